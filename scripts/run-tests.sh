@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds the sanitizer test build and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup-deps.sh
+cmake --preset test
+cmake --build --preset test -j "$(nproc)"
+# Tests that need a real X server run under Xvfb when it is installed.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset test -j "$(nproc)"
+fi
+exec ctest --preset test -j "$(nproc)"
