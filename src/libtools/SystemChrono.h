@@ -1,0 +1,28 @@
+#pragma once
+// A stopwatch over the monotonic clock giving elapsed time since Start.
+// Integer results saturate at INT_MAX instead of overflowing.
+#include <chrono>
+#include <cstdint>
+
+class SystemChrono {
+public:
+    SystemChrono();
+    virtual ~SystemChrono() = default;
+
+    void Start();
+    // Ticks (nanoseconds) since Start.
+    int64_t GetElapsedTicks();
+    double GetElapsedSeconds();
+    double GetElapsedMs();
+    int GetElapsedMsInt();
+    double GetElapsedUs();
+    int GetElapsedUsInt();
+    bool IsElapsed(unsigned ms);
+    // Ticks per second.
+    int64_t GetFrequency() const { return m_frequency; }
+
+private:
+    int64_t m_startCount = 0;
+    int64_t m_lastCount = 0;
+    int64_t m_frequency = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// Process-local events in the manner of the Windows ones: a manual-reset event
+// stays set until reset; an automatic-reset event releases one waiter and
+// resets itself. WaitForAny waits on several events at once (stop events and
+// data events).
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+constexpr uint32_t INFINITE_WAIT = 0xFFFFFFFFu;
+// WaitForAny's result when the time ran out.
+constexpr int WAIT_TIMEOUT_INDEX = -1;
+
+class Event {
+public:
+    virtual ~Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+
+    void Set();
+    void Reset();
+    bool IsSet() const;
+    // True when the event was (or became) set within timeoutMs (INFINITE_WAIT
+    // waits for ever); an automatic-reset event is reset by a successful wait.
+    bool Wait(uint32_t timeoutMs = INFINITE_WAIT);
+
+protected:
+    explicit Event(bool manualReset, bool initiallySet);
+
+private:
+    friend int WaitForAny(const std::vector<Event*>& events, uint32_t timeoutMs);
+    bool m_manual;
+    bool m_set;
+};
+
+class ManualResetEvent : public Event {
+public:
+    explicit ManualResetEvent(bool initiallySet = false) : Event(true, initiallySet) {}
+};
+
+class AutoResetEvent : public Event {
+public:
+    explicit AutoResetEvent(bool initiallySet = false) : Event(false, initiallySet) {}
+};
+
+// Waits until one of the events is set; returns the index of the first set one
+// in the list (resetting it when automatic), or WAIT_TIMEOUT_INDEX.
+int WaitForAny(const std::vector<Event*>& events, uint32_t timeoutMs = INFINITE_WAIT);
+
+}  // namespace platform

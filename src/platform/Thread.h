@@ -1,0 +1,48 @@
+#pragma once
+// A worker thread whose state can be read from outside: running or not, and the
+// exit code its body returned.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "Events.h"
+
+namespace platform {
+
+// The exit code reported while the thread runs (as Windows reports it).
+constexpr int STILL_ACTIVE = 259;
+
+class Thread {
+public:
+    Thread();
+    // Waits for the body to end.
+    ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // Starts the body on a new thread; false when it is still running from a
+    // previous start or the thread cannot be created.
+    bool Start(std::function<int()> body);
+    bool IsRunning() const;
+    // The body's result once it has ended; STILL_ACTIVE while it runs, 0 before
+    // the first start.
+    int GetExitCode() const;
+    // Waits at most timeoutMs for the body to end; true when it has ended (the
+    // thread is joined then).
+    bool Join(uint32_t timeoutMs = INFINITE_WAIT);
+
+    // Tries to give the calling thread the highest priority available
+    // (real-time round robin when allowed, else a better nice value); true when
+    // the priority was raised.
+    static bool TryRaiseCurrentPriority();
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<int> m_exitCode{0};
+    ManualResetEvent m_ended{true};
+};
+
+}  // namespace platform
