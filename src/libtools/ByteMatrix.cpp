@@ -1,0 +1,4 @@
+#include "ByteMatrix.h"
+
+ByteMatrix::ByteMatrix() = default;
+ByteMatrix::~ByteMatrix() { Free(); }

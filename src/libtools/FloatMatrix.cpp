@@ -1,0 +1,4 @@
+#include "FloatMatrix.h"
+
+FloatMatrix::FloatMatrix() = default;
+FloatMatrix::~FloatMatrix() { Free(); }

@@ -1,0 +1,4 @@
+#include "IntMatrix.h"
+
+IntMatrix::IntMatrix() = default;
+IntMatrix::~IntMatrix() { Free(); }

@@ -1,0 +1,223 @@
+#include "LogExperiment.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Folders.h"
+#include "LibResourceString.h"
+#include "Process.h"
+#include "Prompt.h"
+
+namespace {
+
+std::atomic<LogExperiment*> g_instance{nullptr};
+std::mutex g_instanceMutex;
+std::mutex g_folderMutex;
+std::string g_folderOverride;
+
+// Room for MAX_MESSAGE characters and the terminator.
+constexpr size_t kBufferSize = LogExperiment::MAX_MESSAGE + 1;
+// Characters of a line copied to the diagnostic trace.
+constexpr size_t kTraceLength = 510;
+
+std::string FormatMessage(const char* format, va_list args) {
+    if (format == nullptr)
+        return std::string();
+    char buffer[kBufferSize] = {};
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    return std::string(buffer);
+}
+
+// The diagnostic trace of a program: standard error, only when asked for, so
+// a verbose run does not flood the terminal of a lab program.
+void Trace(const std::string& text) {
+    static const bool enabled = std::getenv("ZANDREL_TRACE") != nullptr;
+    if (enabled)
+        std::fprintf(stderr, "%s", text.c_str());
+}
+
+bool WriteWhole(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::string Text(LibResourceString* strings, const char* key) {
+    if (strings == nullptr)
+        strings = LibResourceString::GetInstance();
+    return strings->GetString(key);
+}
+
+int ShowBox(const char* caption, const std::string& text, platform::PromptButtons buttons,
+            platform::PromptIcon icon) {
+    return platform::GetPrompt().Show(caption ? caption : "", text, buttons, icon);
+}
+
+}  // namespace
+
+LogExperiment::LogExperiment() { g_instance.store(this); }
+
+LogExperiment::~LogExperiment() {
+    LogExperiment* self = this;
+    g_instance.compare_exchange_strong(self, nullptr);
+}
+
+LogExperiment* LogExperiment::GetInstance() {
+    LogExperiment* log = g_instance.load();
+    if (log != nullptr)
+        return log;
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    log = g_instance.load();
+    if (log == nullptr) {
+        std::fprintf(stderr, "Warning : LogExperiment was not created\n");
+        log = new LogExperiment();  // lives until the process ends
+    }
+    return log;
+}
+
+void LogExperiment::SetFolderOverride(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    g_folderOverride = folder;
+    if (!g_folderOverride.empty() && g_folderOverride.back() != '/')
+        g_folderOverride += '/';
+}
+
+bool LogExperiment::Create(const char* fileName, bool createFile) {
+    LibResourceString* strings = LibResourceString::GetInstance();
+
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(g_folderMutex);
+        folder = g_folderOverride;
+    }
+    if (folder.empty())
+        folder = platform::TempFolder();
+
+    // Only the name and extension count: the log always lies in the folder.
+    std::string name = fileName ? fileName : "";
+    size_t cut = name.find_last_of("/\\");
+    if (cut != std::string::npos)
+        name.erase(0, cut + 1);
+
+    std::string path;
+    if (!folder.empty() && !name.empty())
+        path = folder + name;
+
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_strings = strings;
+        m_path = path;
+        m_created = false;
+    }
+    if (!createFile)
+        return false;
+
+    bool created = false;
+    if (!path.empty()) {
+        // Never follow a link: whoever could plant one would have us truncate
+        // the file it points to.
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            created = ::close(fd) == 0;
+        }
+    }
+    if (!created) {
+        std::string caption = strings->GetString("IDS_SYSTEM_ERROR");
+        ShowError(caption.c_str(), "%s Log '%s'", strings->GetString("IDS_CANNOT_CREATE_FILE").c_str(),
+                  path.empty() ? name.c_str() : path.c_str());
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_created = true;
+    return true;
+}
+
+void LogExperiment::SetVerbose(bool verbose) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_verbose = verbose;
+}
+
+bool LogExperiment::IsVerbose() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_verbose;
+}
+
+std::string LogExperiment::GetPath() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_path;
+}
+
+bool LogExperiment::IsCreated() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_created;
+}
+
+void LogExperiment::Write(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string message = FormatMessage(format, args);
+    va_end(args);
+
+    bool error = !message.empty() && message[0] == '!';
+    std::string line = error ? message : "\t" + message;
+    line += "\r\n";
+
+    {
+        // One open, one write of the whole line and one close, all under the
+        // lock: lines of several threads never mix and keep their order.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if ((error || m_verbose) && !m_path.empty()) {
+            int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+            if (fd >= 0) {
+                WriteWhole(fd, line);
+                ::close(fd);
+            }
+        }
+    }
+    Trace(line.substr(0, kTraceLength));
+}
+
+int LogExperiment::ShowError(const char* caption, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string message = FormatMessage(format, args);
+    va_end(args);
+    return ShowBox(caption, message, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+}
+
+int LogExperiment::AskYesNo(const char* caption, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string message = FormatMessage(format, args);
+    va_end(args);
+    return ShowBox(caption, message, platform::PromptButtons::YesNo, platform::PromptIcon::Question);
+}
+
+bool LogExperiment::ShowLog() {
+    std::string path;
+    LibResourceString* strings;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        path = m_path;
+        strings = m_strings;
+    }
+    if (platform::ShowTextFile(path))
+        return true;
+    std::string caption = Text(strings, "IDS_CONFIG_ERROR");
+    ShowError(caption.c_str(), "%s", Text(strings, "IDS_CANNOT_SHOW_LOG").c_str());
+    return false;
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The run log of the suite: a text file in the user's private temp folder into
+// which the script model and the engines write one line per event, shown in a
+// text viewer after a failure. Also carries the error box and the yes/no
+// question of those layers (through platform::GetPrompt(), any thread).
+//
+// A line whose message starts with "!" is an error and is always written;
+// other lines are written after a tab and only while the log is verbose.
+// Lines end with CR LF. Lines written by several threads at once are all kept,
+// whole, in the order of writing.
+#include <mutex>
+#include <string>
+
+class LibResourceString;
+
+class LogExperiment {
+public:
+    // Registers the object as the process-wide log (the last one wins).
+    LogExperiment();
+    virtual ~LogExperiment();
+
+    // The process-wide log; one is made (without a path) when none exists.
+    static LogExperiment* GetInstance();
+
+    // The log path becomes the temp folder joined with the name and extension
+    // of fileName (a folder in fileName is ignored). With createFile the file
+    // is created empty (an older log is emptied) and true is returned; a
+    // failure shows an error box and returns false. Without createFile the file
+    // is not touched and the result is false.
+    bool Create(const char* fileName, bool createFile);
+    void SetVerbose(bool verbose);
+    bool IsVerbose() const;
+
+    // Appends one line (message cut to 2,046 characters). Lost silently when
+    // the file does not exist.
+    void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Error box (error icon); returns the answer.
+    static int ShowError(const char* caption, const char* format, ...)
+        __attribute__((format(printf, 2, 3)));
+    // Yes/No question (question icon); returns platform::IDYES or IDNO.
+    static int AskYesNo(const char* caption, const char* format, ...)
+        __attribute__((format(printf, 2, 3)));
+
+    // Opens the log in the text viewer; false (after an error box) when the
+    // viewer cannot be started.
+    bool ShowLog();
+
+    std::string GetPath() const;
+    bool IsCreated() const;
+
+    // The folder Create() puts the log in; "" (the default) means the user's
+    // private temp folder. Lets tests point the log at a folder of their own.
+    static void SetFolderOverride(const std::string& folder);
+
+    // Maximum length of one message.
+    static constexpr int MAX_MESSAGE = 2046;
+
+private:
+    mutable std::mutex m_mutex;
+    LibResourceString* m_strings = nullptr;
+    std::string m_path;
+    bool m_created = false;
+    bool m_verbose = true;
+};
