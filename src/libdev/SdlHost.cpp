@@ -1,0 +1,302 @@
+#include "SdlHost.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+struct SdlHost::Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    std::vector<std::uint32_t> frame;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    DevWindow id = 0;
+};
+
+void KeyBuffer::Push(const RawKeyEvent& event) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_events.push_back(event);
+    while (m_events.size() > m_capacity) {
+        m_events.pop_front();
+        m_overflow = true;
+    }
+}
+
+bool KeyBuffer::Take(std::vector<RawKeyEvent>& out) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    out.assign(m_events.begin(), m_events.end());
+    m_events.clear();
+    bool overflow = m_overflow;
+    m_overflow = false;
+    return overflow;
+}
+
+SdlHost& SdlHost::Instance() {
+    static SdlHost host;
+    return host;
+}
+
+SdlHost::SdlHost() {
+    m_thread = std::thread([this] { Main(); });
+    std::unique_lock<std::mutex> lock(m_taskLock);
+    m_taskDone.wait(lock, [this] { return m_started; });
+}
+
+SdlHost::~SdlHost() {
+    {
+        std::lock_guard<std::mutex> guard(m_taskLock);
+        m_stop = true;
+    }
+    if (m_wakeEvent != static_cast<std::uint32_t>(-1)) {
+        SDL_Event wake{};
+        wake.type = m_wakeEvent;
+        SDL_PushEvent(&wake);
+    }
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void SdlHost::Main() {
+    // The runner handles its own signals; background joystick events let a
+    // subject answer with the pad even when the stimulus window is not focused.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    SDL_Init(SDL_INIT_EVENTS);
+    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    m_videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    m_wakeEvent = SDL_RegisterEvents(1);
+    SDL_AddEventWatch(reinterpret_cast<SDL_EventFilter>(&SdlHost::EventWatch), this);
+    {
+        std::lock_guard<std::mutex> guard(m_taskLock);
+        m_started = true;
+    }
+    m_taskDone.notify_all();
+
+    for (;;) {
+        SDL_Event event;
+        // A bounded wait keeps the joystick state fresh and never misses a task
+        // whose wake-up event raced with the queue.
+        SDL_WaitEventTimeout(&event, 10);
+        RunTasks();
+        std::lock_guard<std::mutex> guard(m_taskLock);
+        if (m_stop && m_tasks.empty()) break;
+    }
+
+    SDL_DelEventWatch(reinterpret_cast<SDL_EventFilter>(&SdlHost::EventWatch), this);
+    for (auto& w : m_windows) {
+        if (w->texture) SDL_DestroyTexture(w->texture);
+        if (w->renderer) SDL_DestroyRenderer(w->renderer);
+        if (w->window) SDL_DestroyWindow(w->window);
+    }
+    m_windows.clear();
+    SDL_Quit();
+}
+
+void SdlHost::RunTasks() {
+    for (;;) {
+        Task* task = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m_taskLock);
+            if (m_tasks.empty()) return;
+            task = m_tasks.front();
+            m_tasks.pop_front();
+        }
+        task->call();
+        {
+            std::lock_guard<std::mutex> guard(m_taskLock);
+            task->done = true;
+        }
+        m_taskDone.notify_all();
+    }
+}
+
+void SdlHost::Run(const std::function<void()>& call) {
+    if (IsHostThread()) {
+        call();
+        return;
+    }
+    Task task;
+    task.call = call;
+    std::unique_lock<std::mutex> lock(m_taskLock);
+    m_tasks.push_back(&task);
+    lock.unlock();
+    SDL_Event wake{};
+    wake.type = m_wakeEvent;
+    SDL_PushEvent(&wake);
+    lock.lock();
+    m_taskDone.wait(lock, [&task] { return task.done; });
+}
+
+int SdlHost::EventWatch(void* self, void* event) {
+    static_cast<SdlHost*>(self)->OnEvent(event);
+    return 0;
+}
+
+void SdlHost::OnEvent(const void* raw) {
+    const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (event.key.repeat) return;
+        RawKeyEvent key;
+        key.stamp = std::chrono::steady_clock::now();
+        key.sdlScancode = event.key.keysym.scancode;
+        key.keycode = event.key.keysym.sym;
+        key.pressed = event.type == SDL_KEYDOWN;
+        {
+            std::lock_guard<std::mutex> guard(m_keyLock);
+            for (KeyBuffer* buffer : m_keyBuffers) buffer->Push(key);
+        }
+        break;
+    }
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+    case SDL_JOYAXISMOTION:
+        break;
+    default:
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_inputLock);
+        ++m_inputSequence;
+    }
+    m_inputChanged.notify_all();
+}
+
+void SdlHost::AddKeyBuffer(KeyBuffer* buffer) {
+    std::lock_guard<std::mutex> guard(m_keyLock);
+    if (std::find(m_keyBuffers.begin(), m_keyBuffers.end(), buffer) == m_keyBuffers.end())
+        m_keyBuffers.push_back(buffer);
+}
+
+void SdlHost::RemoveKeyBuffer(KeyBuffer* buffer) {
+    std::lock_guard<std::mutex> guard(m_keyLock);
+    m_keyBuffers.erase(std::remove(m_keyBuffers.begin(), m_keyBuffers.end(), buffer), m_keyBuffers.end());
+}
+
+std::uint64_t SdlHost::InputSequence() {
+    std::lock_guard<std::mutex> guard(m_inputLock);
+    return m_inputSequence;
+}
+
+std::uint64_t SdlHost::WaitForInput(std::uint64_t seen, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(m_inputLock);
+    m_inputChanged.wait_for(lock, timeout, [&] { return m_inputSequence != seen; });
+    return m_inputSequence;
+}
+
+DevWindow SdlHost::CreateWindow(int x, int y, int width, int height) {
+    DevWindow id = 0;
+    Run([&] {
+        if (!m_videoReady || width <= 0 || height <= 0) return;
+        auto w = std::make_unique<Window>();
+        w->window = SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+        if (!w->window) return;
+        w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+        if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+        if (!w->renderer) {
+            SDL_DestroyWindow(w->window);
+            return;
+        }
+        w->id = SDL_GetWindowID(w->window);
+        id = w->id;
+        m_windows.push_back(std::move(w));
+    });
+    return id;
+}
+
+void SdlHost::DestroyWindow(DevWindow window) {
+    Run([&] {
+        for (auto it = m_windows.begin(); it != m_windows.end(); ++it) {
+            Window& w = **it;
+            if (w.id != window) continue;
+            if (w.texture) SDL_DestroyTexture(w.texture);
+            SDL_DestroyRenderer(w.renderer);
+            SDL_DestroyWindow(w.window);
+            m_windows.erase(it);
+            return;
+        }
+    });
+}
+
+bool SdlHost::GetClientRect(DevWindow window, int* x, int* y, int* width, int* height) {
+    bool found = false;
+    Run([&] {
+        for (auto& w : m_windows) {
+            if (w->id != window) continue;
+            SDL_GetWindowPosition(w->window, x, y);
+            SDL_GetWindowSize(w->window, width, height);
+            found = true;
+        }
+    });
+    return found;
+}
+
+HRESULT SdlHost::Present(DevWindow window, SDL_Surface* page) {
+    HRESULT result = E_FAIL;
+    Run([&] {
+        Window* target = nullptr;
+        for (auto& w : m_windows)
+            if (w->id == window) target = w.get();
+        if (!target || !page) return;
+        if (!target->texture || target->textureWidth != page->w || target->textureHeight != page->h) {
+            if (target->texture) SDL_DestroyTexture(target->texture);
+            target->texture = SDL_CreateTexture(target->renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                SDL_TEXTUREACCESS_STREAMING, page->w, page->h);
+            target->textureWidth = page->w;
+            target->textureHeight = page->h;
+            if (!target->texture) return;
+        }
+        if (SDL_UpdateTexture(target->texture, nullptr, page->pixels, page->pitch) != 0) return;
+        SDL_SetRenderDrawColor(target->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(target->renderer);
+        if (SDL_RenderCopy(target->renderer, target->texture, nullptr, nullptr) != 0) return;
+        if (m_capture) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(target->renderer, &w, &h);
+            target->frame.assign(static_cast<std::size_t>(w) * h, 0);
+            if (SDL_RenderReadPixels(target->renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, target->frame.data(),
+                                     w * 4) == 0) {
+                target->frameWidth = w;
+                target->frameHeight = h;
+            } else {
+                target->frame.clear();
+                target->frameWidth = target->frameHeight = 0;
+            }
+        }
+        SDL_RenderPresent(target->renderer);
+        result = S_OK;
+    });
+    return result;
+}
+
+int SdlHost::DisplayBitsPerPixel() {
+    if (m_depthOverride) return m_depthOverride;
+    int bits = 0;
+    Run([&] {
+        SDL_DisplayMode mode;
+        if (m_videoReady && SDL_GetCurrentDisplayMode(0, &mode) == 0) bits = SDL_BITSPERPIXEL(mode.format);
+    });
+    return bits;
+}
+
+void SdlHost::SetFrameCapture(bool on) {
+    Run([&] { m_capture = on; });
+}
+
+bool SdlHost::GetPresentedFrame(DevWindow window, std::vector<std::uint32_t>* pixels, int* width, int* height) {
+    bool found = false;
+    Run([&] {
+        for (auto& w : m_windows) {
+            if (w->id != window || w->frame.empty()) continue;
+            *pixels = w->frame;
+            *width = w->frameWidth;
+            *height = w->frameHeight;
+            found = true;
+        }
+    });
+    return found;
+}

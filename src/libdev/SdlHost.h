@@ -1,0 +1,125 @@
+#pragma once
+// The one thread that owns SDL in a runner process: video, events, joystick,
+// audio set-up, the stimulus windows and their renderers. Other threads reach
+// SDL only through Run (a call executed on the host thread while the caller
+// waits), and the input devices read what the host's event watch collected.
+//
+// Key events are stamped with steady_clock the moment they arrive (SDL's own
+// millisecond stamps are never used), named by the caller with KeyNameTable and
+// kept per acquired keyboard in a KeyBuffer. Autorepeat is not a key press and
+// is dropped here.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "DevTypes.h"
+
+struct SDL_Surface;
+
+// One key transition as it arrived.
+struct RawKeyEvent {
+    int sdlScancode = 0;
+    std::int32_t keycode = 0;  // the layout's key symbol (SDL_Keycode)
+    bool pressed = false;
+    std::chrono::steady_clock::time_point stamp;
+};
+
+// The buffer of one acquired keyboard: at most `capacity` events wait between
+// two reads; beyond that the oldest are dropped and the next read reports the
+// overflow.
+class KeyBuffer {
+public:
+    explicit KeyBuffer(std::size_t capacity) : m_capacity(capacity) {}
+    void Push(const RawKeyEvent& event);
+    // Takes every waiting event; true when some were lost since the last take.
+    bool Take(std::vector<RawKeyEvent>& out);
+
+private:
+    std::mutex m_lock;
+    std::deque<RawKeyEvent> m_events;
+    std::size_t m_capacity;
+    bool m_overflow = false;
+};
+
+class SdlHost {
+public:
+    // The host of the process, started (SDL initialised) on first use.
+    static SdlHost& Instance();
+
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
+
+    // True when the video subsystem came up.
+    bool VideoReady() const { return m_videoReady; }
+    bool IsHostThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+
+    // Runs the call on the host thread and returns when it has run (runs it at
+    // once when called from the host thread itself).
+    void Run(const std::function<void()>& call);
+
+    // Keyboards collecting events (an acquired keyboard device).
+    void AddKeyBuffer(KeyBuffer* buffer);
+    void RemoveKeyBuffer(KeyBuffer* buffer);
+
+    // A counter bumped by every key or joystick event; WaitForInput blocks
+    // until it differs from `seen` or the timeout passes, and returns it.
+    std::uint64_t InputSequence();
+    std::uint64_t WaitForInput(std::uint64_t seen, std::chrono::milliseconds timeout);
+
+    // Stimulus windows: borderless, shown, at the given screen rectangle.
+    DevWindow CreateWindow(int x, int y, int width, int height);
+    void DestroyWindow(DevWindow window);
+    // The client area of a window in screen coordinates; false when unknown.
+    bool GetClientRect(DevWindow window, int* x, int* y, int* width, int* height);
+    // Shows a page (ARGB8888 surface) in a window, scaled to its client area;
+    // returns when presented.
+    HRESULT Present(DevWindow window, SDL_Surface* page);
+    // Bits per pixel of the current display mode, 0 when unknown.
+    int DisplayBitsPerPixel();
+
+    // For tests: keep a copy of every presented frame (ARGB8888 words, read
+    // back from the renderer), and pretend another display depth (0: the real
+    // one).
+    void SetFrameCapture(bool on);
+    bool GetPresentedFrame(DevWindow window, std::vector<std::uint32_t>* pixels, int* width, int* height);
+    void SetDisplayDepthForTest(int bitsPerPixel) { m_depthOverride = bitsPerPixel; }
+
+private:
+    SdlHost();
+    ~SdlHost();
+    void Main();
+    void RunTasks();
+    void OnEvent(const void* event);
+    static int EventWatch(void* self, void* event);
+
+    struct Window;
+    struct Task {
+        std::function<void()> call;
+        bool done = false;
+    };
+
+    std::thread m_thread;
+    std::mutex m_taskLock;
+    std::condition_variable m_taskDone;
+    std::deque<Task*> m_tasks;
+    bool m_stop = false;
+    bool m_started = false;
+    bool m_videoReady = false;
+    std::uint32_t m_wakeEvent = 0;
+
+    std::mutex m_keyLock;
+    std::vector<KeyBuffer*> m_keyBuffers;
+    std::mutex m_inputLock;
+    std::condition_variable m_inputChanged;
+    std::uint64_t m_inputSequence = 0;
+
+    std::vector<std::unique_ptr<Window>> m_windows;  // host thread only
+    bool m_capture = false;
+    int m_depthOverride = 0;
+};
