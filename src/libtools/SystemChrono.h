@@ -21,6 +21,10 @@ public:
     // Ticks per second.
     int64_t GetFrequency() const { return m_frequency; }
 
+    // Replaces the clock (nanoseconds) for tests; nullptr restores the real one.
+    using ClockFunction = int64_t (*)();
+    static void SetClockForTests(ClockFunction now);
+
 private:
     int64_t m_startCount = 0;
     int64_t m_lastCount = 0;

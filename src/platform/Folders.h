@@ -18,10 +18,11 @@ void SetProgramFolderForTests(const std::string& folder);
 // The file name of the running program without folder (e.g. "SZandrelExperiment").
 std::string ProgramName();
 
-// Names in a folder, sorted by byte value (so case-sensitive).
-// includeDots keeps "." and ".."; directories only or non-directories only.
-// Hidden names (starting with '.', apart from "." and "..") are skipped for
-// files. Empty when the folder cannot be read.
+// Names in a folder, sorted by byte value (so case-sensitive). Empty when the
+// folder cannot be read.
+// Sub-folders: every folder, hidden ones too; includeDots keeps "." and "..".
+// Files: regular files (links followed); hidden ones (name starting with '.')
+// are left out.
 std::vector<std::string> ListSubFolders(const std::string& folder, bool includeDots = true);
 std::vector<std::string> ListFiles(const std::string& folder);
 // Files whose name matches a wildcard pattern ('*', '?'), compared with case;

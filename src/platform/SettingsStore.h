@@ -42,6 +42,8 @@ public:
     // Reads a value; false when the key or the value is missing or the stored
     // line cannot be decoded.
     static bool Query(Hive hive, const std::string& keyPath, const std::string& valueName, SettingValue& out);
+    // True when a line of that name is stored, readable or not.
+    static bool ValueExists(Hive hive, const std::string& keyPath, const std::string& valueName);
     static bool SetString(Hive hive, const std::string& keyPath, const std::string& valueName,
                           const std::string& value);
     static bool SetDword(Hive hive, const std::string& keyPath, const std::string& valueName, uint32_t value);

@@ -1,0 +1,71 @@
+#include "Events.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+// One lock and one condition for every event of the process: waiting on
+// several events at once then needs no bookkeeping, and events are few.
+std::mutex g_mutex;
+std::condition_variable g_changed;
+
+// Waits until ready() holds or the time runs out; called with the lock held.
+template <typename Ready>
+bool WaitLocked(std::unique_lock<std::mutex>& lock, uint32_t timeoutMs, Ready ready) {
+    if (timeoutMs == INFINITE_WAIT) {
+        g_changed.wait(lock, ready);
+        return true;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    return g_changed.wait_until(lock, deadline, ready);
+}
+}  // namespace
+
+Event::Event(bool manualReset, bool initiallySet) : m_manual(manualReset), m_set(initiallySet) {}
+
+void Event::Set() {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        m_set = true;
+    }
+    g_changed.notify_all();
+}
+
+void Event::Reset() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    m_set = false;
+}
+
+bool Event::IsSet() const {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return m_set;
+}
+
+bool Event::Wait(uint32_t timeoutMs) {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    if (!WaitLocked(lock, timeoutMs, [this] { return m_set; })) return false;
+    if (!m_manual) m_set = false;
+    return true;
+}
+
+int WaitForAny(const std::vector<Event*>& events, uint32_t timeoutMs) {
+    std::unique_lock<std::mutex> lock(g_mutex);
+    int found = WAIT_TIMEOUT_INDEX;
+    auto ready = [&] {
+        for (size_t i = 0; i < events.size(); ++i) {
+            if (events[i] && events[i]->m_set) {
+                found = static_cast<int>(i);
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!WaitLocked(lock, timeoutMs, ready)) return WAIT_TIMEOUT_INDEX;
+    if (!events[found]->m_manual) events[found]->m_set = false;
+    return found;
+}
+
+}  // namespace platform

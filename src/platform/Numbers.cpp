@@ -1,0 +1,169 @@
+#include "Numbers.h"
+
+#include <cerrno>
+#include <cmath>
+#include <charconv>
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <locale.h>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+const char* SkipBlanks(const char* p) {
+    while (IsBlank(*p)) ++p;
+    return p;
+}
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
+}
+
+// Reads digits of a base into a magnitude that stops growing past 2^40 (enough
+// to tell every overflow). Returns the count of digits read.
+int ReadMagnitude(const char*& p, int base, uint64_t& magnitude) {
+    int count = 0;
+    magnitude = 0;
+    while (DigitValue(*p) < base) {
+        if (magnitude < (uint64_t(1) << 40)) magnitude = magnitude * base + DigitValue(*p);
+        ++p;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace
+
+int AtoI(const char* text) {
+    if (!text) return 0;
+    const char* p = SkipBlanks(text);
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    uint64_t magnitude = 0;
+    ReadMagnitude(p, 10, magnitude);
+    if (negative) return magnitude > uint64_t(INT_MAX) + 1 ? INT_MIN : static_cast<int>(-static_cast<int64_t>(magnitude));
+    return magnitude > uint64_t(INT_MAX) ? INT_MAX : static_cast<int>(magnitude);
+}
+
+bool ScanDouble(const char* text, double* out) {
+    if (!text) return false;
+    const char* p = SkipBlanks(text);
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    // from_chars takes no sign of its own; a second sign is no number.
+    if (*p == '+' || *p == '-') return false;
+    double value = 0.0;
+    const char* end = p + std::strlen(p);
+    auto result = std::from_chars(p, end, value, std::chars_format::general);
+    if (result.ec == std::errc::invalid_argument) return false;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Keep the C behaviour: huge gives infinity, tiny gives zero.
+        bool tiny = false;
+        for (const char* q = p; q < result.ptr; ++q) {
+            if (*q == 'e' || *q == 'E') {
+                tiny = q[1] == '-';
+                break;
+            }
+        }
+        value = tiny ? 0.0 : HUGE_VAL;
+    }
+    if (out) *out = negative ? -value : value;
+    return true;
+}
+
+double AtoF(const char* text) {
+    double value = 0.0;
+    return ScanDouble(text, &value) ? value : 0.0;
+}
+
+bool ScanInt(const char* text, int* out) {
+    if (!text) return false;
+    const char* p = SkipBlanks(text);
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    int base = 10;
+    uint64_t magnitude = 0;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        const char* digits = p + 2;
+        if (ReadMagnitude(digits, 16, magnitude) == 0) {
+            // "0x" without hex digits: the 0 alone was read.
+            magnitude = 0;
+        }
+        base = 16;
+    } else if (p[0] == '0') {
+        base = 8;
+        ReadMagnitude(p, 8, magnitude);
+    } else if (ReadMagnitude(p, 10, magnitude) == 0) {
+        return false;
+    }
+    (void)base;
+    int64_t value;
+    if (magnitude > 0xFFFFFFFFull) {
+        value = negative ? INT_MIN : INT_MAX;
+    } else {
+        // A 32-bit long keeps the low 32 bits, as the original programs did
+        // with colours written "0x%06x".
+        uint32_t low = static_cast<uint32_t>(magnitude);
+        if (negative) low = 0u - low;
+        value = static_cast<int32_t>(low);
+    }
+    if (out) *out = static_cast<int>(value);
+    return true;
+}
+
+std::string FormatFloat(double value) {
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc()) return "0.000000";
+    std::string text(buffer, result.ptr);
+    // printf writes "-0.000000" for a negative zero; keep that.
+    return text;
+}
+
+std::string FormatInt(int value) {
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatUInt(unsigned value) {
+    char buffer[16];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string FormatC(const char* format, ...) {
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    locale_t previous = uselocale(cLocale);
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    char small[256];
+    int needed = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string text;
+    if (needed >= 0 && static_cast<size_t>(needed) < sizeof small) {
+        text.assign(small, static_cast<size_t>(needed));
+    } else if (needed >= 0) {
+        std::vector<char> big(static_cast<size_t>(needed) + 1);
+        std::vsnprintf(big.data(), big.size(), format, copy);
+        text.assign(big.data(), static_cast<size_t>(needed));
+    }
+    va_end(copy);
+    uselocale(previous);
+    return text;
+}
+
+}  // namespace platform

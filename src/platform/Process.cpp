@@ -1,0 +1,83 @@
+#include "Process.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+std::mutex g_mutex;
+Launcher g_launcher;
+
+bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode) {
+    if (argv.empty() || argv[0].empty()) return false;
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    if (!wait) {
+        // Its own session: closing our terminal does not end it.
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    }
+    pid_t pid = 0;
+    int rc = ::posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0) return false;
+    if (!wait) {
+        // Reap it when it ends so that no zombie stays behind.
+        std::thread([pid] {
+            int status = 0;
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+        return true;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+
+bool Launch(const std::vector<std::string>& argv, bool wait, int* exitCode) {
+    Launcher hook;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        hook = g_launcher;
+    }
+    if (hook) return hook(argv, wait, exitCode);
+    return Spawn(argv, wait, exitCode);
+}
+}  // namespace
+
+bool StartProgram(const std::vector<std::string>& argv) { return Launch(argv, false, nullptr); }
+
+bool RunProgramAndWait(const std::vector<std::string>& argv, int* exitCode) { return Launch(argv, true, exitCode); }
+
+// A relative name starting with '-' would be taken for an option.
+std::string AsOperand(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
+
+bool ShowTextFile(const std::string& path) {
+    const char* viewer = std::getenv("ZANDREL_TEXT_VIEWER");
+    return Launch({viewer && *viewer ? viewer : "xdg-open", AsOperand(path)}, false, nullptr);
+}
+
+bool OpenWithShell(const std::string& path) { return Launch({"xdg-open", AsOperand(path)}, false, nullptr); }
+
+Launcher SetLauncherForTests(Launcher launcher) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    Launcher previous = std::move(g_launcher);
+    g_launcher = std::move(launcher);
+    return previous;
+}
+
+}  // namespace platform

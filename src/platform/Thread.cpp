@@ -1,0 +1,68 @@
+#include "Thread.h"
+
+#include <cerrno>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace platform {
+
+Thread::Thread() = default;
+
+Thread::~Thread() {
+    if (m_thread.joinable()) m_thread.join();
+}
+
+bool Thread::Start(std::function<int()> body) {
+    if (m_running.load()) return false;
+    if (m_thread.joinable()) m_thread.join();
+    m_ended.Reset();
+    m_running = true;
+    m_exitCode = STILL_ACTIVE;
+    try {
+        m_thread = std::thread([this, body = std::move(body)]() {
+            int code = body ? body() : 0;
+            m_exitCode = code;
+            m_running = false;
+            m_ended.Set();
+        });
+    } catch (...) {
+        m_running = false;
+        m_exitCode = 0;
+        m_ended.Set();
+        return false;
+    }
+    return true;
+}
+
+bool Thread::IsRunning() const { return m_running.load(); }
+
+int Thread::GetExitCode() const { return m_exitCode.load(); }
+
+bool Thread::Join(uint32_t timeoutMs) {
+    if (!m_ended.Wait(timeoutMs)) return false;
+    if (m_thread.joinable()) {
+        if (m_thread.get_id() == std::this_thread::get_id()) return true;
+        m_thread.join();
+    }
+    return true;
+}
+
+bool Thread::TryRaiseCurrentPriority() {
+    sched_param param{};
+    param.sched_priority = sched_get_priority_max(SCHED_RR);
+    if (param.sched_priority > 0 && pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return true;
+    // Without real-time rights, a better nice value for this thread alone.
+    pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
+    errno = 0;
+    int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (errno != 0) return false;
+    for (int nice = -20; nice < current; ++nice) {
+        if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace platform
