@@ -1,0 +1,690 @@
+#include "EngineBase.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "DataListOrder.h"
+#include "EngineClock.h"
+#include "LibPath.h"
+#include "LibResourceString.h"
+#include "LogExperiment.h"
+#include "Numbers.h"
+#include "Prompt.h"
+#include "Random.h"
+#include "ResponseFileSink.h"
+#include "ResponseLine.h"
+#include "ScriptBase.h"
+#include "ScriptKeyFeedback.h"
+#include "ScriptZandrel.h"
+
+namespace {
+
+// printf into a string of at most limit characters (longer texts are cut).
+std::string FormatV(int limit, const char* format, va_list args) {
+    std::vector<char> buffer(static_cast<size_t>(limit) + 2, '\0');
+    std::vsnprintf(buffer.data(), static_cast<size_t>(limit) + 1, format, args);
+    return std::string(buffer.data());
+}
+
+std::string ToUpper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+}
+
+// The long form of a date and time, as the log header shows it.
+std::string LongDateTime(const ENGINE_TIME& t) {
+    static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+    static const char* const kMonths[] = {"January", "February", "March",     "April",
+                                          "May",     "June",     "July",      "August",
+                                          "September", "October", "November", "December"};
+    const char* day = (t.weekday >= 0 && t.weekday < 7) ? kDays[t.weekday] : "";
+    const char* month = (t.month >= 1 && t.month <= 12) ? kMonths[t.month - 1] : "";
+    return platform::FormatC("%s, %s %d, %d, %02d:%02d:%02d", day, month, t.day, t.year, t.hour,
+                             t.minute, t.second);
+}
+
+// A path made of a folder and the name and extension of a file name; a folder
+// written in the name is dropped.
+std::string FileInFolder(const std::string& folder, const std::string& name) {
+    LibPath item(name.c_str());
+    LibPath path;
+    path.SetDirectory(folder.c_str());
+    path.SetFileName(item.GetFileName().c_str());
+    return path.GetFullPath();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+EngineBase::EngineBase() : m_script(std::make_unique<ScriptZandrel>()) { Construct(); }
+
+EngineBase::EngineBase(std::unique_ptr<ScriptBase> script) : m_script(std::move(script)) {
+    if (!m_script) m_script = std::make_unique<ScriptZandrel>();
+    Construct();
+}
+
+void EngineBase::Construct() {
+    Clear();
+    m_verification = false;
+    m_strings = LibResourceString::GetInstance();
+    m_log = LogExperiment::GetInstance();
+    m_sink = &ResponseFileSink::Default();
+    m_clock = &EngineClock::System();
+}
+
+EngineBase::~EngineBase() = default;
+
+void EngineBase::Clear() {
+    m_trialRow = -1;
+    m_log = nullptr;
+    m_strings = nullptr;
+    m_verification = true;
+    m_scriptPath.clear();
+    m_subjectGroup = -1;
+    m_trialStatus = 0;
+    m_feedbackFlags = 0;
+    m_reactionTime = 0;
+}
+
+void EngineBase::SetResponseSink(ResponseSink* sink) {
+    m_sink = sink ? sink : &ResponseFileSink::Default();
+}
+
+void EngineBase::SetClock(EngineClock* clock) { m_clock = clock ? clock : &EngineClock::System(); }
+
+std::string EngineBase::Text(const char* key) const {
+    if (!m_strings) return std::string("@") + key + "@";
+    return m_strings->GetString(key);
+}
+
+void EngineBase::Init(const char* scriptPath, bool logHeader) {
+    StopDevices();
+    m_scriptPath = scriptPath ? scriptPath : "";
+    if (logHeader) {
+        Log("\n#####################\n# %s : %s\n# %s : %s\n# %s\n#####################\n",
+            Text("IDS_SCRIPT").c_str(), m_scriptPath.c_str(), Text("IDS_SUBJECT").c_str(),
+            m_config.GetSubjectCode().c_str(), LongDateTime(m_clock->LocalNow()).c_str());
+    }
+    m_config.SetScriptFile(m_scriptPath.c_str());
+}
+
+void EngineBase::SetLogVerbose(bool verbose) {
+    if (m_log) m_log->SetVerbose(verbose);
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void EngineBase::LogText(const std::string& text) {
+    if (!m_log) return;
+    if (text.size() > static_cast<size_t>(MAX_LOG_MESSAGE)) {
+        m_log->Write("%s", text.substr(0, MAX_LOG_MESSAGE).c_str());
+    } else {
+        m_log->Write("%s", text.c_str());
+    }
+}
+
+void EngineBase::Log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(MAX_LOG_MESSAGE, format, args);
+    va_end(args);
+    LogText(text);
+}
+
+void EngineBase::ReportError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(MAX_BOX_MESSAGE, format, args);
+    va_end(args);
+    if (!m_verification) {
+        platform::GetPrompt().Show("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+    }
+    LogText(text);
+}
+
+void EngineBase::ShowError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(MAX_BOX_MESSAGE, format, args);
+    va_end(args);
+    platform::GetPrompt().Show("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+    LogText(text);
+}
+
+void EngineBase::ShowCancelError(const char* text) {
+    if (!m_log) return;
+    LogExperiment::ShowError(Text("IDS_EXPERIMENT_CANCELED").c_str(), "%s", text ? text : "");
+}
+
+int EngineBase::AskYesNo(const char* caption, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(MAX_BOX_MESSAGE, format, args);
+    va_end(args);
+    if (!m_log) return 0;
+    return LogExperiment::AskYesNo(caption ? caption : "", "%s", text.c_str());
+}
+
+void EngineBase::OfferHelp(int topic) {
+    int answer = platform::GetPrompt().Show("", Text("IDS_DO_YOU_WANT_HELP"), platform::PromptButtons::YesNo,
+                                            platform::PromptIcon::Question);
+    if (answer == platform::IDYES) m_config.OpenHelp(topic);
+}
+
+bool EngineBase::ShowLog() { return m_log ? m_log->ShowLog() : false; }
+
+// ---------------------------------------------------------------------------
+// The pass
+
+bool EngineBase::PrepareRun(bool verification) {
+    SetLogVerbose(verification);
+    if (!CheckConfiguration(verification)) {
+        ShowCancelError(Text("IDS_CONFIG_ERROR").c_str());
+        return false;
+    }
+    m_subjectGroup = platform::AtoI(m_config.GetSubjectGroup().c_str());
+    platform::SRand(static_cast<unsigned>(m_clock->SecondsNow()));
+    Log("\n===== %s ======\n", Text("IDS_CHECKING_SCRIPT").c_str());
+    if (!m_script->Open(m_scriptPath.c_str(), m_subjectGroup, false)) {
+        ShowCancelError(Text("IDS_SYNTAX_ERROR").c_str());
+        OfferHelp(PackageConfig::HELP_SCRIPTBASE);
+        return false;
+    }
+    m_feedbackFlags = m_script->GetFeedbackFlags();
+    if (OpenResponseFile()) {
+        Log("%s", Text("IDS_OPEN_RESPONSE").c_str());
+    } else {
+        std::string text = Text("IDS_CANNOT_OPEN_RESPONSE");
+        Log("!! %s !!", text.c_str());
+        ShowCancelError(text.c_str());
+        return false;
+    }
+    m_items.assign(static_cast<size_t>(std::max(0, GetScriptResponseItemCount())), RESPONSE_ITEM {});
+    m_responseFileFailed = false;
+    if (m_verification) m_lineWritten = false;
+    return true;
+}
+
+bool EngineBase::DeviceStep(bool ok, const char* doneKey, const char* failKey) {
+    if (ok) {
+        Log("%s : %s", Text(doneKey).c_str(), Text("IDS_DONE").c_str());
+        return true;
+    }
+    std::string text = Text(failKey);
+    Log("!! %s !!", text.c_str());
+    ShowCancelError(text.c_str());
+    return false;
+}
+
+bool EngineBase::StartDevices() {
+    SetLogVerbose(true);
+    Log("\n------ %s ------\n", Text("IDS_RUNNING_EXPERIMENT").c_str());
+    bool result = true;
+    // Every step is attempted, so the log shows the state of every device.
+    result = DeviceStep(OpenResponseFile(), "IDS_OPEN_RESPONSE", "IDS_CANNOT_OPEN_RESPONSE") && result;
+    result = DeviceStep(StartViewer(), "IDS_START_VIEWER", "IDS_CANNOT_START_VIEWER") && result;
+    result = DeviceStep(StartSoundSystem(), "IDS_START_SOUND_SYSTEM", "IDS_CANNOT_START_SOUND_SYSTEM") && result;
+    result = DeviceStep(StartInput(), "IDS_START_INPUT", "IDS_CANNOT_START_INPUT") && result;
+    result = DeviceStep(ShowInstructions(), "IDS_SHOW_INSTRUCTIONS", "IDS_CANNOT_SHOW_INSTRUCTIONS") && result;
+    result = DeviceStep(ResetDevices(), "IDS_RESET_DEVICES", "IDS_RESET_DEVICES") && result;
+    return result;
+}
+
+int EngineBase::BeginTrainingPhase() {
+    SetLogVerbose(true);
+    int count = m_script->GetTrainingCount();
+    Log("\n------- %s -------", Text("IDS_TRAINING_PHASE").c_str());
+    if (count > 0 && !m_verification) StartPhase(1);
+    return count;
+}
+
+int EngineBase::BeginTestPhase() {
+    SetLogVerbose(true);
+    int count = m_script->GetTrialCount();
+    Log("\n------- %s -------", Text("IDS_TEST_PHASE").c_str());
+    if (count > 0 && !m_verification) StartPhase(2);
+    return count;
+}
+
+int EngineBase::BeginTrial(int index, bool training) {
+    m_trialRow = m_script->GetTrialNumber(index, training) - 1;
+    if (m_trialRow < 0) {
+        m_trialRow = -1;
+        std::string text = Text("IDS_UNKNOWN_TRIAL");
+        Log("%d) %s", index + 1, text.c_str());
+        if (m_log) LogExperiment::ShowError(Text("IDS_SYNTAX_ERROR").c_str(), "%s : %d", text.c_str(), index + 1);
+        return -1;
+    }
+    Log("%d) TRIAL n\xB0%d", index + 1, m_trialRow + 1);
+    for (RESPONSE_ITEM& item : m_items) {
+        std::memset(item.response, 0, sizeof(item.response));
+        item.status = RESPONSE_NONE;
+    }
+    m_reactionTime = 0;
+    return 0;
+}
+
+bool EngineBase::EndTrial(bool training) {
+    if (m_trialRow < 0) return false;
+    bool result = true;
+    if (m_trialStatus < RESPONSE_NOT_EXPECTED && m_feedbackFlags != 0) {
+        if (!GiveFeedback()) result = false;
+    }
+    if (!training) {
+        if (!WriteResponseLine()) result = false;
+    }
+    return result;
+}
+
+std::string EngineBase::ShowCanceledMessage() {
+    std::string text = Text("IDS_EXPERIMENT_CANCELED");
+    Log("%s", text.c_str());
+    return text;
+}
+
+std::string EngineBase::ShowFinishedMessage() { return Text("IDS_EXPERIMENT_FINISHED"); }
+
+void EngineBase::EndExperiment() {
+    Log("\n===== %s ======", Text("IDS_EXPERIMENT_FINISHED").c_str());
+    StopDevices();
+}
+
+void EngineBase::StopDevices() {}
+bool EngineBase::StartViewer() { return true; }
+bool EngineBase::StartSoundSystem() { return true; }
+bool EngineBase::StartInput() { return true; }
+bool EngineBase::ShowInstructions() { return !FindInstructionsFile().empty(); }
+bool EngineBase::ResetDevices() { return true; }
+void EngineBase::StartPhase(int) {}
+bool EngineBase::PlayFeedbackSound(const char* path) { return path && *path; }
+bool EngineBase::ShowFeedbackImage(const char* path) { return path && *path; }
+bool EngineBase::ShowFeedbackText(const char* text) { return text && *text; }
+
+// ---------------------------------------------------------------------------
+// Commands of the script
+
+ScriptSectionCommands* EngineBase::SelectEventSection() {
+    m_commandSection = m_script->GetEventSection();
+    return m_commandSection;
+}
+
+ScriptSectionCommands* EngineBase::SelectExtraSection(const char* name) {
+    m_script->ReadCommandSection(name);
+    m_commandSection = m_script->GetExtraSection();
+    return m_commandSection;
+}
+
+std::string EngineBase::GetCommandText(int index) {
+    if (!m_commandSection) return std::string();
+    ScriptKeyBase key;
+    if (!m_commandSection->GetCommand(key, index)) return std::string();
+    return key.GetValue();
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+std::string EngineBase::FindInstructionsFile() {
+    std::string name = m_script->GetInstructionFile();
+    LibPath script(m_config.GetScriptFile().c_str());
+    std::string path = FileInFolder(script.GetDirectory(), name);
+    if (LibPath(path.c_str()).Access(4)) return path;
+    path = FileInFolder(m_config.GetDirStimuli(), name);
+    if (LibPath(path.c_str()).Access(4)) return path;
+    Log("!! %s '%s' !!", Text("IDS_CANNOT_SHOW_INSTRUCTIONS").c_str(), path.c_str());
+    return std::string();
+}
+
+std::string EngineBase::FindFinalMessageFile() {
+    std::string name = m_script->GetFinalMessageFile();
+    if (name.empty()) return std::string();
+    LibPath script(m_config.GetScriptFile().c_str());
+    std::string path = FileInFolder(script.GetDirectory(), name);
+    if (LibPath(path.c_str()).Access(4)) return path;
+    path = FileInFolder(m_config.GetDirStimuli(), name);
+    if (LibPath(path.c_str()).Access(4)) return path;
+    Log("!! %s '%s' !!", Text("IDS_CANNOT_SHOW_FINAL_MESSAGE").c_str(), path.c_str());
+    return std::string();
+}
+
+// ---------------------------------------------------------------------------
+// Answers, evaluation and feedback
+
+std::string EngineBase::GetCorrectResponse(int row, int item) {
+    if (auto* script = dynamic_cast<ScriptZandrel*>(m_script.get())) return script->GetCorrectResponse(row, item);
+    return std::string();
+}
+
+int EngineBase::GetScriptResponseItemCount() {
+    if (auto* script = dynamic_cast<ScriptZandrel*>(m_script.get())) return script->GetResponseItemCount();
+    return 0;
+}
+
+const RESPONSE_ITEM* EngineBase::GetResponseItem(int item) const {
+    if (item < 0 || item >= static_cast<int>(m_items.size())) return nullptr;
+    return &m_items[static_cast<size_t>(item)];
+}
+
+bool EngineBase::SetResponse(const char* text, int item) {
+    if (item < 0 || item >= static_cast<int>(m_items.size())) return false;
+    RESPONSE_ITEM& record = m_items[static_cast<size_t>(item)];
+    std::memset(record.response, 0, sizeof(record.response));
+    if (text) {
+        size_t length = std::min(std::strlen(text), static_cast<size_t>(RESPONSE_MAX_LENGTH));
+        std::memcpy(record.response, text, length);
+    }
+    return true;
+}
+
+std::string EngineBase::GetResponse(int item) const {
+    const RESPONSE_ITEM* record = GetResponseItem(item);
+    return record ? std::string(record->response) : std::string();
+}
+
+int EngineBase::CompareResponse(const std::string& answer, const std::string& expected) {
+    if (expected.empty()) return RESPONSE_NOT_EXPECTED;
+    if (answer.empty()) return RESPONSE_NONE;
+    if (answer == expected) return RESPONSE_CORRECT;
+    // Words cut at every single blank: two blanks in a row make an empty word,
+    // which never matches since the answer is not empty.
+    std::string words = expected + " ";
+    size_t start = 0;
+    for (size_t blank = words.find(' '); blank != std::string::npos; blank = words.find(' ', start)) {
+        if (words.compare(start, blank - start, answer) == 0 && blank - start == answer.size()) {
+            return RESPONSE_CORRECT;
+        }
+        start = blank + 1;
+    }
+    return RESPONSE_WRONG;
+}
+
+bool EngineBase::IsResponseItemActive(int) { return true; }
+
+int EngineBase::EvaluateResponseItem(int item) {
+    return CompareResponse(GetResponse(item), GetCorrectResponse(m_trialRow, item));
+}
+
+int EngineBase::EvaluateResponses(bool training) {
+    bool unanswered = false;
+    for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
+        if (!IsResponseItemActive(i)) continue;
+        RESPONSE_ITEM& record = m_items[static_cast<size_t>(i)];
+        record.status = EvaluateResponseItem(i);
+        if (!training && (record.status == RESPONSE_CORRECT || record.status == RESPONSE_WRONG)) {
+            ++record.evaluated;
+            if (record.status == RESPONSE_CORRECT) ++record.correct;
+        }
+        if (record.status == RESPONSE_NONE) unanswered = true;
+    }
+    if (m_items.size() == 1) {
+        return IsResponseItemActive(0) ? m_items[0].status : RESPONSE_NOT_EXPECTED;
+    }
+    return unanswered ? RESPONSE_NONE : RESPONSE_NOT_EXPECTED;
+}
+
+int EngineBase::ResetScores() {
+    for (RESPONSE_ITEM& record : m_items) {
+        record.evaluated = 0;
+        record.correct = 0;
+    }
+    return static_cast<int>(m_items.size());
+}
+
+bool EngineBase::GiveFeedback() {
+    if (m_trialStatus == RESPONSE_NOT_EXPECTED || m_feedbackFlags == 0) return false;
+    std::vector<int> lists;
+    if (m_verification) {
+        lists = {LIST_POSITIVE, LIST_NEGATIVE, LIST_NO_RESPONSE};
+    } else if (m_trialStatus == RESPONSE_CORRECT) {
+        lists = {LIST_POSITIVE};
+    } else if (m_trialStatus == RESPONSE_WRONG) {
+        lists = {LIST_NEGATIVE};
+    } else {
+        lists = {LIST_NO_RESPONSE};
+    }
+    int row = std::max(m_trialRow, 0);
+    bool result = true;
+    std::string stimuli = m_config.GetDirStimuli();
+    for (int list : lists) {
+        std::string sound, image, text;
+        if (m_feedbackFlags & FEEDBACK_SOUND) {
+            int count = m_script->GetSoundFeedbackCount(list);
+            if (count > 0) {
+                std::string item = m_script->GetSoundFeedback(list, row % count, m_trialRow);
+                if (!item.empty()) sound = FileInFolder(stimuli, item);
+            }
+        }
+        if (m_feedbackFlags & FEEDBACK_DISPLAY) {
+            int count = m_script->GetDisplayFeedbackCount(list);
+            if (count > 0) {
+                std::string item = m_script->GetDisplayFeedback(list, row % count, m_trialRow);
+                if (!item.empty()) image = FileInFolder(stimuli, item);
+            }
+        }
+        if (m_feedbackFlags & FEEDBACK_TEXT) {
+            int count = m_script->GetTextFeedbackCount(list);
+            if (count > 0) text = m_script->GetTextFeedback(list, row % count, m_trialRow);
+        }
+        if (!sound.empty() && !PlayFeedbackSound(sound.c_str())) result = false;
+        if (!image.empty() && !ShowFeedbackImage(image.c_str())) result = false;
+        if (!text.empty() && !ShowFeedbackText(text.c_str())) result = false;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The response file
+
+std::string EngineBase::ResponsePath() { return m_config.GetResponseFileName(); }
+
+bool EngineBase::CheckConfiguration(bool askOverwrite) {
+    int code = m_config.CheckSettings();
+    if (code != 0) {
+        Log("!! %s : %s", Text("IDS_CONFIG_ERROR").c_str(), m_config.GetCheckMessage(code));
+        return false;
+    }
+    Log("%s", Text("IDS_CONFIG_OK").c_str());
+    std::string path = ResponsePath();
+    if (m_config.IsResponseFileNew()) {
+        Log("%s : %s", Text("IDS_NO_RESPONSE_FILE").c_str(), path.c_str());
+        return true;
+    }
+    if (!askOverwrite) return true;
+    std::string available = Text("IDS_RESPONSE_FILE_AVAILABLE");
+    Log("!! %s : '%s' !!", available.c_str(), path.c_str());
+    int answer = platform::IDNO;
+    if (m_config.GetAuthoriseResponseOverwriting() != 0) {
+        answer = AskYesNo(Text("IDS_WARNING").c_str(), "%s. %s : '%s' ?", available.c_str(),
+                          Text("IDS_DO_YOU_WANT_TO_REPLACE").c_str(), path.c_str());
+    } else {
+        ShowError("%s : '%s'", available.c_str(), path.c_str());
+    }
+    if (answer == platform::IDYES) {
+        Log("%s", Text("IDS_RESPONSE_FILE_REPLACED").c_str());
+        return true;
+    }
+    Log("!! %s !!", Text("IDS_EXPERIMENT_CANCELED").c_str());
+    return false;
+}
+
+bool EngineBase::OpenResponseFile() {
+    std::string path = ResponsePath();
+    std::string error;
+    if (!m_sink->Create(path, error)) {
+        Log("!! %s '%s' !!", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str());
+        if (!error.empty()) Log("!! %s !!", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool EngineBase::WriteResponseLine() {
+    // The simulation checks the line of every test trial but shows only the
+    // first one in the log, and puts none in the file: simulated answers are
+    // not the subject's data.
+    bool showLine = false;
+    if (m_verification) {
+        showLine = !m_lineWritten;
+        m_lineWritten = true;
+    }
+    bool result = true;
+    ResponseLine line;
+    int count = m_script->GetResponseFieldCount();
+    for (int i = 0; i < count; ++i) {
+        std::string field = m_script->GetResponseField(i, m_trialRow);
+        if (field.find('$') != std::string::npos) field = ExpandResponseVariable(field.c_str());
+        if (field.empty() || field[0] == '$' || field[0] == '#') {
+            std::string raw = m_script->GetResponseFieldRaw(i);
+            std::string message = platform::FormatC(
+                "!! %s : %s ; %s %d <%s> !!", Text("IDS_SYNTAX_ERROR").c_str(), Text("IDS_RESPONSE_FORMAT").c_str(),
+                Text("IDS_FIELD_NUMBER").c_str(), i + 1, raw.c_str());
+            if (m_verification) {
+                Log("%s", message.c_str());
+            } else {
+                ShowError("%s", message.c_str());
+            }
+            result = false;
+        }
+        line.AddField(field);
+    }
+    if (m_verification) {
+        if (showLine) Log("\t%s : %s", Text("IDS_RESPONSE_FORMAT").c_str(), line.GetFields().c_str());
+        return result;
+    }
+    std::string path = ResponsePath();
+    std::string error;
+    if (!m_sink->Append(path, line.GetLine(), error)) {
+        std::string message = platform::FormatC("%s '%s'", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str());
+        Log("!! %s !!", message.c_str());
+        if (!error.empty()) Log("!! %s !!", error.c_str());
+        // The subject's data are no longer being kept: say so now, the run
+        // ends on this trial.
+        if (!m_responseFileFailed) ShowCancelError(message.c_str());
+        m_responseFileFailed = true;
+        result = false;
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// "$" variables
+
+std::string EngineBase::FormatScore(unsigned int correct, unsigned int evaluated) {
+    if (evaluated == 0) return "na";
+    float ratio = static_cast<float>(static_cast<double>(correct) * 100.0 / static_cast<double>(evaluated));
+    int score = static_cast<int>(ratio + 0.5);
+    return platform::FormatC("%d %%", score);
+}
+
+bool EngineBase::ExpandIndexed(const std::string& key, const char* name, std::string& value) {
+    std::string variable(name);
+    size_t n = 0;
+    if (key != variable) {
+        if (key.find(variable) == std::string::npos) return false;
+        // The index is the key's last (key length - name length) characters:
+        // what follows the name when the key begins with it.
+        std::string index = key.substr(variable.size());
+        int number = platform::AtoI(index.c_str());
+        if (number <= 0 || number >= static_cast<int>(m_items.size())) return false;
+        n = static_cast<size_t>(number);
+    } else if (m_items.empty()) {
+        return false;
+    }
+    const RESPONSE_ITEM& item = m_items[n];
+    if (variable == "$RESPONSE") {
+        value = item.response[0] ? std::string(item.response) : std::string("xxx");
+    } else if (variable == "$CORRECT") {
+        value = GetCorrectResponse(m_trialRow, static_cast<int>(n));
+    } else if (variable == "$RESP_STATUS") {
+        switch (item.status) {
+            case RESPONSE_CORRECT: value = "ok"; break;
+            case RESPONSE_WRONG: value = "err"; break;
+            case RESPONSE_NONE: value = "xxx"; break;
+            case RESPONSE_NOT_EXPECTED: value = "na"; break;
+            default: return false;
+        }
+    } else if (variable == "$RESP_ITEM_SCORE") {
+        value = FormatScore(item.correct, item.evaluated);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+std::string EngineBase::ExpandBlockScore(const std::string& key) {
+    static const std::string kName = "$RESP_BLOC_SCORE";
+    std::vector<int> block;
+    if (key == kName) {
+        block.push_back(0);
+    } else {
+        std::string list = key.substr(key.find(kName) + kName.size());
+        DataListOrder order;
+        int count = static_cast<int>(m_items.size());
+        if (!order.Set(list.c_str(), count) || order.GetCount() == 0) return std::string();
+        for (int i = 0; i < order.GetCount(); ++i) {
+            // The list reader accepts the item count itself, which names no
+            // item: such a number is left out of the block.
+            int n = order.GetAt(i);
+            if (n >= 0 && n < count) block.push_back(n);
+        }
+    }
+    unsigned int evaluated = 0;
+    unsigned int correct = 0;
+    for (int n : block) {
+        if (n >= static_cast<int>(m_items.size())) continue;
+        int status = m_items[static_cast<size_t>(n)].status;
+        if (status == RESPONSE_CORRECT || status == RESPONSE_WRONG) ++evaluated;
+        if (status == RESPONSE_CORRECT) ++correct;
+    }
+    return FormatScore(correct, evaluated);
+}
+
+std::string EngineBase::ExpandResponseVariable(const char* fieldText) {
+    std::string field = fieldText ? fieldText : "";
+    std::string key = ToUpper(field);
+    ReplaceAll(key, "$ERROR", "$RESP_STATUS");
+
+    ScriptSectionInformation* information = m_script->GetInformation();
+    if (key == "$FILESCRIPT") return LibPath(m_scriptPath.c_str()).GetFileTitle();
+    if (key == "$TITLE") return information->GetTitle();
+    if (key == "$PURPOSE") return information->GetPurpose();
+    if (key == "$DATE_SCRIPT") return information->GetDate();
+    if (key == "$VERSION") return information->GetVersion();
+    if (key == "$DATE_SUBJECT") {
+        ENGINE_TIME t = m_clock->LocalNow();
+        return platform::FormatC("%d-%d-%d ; %d:%d:%d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    }
+    if (key == "$SUBJECT") return m_config.GetSubjectCode();
+    if (key == "$GROUP") return platform::FormatC("%d", m_subjectGroup);
+    if (key == "$TITLE_GROUP") return m_script->GetCurrentSettings()->GetTitle();
+    if (key == "$TRIAL") return platform::FormatC("%d", m_trialRow + 1);
+    if (key == "$RTIME") {
+        if (m_reactionTime == 0) return "n.a.";
+        return platform::FormatC("%d", static_cast<int>(m_reactionTime));
+    }
+    std::string value;
+    for (const char* name : {"$RESPONSE", "$CORRECT", "$RESP_STATUS", "$RESP_ITEM_SCORE"}) {
+        if (ExpandIndexed(key, name, value)) return value;
+    }
+    if (key.find("$RESP_BLOC_SCORE") != std::string::npos) {
+        value = ExpandBlockScore(key);
+        if (!value.empty()) return value;
+    }
+    return field;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The response file on disk. Each line is one write of the whole line followed
+// by a data sync, so a runner killed at any moment leaves every line it reported
+// as written whole in the file, and never half of one.
+#include "ResponseSink.h"
+
+class ResponseFileSink : public ResponseSink {
+public:
+    bool Create(const std::string& path, std::string& error) override;
+    bool Append(const std::string& path, const std::string& bytes, std::string& error) override;
+
+    // The sink the engines use unless they are given another one.
+    static ResponseFileSink& Default();
+};
