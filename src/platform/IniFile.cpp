@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -178,7 +179,7 @@ bool WriteFdAll(int fd, const std::string& data) {
 
 // The parsed file; an empty one when it is missing or unreadable.
 std::shared_ptr<const Parsed> Load(const std::string& path) {
-    static const std::shared_ptr<const Parsed> empty = Parse(std::string());
+    static const std::shared_ptr<const Parsed> empty = std::make_shared<const Parsed>();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return empty;
     struct stat st {};
@@ -186,18 +187,27 @@ std::shared_ptr<const Parsed> Load(const std::string& path) {
         ::close(fd);
         return empty;
     }
+    std::shared_ptr<Parsed> cached;
     {
         std::lock_guard<std::mutex> lock(g_cacheMutex);
         auto it = g_cache.find(path);
-        if (it != g_cache.end() && SameStat(it->second, st)) {
-            ::close(fd);
-            return it->second.parsed;
-        }
+        if (it != g_cache.end() && SameStat(it->second, st)) cached = it->second.parsed;
+    }
+    // File times advance in coarse steps: a same-size rewrite within one step
+    // keeps (size, mtime). A file changed in the last seconds is therefore
+    // compared byte for byte before its cached form is trusted.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool recent = now.tv_sec - st.st_mtim.tv_sec < 3;
+    if (cached && !recent) {
+        ::close(fd);
+        return cached;
     }
     std::string content;
     bool ok = ReadFd(fd, content);
     ::close(fd);
     if (!ok) return empty;
+    if (cached && cached->content == content) return cached;
     auto parsed = Parse(std::move(content));
     Remember(path, st, parsed);
     return parsed;

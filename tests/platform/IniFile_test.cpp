@@ -1,0 +1,279 @@
+#include "IniFile.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+using platform::IniFile;
+using testsupport::ReadAll;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+namespace {
+
+const char* kDialect =
+    "; a comment line\r\n"
+    "stray=before any section\r\n"
+    "[Alpha]\r\n"
+    "Key1 = value one \r\n"
+    "key1=the duplicate\r\n"
+    "Empty=\r\n"
+    "  Indented\t=\t tabbed\t\r\n"
+    "a line without equals\r\n"
+    ";commented=out\r\n"
+    "[ beta ]\r\n"
+    "k=v=w\r\n"
+    "[BETA GAMMA]\r\n"
+    "x=1\n"
+    "[ALPHA]\r\n"
+    "late=in the second Alpha\r\n";
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    bool found;
+    const char* value;
+};
+
+TEST(IniFileRead, DialectTable) {
+    TempDir dir;
+    const std::string path = dir.file("dialect.ini");
+    WriteAll(path, kDialect);
+    const ReadCase cases[] = {
+        {"alpha", "KEY1", true, "value one"},       // case, trimming
+        {"Alpha", "key1", true, "value one"},       // first duplicate wins
+        {"ALPHA", "empty", true, ""},               // present, empty
+        {"alpha", "indented", true, "tabbed"},      // tabs trimmed
+        {"beta", "k", true, "v=w"},                 // head trimmed, value keeps '='
+        {"Beta Gamma", "X", true, "1"},             // LF-only line, blank in name
+        {"alpha", "late", false, ""},               // second section of a name is hidden
+        {"alpha", "stray", false, ""},              // keys before any section
+        {"alpha", "a line without equals", false, ""},
+        {"alpha", ";commented", false, ""},
+        {"missing", "k", false, ""},
+        {"alpha", "missing", false, ""},
+    };
+    for (const ReadCase& c : cases) {
+        std::string value = "junk";
+        EXPECT_EQ(IniFile::ReadString(path, c.section, c.key, value), c.found) << c.section << "/" << c.key;
+        EXPECT_EQ(value, c.value) << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(IniFile::GetSectionNames(path), (std::vector<std::string>{"Alpha", "beta", "BETA GAMMA"}));
+    EXPECT_EQ(IniFile::GetKeyNames(path, "ALPHA"), (std::vector<std::string>{"Key1", "Empty", "Indented"}));
+    EXPECT_TRUE(IniFile::GetKeyNames(path, "nowhere").empty());
+    EXPECT_EQ(IniFile::GetString(path, "alpha", "missing", "dflt"), "dflt");
+}
+
+TEST(IniFileRead, MissingFileReadsAsEmpty) {
+    TempDir dir;
+    const std::string path = dir.file("none.ini");
+    std::string value;
+    EXPECT_FALSE(IniFile::ReadString(path, "s", "k", value));
+    EXPECT_TRUE(IniFile::GetSectionNames(path).empty());
+    EXPECT_TRUE(IniFile::GetKeyNames(path, "s").empty());
+    EXPECT_FALSE(IniFile::SectionExists(path, "s"));
+}
+
+struct WriteCase {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file
+    const char* section;
+    const char* key;
+    const char* value;
+    std::optional<std::string> after;  // nullopt: still no file
+};
+
+TEST(IniFileWrite, EditsTable) {
+    const WriteCase cases[] = {
+        {"new file", std::nullopt, "S", "k", "v", "[S]\r\nk=v\r\n"},
+        {"new key after the last key of its section", "[S]\r\na=1\r\n\r\n[T]\r\nb=2\r\n", "s", "c", "3",
+         "[S]\r\na=1\r\nc=3\r\n\r\n[T]\r\nb=2\r\n"},
+        {"replace keeps other bytes and the line end", "; keep  me\n[S]\na = 1\nb=2\n", "s", "A", "9",
+         "; keep  me\n[S]\nA=9\nb=2\n"},
+        {"replace the first duplicate only", "[S]\r\na=1\r\na=2\r\n", "S", "a", "x", "[S]\r\na=x\r\na=2\r\n"},
+        {"key after an unterminated last line", "[S]\r\na=1", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n"},
+        {"new section at the end", "[S]\r\na=1", "T", "x", "y", "[S]\r\na=1\r\n[T]\r\nx=y\r\n"},
+        {"key in an empty section", "[S]\r\n[T]\r\n", "S", "a", "1", "[S]\r\na=1\r\n[T]\r\n"},
+        {"null value deletes every duplicate", "[S]\r\na=1\r\nA=2\r\nb=3\r\n", "s", "a", nullptr, "[S]\r\nb=3\r\n"},
+        {"null key deletes every section of the name", "[S]\r\na=1\r\n[T]\r\nt=1\r\n[s]\r\nb=2\r\n", "S", nullptr,
+         nullptr, "[T]\r\nt=1\r\n"},
+        {"deleting a missing key changes nothing", "[S]\n a=1\n", "S", "zz", nullptr, "[S]\n a=1\n"},
+        {"deleting from a missing file creates nothing", std::nullopt, "S", nullptr, nullptr, std::nullopt},
+        {"same value changes nothing", "[S]\r\na=1\r\n", "S", "a", "1", "[S]\r\na=1\r\n"},
+        {"value of blanks only", "[S]\r\n", "S", "a", "", "[S]\r\na=\r\n"},
+        {"section name with a blank", "", "BETA GAMMA", "k", "v", "[BETA GAMMA]\r\nk=v\r\n"},
+    };
+    for (const WriteCase& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("w.ini");
+        if (c.before) WriteAll(path, *c.before);
+        EXPECT_TRUE(IniFile::WriteString(path, c.section, c.key, c.value)) << c.name;
+        if (c.after) {
+            EXPECT_EQ(ReadAll(path), *c.after) << c.name;
+        } else {
+            EXPECT_NE(::access(path.c_str(), F_OK), 0) << c.name;
+        }
+    }
+}
+
+TEST(IniFileWrite, WrittenValuesReadBack) {
+    TempDir dir;
+    const std::string path = dir.file("rw.ini");
+    const std::string big(1000, 'x');
+    ASSERT_TRUE(IniFile::WriteString(path, "S", "big", big.c_str()));
+    ASSERT_TRUE(IniFile::WriteString(path, "S", "spaced", "  inner  blanks  "));
+    std::string value;
+    ASSERT_TRUE(IniFile::ReadString(path, "s", "BIG", value));
+    EXPECT_EQ(value, big);
+    ASSERT_TRUE(IniFile::ReadString(path, "s", "spaced", value));
+    EXPECT_EQ(value, "inner  blanks");
+}
+
+TEST(IniFileWrite, RefusesTextThatWouldAddLines) {
+    using namespace std::string_literals;
+    struct Refusal {
+        std::string section, key, value;
+    };
+    const Refusal cases[] = {
+        {"S", "k", "v\r\n[Injected]"}, {"S", "k", "v\ninjected=1"}, {"S", "k", "v\rx"},
+        {"S", "k", "before\0after"s}, {"S", "k\nx", "v"},          {"S", "k\0x"s, "v"},
+        {"S]\r\n[T", "k", "v"},       {"S\0T"s, "k", "v"},           {"S", "a=b", "v"},
+        {"S]x", "k", "v"},            {"S", "", "v"},
+    };
+    TempDir dir;
+    const std::string path = dir.file("r.ini");
+    const std::string original = "[S]\r\nk=old\r\n";
+    WriteAll(path, original);
+    for (const Refusal& c : cases) {
+        EXPECT_FALSE(IniFile::Write(path, c.section, true, c.key, true, c.value))
+            << c.section << "|" << c.key << "|" << c.value;
+        EXPECT_EQ(ReadAll(path), original);
+    }
+    EXPECT_FALSE(IniFile::WriteString(path, "S", "k", "a\r\nb=c"));
+    EXPECT_FALSE(IniFile::WriteString(path, nullptr, "k", "v"));
+    EXPECT_EQ(ReadAll(path), original);
+}
+
+TEST(IniFileWrite, ReadOnlyFileIsNotReplaced) {
+    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root writes read-only files; the refusal cannot be seen";
+    TempDir dir;
+    const std::string path = dir.file("ro.ini");
+    WriteAll(path, "[S]\r\nk=1\r\n");
+    ::chmod(path.c_str(), 0444);
+    EXPECT_FALSE(IniFile::WriteString(path, "S", "k", "2"));
+    EXPECT_FALSE(IniFile::WriteString(path, "S", nullptr, nullptr));
+    EXPECT_EQ(ReadAll(path), "[S]\r\nk=1\r\n");
+}
+
+TEST(IniFileWrite, SaveKeepsModeAndLeavesNoTempFile) {
+    TempDir dir;
+    const std::string path = dir.file("m.ini");
+    WriteAll(path, "[S]\r\n");
+    ::chmod(path.c_str(), 0640);
+    ASSERT_TRUE(IniFile::WriteString(path, "S", "k", "v"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(IniFileWrite, WritesThroughASymlinkKeepTheLink) {
+    TempDir dir;
+    const std::string target = dir.file("real.ini");
+    const std::string link = dir.file("link.ini");
+    WriteAll(target, "[S]\r\n");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(IniFile::WriteString(link, "S", "k", "v"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadAll(target), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(IniFile::GetString(link, "S", "k"), "v");
+}
+
+TEST(IniFileWrite, EnsureSectionAddsOnlyAHead) {
+    TempDir dir;
+    const std::string path = dir.file("e.ini");
+    WriteAll(path, "[A]\r\nk=1");
+    ASSERT_TRUE(IniFile::EnsureSection(path, "B"));
+    ASSERT_TRUE(IniFile::EnsureSection(path, "b"));
+    EXPECT_EQ(ReadAll(path), "[A]\r\nk=1\r\n[B]\r\n");
+}
+
+TEST(IniFileCache, ManyReadsParseOnce) {
+    TempDir dir;
+    const std::string path = dir.file("c.ini");
+    std::string content = "[S]\r\n";
+    for (int i = 0; i < 50; ++i) content += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    WriteAll(path, content);
+    // An old file: its cached form is trusted on (size, mtime) alone.
+    struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    IniFile::ClearCache();
+    const unsigned long before = IniFile::ParseCount();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(IniFile::GetString(path, "S", ("k" + std::to_string(i)).c_str()), std::to_string(i));
+    EXPECT_EQ(IniFile::ParseCount() - before, 1u);
+}
+
+TEST(IniFileCache, ReaderSeesChangesOfAnotherProcess) {
+    TempDir dir;
+    const std::string path = dir.file("x.ini");
+    ASSERT_TRUE(IniFile::WriteString(path, "S", "k", "one"));
+    ASSERT_EQ(IniFile::GetString(path, "S", "k"), "one");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(IniFile::WriteString(path, "S", "k", "two") ? 0 : 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(IniFile::GetString(path, "S", "k"), "two");
+    // Another program rewriting in place with the same size at once.
+    WriteAll(path, "[S]\r\nk=six\r\n");
+    EXPECT_EQ(IniFile::GetString(path, "S", "k"), "six");
+}
+
+TEST(IniFileConcurrency, TwoProcessesLoseNoUpdate) {
+    TempDir dir;
+    const std::string path = dir.file("shared.ini");
+    constexpr int kPerProcess = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = true;
+            for (int i = 0; i < kPerProcess; ++i) {
+                std::string key = "p" + std::to_string(p) + "_" + std::to_string(i);
+                ok = IniFile::WriteString(path, "Shared", key.c_str(), std::to_string(i).c_str()) && ok;
+                ok = IniFile::WriteString(path, p == 0 ? "Zero" : "One", key.c_str(), "x") && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t c : children) {
+        int status = 0;
+        ::waitpid(c, &status, 0);
+        EXPECT_EQ(status, 0);
+    }
+    EXPECT_EQ(IniFile::GetKeyNames(path, "Shared").size(), 2u * kPerProcess);
+    EXPECT_EQ(IniFile::GetKeyNames(path, "Zero").size(), size_t(kPerProcess));
+    EXPECT_EQ(IniFile::GetKeyNames(path, "One").size(), size_t(kPerProcess));
+}
+
+}  // namespace
