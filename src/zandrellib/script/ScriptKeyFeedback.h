@@ -1,0 +1,53 @@
+#pragma once
+// SOUND_FEEDBACK, DISPLAY_FEEDBACK and TEXT_FEEDBACK: up to three lists of
+// items, for a correct answer, a wrong one and no answer.
+//   SOUND_FEEDBACK=<POSITIVE good1.wav good2.wav><NEGATIVE bad.wav><NO_RESPONSE late.wav>
+#include <string>
+#include <vector>
+
+#include "ScriptKeyBase.h"
+
+// Feedback kinds.
+constexpr int FEEDBACK_SOUND = 1;
+constexpr int FEEDBACK_DISPLAY = 2;
+constexpr int FEEDBACK_TEXT = 4;
+// Feedback lists (may be combined where a call takes several).
+constexpr int LIST_POSITIVE = 16;
+constexpr int LIST_NEGATIVE = 32;
+constexpr int LIST_NO_RESPONSE = 64;
+
+class ScriptKeyFeedback : public ScriptKeyBase {
+public:
+    ScriptKeyFeedback();
+    ScriptKeyFeedback(const ScriptKeyFeedback& other);
+    ScriptKeyFeedback& operator=(const ScriptKeyFeedback& other);
+    ~ScriptKeyFeedback() override;
+
+    void SetKind(int kind) { m_kind = kind; }
+    int GetKind() const { return m_kind; }
+    std::string GetKeyName() const;
+
+    // 1 read, 0 absent, -1 no parameter or a rejected list name.
+    int ReadKey(const char* file, const char* section, int level, int kind);
+    // false and nothing written when the three lists are empty.
+    bool WriteKey(const char* file, const char* section, int kind);
+
+    // Appends text to every list whose flag is set; always true.
+    bool AddItem(int listFlags, const char* text, bool compose);
+    // Size of the first selected list (16, 32, 64 in that order); -1 for none.
+    int GetItemCount(int listFlag) const;
+    // Item i of that list; "" for no list or an index outside it.
+    std::string GetItem(int listFlag, int i) const;
+
+    void Clear() override;
+    bool ParseParams();
+    void ComposeParams();
+
+private:
+    const std::vector<std::string>* ListOf(int listFlag) const;
+
+    std::vector<std::string> m_positive;
+    std::vector<std::string> m_negative;
+    std::vector<std::string> m_noResponse;
+    int m_kind = 0;
+};

@@ -1,0 +1,476 @@
+#include "ScriptSectionSettings.h"
+
+#include <functional>
+
+#include "IniFile.h"
+#include "LibProfile.h"
+#include "Numbers.h"
+
+namespace {
+
+bool SameNoCase(const std::string& a, const char* b)
+{
+    std::size_t n = std::char_traits<char>::length(b);
+    if (a.size() != n) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Keys that Write rewrites from the model; every other line of a group the
+// editor read is carried over as it was.
+bool IsWrittenKey(const std::string& name)
+{
+    static const char* const written[] = {"TITLE", "REM", "INSTRUCTION_FORMAT", "TEXT_FORMAT", "IMAGE_FORMAT",
+                                          "FINAL_MESSAGE_FORMAT", "TRAINING_ORDER", "TRIAL_ORDER", "INPUT",
+                                          "CORRECT", "RESPONSE_FORMAT", "SOUND_FEEDBACK", "DISPLAY_FEEDBACK",
+                                          "TEXT_FEEDBACK", "PAUSE"};
+    for (const char* key : written)
+        if (SameNoCase(name, key)) return true;
+    return false;
+}
+
+}  // namespace
+
+ScriptSectionSettings::ScriptSectionSettings()
+{
+    Reset();
+    m_instructionFormat.SetKind(DISPLAY_INSTRUCTION);
+    m_finalMessageFormat.SetKind(DISPLAY_FINAL_MESSAGE);
+    m_textFormat.SetKind(DISPLAY_TEXT);
+    m_imageFormat.SetKind(DISPLAY_IMAGE);
+    m_soundFeedback.SetKind(FEEDBACK_SOUND);
+    m_displayFeedback.SetKind(FEEDBACK_DISPLAY);
+    m_textFeedback.SetKind(FEEDBACK_TEXT);
+}
+
+ScriptSectionSettings::ScriptSectionSettings(const ScriptSectionSettings& other) : ScriptSectionBase(other)
+{
+    *this = other;
+}
+
+ScriptSectionSettings& ScriptSectionSettings::operator=(const ScriptSectionSettings& other)
+{
+    if (this == &other) return *this;
+    ScriptSectionBase::operator=(other);
+    m_instructionFormat = other.m_instructionFormat;
+    m_finalMessageFormat = other.m_finalMessageFormat;
+    m_textFormat = other.m_textFormat;
+    m_imageFormat = other.m_imageFormat;
+    m_trialOrder = other.m_trialOrder;
+    m_trainingOrder = other.m_trainingOrder;
+    m_responseFormat = other.m_responseFormat;
+    m_input = other.m_input;
+    m_correct = other.m_correct;
+    m_soundFeedback = other.m_soundFeedback;
+    m_displayFeedback = other.m_displayFeedback;
+    m_textFeedback = other.m_textFeedback;
+    m_pause = other.m_pause;
+    m_trialCommands = other.m_trialCommands;
+    m_breakInfo = other.m_breakInfo;
+    m_responseStatus = other.m_responseStatus;
+    m_responseItems.clear();
+    for (const ScriptKeyResponseItem& item : other.m_responseItems) m_responseItems.push_back(item);
+    m_responseItemsOn = other.m_responseItemsOn;
+    m_feedbackFlags = other.m_feedbackFlags;
+    m_keptLines = other.m_keptLines;
+    return *this;
+}
+
+ScriptSectionSettings::~ScriptSectionSettings() = default;
+
+void ScriptSectionSettings::SetGroupNumber(int n)
+{
+    if (n <= 0)
+        SetName("SETTINGS_COMMON");
+    else
+        SetName(platform::FormatC("%s%d", "SETTINGS_GROUP", n).c_str());
+}
+
+void ScriptSectionSettings::Reset()
+{
+    ScriptSectionBase::Reset();
+    m_instructionFormat.Clear();
+    m_finalMessageFormat.Clear();
+    m_textFormat.Clear();
+    m_imageFormat.Clear();
+    m_trialOrder.Clear();
+    m_trainingOrder.Clear();
+    m_responseFormat.Clear();
+    m_input.Clear();
+    m_correct.Clear();
+    m_soundFeedback.Clear();
+    m_displayFeedback.Clear();
+    m_textFeedback.Clear();
+    m_pause.Clear();
+    m_trialCommands.Clear();
+    m_breakInfo.Clear();
+    m_responseStatus.Clear();
+    m_responseItems.clear();
+    m_keptLines.clear();
+}
+
+int ScriptSectionSettings::HasKey(const char* file, const char* key) const
+{
+    return ScriptKeyBase::KeyExists(file, m_name.c_str(), key);
+}
+
+void ScriptSectionSettings::ReadResponseItems(const char* file, int& result, bool* anyRead)
+{
+    Log("%s", Text("IDS_RESPONSE_ITEM").c_str());
+    bool found = false;
+    for (int n = 1;; ++n) {
+        const std::string key = platform::FormatC("%s%d", "RESPONSE_ITEM", n);
+        const char* section = nullptr;
+        if (ScriptKeyBase::KeyExists(file, m_name.c_str(), key.c_str()))
+            section = m_name.c_str();
+        else if (ScriptKeyBase::KeyExists(file, m_commonName.c_str(), key.c_str()))
+            section = m_commonName.c_str();
+        else
+            break;
+        found = true;
+        ScriptKeyResponseItem item(n);
+        if (item.ReadKey(file, section, n)) {
+            if (m_responseItems.size() <= static_cast<std::size_t>(n)) m_responseItems.resize(static_cast<std::size_t>(n) + 1);
+            m_responseItems[static_cast<std::size_t>(n)] = item;
+        } else {
+            result = 0;
+            if (anyRead) *anyRead = false;
+        }
+    }
+    if (!found) {
+        Log("!! %s [%s1..] %s !!", Text("IDS_RESPONSE_ITEM").c_str(), "RESPONSE_ITEM", Text("IDS_MISSING").c_str());
+        result = 0;
+        if (anyRead) *anyRead = false;
+    }
+}
+
+int ScriptSectionSettings::ReadGroupChecked(const char* file, int trialCount)
+{
+    int result = 1;
+    Reset();
+    if (ScriptSectionBase::Read(file) < 0) return 0;
+    const char* own = m_name.c_str();
+    const char* common = m_commonName.c_str();
+
+    // Keys whose read can reject a value: the group's own value first; a
+    // rejected value fails the group and is not replaced by the common one.
+    auto f1 = [&](ScriptKeyBase& key, const std::function<int(const char*, int)>& read) {
+        int r = read(own, KEY_OPTIONAL);
+        if (r < 0) {
+            result = 0;
+            return r;
+        }
+        if (r == 0) {
+            r = read(common, 0);
+            if (r < 0 || (r == 0 && key.IsRequired())) result = 0;
+        }
+        return r;
+    };
+    // Keys whose read only finds or misses them.
+    auto f2 = [&](ScriptKeyBase& key, const std::function<int(const char*, int)>& read) {
+        int r = read(own, KEY_OPTIONAL);
+        if (r == 0) {
+            r = read(common, 0);
+            if (r == 0 && key.IsRequired()) result = 0;
+        }
+        return r;
+    };
+    auto plain = [&](ScriptKeyBase& key, const char* name) {
+        return [&key, file, name](const char* section, int level) { return key.Read(file, section, name, level, 1); };
+    };
+
+    for (ScriptKeyDisplayFmt* fmt : {&m_instructionFormat, &m_finalMessageFormat, &m_textFormat, &m_imageFormat}) {
+        const int kind = fmt->GetKind();
+        f1(*fmt, [&](const char* section, int level) { return fmt->ReadKey(file, section, level, kind); });
+    }
+
+    auto order = [&](ScriptKeyTrialOrder& key, const char* name, const char* phase) {
+        Log("%s :", Text(phase).c_str());
+        int r = f1(key, [&](const char* section, int level) { return key.Read(file, section, name, level, trialCount); });
+        if (r == 0 && !key.IsRequired() && key.IsOptional()) Log("\t%s", Text("IDS_OPTION_MISSING").c_str());
+    };
+    order(m_trainingOrder, "TRAINING_ORDER", "IDS_TRAINING_PHASE");
+    order(m_trialOrder, "TRIAL_ORDER", "IDS_TEST_PHASE");
+
+    f1(m_input, [&](const char* section, int level) { return m_input.ReadKey(file, section, level); });
+
+    f2(m_correct, plain(m_correct, "CORRECT"));
+    if (!m_correct.GetValue().empty()) {
+        if (!m_correct.GetParam(0).empty()) {
+            Log("%s : %s", Text("IDS_CORRECT_SETTINGS").c_str(), m_correct.GetParam(0).c_str());
+        } else {
+            Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), "CORRECT");
+            result = 0;
+        }
+    }
+
+    if (m_responseItemsOn == 1) ReadResponseItems(file, result, nullptr);
+
+    f2(m_responseFormat, plain(m_responseFormat, "RESPONSE_FORMAT"));
+    if (!m_responseFormat.GetValue().empty()) {
+        if (m_responseFormat.GetParamCount() > 0) {
+            Log("%s : %s", Text("IDS_RESPONSE_FORMAT").c_str(), m_responseFormat.GetValue().c_str());
+        } else {
+            Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), "RESPONSE_FORMAT");
+            result = 0;
+        }
+    }
+
+    struct Feedback {
+        ScriptKeyFeedback* key;
+        int bit;
+        const char* label;
+    };
+    for (const Feedback& fb : {Feedback{&m_soundFeedback, FEEDBACK_SOUND, "IDS_SOUND_FEEDBACK"},
+                               Feedback{&m_displayFeedback, FEEDBACK_DISPLAY, "IDS_DISPLAY_FEEDBACK"},
+                               Feedback{&m_textFeedback, FEEDBACK_TEXT, "IDS_TEXT_FEEDBACK"}}) {
+        f1(*fb.key, [&](const char* section, int level) { return fb.key->ReadKey(file, section, level, fb.bit); });
+        const std::string value = fb.key->GetValue();
+        if (!value.empty()) {
+            m_feedbackFlags |= fb.bit;
+            Log("%s : %s", Text(fb.label).c_str(), value.c_str());
+        }
+    }
+
+    f2(m_pause, plain(m_pause, "PAUSE"));
+    if (!m_pause.GetValue().empty()) {
+        const int ms = GetPause();
+        if (ms > 0) {
+            Log("%s : %d ms", Text("IDS_PAUSE").c_str(), ms);
+        } else {
+            Log("!! %s '%s=%s' !!", Text("IDS_WRONG_PARAM").c_str(), "PAUSE", m_pause.GetValue().c_str());
+            result = 0;
+        }
+    }
+
+    f2(m_trialCommands, plain(m_trialCommands, "TRIAL_COMMANDS"));
+    if (!m_trialCommands.GetValue().empty()) {
+        if (!m_trialCommands.GetParam(0).empty()) {
+            Log("%s : %s", Text("IDS_TRIAL_COMMANDS").c_str(), m_trialCommands.GetParam(0).c_str());
+        } else {
+            Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), "TRIAL_COMMANDS");
+            result = 0;
+        }
+    }
+
+    f2(m_breakInfo, [&](const char* section, int level) { return m_breakInfo.ReadKey(file, section, level); });
+    if (!m_breakInfo.GetRawValue().empty()) {
+        for (int i = 0; i < m_breakInfo.GetBreakCount(); ++i) {
+            const int trials = m_breakInfo.GetBreakTrial(i);
+            const std::string section = m_breakInfo.GetBreakSection(i);
+            if (!section.empty() && trials <= GetTrialOrderCount()) {
+                Log("%s %d trials ([%s])", Text("IDS_BREAK_AFTER_N_TRIALS").c_str(), trials, section.c_str());
+                continue;
+            }
+            if (section.empty()) Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), "BREAK_INFO");
+            if (trials > GetTrialOrderCount())
+                Log("!! %s %d (max = %d) !!", Text("IDS_BREAK_OVERFLOW").c_str(), trials, GetTrialOrderCount());
+            result = 0;
+        }
+    }
+
+    f1(m_responseStatus, [&](const char* section, int level) { return m_responseStatus.ReadKey(file, section, level); });
+    return result;
+}
+
+int ScriptSectionSettings::ReadGroup(const char* file, int trialCount, int groupIndex)
+{
+    (void)groupIndex;
+    Reset();
+    if (ScriptSectionBase::Read(file) < 0) return 0;
+    const char* own = m_name.c_str();
+    const int source = m_name == m_commonName ? SOURCE_COMMON : SOURCE_GROUP;
+    bool anyRead = false;
+    auto mark = [&](int r) {
+        if (r != 0) anyRead = true;
+        return r;
+    };
+    auto format = [&](ScriptKeyDisplayFmt& fmt) {
+        if (mark(fmt.ReadKey(file, own, KEY_OPTIONAL, fmt.GetKind())) != 0) fmt.SetSource(source);
+    };
+    format(m_instructionFormat);
+    format(m_finalMessageFormat);
+    mark(m_pause.Read(file, own, "PAUSE", KEY_OPTIONAL, 1));
+    mark(m_trialOrder.Read(file, own, "TRIAL_ORDER", KEY_OPTIONAL, trialCount));
+    mark(m_trainingOrder.Read(file, own, "TRAINING_ORDER", KEY_OPTIONAL, trialCount));
+    format(m_imageFormat);
+    format(m_textFormat);
+    mark(m_correct.Read(file, own, "CORRECT", KEY_OPTIONAL, 1));
+    mark(m_textFeedback.ReadKey(file, own, KEY_OPTIONAL, FEEDBACK_TEXT));
+    mark(m_displayFeedback.ReadKey(file, own, KEY_OPTIONAL, FEEDBACK_DISPLAY));
+    mark(m_soundFeedback.ReadKey(file, own, KEY_OPTIONAL, FEEDBACK_SOUND));
+    mark(m_input.ReadKey(file, own, KEY_OPTIONAL));
+    mark(m_responseFormat.Read(file, own, "RESPONSE_FORMAT", KEY_OPTIONAL, 1));
+    if (m_responseItemsOn == 1) {
+        int ignored = 1;
+        ReadResponseItems(file, ignored, &anyRead);
+    }
+    mark(m_trialCommands.Read(file, own, "TRIAL_COMMANDS", KEY_OPTIONAL, 1));
+    mark(m_responseStatus.ReadKey(file, own, KEY_OPTIONAL));
+    KeepUnwrittenLines(file);
+    return anyRead ? 1 : -1;
+}
+
+void ScriptSectionSettings::KeepUnwrittenLines(const char* file)
+{
+    m_keptLines.clear();
+    for (const std::string& key : platform::IniFile::GetKeyNames(file, m_name.c_str())) {
+        if (IsWrittenKey(key)) continue;
+        std::string value;
+        if (platform::IniFile::ReadString(file, m_name.c_str(), key.c_str(), value) && !value.empty())
+            m_keptLines.emplace_back(key, value);
+    }
+}
+
+bool ScriptSectionSettings::Write(const char* file)
+{
+    m_writeFailed = false;
+    if (!ScriptSectionBase::Write(file)) {
+        m_writeFailed = true;
+        return false;
+    }
+    const char* own = m_name.c_str();
+    bool all = true;
+    // A key with nothing to write reports failure but leaves the file as it
+    // is; only a refused write is a failed save.
+    auto wrote = [&](bool ok, bool nothing) {
+        if (!ok) {
+            all = false;
+            if (!nothing) m_writeFailed = true;
+        }
+    };
+    for (ScriptKeyDisplayFmt* fmt : {&m_instructionFormat, &m_textFormat, &m_imageFormat, &m_finalMessageFormat}) {
+        // Writing turns the colours to file order in place: start from the fields.
+        fmt->ComposeParams();
+        wrote(fmt->WriteKey(file, own, fmt->GetKind()), false);
+    }
+    wrote(m_trainingOrder.WriteKey(file, own, "TRAINING_ORDER"), m_trainingOrder.GetOrderCount() == 0);
+    wrote(m_trialOrder.WriteKey(file, own, "TRIAL_ORDER"), m_trialOrder.GetOrderCount() == 0);
+    wrote(m_input.WriteKey(file, own), m_input.GetChoiceKeyCount() == 0);
+    wrote(m_correct.Write(file, own, "CORRECT", 0), false);
+    wrote(m_responseFormat.Write(file, own, "RESPONSE_FORMAT", 0), false);
+    for (ScriptKeyFeedback* fb : {&m_soundFeedback, &m_displayFeedback, &m_textFeedback}) {
+        const bool nothing = fb->GetItemCount(LIST_POSITIVE) == 0 && fb->GetItemCount(LIST_NEGATIVE) == 0 &&
+                             fb->GetItemCount(LIST_NO_RESPONSE) == 0;
+        wrote(fb->WriteKey(file, own, fb->GetKind()), nothing);
+    }
+    wrote(m_pause.Write(file, own, "PAUSE", 0), false);
+    if (!m_keptLines.empty()) {
+        LibProfile profile;
+        const bool open = profile.Open(file, LibProfile::MODE_CREATE);
+        for (const auto& [key, value] : m_keptLines)
+            wrote(open && profile.WriteString(own, key.c_str(), value.c_str()), false);
+    }
+    return all;
+}
+
+int ScriptSectionSettings::GetPause() const
+{
+    if (m_pause.GetParamCount() > 0) return platform::AtoI(m_pause.GetParam(0).c_str());
+    const std::string head = m_pause.GetHead();
+    if (!head.empty()) return platform::AtoI(head.c_str());
+    return 0;
+}
+
+void ScriptSectionSettings::SetPause(int ms)
+{
+    m_pause.SetValue(platform::FormatInt(ms).c_str());
+}
+
+int ScriptSectionSettings::GetInstructionFormatSource() const
+{
+    int source = 0;
+    m_instructionFormat.GetSource(source);
+    return source;
+}
+
+void ScriptSectionSettings::SetInstructionFormat(const char* file, int position, COLORREF bkColor,
+                                                 COLORREF txtColor, const char* font, int size, int source)
+{
+    ScriptKeyDisplayFmt& k = m_instructionFormat;
+    k.SetFile(file);
+    k.SetPosition(position);
+    k.SetBkColor(bkColor);
+    k.SetTxtColor(txtColor);
+    k.SetFont(font);
+    k.SetSize(size);
+    k.SetSource(source);
+    k.ComposeParams();
+}
+
+void ScriptSectionSettings::SetFinalMessageFormat(const char* file, int position, COLORREF bkColor,
+                                                  COLORREF txtColor, const char* font, int size, int source)
+{
+    ScriptKeyDisplayFmt& k = m_finalMessageFormat;
+    k.SetFile(file);
+    k.SetPosition(position);
+    k.SetBkColor(bkColor);
+    k.SetTxtColor(txtColor);
+    k.SetFont(font);
+    k.SetSize(size);
+    k.SetSource(source);
+    k.ComposeParams();
+}
+
+void ScriptSectionSettings::SetTextFormat(int position, COLORREF bkColor, COLORREF txtColor, const char* font,
+                                          int size, int source)
+{
+    ScriptKeyDisplayFmt& k = m_textFormat;
+    k.SetPosition(position);
+    k.SetBkColor(bkColor);
+    k.SetTxtColor(txtColor);
+    k.SetFont(font);
+    k.SetSize(size);
+    k.SetSource(source);
+    k.ComposeParams();
+}
+
+void ScriptSectionSettings::SetImageFormat(int position, COLORREF bkColor, int source)
+{
+    ScriptKeyDisplayFmt& k = m_imageFormat;
+    k.SetPosition(position);
+    k.SetBkColor(bkColor);
+    k.SetSource(source);
+    k.ComposeParams();
+}
+
+ScriptKeyResponseItem ScriptSectionSettings::GetResponseItem(int i) const
+{
+    if (i < 0 || i >= GetResponseItemCount()) return ScriptKeyResponseItem();
+    return m_responseItems[static_cast<std::size_t>(i)];
+}
+
+int ScriptSectionSettings::GetResponseItemNumber(int i) const
+{
+    if (i < 0 || i >= GetResponseItemCount()) return 0;
+    return m_responseItems[static_cast<std::size_t>(i)].GetNumber();
+}
+
+std::string ScriptSectionSettings::GetResponseItemLabel(int i) const
+{
+    if (i < 0 || i >= GetResponseItemCount()) return "";
+    return m_responseItems[static_cast<std::size_t>(i)].GetItem();
+}
+
+int ScriptSectionSettings::GetResponseItemValueCount(int i) const
+{
+    if (i < 0 || i >= GetResponseItemCount()) return 0;
+    return m_responseItems[static_cast<std::size_t>(i)].GetValueCount();
+}
+
+std::string ScriptSectionSettings::GetResponseItemValue(int i, int j) const
+{
+    if (i < 0 || i >= GetResponseItemCount()) return "";
+    return m_responseItems[static_cast<std::size_t>(i)].GetValueAt(j);
+}
+
+std::string ScriptSectionSettings::GetResponseItemCorrect(int i) const
+{
+    if (i < 0 || i >= GetResponseItemCount()) return "";
+    return m_responseItems[static_cast<std::size_t>(i)].GetCorrect();
+}
