@@ -1,0 +1,116 @@
+#include "Numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct IntCase {
+    const char* text;
+    int atoi;
+    bool scanOk;
+    int scan;
+};
+
+// AtoI is C atoi; ScanInt is "%i" (hex and octal prefixes).
+const IntCase kIntCases[] = {
+    {"42", 42, true, 42},
+    {"  \t-17xyz", -17, true, -17},
+    {"+8", 8, true, 8},
+    {"", 0, false, 0},
+    {"abc", 0, false, 0},
+    {"- 5", 0, false, 0},
+    {"0x1F", 0, true, 31},
+    {"0XfF", 0, true, 255},
+    {"0xff0000", 0, true, 0xff0000},
+    {"0x", 0, true, 0},
+    {"010", 10, true, 8},
+    {"09", 9, true, 0},
+    {"0", 0, true, 0},
+    {"-0x10", 0, true, -16},
+    {"12.9", 12, true, 12},
+    {"2147483647", INT_MAX, true, INT_MAX},
+    {"99999999999", INT_MAX, true, INT_MAX},
+    {"-99999999999", INT_MIN, true, INT_MIN},
+    {"0xFFFFFFFF", 0, true, -1},
+};
+
+struct FloatCase {
+    const char* text;
+    double value;
+};
+
+const FloatCase kFloatCases[] = {
+    {"3.5", 3.5},        {"  -2.25abc", -2.25}, {"+1e3", 1000.0}, {"1,5", 1.0},  {".5", 0.5},
+    {"abc", 0.0},        {"", 0.0},             {"7", 7.0},       {"1e-2", 0.01}, {"-0.000001", -0.000001},
+};
+
+struct FormatCase {
+    double value;
+    const char* text;
+};
+
+const FormatCase kFormatCases[] = {
+    {0.0, "0.000000"},        {3.5, "3.500000"},         {-2.25, "-2.250000"},
+    {1.0 / 3.0, "0.333333"},  {2.0 / 3.0, "0.666667"},   {123456789.5, "123456789.500000"},
+    {0.0000004, "0.000000"},  {1e20, "100000000000000000000.000000"},
+};
+
+void CheckAll() {
+    for (const IntCase& c : kIntCases) {
+        EXPECT_EQ(platform::AtoI(c.text), c.atoi) << c.text;
+        int out = 12345;
+        EXPECT_EQ(platform::ScanInt(c.text, &out), c.scanOk) << c.text;
+        if (c.scanOk) EXPECT_EQ(out, c.scan) << c.text;
+        else EXPECT_EQ(out, 12345) << c.text;
+    }
+    for (const FloatCase& c : kFloatCases) EXPECT_DOUBLE_EQ(platform::AtoF(c.text), c.value) << c.text;
+    for (const FormatCase& c : kFormatCases) EXPECT_EQ(platform::FormatFloat(c.value), c.text) << c.value;
+    EXPECT_EQ(platform::FormatInt(INT_MIN), "-2147483648");
+    EXPECT_EQ(platform::FormatUInt(4000000000u), "4000000000");
+    EXPECT_EQ(platform::FormatC("%d|%f|%.2f|%s", 7, 1.25, 0.125, "a%sb"), "7|1.250000|0.12|a%sb");
+    const std::string longText(600, 'z');
+    EXPECT_EQ(platform::FormatC("<%s>", longText.c_str()), "<" + longText + ">");
+}
+
+TEST(Numbers, TableInTheCLocale) { CheckAll(); }
+
+TEST(Numbers, SameResultsUnderAFrenchLocale) {
+    const char* names[] = {"fr_FR.UTF-8", "fr_FR.utf8", "fr_FR", "fr_FR@euro", "fr_FR.ISO-8859-1"};
+    const char* chosen = nullptr;
+    for (const char* name : names) {
+        if (std::setlocale(LC_ALL, name)) {
+            chosen = name;
+            break;
+        }
+    }
+    if (!chosen) GTEST_SKIP() << "no French locale is installed on this machine";
+    // The locale really writes a decimal comma, so the table below proves
+    // something.
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
+    ASSERT_STREQ(buffer, "1,5") << chosen;
+    CheckAll();
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST(Numbers, NullTextReadsAsNothing) {
+    int out = 3;
+    EXPECT_EQ(platform::AtoI(nullptr), 0);
+    EXPECT_EQ(platform::AtoF(nullptr), 0.0);
+    EXPECT_FALSE(platform::ScanInt(nullptr, &out));
+    EXPECT_EQ(out, 3);
+}
+
+TEST(Numbers, HugeAndTinyFloatsFollowC) {
+    EXPECT_TRUE(std::isinf(platform::AtoF("1e999")));
+    EXPECT_EQ(platform::AtoF("1e-999"), 0.0);
+    EXPECT_TRUE(std::isinf(platform::AtoF("-inf")));
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#include "Random.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(Random, ClassicSequences) {
+    struct Case {
+        unsigned seed;
+        std::vector<int> first;
+    };
+    // Sequences of the classic C runtime generator.
+    const Case cases[] = {
+        {1, {41, 18467, 6334, 26500, 19169}},
+        {0, {38, 7719, 21238, 2437, 8855}},
+    };
+    for (const Case& c : cases) {
+        platform::SRand(c.seed);
+        for (int expected : c.first) EXPECT_EQ(platform::Rand(), expected) << "seed " << c.seed;
+    }
+}
+
+TEST(Random, UnseededThreadStartsAsSeedOneAndStaysInRange) {
+    int first = -1;
+    bool inRange = true;
+    std::thread t([&] {
+        first = platform::Rand();
+        for (int i = 0; i < 100000; ++i) {
+            int r = platform::Rand();
+            inRange = inRange && r >= 0 && r <= platform::RAND_MAX15;
+        }
+    });
+    t.join();
+    EXPECT_EQ(first, 41);
+    EXPECT_TRUE(inRange);
+}
+
+TEST(Random, ThreadsDoNotShareState) {
+    platform::SRand(1);
+    std::thread t([] {
+        platform::SRand(999);
+        for (int i = 0; i < 10; ++i) platform::Rand();
+    });
+    t.join();
+    EXPECT_EQ(platform::Rand(), 41);
+}
+
+}  // namespace
