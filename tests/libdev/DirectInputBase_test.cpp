@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "SdlHost.h"
+#include "SdlTestEnv.h"
 
 namespace {
 

@@ -1,0 +1,85 @@
+#pragma once
+// Wave-file playback for the runner: reads a whole RIFF wave file, cuts a
+// segment of its sound data out by milliseconds and plays it once on the
+// process's audio device (SoundMixer). Without Init the same reading and
+// cutting only measure the segment, which the verification pass relies on.
+//
+// Used by one thread (the engine's); the mixer plays on its own.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DevTypes.h"
+#include "SoundMixer.h"
+
+// Results besides the general ones.
+constexpr HRESULT DSERR_ALLOCATED = DevResult(0x8878000A);
+constexpr HRESULT DSERR_CONTROLUNAVAIL = DevResult(0x8878001E);
+constexpr HRESULT DSERR_INVALIDPARAM = E_INVALIDARG;
+constexpr HRESULT DSERR_INVALIDCALL = DevResult(0x88780032);
+constexpr HRESULT DSERR_PRIOLEVELNEEDED = DevResult(0x88780046);
+constexpr HRESULT DSERR_BADFORMAT = DevResult(0x88780064);
+constexpr HRESULT DSERR_NODRIVER = DevResult(0x88780078);
+constexpr HRESULT DSERR_ALREADYINITIALIZED = DevResult(0x88780082);
+constexpr HRESULT DSERR_BUFFERLOST = DevResult(0x88780096);
+constexpr HRESULT DSERR_OTHERAPPHASPRIO = DevResult(0x887800A0);
+constexpr HRESULT DSERR_UNINITIALIZED = DevResult(0x887800AA);
+constexpr HRESULT DSERR_CANNOTOPENFILE = DevResult(0x8300000C);
+constexpr HRESULT DSERR_CANNOTREADFILE = DevResult(0x8200000C);
+constexpr HRESULT DSERR_NOBUFFER = -1;  // volume asked before any segment
+
+// Volumes in hundredths of a decibel.
+constexpr int DSBVOLUME_MIN = -10000;
+constexpr int DSBVOLUME_MAX = 0;
+
+// Where the format and the sound data of a wave file are.
+struct WaveChunks {
+    WAVE_FORMAT format;
+    bool hasFormat = false;
+    std::size_t dataOffset = 0;
+    std::size_t dataSize = 0;  // cut to the bytes the file really has
+    bool hasData = false;
+};
+
+class DirectSound {
+public:
+    DirectSound();
+    virtual ~DirectSound();
+    DirectSound(const DirectSound&) = delete;
+    DirectSound& operator=(const DirectSound&) = delete;
+
+    // Opens the audio device (once per process, shared). 0 or DSERR_NODRIVER.
+    HRESULT Init(DevWindow window);
+    // Reads the file and cuts the segment [*beginMs, *endMs) of its sound
+    // data; *endMs <= 0 means to the end. *endMs is corrected to the real end
+    // of the segment. After Init the segment becomes the current buffer, ready
+    // to play; the previous one plays on to its end.
+    HRESULT LoadSegment(const char* path, float* beginMs, float* endMs);
+    // Plays the current buffer once from its start; volume 0 leaves it at full
+    // volume. Returns at once.
+    HRESULT Play(int volume);
+    HRESULT Stop();
+    bool IsPlaying();
+    // DSERR_NOBUFFER without a buffer.
+    HRESULT SetVolume(int volume);
+    HRESULT ReleaseAll();
+    // Text of a result; kept until the next call.
+    const char* GetErrorText(HRESULT code);
+
+    // The chunk walk of a wave file held in memory: false when it is not
+    // RIFF/WAVE, its "fmt " is shorter than 14 bytes, or a "fmt " or "data"
+    // chunk is missing. Never reads outside the bytes.
+    static bool ParseWave(const std::uint8_t* bytes, std::size_t size, WaveChunks* out);
+
+private:
+    HRESULT ReadWaveFile(const char* path);
+
+    DevWindow m_window = 0;
+    bool m_deviceOpen = false;
+    std::shared_ptr<SoundVoice> m_buffer;
+    std::vector<std::uint8_t> m_file;
+    WaveChunks m_chunks;
+    bool m_loaded = false;
+    std::string m_errorText;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Builds wave files byte by byte, so each test shows the layout it checks.
+#include <cstdint>
+#include <string>
+
+namespace wavetest {
+
+inline std::string Le32(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+inline std::string Le16(std::uint16_t v) {
+    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+}
+
+// A chunk with its declared size (by default the content's), padded to even.
+inline std::string Chunk(const std::string& id, const std::string& content, std::int64_t declared = -1,
+                         bool pad = true) {
+    std::uint32_t size = declared < 0 ? static_cast<std::uint32_t>(content.size()) : static_cast<std::uint32_t>(declared);
+    std::string c = id + Le32(size) + content;
+    if (pad && (content.size() & 1)) c += '\0';
+    return c;
+}
+
+// "fmt " content: the 16-byte PCM form, cut to `bytes`.
+inline std::string Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
+                       std::size_t bytes = 16, std::int32_t alignOverride = -1) {
+    std::uint16_t align = alignOverride >= 0 ? static_cast<std::uint16_t>(alignOverride)
+                                             : static_cast<std::uint16_t>(channels * bits / 8);
+    std::string f = Le16(tag) + Le16(channels) + Le32(rate) + Le32(rate * align) + Le16(align) + Le16(bits);
+    return f.substr(0, bytes);
+}
+
+// RIFF/WAVE around the chunks; riffSize < 0 means the true size.
+inline std::string Riff(const std::string& chunks, std::int64_t riffSize = -1) {
+    std::uint32_t size = riffSize < 0 ? static_cast<std::uint32_t>(4 + chunks.size()) : static_cast<std::uint32_t>(riffSize);
+    return "RIFF" + Le32(size) + "WAVE" + chunks;
+}
+
+// 16-bit samples of one constant value, `frames` frames of `channels`.
+inline std::string Constant16(std::int16_t value, std::size_t frames, int channels = 1) {
+    std::string s;
+    for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels); ++i)
+        s += Le16(static_cast<std::uint16_t>(value));
+    return s;
+}
+
+}  // namespace wavetest
