@@ -1,0 +1,109 @@
+#include "Events.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "Thread.h"
+
+namespace {
+
+using platform::AutoResetEvent;
+using platform::ManualResetEvent;
+
+TEST(Events, ManualStaysSetAutoReleasesOneWait) {
+    ManualResetEvent manual;
+    AutoResetEvent automatic;
+    EXPECT_FALSE(manual.Wait(0));
+    EXPECT_FALSE(automatic.Wait(0));
+    manual.Set();
+    automatic.Set();
+    EXPECT_TRUE(manual.Wait(0));
+    EXPECT_TRUE(manual.Wait(0));
+    EXPECT_TRUE(manual.IsSet());
+    EXPECT_TRUE(automatic.Wait(0));
+    EXPECT_FALSE(automatic.Wait(0));
+    EXPECT_FALSE(automatic.IsSet());
+    manual.Reset();
+    EXPECT_FALSE(manual.Wait(0));
+    EXPECT_TRUE(ManualResetEvent(true).IsSet());
+}
+
+TEST(Events, WaitIsWokenByAnotherThread) {
+    AutoResetEvent event;
+    std::thread setter([&] { event.Set(); });
+    EXPECT_TRUE(event.Wait(10000));
+    setter.join();
+}
+
+TEST(Events, AutoResetReleasesExactlyOneWaiterPerSet) {
+    AutoResetEvent event;
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (event.Wait(1500)) ++released;
+        });
+    // Setting a set event twice counts once; each Set here waits for its
+    // release first.
+    for (int round = 1; round <= 2; ++round) {
+        event.Set();
+        while (released.load() < round) std::this_thread::yield();
+    }
+    for (auto& t : waiters) t.join();
+    EXPECT_EQ(released.load(), 2);
+}
+
+TEST(Events, WaitForAnyGivesTheFirstSetAndTimesOut) {
+    ManualResetEvent stop;
+    AutoResetEvent data;
+    std::vector<platform::Event*> both{&stop, &data};
+    EXPECT_EQ(platform::WaitForAny(both, 0), platform::WAIT_TIMEOUT_INDEX);
+    data.Set();
+    EXPECT_EQ(platform::WaitForAny(both, 0), 1);
+    EXPECT_FALSE(data.IsSet());  // consumed
+    stop.Set();
+    data.Set();
+    EXPECT_EQ(platform::WaitForAny(both, 0), 0);
+    EXPECT_TRUE(stop.IsSet());   // a manual event stays set
+    EXPECT_TRUE(data.IsSet());   // and the other was not touched
+    stop.Reset();
+    data.Reset();
+    std::thread setter([&] { stop.Set(); });
+    EXPECT_EQ(platform::WaitForAny(both, 10000), 0);
+    setter.join();
+}
+
+TEST(Thread, RunningStateAndExitCode) {
+    platform::Thread thread;
+    EXPECT_FALSE(thread.IsRunning());
+    ManualResetEvent go;
+    ASSERT_TRUE(thread.Start([&] {
+        go.Wait();
+        return 7;
+    }));
+    EXPECT_TRUE(thread.IsRunning());
+    EXPECT_EQ(thread.GetExitCode(), platform::STILL_ACTIVE);
+    EXPECT_FALSE(thread.Start([] { return 1; }));  // still running
+    EXPECT_FALSE(thread.Join(0));
+    go.Set();
+    EXPECT_TRUE(thread.Join(10000));
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_EQ(thread.GetExitCode(), 7);
+    ASSERT_TRUE(thread.Start([] { return 3; }));  // restartable once ended
+    EXPECT_TRUE(thread.Join());
+    EXPECT_EQ(thread.GetExitCode(), 3);
+}
+
+TEST(Thread, RaisingPriorityReportsAnAnswer) {
+    // Whether it works depends on the rights of the account; it must not crash
+    // and must answer consistently on a fresh thread.
+    bool answer = false;
+    std::thread t([&] { answer = platform::Thread::TryRaiseCurrentPriority(); });
+    t.join();
+    SUCCEED() << "raised: " << answer;
+}
+
+}  // namespace

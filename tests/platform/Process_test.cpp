@@ -1,0 +1,70 @@
+#include "Process.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+struct Recorded {
+    std::vector<std::string> argv;
+    bool wait;
+};
+
+class RecordingLauncher {
+public:
+    RecordingLauncher() {
+        m_previous = platform::SetLauncherForTests([this](const std::vector<std::string>& argv, bool wait, int* code) {
+            calls.push_back({argv, wait});
+            if (code) *code = 0;
+            return true;
+        });
+    }
+    ~RecordingLauncher() { platform::SetLauncherForTests(m_previous); }
+    std::vector<Recorded> calls;
+
+private:
+    platform::Launcher m_previous;
+};
+
+TEST(Process, ViewerAndShellGetThePathAsOneArgument) {
+    RecordingLauncher rec;
+    ::unsetenv("ZANDREL_TEXT_VIEWER");
+    EXPECT_TRUE(platform::ShowTextFile("/tmp/my log; rm -rf x.txt"));
+    ::setenv("ZANDREL_TEXT_VIEWER", "mousepad", 1);
+    EXPECT_TRUE(platform::ShowTextFile("log.txt"));
+    ::unsetenv("ZANDREL_TEXT_VIEWER");
+    EXPECT_TRUE(platform::OpenWithShell("-manual.html"));
+    ASSERT_EQ(rec.calls.size(), 3u);
+    EXPECT_EQ(rec.calls[0].argv, (std::vector<std::string>{"xdg-open", "/tmp/my log; rm -rf x.txt"}));
+    EXPECT_EQ(rec.calls[1].argv, (std::vector<std::string>{"mousepad", "log.txt"}));
+    EXPECT_EQ(rec.calls[2].argv, (std::vector<std::string>{"xdg-open", "./-manual.html"}));
+    EXPECT_FALSE(rec.calls[0].wait);
+}
+
+TEST(Process, RealProgramsStartWithoutAShell) {
+    testsupport::TempDir dir;
+    const std::string marker = dir.file("made by child; echo x");
+    int code = -1;
+    // The argument holds shell characters; without a shell they stay one name.
+    ASSERT_TRUE(platform::RunProgramAndWait({"touch", marker}, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(::access(marker.c_str(), F_OK), 0);
+    EXPECT_TRUE(platform::RunProgramAndWait({"sh", "-c", "exit 3"}, &code));
+    EXPECT_EQ(code, 3);
+    EXPECT_FALSE(platform::StartProgram({"/nonexistent/program"}));
+    EXPECT_FALSE(platform::StartProgram({}));
+    const std::string detached = dir.file("detached");
+    ASSERT_TRUE(platform::StartProgram({"touch", detached}));
+    for (int i = 0; i < 500 && ::access(detached.c_str(), F_OK) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(::access(detached.c_str(), F_OK), 0);
+}
+
+}  // namespace
