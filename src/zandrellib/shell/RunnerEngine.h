@@ -1,0 +1,59 @@
+#pragma once
+// What the runner shell needs of an engine. Each runner program builds its own
+// engine class (the main runner's, the web-page runner's, a test engine) behind
+// this interface, through the factory it hands to the shell; every worker
+// thread builds its own engine and nothing of it is shared with another thread.
+#include <functional>
+#include <memory>
+#include <string>
+
+class PackageConfig;
+class RunnerWindow;
+namespace platform {
+class ManualResetEvent;
+}
+
+class RunnerEngine {
+public:
+    virtual ~RunnerEngine() = default;
+    // The script path, whether the log gets its header block, and the settings
+    // the document read when it opened (the engine copies them; it never reads
+    // the settings store again for this run).
+    virtual void Init(const std::string& scriptPath, bool logHeader, const PackageConfig* config) = 0;
+    virtual void SetMainWindow(RunnerWindow* window) = 0;
+    virtual void SetStopEvent(platform::ManualResetEvent* stopEvent) = 0;
+    // 0 on success, anything else on failure or when stopped.
+    virtual int RunSimulation() = 0;
+    virtual int RunExperiment() = 0;
+    // Opens the log in the text viewer.
+    virtual bool ShowLog() = 0;
+};
+
+using EngineFactory = std::function<std::unique_ptr<RunnerEngine>()>;
+
+// Adapts an engine class that has the members above under the same names (the
+// runners' engines have them as non-virtual members) to the interface.
+template <class Engine>
+class EngineAdapter final : public RunnerEngine {
+public:
+    template <class... Args>
+    explicit EngineAdapter(Args&&... args) : m_engine(std::forward<Args>(args)...) {}
+    void Init(const std::string& scriptPath, bool logHeader, const PackageConfig* config) override {
+        m_engine.Init(scriptPath, logHeader, config);
+    }
+    void SetMainWindow(RunnerWindow* window) override { m_engine.SetMainWindow(window); }
+    void SetStopEvent(platform::ManualResetEvent* stopEvent) override { m_engine.SetStopEvent(stopEvent); }
+    int RunSimulation() override { return m_engine.RunSimulation(); }
+    int RunExperiment() override { return m_engine.RunExperiment(); }
+    bool ShowLog() override { return m_engine.ShowLog(); }
+    Engine& engine() { return m_engine; }
+
+private:
+    Engine m_engine;
+};
+
+// A factory for an engine class built with its default constructor.
+template <class Engine>
+EngineFactory MakeEngineFactory() {
+    return [] { return std::unique_ptr<RunnerEngine>(new EngineAdapter<Engine>()); };
+}

@@ -1,0 +1,170 @@
+#include "SExpeApp.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <cstdio>
+
+#include "LibRegistry.h"
+#include "PackageConfig.h"
+#include "Prompt.h"
+#include "QtPrompt.h"
+#include "RunnerDispatcher.h"
+#include "SExpeDoc.h"
+#include "SExpeMainFrm.h"
+#include "SExpeView.h"
+#include "SingleInstance.h"
+
+namespace {
+
+void Trace(const char* text) {
+#ifndef NDEBUG
+    std::fputs(text, stderr);
+#else
+    (void)text;
+#endif
+}
+
+}  // namespace
+
+SExpeApp::SExpeApp(RunnerIdentity identity, EngineFactory factory, bool installPrompt)
+    : m_identity(std::move(identity)), m_factory(std::move(factory)) {
+    if (installPrompt) m_prompt = std::make_unique<QtPrompt>();
+}
+
+SExpeApp::~SExpeApp() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    // A worker waiting for an answer must get one before the document joins it.
+    if (m_prompt) m_prompt->AnswerAllPending();
+    m_doc.reset();
+    m_frame.reset();
+    m_dispatcher.reset();
+}
+
+std::string SExpeApp::ParseCommandLine(const std::vector<std::string>& args) {
+    if (args.empty()) return {};
+    if (args[0] == "--") return args.size() > 1 ? args[1] : std::string();
+    return args[0];
+}
+
+std::string SExpeApp::GetWindowClassName() const {
+    return m_instance ? m_instance->GetName() : std::string();
+}
+
+bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
+    // Another copy is asked to come forward before anything of ours is made:
+    // above all before the log is created, which would empty the running log.
+    m_instance = std::make_unique<SingleInstance>(m_identity.programName);
+    if (!m_instance->Register()) {
+        if (m_instance->Failed()) {
+            platform::GetPrompt().Show(m_identity.title, "Failed to register window class!",
+                                       platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        } else {
+            m_handedOver = true;
+            Trace("Close application because other instance is available\n");
+        }
+        return false;
+    }
+    connect(m_instance.get(), &SingleInstance::raiseRequested, this, &SExpeApp::OnRaiseRequested);
+
+    LibRegistry::SetApplicationName(m_identity.programName.c_str());
+    m_registry = new LibRegistry("ZandrelPackage", "ORVIKdev");
+
+    const std::string scriptPath = ParseCommandLine(args);
+
+    {
+        PackageConfig config;
+        const std::string languageFile = config.GetLanguageFilePath();
+        if (!m_strings.Init(STRING_SECTIONS, languageFile.c_str())) {
+            platform::GetPrompt().Show(m_identity.title, "Ressource file not found " + languageFile,
+                                       platform::PromptButtons::Ok, platform::PromptIcon::Error);
+            return false;
+        }
+        if (m_identity.placement == RunnerIdentity::Placement::Zandrel)
+            config.InitWindowPlacementZandrel();
+        else
+            config.InitWindowPlacementMorvath();
+    }
+
+    m_log.Create(m_identity.logName.c_str(), true);
+
+    m_dispatcher = std::make_unique<RunnerDispatcher>(
+        [this](int first, int second) { OnExpeProgress(first, second); },
+        [this](int command) { if (m_doc) m_doc->OnCommand(command); });
+    m_frame = std::make_unique<SExpeMainFrm>(QString::fromStdString(m_identity.title));
+    m_frame->SetAboutHandler([this] { OnAppAbout(); });
+    m_doc = std::make_unique<SExpeDoc>(m_factory, m_dispatcher.get());
+    m_doc->SetTitle(m_identity.title);
+    m_frame->SetCloseHandler([this] { if (m_doc) m_doc->OnCloseDocument(); });
+    connect(m_doc.get(), &SExpeDoc::closeRequested, this, [this] { if (m_frame) m_frame->close(); });
+    connect(m_doc.get(), &SExpeDoc::closing, this, [this] { if (m_prompt) m_prompt->AnswerAllPending(); });
+    connect(m_doc.get(), &SExpeDoc::closed, this, &SExpeApp::OnDocumentClosed);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
+
+    const bool opened = scriptPath.empty() ? m_doc->OnNewDocument() : m_doc->OnOpenDocument(scriptPath.c_str());
+    if (!opened) return false;
+
+    m_frame->ActivateFrame();
+    return true;
+}
+
+SExpeView* SExpeApp::GetActiveView() const { return m_frame ? m_frame->GetActiveView() : nullptr; }
+
+RunnerWindow* SExpeApp::GetMainWindowPort() const { return m_dispatcher.get(); }
+
+void SExpeApp::OnExpeProgress(int first, int second) {
+    if (SExpeView* view = GetActiveView()) view->OnExpeProgress(first, second);
+}
+
+bool SExpeApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_doc) {
+        m_doc->SignalStopVerif();
+        m_doc->SignalStopRegular();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SExpeApp::OnRaiseRequested() {
+    if (m_frame) m_frame->BringToFront();
+}
+
+void SExpeApp::OnDocumentClosed() {
+    if (m_frame) {
+        m_frame->AllowClose();
+        m_frame->close();
+    }
+    m_ended = true;
+    emit ended(0);
+}
+
+void SExpeApp::OnAppAbout() {
+    // The suite's about box arrives with the shared dialogs library.
+    platform::GetPrompt().Show(m_identity.title, m_identity.title, platform::PromptButtons::Ok,
+                               platform::PromptIcon::Information);
+}
+
+void SExpeApp::OnHelp() {
+    PackageConfig config;
+    config.OpenHelp(PackageConfig::HELP_INDEX);
+}
+
+int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    // Qt sees the program name only: a script path such as "-style" or
+    // "-platform" is ours, not an option of Qt.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    int exitCode = 0;
+    {
+        SExpeApp app(identity, std::move(factory));
+        if (!app.InitInstance(args)) return app.HandedOver() ? 0 : 1;
+        QObject::connect(&app, &SExpeApp::ended, &application, [&](int code) {
+            exitCode = code;
+            QApplication::quit();
+        });
+        application.exec();
+    }
+    return exitCode;
+}

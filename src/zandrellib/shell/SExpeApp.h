@@ -1,0 +1,90 @@
+#pragma once
+// The runner application: start-up, the single running copy, the strip, the
+// document, and the routing of the worker threads' progress and commands. Both
+// runners use it; they differ only by their identity and their engine factory.
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LibResourceString.h"
+#include "LogExperiment.h"
+#include "RunnerEngine.h"
+#include "RunnerIdentity.h"
+
+class LibRegistry;
+class QtPrompt;
+class RunnerDispatcher;
+class SExpeDoc;
+class SExpeMainFrm;
+class SExpeView;
+class SingleInstance;
+
+class SExpeApp final : public QObject {
+    Q_OBJECT
+public:
+    // The language-file sections a runner reads, in this order.
+    static constexpr const char* STRING_SECTIONS = "STRING_USUAL STRING_SCRIPT STRING_EXPERIMENT STRING_CONFIG";
+
+    // A QApplication must exist. With installPrompt, boxes go through a Qt
+    // prompt owned by the application (tests may install their own instead).
+    SExpeApp(RunnerIdentity identity, EngineFactory factory, bool installPrompt = true);
+    ~SExpeApp() override;
+
+    // Start-up. args are the program's arguments without the program name.
+    // False when the program must end now (another copy runs, the language file
+    // is missing, the script cannot be opened...).
+    bool InitInstance(const std::vector<std::string>& args);
+    // True when InitInstance found another running copy and handed over to it.
+    bool HandedOver() const { return m_handedOver; }
+
+    // The script path of a runner's arguments: the one argument, taken whole
+    // (blanks, quotes, a leading "-"), after an optional "--"; "" when none.
+    static std::string ParseCommandLine(const std::vector<std::string>& args);
+
+    // The name of the single-instance lock (the same from one start to the next).
+    std::string GetWindowClassName() const;
+    const RunnerIdentity& GetIdentity() const { return m_identity; }
+
+    // WM_EXPE_PROGRESS on the GUI thread.
+    void OnExpeProgress(int first, int second);
+    void OnAppAbout();
+    void OnHelp();
+
+    SExpeDoc* GetDocument() const { return m_doc.get(); }
+    SExpeMainFrm* GetMainFrame() const { return m_frame.get(); }
+    SExpeView* GetActiveView() const;
+    RunnerWindow* GetMainWindowPort() const;
+    QtPrompt* GetPrompt() const { return m_prompt.get(); }
+    bool HasEnded() const { return m_ended; }
+
+signals:
+    // The run is over and the strip has gone: the program may leave its loop.
+    void ended(int exitCode);
+
+protected:
+    // Escape anywhere on the GUI thread asks both workers to stop.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnRaiseRequested();
+    void OnDocumentClosed();
+
+    RunnerIdentity m_identity;
+    EngineFactory m_factory;
+    LibResourceString m_strings;
+    LogExperiment m_log;
+    LibRegistry* m_registry = nullptr;
+    std::unique_ptr<QtPrompt> m_prompt;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<RunnerDispatcher> m_dispatcher;
+    std::unique_ptr<SExpeMainFrm> m_frame;
+    std::unique_ptr<SExpeDoc> m_doc;
+    bool m_handedOver = false;
+    bool m_ended = false;
+};
+
+// The whole life of a runner program: builds the Qt application (which is never
+// shown the script argument, so no path is taken for a Qt option), starts up,
+// runs until the strip closes. Returns the process exit code.
+int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory);

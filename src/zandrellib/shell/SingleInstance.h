@@ -1,0 +1,42 @@
+#pragma once
+// One running copy of a program per user: a lock file held for the life of the
+// process, and a local server on which a later copy asks the running one to come
+// to the front before it ends. Both live in $XDG_RUNTIME_DIR (else the user's
+// private temp folder) and bear the same name, made of the program name and the
+// user id, the same from one start to the next.
+#include <QObject>
+#include <memory>
+#include <string>
+
+class QLocalServer;
+class QLockFile;
+
+class SingleInstance final : public QObject {
+    Q_OBJECT
+public:
+    explicit SingleInstance(const std::string& programName, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this is the only copy (the lock is ours and the server listens).
+    // False when another copy holds the lock: it has been asked to come to the
+    // front. Also false when the lock cannot be made at all (Failed()).
+    bool Register();
+    bool Failed() const { return m_failed; }
+
+    // "<program>-<uid>": the lock and the server's name.
+    const std::string& GetName() const { return m_name; }
+    // The folder of the lock and the socket, ending with "/".
+    static std::string Folder();
+
+signals:
+    // A later copy asked this one to come to the front.
+    void raiseRequested();
+
+private:
+    void OnConnection();
+
+    std::string m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLocalServer> m_server;
+    bool m_failed = false;
+};

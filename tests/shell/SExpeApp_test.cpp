@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "FakeEngine.h"
+#include "LibRegistry.h"
+#include "QtPrompt.h"
+#include "SExpeApp.h"
+#include "SExpeDoc.h"
+#include "SExpeMainFrm.h"
+#include "SExpeView.h"
+#include "ShellTestSupport.h"
+
+namespace {
+
+using shelltest::Env;
+using shelltest::WaitFor;
+
+class SExpeAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Env();
+        platform::SetProgramFolderForTests(Env().programFolder);
+        m_plan = std::make_shared<FakePlan>();
+        m_record = std::make_shared<FakeRecord>();
+        m_script = Env().scripts + "demo.spt";
+        testsupport::WriteAll(m_script, "[INFORMATION]\r\n");
+    }
+    void TearDown() override { platform::SetProgramFolderForTests(""); }
+
+    std::unique_ptr<SExpeApp> MakeApp(bool qtPrompt = false) {
+        return std::make_unique<SExpeApp>(RunnerIdentity::Zandrel(), FakeEngine::Factory(m_plan, m_record), qtPrompt);
+    }
+    static bool Ended(SExpeApp& app) { return app.HasEnded(); }
+
+    std::shared_ptr<FakePlan> m_plan;
+    std::shared_ptr<FakeRecord> m_record;
+    std::string m_script;
+};
+
+TEST_F(SExpeAppTest, WithoutScriptTheStripIsShownAndNothingRuns) {
+    shelltest::RecordingPrompt prompt;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({}));
+    SExpeMainFrm* frame = app->GetMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(frame->geometry(), QRect(0, screen.height() - 110, screen.width(), 110));
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(frame->windowFlags() & Qt::FramelessWindowHint);
+    shelltest::Spin(300);
+    EXPECT_EQ(m_record->engines.load(), 0);
+    EXPECT_FALSE(app->HasEnded());
+    EXPECT_TRUE(prompt.Boxes().empty());
+    // It stays until the user closes it.
+    frame->close();
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+    EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(SExpeAppTest, FailedVerificationShowsTheLogAndClosesWithoutRunning) {
+    shelltest::RecordingPrompt prompt;
+    shelltest::RecordingLauncher launcher;
+    m_plan->simulationResult = 1;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+    EXPECT_EQ(m_record->simulations.load(), 1);
+    EXPECT_EQ(m_record->experiments.load(), 0);
+    EXPECT_EQ(m_record->showLogs.load(), 1);
+    // The log went to the text viewer.
+    const auto started = launcher.Started();
+    ASSERT_EQ(started.size(), 1u);
+    ASSERT_FALSE(started[0].empty());
+    EXPECT_EQ(started[0].back(), LogExperiment::GetInstance()->GetPath());
+    EXPECT_NE(started[0].back().find("ZandrelExperiment.log"), std::string::npos);
+    EXPECT_FALSE(SExpeDoc::IsThreadRunning(app->GetDocument()->GetVerificationThread()));
+    EXPECT_FALSE(app->GetDocument()->IsExperimentStarted());
+}
+
+TEST_F(SExpeAppTest, SuccessfulVerificationRunsTheExperimentThenCloses) {
+    shelltest::RecordingPrompt prompt;
+    shelltest::RecordingLauncher launcher;
+    m_plan->progress = {{PROGRESS_CHECKING_SCRIPT, PROGRESS_CHECKING_SCRIPT}, {0, 3}, {1, 3}, {2, 3}};
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({m_script}));
+    SExpeView* view = app->GetActiveView();
+    ASSERT_TRUE(WaitFor([&] { return m_record->experiments.load() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return view->GetProgressPos() == 3; }));
+    EXPECT_EQ(view->GetProgressMaximum(), 3);
+    EXPECT_EQ(view->GetStatusText(), "Checking the script");
+    // The strip stays a moment after the run before the program ends.
+    EXPECT_FALSE(app->HasEnded());
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+    EXPECT_EQ(m_record->simulations.load(), 1);
+    EXPECT_EQ(m_record->showLogs.load(), 0);
+    EXPECT_TRUE(launcher.Started().empty());
+    // The two passes never overlapped: the run's engine was built after the
+    // verification's was gone.
+    EXPECT_EQ(m_record->maxAlive.load(), 1);
+    EXPECT_EQ(m_record->engines.load(), 2);
+    std::lock_guard lock(m_record->mutex);
+    EXPECT_EQ(m_record->logHeaders, (std::vector<bool>{true, false}));
+    EXPECT_EQ(m_record->scriptPaths, (std::vector<std::string>{m_script, m_script}));
+}
+
+TEST_F(SExpeAppTest, EscapeDuringVerificationStopsItAndTheRunnerCloses) {
+    shelltest::RecordingPrompt prompt;
+    shelltest::RecordingLauncher launcher;
+    m_plan->simulationWaitsForStop = true;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(WaitFor([&] { return m_record->simulations.load() == 1; }));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(app->GetMainFrame(), &escape);
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+    EXPECT_TRUE(m_record->stoppedBySignal.load());
+    EXPECT_EQ(m_record->experiments.load(), 0);
+    EXPECT_EQ(m_record->showLogs.load(), 1);
+    // Both stop events stay set: a run that followed would stop at once.
+    EXPECT_TRUE(app->GetDocument()->GetThreadParam().stopVerif->IsSet());
+    EXPECT_TRUE(app->GetDocument()->GetThreadParam().stopRegular->IsSet());
+}
+
+TEST_F(SExpeAppTest, ClosingWhileTheRunWaitsForABoxAnswersItAndEnds) {
+    shelltest::RecordingLauncher launcher;
+    m_plan->experimentAsks = true;
+    m_plan->experimentWaitsForStop = true;
+    auto app = MakeApp(true);
+    QtPrompt* prompt = app->GetPrompt();
+    ASSERT_NE(prompt, nullptr);
+    bool shown = false;
+    QObject::connect(prompt, &QtPrompt::boxShown, [&](QMessageBox*) { shown = true; });
+    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(WaitFor([&] { return shown; }));
+    EXPECT_EQ(prompt->PendingCount(), 1);
+    app->GetMainFrame()->close();
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }, 5000));
+    EXPECT_EQ(m_record->answer.load(), platform::IDNO);
+    EXPECT_TRUE(m_record->stoppedBySignal.load());
+    EXPECT_FALSE(SExpeDoc::IsThreadRunning(app->GetDocument()->GetExperimentThread()));
+}
+
+TEST_F(SExpeAppTest, StoppingTheThreadsKeepsTheEventLoopRunning) {
+    shelltest::RecordingPrompt prompt;
+    shelltest::RecordingLauncher launcher;
+    platform::ManualResetEvent gate;
+    m_plan->simulationGate = &gate;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(WaitFor([&] { return m_record->simulations.load() == 1; }));
+    // The simulation ignores its stop event for now; the close waits for it
+    // without blocking the GUI: queued work still runs meanwhile.
+    app->GetMainFrame()->close();
+    bool ran = false;
+    QMetaObject::invokeMethod(app.get(), [&] { ran = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return ran; }, 2000));
+    shelltest::Spin(300);
+    EXPECT_FALSE(app->HasEnded());
+    gate.Set();
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+    EXPECT_EQ(m_record->experiments.load(), 0);
+}
+
+TEST_F(SExpeAppTest, SettingsAreReadOnceWhenTheDocumentOpens) {
+    shelltest::RecordingPrompt prompt;
+    shelltest::RecordingLauncher launcher;
+    new LibRegistry("ZandrelPackage", "ORVIKdev");  // becomes the process-wide registry
+    ASSERT_TRUE(LibRegistry::GetInstance()->WriteUserString("SubjectCode", "S01"));
+    platform::ManualResetEvent gate;
+    m_plan->simulationGate = &gate;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(WaitFor([&] { return m_record->simulations.load() == 1; }));
+    // The configuration program chooses another subject during the check.
+    ASSERT_TRUE(LibRegistry::GetInstance()->WriteUserString("SubjectCode", "S02"));
+    gate.Set();
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+    std::lock_guard lock(m_record->mutex);
+    EXPECT_EQ(m_record->subjects, (std::vector<std::string>{"S01", "S01"}));
+}
+
+TEST_F(SExpeAppTest, MissingLanguageFileShowsItsPathAndEndsBeforeAnyWindow) {
+    shelltest::RecordingPrompt prompt;
+    platform::SetProgramFolderForTests(Env().emptyFolder);
+    auto app = MakeApp();
+    EXPECT_FALSE(app->InitInstance({m_script}));
+    EXPECT_FALSE(app->HandedOver());
+    EXPECT_EQ(app->GetMainFrame(), nullptr);
+    EXPECT_EQ(m_record->engines.load(), 0);
+    const auto boxes = prompt.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    const std::string expected = "Ressource file not found " + Env().emptyFolder + "PackageString";
+    EXPECT_EQ(boxes.back().text.rfind(expected, 0), 0u) << boxes.back().text;
+    EXPECT_EQ(boxes.back().icon, platform::PromptIcon::Error);
+}
+
+TEST_F(SExpeAppTest, ScriptThatCannotBeReadEndsTheProgramWithABox) {
+    shelltest::RecordingPrompt prompt;
+    auto app = MakeApp();
+    const std::string missing = Env().scripts + "missing.spt";
+    EXPECT_FALSE(app->InitInstance({missing}));
+    EXPECT_EQ(m_record->engines.load(), 0);
+    const auto boxes = prompt.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Cannot open the file"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find(missing), std::string::npos);
+}
+
+TEST_F(SExpeAppTest, ScriptPathIsOneArgumentTakenWhole) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;
+    } cases[] = {
+        {{}, ""},
+        {{"plain.spt"}, "plain.spt"},
+        {{"my scripts/a b.spt"}, "my scripts/a b.spt"},
+        {{"\"quoted\".spt"}, "\"quoted\".spt"},
+        {{"-style"}, "-style"},
+        {{"--", "-platform"}, "-platform"},
+        {{"--"}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SExpeApp::ParseCommandLine(c.args), c.path);
+
+    // Such a path reaches the engines unchanged.
+    shelltest::RecordingPrompt prompt;
+    const std::string odd = Env().scripts + "-x \"a b\" %s.spt";
+    testsupport::WriteAll(odd, "[INFORMATION]\r\n");
+    m_plan->simulationResult = 1;
+    shelltest::RecordingLauncher launcher;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({"--", odd}));
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+    std::lock_guard lock(m_record->mutex);
+    EXPECT_EQ(m_record->scriptPaths, (std::vector<std::string>{odd}));
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#pragma once
+// What every shell test program shares: one offscreen QApplication, a private
+// set of folders (settings, runtime, temp, a program folder holding a small
+// language file) set up before anything reads them, event-loop waits, and a
+// prompt that records boxes and answers from a script.
+#include <QApplication>
+#include <QThread>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
+
+#include "Folders.h"
+#include "Process.h"
+#include "Prompt.h"
+#include "TestSupport.h"
+
+// The system's font library keeps its caches for the life of the process; the
+// leak checker is told so (this header is included by one file per program).
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
+namespace shelltest {
+
+struct Environment {
+    testsupport::TempDir root;
+    std::string programFolder;  // holds PackageString.FRA
+    std::string emptyFolder;    // holds no language file
+    std::string scripts;        // for test scripts
+    std::unique_ptr<QApplication> app;
+};
+
+inline Environment& Env() {
+    static Environment* env = [] {
+        auto* e = new Environment();
+        const auto& r = e->root.path();
+        for (const char* sub : {"config", "run", "tmp", "prog", "empty", "scripts"})
+            std::filesystem::create_directories(r / sub);
+        ::chmod((r / "run").c_str(), 0700);
+        ::setenv("XDG_CONFIG_HOME", (r / "config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (r / "run").c_str(), 1);
+        ::setenv("TMPDIR", (r / "tmp").c_str(), 1);
+        ::setenv("ZANDREL_MACHINE_REGISTRY", (r / "config" / "machine.ini").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        e->programFolder = (r / "prog").string() + "/";
+        e->emptyFolder = (r / "empty").string() + "/";
+        e->scripts = (r / "scripts").string() + "/";
+        std::filesystem::copy_file(testsupport::FixturesDir() / "shell" / "PackageString.FRA",
+                                   r / "prog" / "PackageString.FRA");
+        static int argc = 1;
+        static char name[] = "shell_test";
+        static char* argv[] = {name, nullptr};
+        e->app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        return e;
+    }();
+    return *env;
+}
+
+// Runs the GUI event loop until pred holds or the time is over.
+inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 8000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Runs the event loop for a while (to show that something does NOT happen).
+inline void Spin(int ms) {
+    WaitFor([] { return false; }, ms);
+}
+
+struct Box {
+    std::string caption;
+    std::string text;
+    platform::PromptButtons buttons;
+    platform::PromptIcon icon;
+};
+
+// Records every box; answers from a queue, else with the button's default.
+class RecordingPrompt final : public platform::Prompt {
+public:
+    RecordingPrompt() { m_previous = platform::SetPrompt(this); }
+    ~RecordingPrompt() override { platform::SetPrompt(m_previous); }
+    int Show(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
+             platform::PromptIcon icon) override {
+        std::lock_guard lock(m_mutex);
+        m_boxes.push_back({caption, text, buttons, icon});
+        if (!m_answers.empty()) {
+            const int a = m_answers.front();
+            m_answers.pop_front();
+            return a;
+        }
+        return buttons == platform::PromptButtons::YesNo ? platform::IDNO : platform::IDOK;
+    }
+    std::vector<Box> Boxes() {
+        std::lock_guard lock(m_mutex);
+        return m_boxes;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Box> m_boxes;
+    std::deque<int> m_answers;
+    platform::Prompt* m_previous = nullptr;
+};
+
+// Records the programs the suite would start (the text viewer on the log).
+class RecordingLauncher {
+public:
+    RecordingLauncher() {
+        platform::SetLauncherForTests([this](const std::vector<std::string>& argv, bool, int* code) {
+            std::lock_guard lock(m_mutex);
+            m_started.push_back(argv);
+            if (code) *code = 0;
+            return true;
+        });
+    }
+    ~RecordingLauncher() { platform::SetLauncherForTests({}); }
+    std::vector<std::vector<std::string>> Started() {
+        std::lock_guard lock(m_mutex);
+        return m_started;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<std::string>> m_started;
+};
+
+}  // namespace shelltest
