@@ -1,0 +1,91 @@
+#include "ScriptKeyFeedback.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptLogCapture.h"
+
+namespace {
+
+using FeedbackTest = ScriptLogCapture;
+
+std::vector<std::string> Items(const ScriptKeyFeedback& key, int list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < key.GetItemCount(list); ++i) out.push_back(key.GetItem(list, i));
+    return out;
+}
+
+using V = std::vector<std::string>;
+
+TEST_F(FeedbackTest, ListsFromParameters)
+{
+    struct Case {
+        const char* value;
+        int result;
+        V positive, negative, noResponse;
+    };
+    const Case cases[] = {
+        {"<POSITIVE Good><NEGATIVE Wrong>", 1, {"Good"}, {"Wrong"}, {}},
+        {"<POSITIVE a b><POSITIVE c>", 1, {"a", "b", "c"}, {}, {}},
+        {"<POSITIVE a  b>", 1, {"a"}, {}, {}},
+        {"<POSITIVE>", 1, {}, {}, {}},
+        {"<NO_RESPONSE late.wav>", 1, {}, {}, {"late.wav"}},
+        {"<GOOD a><NEGATIVE x>", -1, {}, {"x"}, {}},
+        {"<positive a>", -1, {}, {}, {}},
+        {"good.wav", -1, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string file = Script("fb.spt", std::string("[S]\nTEXT_FEEDBACK=") + c.value + "\n");
+        ScriptKeyFeedback key;
+        EXPECT_EQ(key.ReadKey(file.c_str(), "S", 0, FEEDBACK_TEXT), c.result);
+        EXPECT_EQ(Items(key, LIST_POSITIVE), c.positive);
+        EXPECT_EQ(Items(key, LIST_NEGATIVE), c.negative);
+        EXPECT_EQ(Items(key, LIST_NO_RESPONSE), c.noResponse);
+    }
+}
+
+TEST_F(FeedbackTest, RejectedNamesAreLogged)
+{
+    std::string file = Script("fb.spt", "[S]\nSOUND_FEEDBACK=<GOOD a>\nDISPLAY_FEEDBACK=x\n");
+    ScriptKeyFeedback key;
+    TakeLog();
+    EXPECT_EQ(key.ReadKey(file.c_str(), "S", 0, FEEDBACK_SOUND), -1);
+    EXPECT_EQ(TakeLog(), Err("!! @IDS_WRONG_PARAM@ 'SOUND_FEEDBACK=...< ? GOOD ?>...' !!") +
+                             Err("!! SOUND_FEEDBACK : @IDS_WRONG_PARAM@ !!"));
+    EXPECT_EQ(key.ReadKey(file.c_str(), "S", 0, FEEDBACK_DISPLAY), -1);
+    EXPECT_EQ(TakeLog(), Err("!! DISPLAY_FEEDBACK : @IDS_INCORRECT_NUM_PARAM@ (0) !!"));
+}
+
+TEST_F(FeedbackTest, ItemsComposeAndCopy)
+{
+    ScriptKeyFeedback key;
+    key.SetKind(FEEDBACK_SOUND);
+    EXPECT_TRUE(key.AddItem(LIST_POSITIVE | LIST_NO_RESPONSE, "x", true));
+    EXPECT_EQ(key.GetValue(), "<POSITIVE x><NO_RESPONSE x>");
+    EXPECT_EQ(key.GetItemCount(8), -1);
+    EXPECT_EQ(key.GetItemCount(LIST_POSITIVE | LIST_NEGATIVE), 1);
+    EXPECT_EQ(key.GetItem(8, 0), "");
+    key.AddItem(LIST_NEGATIVE, "a b", false);
+    ScriptKeyFeedback copy(key);
+    EXPECT_EQ(copy.GetValue(), "<POSITIVE x><NEGATIVE a b><NO_RESPONSE x>");
+    EXPECT_EQ(copy.GetKeyName(), "SOUND_FEEDBACK");
+
+    // An item with a blank is written as two words and reads back as two items.
+    std::string out = m_dir.file("out.spt");
+    ASSERT_TRUE(copy.WriteKey(out.c_str(), "S", FEEDBACK_SOUND));
+    ScriptKeyFeedback back;
+    ASSERT_EQ(back.ReadKey(out.c_str(), "S", 0, FEEDBACK_SOUND), 1);
+    EXPECT_EQ(Items(back, LIST_NEGATIVE), (V{"a", "b"}));
+
+    ScriptKeyFeedback empty;
+    EXPECT_FALSE(empty.WriteKey(out.c_str(), "S", FEEDBACK_TEXT));
+    platform::IniFile::ClearCache();
+    std::string value;
+    EXPECT_FALSE(platform::IniFile::ReadString(out, "S", "TEXT_FEEDBACK", value));
+}
+
+}  // namespace
