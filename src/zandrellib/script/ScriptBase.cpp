@@ -1,0 +1,569 @@
+#include "ScriptBase.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "IniFile.h"
+#include "LibProfile.h"
+#include "LibResourceString.h"
+#include "LogExperiment.h"
+#include "Numbers.h"
+
+namespace {
+
+bool SameNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string Format(const char* format, va_list args)
+{
+    char buffer[2048] = {};
+    std::vsnprintf(buffer, 2047, format, args);
+    return std::string(buffer);
+}
+
+// Copies a text into a record field of a fixed size.
+std::string Cut(const std::string& text, std::size_t max)
+{
+    return text.size() > max ? text.substr(0, max) : text;
+}
+
+}  // namespace
+
+ScriptBase::ScriptBase()
+{
+    m_strings = LibResourceString::GetInstance();
+    m_log = LogExperiment::GetInstance();
+    ScriptBase::Reset();
+}
+
+ScriptBase::~ScriptBase()
+{
+    ScriptBase::ClearSections();
+}
+
+void ScriptBase::Reset()
+{
+    m_ok = false;
+    m_currentGroup = 1;
+    m_commonPresent = false;
+    ScriptBase::ClearSections();
+    m_groups.clear();
+    m_groupNumbers.clear();
+    m_keptSections.clear();
+    m_keptInformation.clear();
+}
+
+void ScriptBase::ClearSections()
+{
+    m_information.Reset();
+    m_trialData.Reset();
+    m_events.Reset();
+    m_extra.Reset();
+    m_settings.Reset();
+}
+
+void ScriptBase::SetFilePath(const char* path)
+{
+    m_path = path ? path : "";
+}
+
+bool ScriptBase::Open(const char* path, int group, bool allGroups)
+{
+    Reset();
+    m_ok = true;
+    m_path = path ? path : "";
+    LibProfile file;
+    if (!file.Open(m_path.c_str(), LibProfile::MODE_READ)) {
+        ErrorBox(Text("IDS_EXPERIMENT_CANCELED").c_str(), "%s %s", Text("IDS_CANNOT_READ_FILE").c_str(), m_path.c_str());
+        m_ok = false;
+        return false;
+    }
+    m_currentGroup = group;
+    if (!Load(allGroups)) m_ok = false;
+    return m_ok;
+}
+
+bool ScriptBase::Load(bool allGroups)
+{
+    if (allGroups) Reset();
+    const char* path = m_path.c_str();
+    if (m_information.Read(path) <= 0) return false;
+    if (m_trialData.Read(path) <= 0) return false;
+    const int rows = m_trialData.GetRowCount();
+    if (allGroups) {
+        for (int i = 0;; ++i) {
+            m_settings.Reset();
+            m_settings.SetGroupNumber(i);
+            const int r = m_settings.ReadGroup(path, rows, i);
+            if (r == 0) break;
+            if (r == 1) {
+                m_groups.push_back(m_settings);
+                m_groupNumbers.push_back(i);
+                if (i == 0) m_commonPresent = true;
+            }
+        }
+        KeepUnloadedSections();
+    } else {
+        m_settings.SetGroupNumber(m_currentGroup);
+        if (!m_settings.ReadGroupChecked(path, rows)) return false;
+        const std::string commands = m_settings.GetTrialCommandsSection();
+        if (!commands.empty()) m_events.SetName(commands.c_str());
+        for (int i = 0; i < m_settings.GetBreakCount(); ++i)
+            if (!ReadCommandSection(m_settings.GetBreakSection(i).c_str())) return false;
+    }
+    return m_events.Read(path) > 0;
+}
+
+void ScriptBase::KeepUnloadedSections()
+{
+    m_keptSections.clear();
+    m_keptInformation.clear();
+    const std::string path = m_path;
+    auto linesOf = [&](const std::string& section) {
+        Lines lines;
+        for (const std::string& key : platform::IniFile::GetKeyNames(path, section.c_str())) {
+            std::string value;
+            platform::IniFile::ReadString(path, section.c_str(), key.c_str(), value);
+            lines.emplace_back(key, value);
+        }
+        return lines;
+    };
+    for (const std::string& section : platform::IniFile::GetSectionNames(path)) {
+        if (SameNoCase(section, "INFORMATION")) {
+            static const char* const edited[] = {"TITLE", "REM", "AUTHOR", "DATE", "PURPOSE", "VERSION"};
+            for (auto& line : linesOf(section)) {
+                bool known = false;
+                for (const char* key : edited) known = known || SameNoCase(line.first, key);
+                if (!known && !line.second.empty()) m_keptInformation.push_back(line);
+            }
+            continue;
+        }
+        if (SameNoCase(section, "TRIAL_DATA") || SameNoCase(section, m_events.GetName())) continue;
+        bool loaded = false;
+        for (const ScriptSectionSettings& group : m_groups) loaded = loaded || SameNoCase(section, group.GetName());
+        if (loaded) continue;
+        m_keptSections.emplace_back(section, linesOf(section));
+    }
+}
+
+int ScriptBase::GetGroupNumber(int index) const
+{
+    if (index < 0 || index >= GetGroupCount()) return -1;
+    if (index == 0 && m_commonPresent) return 0;
+    // Groups read from the file keep their number; a group made in the editor
+    // takes the number after the highest one before it.
+    int number = 0;
+    for (int i = 0; i <= index; ++i) {
+        const int stored = m_groupNumbers[static_cast<std::size_t>(i)];
+        if (i == 0 && m_commonPresent) {
+            number = 0;
+            continue;
+        }
+        number = stored > number ? stored : number + 1;
+    }
+    return number;
+}
+
+bool ScriptBase::Save(const char* path, int mode)
+{
+    m_path = path ? path : "";
+    auto fail = [&]() {
+        ErrorBox(Text("IDS_WARNING").c_str(), "%s %s", Text("IDS_CANNOT_SAVE_FILE").c_str(), m_path.c_str());
+        m_ok = false;
+        return false;
+    };
+    if (mode != LibProfile::MODE_ERASE) {
+        LibProfile file;
+        if (!file.Open(m_path.c_str(), mode)) return fail();
+        if (!WriteAll(m_path.c_str())) return fail();
+        m_ok = true;
+        return true;
+    }
+    // The new content is built beside the target and renamed over it: a save
+    // that fails half way leaves the old script untouched.
+    LibProfile target;
+    if (!target.Open(m_path.c_str(), LibProfile::MODE_CREATE)) return fail();
+    const std::string temp = m_path + ".saving~";
+    LibProfile file;
+    if (!file.Open(temp.c_str(), LibProfile::MODE_ERASE) || !WriteAll(temp.c_str())) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return fail();
+    }
+    std::error_code error;
+    std::filesystem::rename(temp, m_path, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        return fail();
+    }
+    m_ok = true;
+    return true;
+}
+
+bool ScriptBase::WriteAll(const char* file)
+{
+    bool ok = true;
+    ok = m_information.Write(file) && ok;
+    if (!m_keptInformation.empty()) {
+        LibProfile profile;
+        ok = profile.Open(file, LibProfile::MODE_CREATE) && ok;
+        for (const auto& [key, value] : m_keptInformation)
+            ok = profile.WriteString("INFORMATION", key.c_str(), value.c_str()) && ok;
+    }
+    ok = m_trialData.Write(file) && ok;
+    ok = m_events.Write(file) && ok;
+    std::vector<std::string> written = {"INFORMATION", "TRIAL_DATA", m_events.GetName()};
+    for (int i = 0; i < GetGroupCount(); ++i) {
+        const int number = GetGroupNumber(i);
+        m_settings = m_groups[static_cast<std::size_t>(i)];
+        m_settings.SetGroupNumber(number);
+        m_settings.Write(file);
+        // Keys with nothing to write are no failure of the save; a refused
+        // write is.
+        if (m_settings.LastWriteFailed()) ok = false;
+        written.push_back(m_settings.GetName());
+    }
+    LibProfile profile;
+    const bool open = profile.Open(file, LibProfile::MODE_CREATE);
+    for (const auto& [section, lines] : m_keptSections) {
+        bool taken = false;
+        for (const std::string& name : written) taken = taken || SameNoCase(name, section);
+        if (taken) continue;
+        if (lines.empty()) {
+            ok = open && platform::IniFile::EnsureSection(file, section.c_str()) && ok;
+            continue;
+        }
+        for (const auto& [key, value] : lines) ok = open && profile.WriteString(section.c_str(), key.c_str(), value.c_str()) && ok;
+    }
+    // The written file must exist even when the script held nothing.
+    ok = ok && std::filesystem::exists(file);
+    return ok;
+}
+
+// ---- Settings groups ------------------------------------------------------
+
+bool ScriptBase::RetrieveGroup(int index)
+{
+    if (index < 0 || index >= GetGroupCount()) return false;
+    m_settings = m_groups[static_cast<std::size_t>(index)];
+    return true;
+}
+
+void ScriptBase::StoreGroup(int index)
+{
+    if (index < 0) return;
+    const auto i = static_cast<std::size_t>(index);
+    if (m_groups.size() <= i) {
+        m_groups.resize(i + 1);
+        m_groupNumbers.resize(i + 1, -1);
+    }
+    m_groups[i] = m_settings;
+    m_settings.Reset();
+    m_currentGroup = index;
+}
+
+void ScriptBase::AppendGroup(int group)
+{
+    m_groups.push_back(m_settings);
+    m_groupNumbers.push_back(-1);
+    m_settings.Reset();
+    m_currentGroup = group;
+}
+
+bool ScriptBase::InsertGroup(int index)
+{
+    if (index < 0 || index > GetGroupCount()) return false;
+    m_groups.insert(m_groups.begin() + index, m_settings);
+    m_groupNumbers.insert(m_groupNumbers.begin() + index, -1);
+    m_currentGroup = index;
+    return true;
+}
+
+void ScriptBase::RemoveGroup(int index)
+{
+    if (index < 0 || index >= GetGroupCount()) return;
+    const int removed = GetGroupNumber(index);
+    m_groups.erase(m_groups.begin() + index);
+    m_groupNumbers.erase(m_groupNumbers.begin() + index);
+    // The groups after a removed group move up one number, as the editor
+    // shows them.
+    if (removed >= 1)
+        for (int& number : m_groupNumbers)
+            if (number > removed) --number;
+}
+
+// ---- Trial data -------------------------------------------------------------
+
+int ScriptBase::HasTrialDataKey(const char* key) const { return m_trialData.HasKey(m_path.c_str(), key); }
+std::string ScriptBase::GetTrialDataRem() const { return m_trialData.GetRem(); }
+void ScriptBase::SetTrialDataRem(const char* text) { m_trialData.SetRem(text); }
+int ScriptBase::GetTrialDataRowCount() const { return m_trialData.GetRowCount(); }
+int ScriptBase::GetTrialDataColumnCount() const { return m_trialData.GetColumnCount(); }
+std::string ScriptBase::GetTrialDataCell(int column, int row) const { return m_trialData.GetCell(column, row); }
+void ScriptBase::SetTrialDataCell(int column, int row, const char* text) { m_trialData.SetCell(column, row, text); }
+std::string ScriptBase::GetTrialDataFieldName(int i) const { return m_trialData.GetFieldName(i); }
+void ScriptBase::SetTrialDataFieldName(int i, const char* name) { m_trialData.SetFieldName(i, name); }
+void ScriptBase::ResetTrialData() { m_trialData.Reset(); }
+
+// ---- Trial commands -----------------------------------------------------------
+
+std::string ScriptBase::GetEventFirstParam(int index, int trial)
+{
+    std::string text;
+    m_events.GetCommandFirstParam(text, index);
+    std::string resolved = text;
+    return ResolveTrialField(resolved, trial) ? resolved : text;
+}
+
+std::string ScriptBase::GetEventParamByName(const char* name, int index, int trial)
+{
+    std::string text;
+    m_events.GetCommandParamByName(text, name, index);
+    std::string resolved = text;
+    return ResolveTrialField(resolved, trial) ? resolved : text;
+}
+
+int ScriptBase::GetEventCommandCount() const { return m_events.GetCommandCount(); }
+int ScriptBase::GetEventCommandId(int index) const { return m_events.GetCommandId(index); }
+std::string ScriptBase::GetEventText(int index) const { return m_events.GetCommandText(index); }
+
+bool ScriptBase::ReadCommandSection(const char* name)
+{
+    if (!name || !*name) return false;
+    m_extra.SetName(name);
+    return m_extra.Read(m_path.c_str()) > 0;
+}
+
+// ---- Settings in use -----------------------------------------------------------
+
+std::string ScriptBase::GetInstructionFile() const
+{
+    std::string file;
+    if (m_settings.GetInstructionFormatKey()->GetFile(file)) return file;
+    std::filesystem::path p(m_path);
+    // Scripts written on Windows name their folders with backslashes.
+    std::string name = m_path;
+    std::size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name = name.substr(0, dot);
+    return name + ".txt";
+}
+
+std::string ScriptBase::GetFinalMessageFile() const
+{
+    std::string file;
+    m_settings.GetFinalMessageFormatKey()->GetFile(file);
+    return file;
+}
+
+namespace {
+
+// Each field comes from the first key that sets it.
+void TakeText(DISPLAY_FORMAT* out, std::initializer_list<const ScriptKeyDisplayFmt*> keys)
+{
+    for (const ScriptKeyDisplayFmt* k : keys) {
+        std::string font;
+        if (k->GetFont(font)) {
+            out->font = Cut(font, 63);
+            break;
+        }
+    }
+    for (const ScriptKeyDisplayFmt* k : keys)
+        if (k->GetSize(out->size)) break;
+    for (const ScriptKeyDisplayFmt* k : keys)
+        if (k->GetTxtColor(out->txtColor)) break;
+    for (const ScriptKeyDisplayFmt* k : keys)
+        if (k->GetPosition(out->position)) break;
+}
+
+void TakeBackground(DISPLAY_FORMAT* out, std::initializer_list<const ScriptKeyDisplayFmt*> keys)
+{
+    for (const ScriptKeyDisplayFmt* k : keys)
+        if (k->GetBkColor(out->bkColor)) break;
+}
+
+void Defaults(DISPLAY_FORMAT* out, bool text)
+{
+    *out = DISPLAY_FORMAT();
+    out->txtColor = text ? 0xFFFFFF : 0;
+    out->bkColor = 0;
+    out->position = POS_HCENTER + POS_VCENTER;
+    out->source = SOURCE_NONE;
+}
+
+}  // namespace
+
+void ScriptBase::GetInstructionDisplay(DISPLAY_FORMAT* out) const
+{
+    if (!out) return;
+    Defaults(out, true);
+    const auto* ins = m_settings.GetInstructionFormatKey();
+    const auto* txt = m_settings.GetTextFormatKey();
+    const auto* img = m_settings.GetImageFormatKey();
+    std::string file;
+    if (ins->GetFile(file)) out->file = Cut(file, 255);
+    TakeText(out, {ins, txt});
+    TakeBackground(out, {ins, img, txt});
+    ins->GetSource(out->source);
+}
+
+void ScriptBase::GetTextDisplay(DISPLAY_FORMAT* out) const
+{
+    if (!out) return;
+    Defaults(out, true);
+    const auto* ins = m_settings.GetInstructionFormatKey();
+    const auto* txt = m_settings.GetTextFormatKey();
+    TakeText(out, {txt, ins});
+    TakeBackground(out, {txt, ins});
+    txt->GetSource(out->source);
+}
+
+void ScriptBase::GetImageDisplay(DISPLAY_FORMAT* out) const
+{
+    if (!out) return;
+    Defaults(out, false);
+    const auto* ins = m_settings.GetInstructionFormatKey();
+    const auto* txt = m_settings.GetTextFormatKey();
+    const auto* img = m_settings.GetImageFormatKey();
+    for (const ScriptKeyDisplayFmt* k : {img, txt, ins})
+        if (k->GetPosition(out->position)) break;
+    TakeBackground(out, {img, txt, ins});
+    img->GetSource(out->source);
+}
+
+void ScriptBase::GetFinalMessageDisplay(DISPLAY_FORMAT* out) const
+{
+    if (!out) return;
+    Defaults(out, true);
+    const auto* fin = m_settings.GetFinalMessageFormatKey();
+    const auto* ins = m_settings.GetInstructionFormatKey();
+    const auto* txt = m_settings.GetTextFormatKey();
+    std::string file;
+    if (fin->GetFile(file)) out->file = Cut(file, 255);
+    TakeText(out, {fin, ins, txt});
+    TakeBackground(out, {fin, ins, txt});
+    fin->GetSource(out->source);
+}
+
+COLORREF ScriptBase::GetImageBkColor() const
+{
+    COLORREF color = 0;
+    for (const ScriptKeyDisplayFmt* k :
+         {m_settings.GetImageFormatKey(), m_settings.GetTextFormatKey(), m_settings.GetInstructionFormatKey()})
+        if (k->GetBkColor(color)) return color;
+    return 0;
+}
+
+void ScriptBase::SetInstructionFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor,
+                                      const char* font, int size, int source)
+{
+    m_settings.SetInstructionFormat(file, position, bkColor, txtColor, font, size, source);
+}
+
+void ScriptBase::SetFinalMessageFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor,
+                                       const char* font, int size, int source)
+{
+    m_settings.SetFinalMessageFormat(file, position, bkColor, txtColor, font, size, source);
+}
+
+void ScriptBase::SetTextFormat(int position, COLORREF bkColor, COLORREF txtColor, const char* font, int size,
+                               int source)
+{
+    m_settings.SetTextFormat(position, bkColor, txtColor, font, size, source);
+}
+
+void ScriptBase::SetImageFormat(int position, COLORREF bkColor, int source)
+{
+    m_settings.SetImageFormat(position, bkColor, source);
+}
+
+int ScriptBase::GetTrialNumber(int position, bool training) const
+{
+    const int number = training ? m_settings.GetTrainingOrderAt(position) : m_settings.GetTrialOrderAt(position);
+    return number > m_trialData.GetRowCount() ? -1 : number;
+}
+
+std::string ScriptBase::GetResponseField(int i, int trial)
+{
+    std::string text = m_settings.GetResponseFormatField(i);
+    return ResolveTrialField(text, trial) ? text : std::string();
+}
+
+namespace {
+
+std::string ResolvedOrRaw(ScriptBase& script, std::string text, int trial)
+{
+    std::string resolved = text;
+    return script.ResolveTrialField(resolved, trial) ? resolved : text;
+}
+
+}  // namespace
+
+std::string ScriptBase::GetSoundFeedback(int listFlag, int i, int trial)
+{
+    return ResolvedOrRaw(*this, GetSoundFeedbackRaw(listFlag, i), trial);
+}
+
+std::string ScriptBase::GetDisplayFeedback(int listFlag, int i, int trial)
+{
+    return ResolvedOrRaw(*this, GetDisplayFeedbackRaw(listFlag, i), trial);
+}
+
+std::string ScriptBase::GetTextFeedback(int listFlag, int i, int trial)
+{
+    return ResolvedOrRaw(*this, GetTextFeedbackRaw(listFlag, i), trial);
+}
+
+std::string ScriptBase::GetSoundFeedbackRaw(int listFlag, int i) const { return m_settings.GetSoundFeedbackItem(i, listFlag); }
+std::string ScriptBase::GetDisplayFeedbackRaw(int listFlag, int i) const { return m_settings.GetDisplayFeedbackItem(i, listFlag); }
+std::string ScriptBase::GetTextFeedbackRaw(int listFlag, int i) const { return m_settings.GetTextFeedbackItem(i, listFlag); }
+
+int ScriptBase::SettingsKeyExists(const char* key) const { return m_settings.HasKey(m_path.c_str(), key); }
+
+// ---- References and messages ---------------------------------------------------
+
+bool ScriptBase::ResolveTrialField(std::string& text, int trial)
+{
+    if (text.find('#') == std::string::npos) return true;
+    return m_trialData.ResolveFieldRef(text, trial);
+}
+
+void ScriptBase::Log(const char* format, ...) const
+{
+    if (!m_log) return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = Format(format, args);
+    va_end(args);
+    m_log->Write("%s", text.c_str());
+}
+
+void ScriptBase::ErrorBox(const char* caption, const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    const std::string text = Format(format, args);
+    va_end(args);
+    if (!m_log) return;
+    LogExperiment::ShowError(caption, "%s", text.c_str());
+}
+
+std::string ScriptBase::Text(const char* idsKey) const
+{
+    if (!m_strings) return std::string("@") + idsKey + "@";
+    return m_strings->GetString(idsKey);
+}
