@@ -1,0 +1,249 @@
+// The response file over whole passes of the test engine: its bytes, the
+// question about an existing file, and every way a write can fail.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "TestEngine.h"
+
+using namespace enginetest;
+using testsupport::FixturesDir;
+using testsupport::ReadAll;
+using testsupport::WriteAll;
+
+namespace {
+
+std::string GoldenScript(EngineSandbox& box) {
+    return box.WriteScript("golden.spt", ReadAll((FixturesDir() / "engine" / "golden.spt").string()));
+}
+
+void GoldenAnswers(TestEngine& engine) {
+    engine.trainingAnswers = {{"right", 321}};
+    engine.testAnswers = {{"left", 512}, {"left", 733}, {"", 0}};
+}
+
+int CountLines(const std::string& text) {
+    int lines = 0;
+    for (size_t pos = text.find("\r\n"); pos != std::string::npos; pos = text.find("\r\n", pos + 2)) ++lines;
+    return lines;
+}
+
+}  // namespace
+
+TEST(EngineResponseFile, GoldenFileByteForByte) {
+    EngineSandbox box;
+    std::string script = GoldenScript(box);
+    TestEngine engine;
+    box.Configure(engine, script);
+    GoldenAnswers(engine);
+
+    ASSERT_EQ(engine.RunExperiment(), 0) << box.LogText();
+    std::string path = box.ResponsePath(engine);
+    EXPECT_EQ(std::filesystem::path(path).filename(), "golden_AB121.rsp");
+    EXPECT_EQ(ReadAll(path), ReadAll((FixturesDir() / "engine" / "golden_AB121.rsp").string()));
+    // Feedback of the run: only the list of each trial's status.
+    std::vector<std::string> feedback;
+    for (const auto& call : engine.calls) {
+        if (call.rfind("ShowFeedback", 0) == 0) feedback.push_back(call);
+    }
+    EXPECT_EQ(feedback, (std::vector<std::string> {"ShowFeedbackText:Good", "ShowFeedbackText:Good",
+                                                   "ShowFeedbackText:Wrong", "ShowFeedbackText:Late"}));
+    EXPECT_TRUE(box.prompt.boxes.empty());
+}
+
+TEST(EngineResponseFile, SimulationChecksEveryLineButWritesNone) {
+    EngineSandbox box;
+    std::string script = box.WriteScript("sim.spt", SmallScript("<$SUBJECT><$TRIAL><#WORD>"));
+    {
+        TestEngine engine;
+        box.Configure(engine, script);
+        EXPECT_EQ(engine.RunSimulation(), 0) << box.LogText();
+        EXPECT_EQ(ReadAll(box.ResponsePath(engine)), "") << "a simulated line is not the subject's data";
+        std::string log = box.LogText();
+        EXPECT_NE(log.find("@IDS_RESPONSE_FORMAT@ : AB12\t1\ttable\t"), std::string::npos) << log;
+        // Only the first line is shown.
+        EXPECT_EQ(log.find("AB12\t2\tblorf"), std::string::npos) << log;
+    }
+    // A field that fails on a later trial only: $CORRECT is empty on row 3.
+    std::string text = SmallScript("<$TRIAL><$CORRECT>");
+    const std::string row3 = "TRIAL3=<chair><left>";
+    text.replace(text.find(row3), row3.size(), "TRIAL3=<chair><>");
+    std::string late = box.WriteScript("late.spt", text);
+    TestEngine engine;
+    box.Configure(engine, late);
+    EXPECT_EQ(engine.RunSimulation(), 1) << "a wrong field on the third trial fails the verification";
+    std::string log = box.LogText();
+    EXPECT_NE(log.find("!! @IDS_SYNTAX_ERROR@ : @IDS_RESPONSE_FORMAT@ ; @IDS_FIELD_NUMBER@ 2 <$CORRECT> !!"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(ReadAll(box.ResponsePath(engine)), "");
+}
+
+TEST(EngineResponseFile, WrongFieldsInTheRunAreShownAndWrittenAsTheyCame) {
+    EngineSandbox box;
+    std::string script = box.WriteScript("wrong.spt", SmallScript("<$TRIAL><$RESPONSE1><#9>"));
+    TestEngine engine;
+    box.Configure(engine, script);
+    engine.testAnswers = {{"left", 400}, {"left", 400}, {"left", 400}};
+    EXPECT_EQ(engine.RunExperiment(), 1);
+    // The first test trial's line is written, with the unreplaced variable
+    // and the empty reference, and both are reported in a box.
+    EXPECT_EQ(ReadAll(box.ResponsePath(engine)), "1\t$RESPONSE1\t\t\r\n");
+    ASSERT_EQ(box.prompt.boxes.size(), 2u);
+    EXPECT_EQ(box.prompt.boxes[0].text,
+              "!! @IDS_SYNTAX_ERROR@ : @IDS_RESPONSE_FORMAT@ ; @IDS_FIELD_NUMBER@ 2 <$RESPONSE1> !!");
+    EXPECT_EQ(box.prompt.boxes[1].text, "!! @IDS_SYNTAX_ERROR@ : @IDS_RESPONSE_FORMAT@ ; @IDS_FIELD_NUMBER@ 3 <#9> !!");
+}
+
+TEST(EngineResponseFile, ExistingFileQuestion) {
+    struct Case {
+        const char* name;
+        int authorised;
+        std::vector<int> answers;
+        bool passes;
+        size_t boxes;
+        const char* logged;
+    } cases[] = {
+        {"authorised, yes", 1, {platform::IDYES}, true, 1, "@IDS_RESPONSE_FILE_REPLACED@"},
+        {"authorised, no", 1, {platform::IDNO}, false, 1, "!! @IDS_EXPERIMENT_CANCELED@ !!"},
+        {"not authorised", 0, {platform::IDYES}, false, 1, "!! @IDS_EXPERIMENT_CANCELED@ !!"},
+    };
+    for (const auto& c : cases) {
+        EngineSandbox box;
+        std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
+        TestEngine engine;
+        box.Configure(engine, script);
+        engine.GetConfig().SetAuthoriseResponseOverwriting(c.authorised);
+        std::string path = box.ResponsePath(engine);
+        WriteAll(path, "kept\r\n");
+        box.prompt.answers.assign(c.answers.begin(), c.answers.end());
+
+        EXPECT_EQ(engine.CheckConfiguration(true), c.passes) << c.name;
+        ASSERT_EQ(box.prompt.boxes.size(), c.boxes) << c.name;
+        const SHOWN_BOX& shown = box.prompt.boxes[0];
+        if (c.authorised) {
+            EXPECT_EQ(shown.buttons, platform::PromptButtons::YesNo) << c.name;
+            EXPECT_EQ(shown.caption, "@IDS_WARNING@");
+            EXPECT_EQ(shown.text, "@IDS_RESPONSE_FILE_AVAILABLE@. @IDS_DO_YOU_WANT_TO_REPLACE@ : '" + path + "' ?");
+        } else {
+            EXPECT_EQ(shown.icon, platform::PromptIcon::Error) << c.name;
+            EXPECT_EQ(shown.text, "@IDS_RESPONSE_FILE_AVAILABLE@ : '" + path + "'");
+        }
+        std::string log = box.LogText();
+        EXPECT_NE(log.find("!! @IDS_RESPONSE_FILE_AVAILABLE@ : '" + path + "' !!"), std::string::npos) << c.name;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << "\n" << log;
+        EXPECT_EQ(ReadAll(path), "kept\r\n") << "the check itself never touches the file";
+
+        // The whole simulation: a kept file stays as it was, a replaced one
+        // is emptied.
+        box.prompt.answers.assign(c.answers.begin(), c.answers.end());
+        TestEngine pass;
+        box.Configure(pass, script);
+        pass.GetConfig().SetAuthoriseResponseOverwriting(c.authorised);
+        EXPECT_EQ(pass.RunSimulation(), c.passes ? 0 : 1) << c.name;
+        EXPECT_EQ(ReadAll(path), c.passes ? "" : "kept\r\n") << c.name;
+    }
+}
+
+TEST(EngineResponseFile, NoQuestionWithoutAFileOrInTheRun) {
+    EngineSandbox box;
+    std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
+    TestEngine engine;
+    box.Configure(engine, script);
+    std::string path = box.ResponsePath(engine);
+    EXPECT_TRUE(engine.CheckConfiguration(true));
+    EXPECT_NE(box.LogText().find("@IDS_NO_RESPONSE_FILE@ : " + path), std::string::npos);
+    WriteAll(path, "x\r\n");
+    EXPECT_TRUE(engine.CheckConfiguration(false));
+    EXPECT_TRUE(box.prompt.boxes.empty());
+}
+
+TEST(EngineResponseFile, FileDeletedMidRunEndsTheRun) {
+    EngineSandbox box;
+    std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL><$RESPONSE>"));
+    TestEngine engine;
+    box.Configure(engine, script);
+    engine.testAnswers = {{"left", 500}, {"right", 500}, {"left", 500}};
+    std::string path = box.ResponsePath(engine);
+    engine.onTrialEnd = [&](int index, bool training, bool) {
+        if (!training && index == 0) std::filesystem::remove(path);
+    };
+    EXPECT_EQ(engine.RunExperiment(), 1);
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a removed file is not recreated";
+    EXPECT_TRUE(engine.IsResponseFileFailed());
+    std::string log = box.LogText();
+    EXPECT_NE(log.find("!! @IDS_CANNOT_WRITE_FILE@ '" + path + "' !!"), std::string::npos) << log;
+    // The run stopped on the failed trial: the third trial never began.
+    EXPECT_EQ(log.find("3) TRIAL n\xB0" "3"), std::string::npos) << log;
+    ASSERT_FALSE(box.prompt.boxes.empty());
+    EXPECT_EQ(box.prompt.boxes.back().caption, "@IDS_EXPERIMENT_CANCELED@");
+    EXPECT_EQ(box.prompt.boxes.back().text, "@IDS_CANNOT_WRITE_FILE@ '" + path + "'");
+}
+
+TEST(EngineResponseFile, FileMadeUnwritableMidRunEndsTheRun) {
+    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root writes read-only files";
+    EngineSandbox box;
+    std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
+    TestEngine engine;
+    box.Configure(engine, script);
+    std::string path = box.ResponsePath(engine);
+    engine.onTrialEnd = [&](int index, bool training, bool) {
+        if (!training && index == 0) ::chmod(path.c_str(), 0444);
+    };
+    EXPECT_EQ(engine.RunExperiment(), 1);
+    EXPECT_EQ(ReadAll(path), "1\t\r\n");
+    EXPECT_NE(box.LogText().find("!! @IDS_CANNOT_WRITE_FILE@ '" + path + "' !!"), std::string::npos);
+}
+
+TEST(EngineResponseFile, AWriteCutShortIsReportedAndEndsTheRun) {
+    EngineSandbox box;
+    std::string script = box.WriteScript("words.spt", SmallScript("<$SUBJECT><$TRIAL>"));
+    // Each line is "AB12\tN\t\r\n", 9 bytes: the second line runs out of room.
+    for (size_t limit : {0u, 9u, 12u}) {
+        LimitedSink sink(limit);
+        TestEngine engine;
+        box.Configure(engine, script);
+        engine.SetResponseSink(&sink);
+        box.prompt.boxes.clear();
+        EXPECT_EQ(engine.RunExperiment(), 1) << limit;
+        EXPECT_EQ(sink.failures, 1) << "the run ends at the first failed line";
+        EXPECT_TRUE(engine.IsResponseFileFailed());
+        EXPECT_NE(box.LogText().find("write: No space left on device"), std::string::npos);
+        ASSERT_EQ(box.prompt.boxes.size(), 1u) << limit;
+        EXPECT_EQ(box.prompt.boxes[0].text, "@IDS_CANNOT_WRITE_FILE@ '" + box.ResponsePath(engine) + "'");
+    }
+}
+
+TEST(EngineResponseFile, CannotCreateTheFile) {
+    EngineSandbox box;
+    std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
+    TestEngine engine;
+    box.Configure(engine, script);
+    // A folder where the file should be: it passes the existing-file check
+    // only as "something exists", so authorise and accept the replacement.
+    std::string path = box.ResponsePath(engine);
+    std::filesystem::create_directory(path);
+    engine.GetConfig().SetAuthoriseResponseOverwriting(1);
+    box.prompt.answers = {platform::IDYES};
+    EXPECT_FALSE(engine.PrepareRun(true));
+    std::string log = box.LogText();
+    EXPECT_NE(log.find("!! @IDS_CANNOT_WRITE_FILE@ '" + path + "' !!"), std::string::npos) << log;
+    EXPECT_NE(log.find("!! @IDS_CANNOT_OPEN_RESPONSE@ !!"), std::string::npos) << log;
+    ASSERT_FALSE(box.prompt.boxes.empty());
+    EXPECT_EQ(box.prompt.boxes.back().text, "@IDS_CANNOT_OPEN_RESPONSE@");
+}
+
+TEST(EngineResponseFile, RunEmptiesTheFileAndWritesOneLinePerTestTrial) {
+    EngineSandbox box;
+    std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL><$RESPONSE>"));
+    TestEngine engine;
+    box.Configure(engine, script);
+    std::string path = box.ResponsePath(engine);
+    WriteAll(path, "an older run\r\n");
+    engine.testAnswers = {{"a", 1}, {"b", 2}, {"c", 3}};
+    ASSERT_EQ(engine.RunExperiment(), 0) << box.LogText();
+    std::string text = ReadAll(path);
+    EXPECT_EQ(text, "1\ta\t\r\n2\tb\t\r\n3\tc\t\r\n");
+    EXPECT_EQ(CountLines(text), 3);
+}

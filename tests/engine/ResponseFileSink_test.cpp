@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "ResponseFileSink.h"
+#include "ResponseLine.h"
+#include "TestSupport.h"
+
+using testsupport::ReadAll;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+TEST(ResponseLine, EveryFieldEndsWithATabAndTheLineWithCrLf) {
+    ResponseLine line;
+    line.AddField("AB12");
+    line.AddField("3");
+    line.AddField("n.a.");
+    EXPECT_EQ(line.GetLine(), "AB12\t3\tn.a.\t\r\n");
+    ResponseLine empty;
+    EXPECT_EQ(empty.GetLine(), "\r\n");
+}
+
+TEST(ResponseLine, FieldsCannotSplitOrShiftTheLine) {
+    struct Case {
+        std::string field;
+        std::string written;
+    } cases[] = {
+        {"plain", "plain"},
+        {"two\twords", "two words"},
+        {"line\r\nbreak", "line  break"},
+        {"\n", " "},
+        {"100 %", "100 %"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        ResponseLine line;
+        line.AddField(c.field);
+        EXPECT_EQ(line.GetLine(), c.written + "\t\r\n") << c.field;
+    }
+}
+
+TEST(ResponseLine, TextIsWrittenInWindows1252) {
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"caf\xC3\xA9", "caf\xE9"},            // UTF-8 from a Linux editor
+        {"caf\xE9", "caf\xE9"},                // already Windows-1252
+        {"\xE2\x82\xAC" "5", "\x80" "5"},      // euro sign
+        {"\xE2\x86\x92", "?"},                 // no such character in the code page
+        {"na\xEFve \xC3", "na\xEFve \xC3"},    // not UTF-8: left as it is
+        {"ascii", "ascii"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ResponseLine::ToWindows1252(c.in), c.out) << c.in;
+}
+
+TEST(ResponseFileSink, CreateEmptiesAndAppendAddsWholeLines) {
+    TempDir dir;
+    std::string path = dir.file("words_AB121.rsp");
+    WriteAll(path, "old data\r\n");
+    ResponseFileSink sink;
+    std::string error;
+    ASSERT_TRUE(sink.Create(path, error)) << error;
+    EXPECT_EQ(ReadAll(path), "");
+    ASSERT_TRUE(sink.Append(path, "a\tb\t\r\n", error)) << error;
+    ASSERT_TRUE(sink.Append(path, "c\td\t\r\n", error)) << error;
+    EXPECT_EQ(ReadAll(path), "a\tb\t\r\nc\td\t\r\n");
+}
+
+TEST(ResponseFileSink, AppendNeverRecreatesAMissingFile) {
+    TempDir dir;
+    std::string path = dir.file("gone.rsp");
+    ResponseFileSink sink;
+    std::string error;
+    EXPECT_FALSE(sink.Append(path, "x\t\r\n", error));
+    EXPECT_NE(error.find("open"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(ResponseFileSink, CreateFailsInAMissingFolder) {
+    TempDir dir;
+    ResponseFileSink sink;
+    std::string error;
+    EXPECT_FALSE(sink.Create(dir.file("no/such/folder.rsp"), error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST(ResponseFileSink, AReadOnlyFileIsAFailure) {
+    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root writes read-only files";
+    TempDir dir;
+    std::string path = dir.file("ro.rsp");
+    WriteAll(path, "");
+    ::chmod(path.c_str(), 0444);
+    ResponseFileSink sink;
+    std::string error;
+    EXPECT_FALSE(sink.Append(path, "x\t\r\n", error));
+    EXPECT_FALSE(sink.Create(path, error));
+}
+
+TEST(ResponseFileSink, AFullDeviceIsAFailure) {
+    // /dev/full accepts the open and refuses every write.
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ResponseFileSink sink;
+    std::string error;
+    EXPECT_FALSE(sink.Append("/dev/full", "x\t\r\n", error));
+    EXPECT_NE(error.find("write"), std::string::npos) << error;
+}
