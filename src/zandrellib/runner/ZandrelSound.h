@@ -1,0 +1,32 @@
+#pragma once
+// The engine's sound player: plays segments of wave files at the volume the
+// script chose, and measures segments without a device during the
+// verification pass.
+#include "DirectSound.h"
+
+class ZandrelSound {
+public:
+    ZandrelSound();
+    virtual ~ZandrelSound();
+
+    // Opens the audio device; true on success.
+    bool Init(DevWindow window);
+    // Plays [beginMs, endMs) of the file (endMs <= 0: to the end) and returns
+    // the segment's length in milliseconds, -1 on failure.
+    float LoadAndPlay(const char* path, float beginMs, float endMs);
+    // The segment's length without playing it, -1 on failure. Needs no Init.
+    float GetDuration(const char* path, float beginMs, float endMs);
+    // Volume in decibels (0 full, negative softer), kept for every later
+    // sound and applied to the current one at once. False (and a trace) when
+    // there is no current sound yet.
+    bool SetVolume(int decibels);
+    int GetVolume() const { return m_volume; }
+    bool Stop();
+    bool IsPlaying();
+
+    DirectSound& GetDirectSound() { return m_sound; }
+
+private:
+    DirectSound m_sound;
+    int m_volume = 0;  // hundredths of a decibel
+};
