@@ -124,6 +124,7 @@ bool SExpeApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SExpeApp::OnRaiseRequested() {
+    ++m_raiseCount;
     if (m_frame) m_frame->BringToFront();
 }
 

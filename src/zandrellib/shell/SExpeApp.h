@@ -57,6 +57,8 @@ public:
     RunnerWindow* GetMainWindowPort() const;
     QtPrompt* GetPrompt() const { return m_prompt.get(); }
     bool HasEnded() const { return m_ended; }
+    // How often a later copy of the runner brought this one to the front.
+    int GetRaiseCount() const { return m_raiseCount; }
 
 signals:
     // The run is over and the strip has gone: the program may leave its loop.
@@ -82,6 +84,7 @@ private:
     std::unique_ptr<SExpeDoc> m_doc;
     bool m_handedOver = false;
     bool m_ended = false;
+    int m_raiseCount = 0;
 };
 
 // The whole life of a runner program: builds the Qt application (which is never

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <unistd.h>
+
+#include "FakeEngine.h"
+#include "SExpeApp.h"
+#include "SExpeMainFrm.h"
+#include "ShellTestSupport.h"
+#include "SingleInstance.h"
+
+namespace {
+
+using shelltest::Env;
+using shelltest::WaitFor;
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override { Env(); }
+    static QString FakeRunner() { return QCoreApplication::applicationDirPath() + "/shell_fake_runner"; }
+};
+
+TEST_F(SingleInstanceTest, SecondCopyAsksTheFirstToComeForwardAndTheLockOutlivesNoOne) {
+    auto first = std::make_unique<SingleInstance>("LockProbe");
+    EXPECT_EQ(first->GetName(), "LockProbe-" + std::to_string(::getuid()));
+    ASSERT_TRUE(first->Register());
+    int raised = 0;
+    QObject::connect(first.get(), &SingleInstance::raiseRequested, [&] { ++raised; });
+
+    SingleInstance second("LockProbe");
+    EXPECT_FALSE(second.Register());
+    EXPECT_FALSE(second.Failed());
+    ASSERT_TRUE(WaitFor([&] { return raised == 1; }));
+
+    // Another program is not another copy.
+    SingleInstance other("OtherProbe");
+    EXPECT_TRUE(other.Register());
+
+    // The lock goes with its holder.
+    first.reset();
+    SingleInstance third("LockProbe");
+    EXPECT_TRUE(third.Register());
+}
+
+TEST_F(SingleInstanceTest, SecondRunnerRaisesTheFirstAndEndsWithoutTouchingItsLog) {
+    platform::SetProgramFolderForTests(Env().programFolder);
+    shelltest::RecordingPrompt prompt;
+    auto plan = std::make_shared<FakePlan>();
+    auto record = std::make_shared<FakeRecord>();
+    SExpeApp app(RunnerIdentity::Zandrel(), FakeEngine::Factory(plan, record), false);
+    ASSERT_TRUE(app.InitInstance({}));
+    LogExperiment* log = LogExperiment::GetInstance();
+    ASSERT_TRUE(log->IsCreated());
+    log->Write("!%s", "line of the running copy");
+    const std::string before = testsupport::ReadAll(log->GetPath());
+    ASSERT_NE(before.find("line of the running copy"), std::string::npos);
+
+    const std::string script = Env().scripts + "second.spt";
+    testsupport::WriteAll(script, "[INFORMATION]\r\n");
+    const std::string recordFile = Env().scripts + "second.record";
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("FAKE_RUNNER_RECORD", QString::fromStdString(recordFile));
+    second.setProcessEnvironment(environment);
+    second.start(FakeRunner(), {QString::fromStdString(script)});
+    ASSERT_TRUE(second.waitForStarted(5000));
+    // The first copy keeps running its event loop while the second hands over.
+    ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning && app.GetRaiseCount() == 1; }));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(testsupport::ReadAll(log->GetPath()), before);
+    EXPECT_EQ(testsupport::ReadAll(recordFile), "");
+    EXPECT_FALSE(app.HasEnded());
+
+    app.GetMainFrame()->close();
+    ASSERT_TRUE(WaitFor([&] { return app.HasEnded(); }));
+    platform::SetProgramFolderForTests("");
+}
+
+TEST_F(SingleInstanceTest, RunnerTakesAScriptPathThatLooksLikeAnOptionWhole) {
+    // "-platform" would be an option of the GUI toolkit; here it is a file.
+    struct Case {
+        QStringList args;
+        std::string file;
+    } cases[] = {
+        {{"-platform"}, "-platform"},
+        {{"--", "-style x.spt"}, "-style x.spt"},
+        {{"a \"b\" c.spt"}, "a \"b\" c.spt"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = Env().scripts;
+        testsupport::WriteAll(folder + c.file, "[INFORMATION]\r\n");
+        const std::string recordFile = folder + "odd.record";
+        std::remove(recordFile.c_str());
+        QProcess runner;
+        runner.setWorkingDirectory(QString::fromStdString(folder));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FAKE_RUNNER_RECORD", QString::fromStdString(recordFile));
+        runner.setProcessEnvironment(environment);
+        runner.start(FakeRunner(), c.args);
+        ASSERT_TRUE(runner.waitForFinished(15000)) << c.file;
+        EXPECT_EQ(runner.exitCode(), 0) << c.file << runner.readAllStandardError().toStdString();
+        // Verification and run both got the path unchanged.
+        EXPECT_EQ(testsupport::ReadAll(recordFile), c.file + "\n" + c.file + "\n") << c.file;
+    }
+}
+
+}  // namespace
