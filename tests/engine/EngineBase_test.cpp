@@ -274,3 +274,39 @@ TEST(EngineBase, MessagesAreCutAndNeverFormattedTwice) {
     engine.SetLog(nullptr);
     EXPECT_EQ(engine.AskYesNo("caption", "%s", "question"), 0);
 }
+
+TEST(EngineBase, LogHeaderMessagesAndCommands) {
+    EngineSandbox box;
+    std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
+    TestEngine engine;
+    box.Configure(engine, script);
+    engine.GetConfig().SetSubjectCode("ZZ9", false);
+    engine.calls.clear();
+    engine.Init(script.c_str(), true);
+    EXPECT_EQ(engine.calls, std::vector<std::string> {"StopDevices"}) << "Init releases what the engine holds";
+    std::string log = box.LogText();
+    EXPECT_TRUE(InOrder(log, {"#####################", "# @IDS_SCRIPT@ : " + script, "# @IDS_SUBJECT@ : ZZ9",
+                              "# Sunday, March 7, 2021, 09:05:03", "#####################"}))
+        << log;
+    EXPECT_EQ(engine.GetConfig().GetScriptFile(), script);
+
+    box.RemoveResponseFile(engine);
+    ASSERT_TRUE(engine.PrepareRun(false)) << box.LogText();
+    EXPECT_EQ(engine.GetSubjectGroup(), 1);
+    ASSERT_NE(engine.SelectEventSection(), nullptr);
+    EXPECT_EQ(engine.GetCommandSection(), engine.SelectEventSection());
+    EXPECT_NE(engine.GetCommandText(0).find("DISPLAY_TEXT"), std::string::npos);
+    EXPECT_NE(engine.GetCommandText(1).find("DELAY 2000"), std::string::npos);
+    EXPECT_EQ(engine.GetCommandText(2), "");
+
+    // The run logs errors only until its devices start.
+    EXPECT_EQ(box.LogText().find("@IDS_CHECKING_SCRIPT@"), std::string::npos);
+    engine.SetLogVerbose(true);
+    EXPECT_EQ(engine.ShowFinishedMessage(), "@IDS_EXPERIMENT_FINISHED@");
+    EXPECT_EQ(engine.ShowCanceledMessage(), "@IDS_EXPERIMENT_CANCELED@");
+    engine.calls.clear();
+    engine.EndExperiment();
+    EXPECT_EQ(engine.calls, std::vector<std::string> {"StopDevices"});
+    log = box.LogText();
+    EXPECT_TRUE(InOrder(log, {"\t@IDS_EXPERIMENT_CANCELED@\r\n", "===== @IDS_EXPERIMENT_FINISHED@ ======"})) << log;
+}
