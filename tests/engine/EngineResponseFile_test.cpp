@@ -247,3 +247,23 @@ TEST(EngineResponseFile, RunEmptiesTheFileAndWritesOneLinePerTestTrial) {
     EXPECT_EQ(text, "1\ta\t\r\n2\tb\t\r\n3\tc\t\r\n");
     EXPECT_EQ(CountLines(text), 3);
 }
+
+TEST(EngineResponseFile, FileReplacedByAFolderMidRunEndsTheRun) {
+    // Unwritable for root as well: the open for writing meets a folder.
+    EngineSandbox box;
+    std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
+    TestEngine engine;
+    box.Configure(engine, script);
+    std::string path = box.ResponsePath(engine);
+    engine.onTrialEnd = [&](int index, bool training, bool) {
+        if (!training && index == 0) {
+            std::filesystem::remove(path);
+            std::filesystem::create_directory(path);
+        }
+    };
+    EXPECT_EQ(engine.RunExperiment(), 1);
+    EXPECT_TRUE(engine.IsResponseFileFailed());
+    std::string log = box.LogText();
+    EXPECT_NE(log.find("!! @IDS_CANNOT_WRITE_FILE@ '" + path + "' !!"), std::string::npos) << log;
+    EXPECT_EQ(log.find("3) TRIAL n\xB0" "3\r\n"), std::string::npos) << "the run ends on the failed trial";
+}
