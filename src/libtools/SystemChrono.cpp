@@ -3,13 +3,14 @@
 #include <atomic>
 #include <climits>
 
+#include "Clock.h"
+
 namespace {
 std::atomic<SystemChrono::ClockFunction> g_clock{nullptr};
 
 int64_t Now() {
     if (SystemChrono::ClockFunction clock = g_clock.load()) return clock();
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return platform::GetClock().NowNs();
 }
 
 // Whole units, cut toward zero, held within an int.

@@ -1,7 +1,7 @@
 #pragma once
-// A stopwatch over the monotonic clock giving elapsed time since Start.
+// A stopwatch over the process clock (platform::GetClock, steady_clock unless a
+// test installs another) giving elapsed time since Start.
 // Integer results saturate at INT_MAX instead of overflowing.
-#include <chrono>
 #include <cstdint>
 
 class SystemChrono {

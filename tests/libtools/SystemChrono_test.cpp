@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "Clock.h"
+
 namespace {
 
 int64_t g_now = 0;
@@ -67,6 +69,15 @@ TEST_F(SystemChronoTest, IntegerResultsSaturateInsteadOfOverflowing) {
     g_now += int64_t(40) * 60 * 1'000'000'000;  // 40 minutes: beyond an int of microseconds
     EXPECT_EQ(chrono.GetElapsedUsInt(), INT_MAX);
     EXPECT_EQ(chrono.GetElapsedMsInt(), 2'400'000);
+}
+
+TEST(SystemChronoProcessClock, FollowsTheInstalledClock) {
+    platform::FakeClock fake;
+    platform::SetClock(&fake);
+    SystemChrono chrono;
+    platform::SleepMs(250);
+    EXPECT_EQ(chrono.GetElapsedMsInt(), 250);
+    platform::SetClock(nullptr);
 }
 
 TEST(SystemChronoReal, MonotonicClockMovesForward) {

@@ -1,0 +1,69 @@
+#include "Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+class SteadyClock : public Clock {
+public:
+    int64_t NowNs() override {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void SleepUntilNs(int64_t deadlineNs) override {
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadlineNs)));
+    }
+};
+
+SteadyClock g_steady;
+std::atomic<Clock*> g_clock{nullptr};
+
+}  // namespace
+
+Clock& GetClock() {
+    Clock* clock = g_clock.load();
+    return clock ? *clock : g_steady;
+}
+
+Clock* SetClock(Clock* clock) {
+    return g_clock.exchange(clock);
+}
+
+uint32_t TimeGetTime() { return static_cast<uint32_t>(static_cast<uint64_t>(GetClock().NowNs() / 1'000'000)); }
+
+void SleepMs(uint32_t ms) {
+    Clock& clock = GetClock();
+    clock.SleepUntilNs(clock.NowNs() + static_cast<int64_t>(ms) * 1'000'000);
+}
+
+void SleepUntilNs(int64_t deadlineNs) { GetClock().SleepUntilNs(deadlineNs); }
+
+int64_t FakeClock::NowNs() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_now;
+}
+
+void FakeClock::SleepUntilNs(int64_t deadlineNs) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (deadlineNs > m_now) {
+        m_slept += deadlineNs - m_now;
+        m_now = deadlineNs;
+    }
+}
+
+void FakeClock::Advance(int64_t ns) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (ns > 0) m_now += ns;
+}
+
+int64_t FakeClock::SleptNs() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_slept;
+}
+
+}  // namespace platform

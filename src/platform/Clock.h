@@ -1,0 +1,51 @@
+#pragma once
+// The monotonic clock and sleeps, behind an interface so that tests can drive
+// time: the real clock is steady_clock; FakeClock moves only when told to (and
+// when someone sleeps on it), so timed code runs instantly and exactly in tests.
+#include <cstdint>
+#include <mutex>
+
+namespace platform {
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // Nanoseconds since an arbitrary fixed origin; never goes back.
+    virtual int64_t NowNs() = 0;
+    // Returns once NowNs() has reached the deadline (at once when it has).
+    virtual void SleepUntilNs(int64_t deadlineNs) = 0;
+};
+
+// The process-wide clock (the real one until another is installed).
+Clock& GetClock();
+// Installs a clock (nullptr restores the real one); returns the previous one.
+Clock* SetClock(Clock* clock);
+
+// Milliseconds of the process clock, wrapping at 2^32 as the multimedia clock
+// did; differences of two readings stay right across the wrap.
+uint32_t TimeGetTime();
+// Sleeps at least ms milliseconds.
+void SleepMs(uint32_t ms);
+// Sleeps to an absolute deadline of GetClock().NowNs(), so that a series of
+// waits does not accumulate the lateness of each one.
+void SleepUntilNs(int64_t deadlineNs);
+
+// A clock for tests: starts at `start`, moves by Advance and by every sleep
+// (a sleep jumps to its deadline). Thread-safe.
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(int64_t startNs = 1'000'000'000) : m_now(startNs) {}
+    int64_t NowNs() override;
+    void SleepUntilNs(int64_t deadlineNs) override;
+    void Advance(int64_t ns);
+    void AdvanceMs(int64_t ms) { Advance(ms * 1'000'000); }
+    // Total time spent sleeping on this clock.
+    int64_t SleptNs();
+
+private:
+    std::mutex m_mutex;
+    int64_t m_now;
+    int64_t m_slept = 0;
+};
+
+}  // namespace platform
