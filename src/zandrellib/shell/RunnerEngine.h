@@ -31,18 +31,26 @@ public:
 
 using EngineFactory = std::function<std::unique_ptr<RunnerEngine>()>;
 
-// Adapts an engine class that has the members above under the same names (the
-// runners' engines have them as non-virtual members) to the interface.
+// Adapts an engine class built on EngineBase to the interface: the settings go
+// in through SetConfig before Init (which hands the script path to them), and
+// the main window and stop event through the engine's own SetMainWindow and
+// SetStopEvent when it has them (an engine without them neither posts progress
+// nor stops early).
 template <class Engine>
 class EngineAdapter final : public RunnerEngine {
 public:
     template <class... Args>
     explicit EngineAdapter(Args&&... args) : m_engine(std::forward<Args>(args)...) {}
     void Init(const std::string& scriptPath, bool logHeader, const PackageConfig* config) override {
-        m_engine.Init(scriptPath, logHeader, config);
+        if (config) m_engine.SetConfig(*config);
+        m_engine.Init(scriptPath.c_str(), logHeader);
     }
-    void SetMainWindow(RunnerWindow* window) override { m_engine.SetMainWindow(window); }
-    void SetStopEvent(platform::ManualResetEvent* stopEvent) override { m_engine.SetStopEvent(stopEvent); }
+    void SetMainWindow(RunnerWindow* window) override {
+        if constexpr (requires(Engine& e) { e.SetMainWindow(window); }) m_engine.SetMainWindow(window);
+    }
+    void SetStopEvent(platform::ManualResetEvent* stopEvent) override {
+        if constexpr (requires(Engine& e) { e.SetStopEvent(stopEvent); }) m_engine.SetStopEvent(stopEvent);
+    }
     int RunSimulation() override { return m_engine.RunSimulation(); }
     int RunExperiment() override { return m_engine.RunExperiment(); }
     bool ShowLog() override { return m_engine.ShowLog(); }
@@ -53,6 +61,7 @@ private:
 };
 
 // A factory for an engine class built with its default constructor.
+// Needs the engine's full definition (PackageConfig included) where it is used.
 template <class Engine>
 EngineFactory MakeEngineFactory() {
     return [] { return std::unique_ptr<RunnerEngine>(new EngineAdapter<Engine>()); };
