@@ -249,6 +249,8 @@ HRESULT SdlHost::Present(DevWindow window, SDL_Surface* page) {
             target->textureWidth = page->w;
             target->textureHeight = page->h;
             if (!target->texture) return;
+            // The page is shown as it stands, whatever alpha a picture had.
+            SDL_SetTextureBlendMode(target->texture, SDL_BLENDMODE_NONE);
         }
         if (SDL_UpdateTexture(target->texture, nullptr, page->pixels, page->pitch) != 0) return;
         SDL_SetRenderDrawColor(target->renderer, 0, 0, 0, 255);
@@ -281,6 +283,19 @@ int SdlHost::DisplayBitsPerPixel() {
         if (m_videoReady && SDL_GetCurrentDisplayMode(0, &mode) == 0) bits = SDL_BITSPERPIXEL(mode.format);
     });
     return bits;
+}
+
+bool SdlHost::ScreenSize(int* width, int* height) {
+    bool known = false;
+    Run([&] {
+        SDL_DisplayMode mode;
+        if (m_videoReady && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            *width = mode.w;
+            *height = mode.h;
+            known = true;
+        }
+    });
+    return known;
 }
 
 void SdlHost::SetFrameCapture(bool on) {

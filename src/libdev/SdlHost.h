@@ -82,6 +82,8 @@ public:
     HRESULT Present(DevWindow window, SDL_Surface* page);
     // Bits per pixel of the current display mode, 0 when unknown.
     int DisplayBitsPerPixel();
+    // Size of the first screen in pixels; false when unknown.
+    bool ScreenSize(int* width, int* height);
 
     // For tests: keep a copy of every presented frame (ARGB8888 words, read
     // back from the renderer), and pretend another display depth (0: the real
