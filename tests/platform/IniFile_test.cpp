@@ -147,7 +147,8 @@ TEST(IniFileWrite, RefusesTextThatWouldAddLines) {
         {"S", "k", "v\r\n[Injected]"}, {"S", "k", "v\ninjected=1"}, {"S", "k", "v\rx"},
         {"S", "k", "before\0after"s}, {"S", "k\nx", "v"},          {"S", "k\0x"s, "v"},
         {"S]\r\n[T", "k", "v"},       {"S\0T"s, "k", "v"},           {"S", "a=b", "v"},
-        {"S]x", "k", "v"},            {"S", "", "v"},
+        {"S]x", "k", "v"},            {"S", "", "v"},                {"S", "[k", "v"},
+        {"S", ";k", "v"},
     };
     TempDir dir;
     const std::string path = dir.file("r.ini");
@@ -172,6 +173,28 @@ TEST(IniFileWrite, ReadOnlyFileIsNotReplaced) {
     EXPECT_FALSE(IniFile::WriteString(path, "S", "k", "2"));
     EXPECT_FALSE(IniFile::WriteString(path, "S", nullptr, nullptr));
     EXPECT_EQ(ReadAll(path), "[S]\r\nk=1\r\n");
+}
+
+TEST(IniFileWrite, WritableFileInAClosedFolderIsRewrittenInPlace) {
+    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root creates files in read-only folders; the case cannot be made";
+    TempDir dir;
+    const std::string folder = dir.file("closed");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/f.ini";
+    WriteAll(path, "[S]\r\nk=1\r\n");
+    ::chmod(folder.c_str(), 0555);
+    EXPECT_TRUE(IniFile::WriteString(path, "S", "k", "2"));
+    EXPECT_EQ(ReadAll(path), "[S]\r\nk=2\r\n");
+    EXPECT_FALSE(IniFile::WriteString(folder + "/new.ini", "S", "k", "v"));
+    ::chmod(folder.c_str(), 0755);
+}
+
+TEST(IniFileWrite, AFolderIsNoIniFile) {
+    TempDir dir;
+    std::string value;
+    EXPECT_FALSE(IniFile::WriteString(dir.path().string(), "S", "k", "v"));
+    EXPECT_FALSE(IniFile::ReadString(dir.path().string(), "S", "k", value));
+    EXPECT_FALSE(IniFile::WriteString("", "S", "k", "v"));
 }
 
 TEST(IniFileWrite, SaveKeepsModeAndLeavesNoTempFile) {
