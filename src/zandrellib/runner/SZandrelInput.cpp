@@ -1,0 +1,338 @@
+#include "SZandrelInput.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+#include "DirectInputBase.h"
+#include "Events.h"
+#include "LibResourceString.h"
+#include "LogExperiment.h"
+#include "SystemChrono.h"
+#include "Thread.h"
+
+// What the thread procedure receives; shared with the thread so that it stays
+// valid for as long as the thread may run.
+struct SZandrelInput::Block {
+    DevWindow window = 0;
+    int deviceMask = 0;
+};
+
+namespace {
+
+using platform::AutoResetEvent;
+
+// The handshakes between the controller and the input thread.
+struct InputEvents {
+    AutoResetEvent start;    // controller -> thread: start an acquisition
+    AutoResetEvent stop;     // controller -> thread: stop it
+    AutoResetEvent quit;     // controller -> thread: end
+    AutoResetEvent ready;    // thread -> controller: idle, or device start failed
+    AutoResetEvent started;  // thread -> controller: acquisition started
+    AutoResetEvent stopped;  // thread -> controller: acquisition stopped
+    AutoResetEvent response; // thread -> controller: a key was taken
+    void ResetAll() {
+        for (AutoResetEvent* e : {&start, &stop, &quit, &ready, &started, &stopped, &response}) e->Reset();
+    }
+};
+
+InputEvents& Events() {
+    static InputEvents events;
+    return events;
+}
+
+// The longest idle wait between two looks at the quit request: the thread is
+// never blocked for good.
+constexpr std::uint32_t IDLE_SLICE = 250;
+
+// Priority of the calling thread, to be put back after an acquisition.
+struct SavedPriority {
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    int nice = 0;
+    bool niceKnown = false;
+};
+
+pid_t CurrentTid() { return static_cast<pid_t>(::syscall(SYS_gettid)); }
+
+SavedPriority SavePriority() {
+    SavedPriority saved;
+    pthread_getschedparam(pthread_self(), &saved.policy, &saved.param);
+    errno = 0;
+    int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(CurrentTid()));
+    saved.niceKnown = errno == 0;
+    saved.nice = nice;
+    return saved;
+}
+
+void RestorePriority(const SavedPriority& saved) {
+    pthread_setschedparam(pthread_self(), saved.policy, &saved.param);
+    if (saved.niceKnown) ::setpriority(PRIO_PROCESS, static_cast<id_t>(CurrentTid()), saved.nice);
+}
+
+// Said once per process: a run without raised priority still runs.
+std::atomic<bool> g_priorityNoted{false};
+
+void NotePriorityRefused() {
+    if (g_priorityNoted.exchange(true)) return;
+    LogExperiment* log = LogExperiment::GetInstance();
+    LibResourceString* strings = LibResourceString::GetInstance();
+    if (!log) return;
+    std::string text = strings ? strings->GetString("IDS_INPUT_PRIORITY_NOT_RAISED") : std::string();
+    log->Write("%s", text.c_str());
+}
+
+int ElapsedMs(std::chrono::steady_clock::time_point origin, std::chrono::steady_clock::time_point stamp) {
+    if (stamp <= origin) return 0;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(stamp - origin).count();
+    return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms);
+}
+
+// Opens the devices of the mask and acquires them; 0 or the first failure.
+HRESULT OpenDevices(DirectInputBase& input, DevWindow window, int mask) {
+    HRESULT result = input.Init(window, mask);
+    if (result == S_OK) result = input.Acquire();
+    return result;
+}
+
+// After a failed read: the devices are taken again, so that keys are taken
+// again once the window has the focus back. A joystick that has gone is left
+// out, so that the keyboard (and Escape) keeps working.
+void RecoverDevices(DirectInputBase& input, DevWindow window, int& mask, HRESULT failure) {
+    if (failure == DIERR_INPUTLOST && input.IsJoystickOpen()) {
+        mask &= ~(DIDEVICE_JOYSTICK_BUTTONS | DIDEVICE_JOYSTICK_AXES);
+        OpenDevices(input, window, mask);
+        return;
+    }
+    input.Unacquire();
+    input.Acquire();
+}
+
+int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
+    InputEvents& events = Events();
+    SZandrelInputData& data = SZandrelInputData::Instance();
+    data.Reset();
+    DirectInputBase input;
+    SystemChrono chrono;
+    int mask = block->deviceMask;
+
+    HRESULT result = OpenDevices(input, block->window, mask);
+    if (result != S_OK) {
+        data.SetErrorText(input.GetErrorText(result));
+        events.ready.Set();
+        return INPUT_THREAD_RESULT;
+    }
+    const std::uint32_t slice = SZandrelInput::PollSlice(mask);
+
+    bool quit = false;
+    while (!quit) {
+        data.SetState(INPUT_STATE_IDLE);
+        events.ready.Set();
+
+        int woken = platform::WAIT_TIMEOUT_INDEX;
+        while (woken == platform::WAIT_TIMEOUT_INDEX)
+            woken = platform::WaitForAny({&events.start, &events.quit}, IDLE_SLICE);
+        if (woken == 1) break;
+
+        SavedPriority saved = SavePriority();
+        if (!platform::Thread::TryRaiseCurrentPriority()) NotePriorityRefused();
+
+        // What the keyboard buffered while idle is not an answer to this window.
+        input.ClearEvents(true);
+        // A stop or a response left over from the previous acquisition must
+        // not end this one.
+        events.stop.Reset();
+        events.response.Reset();
+        data.Reset();
+        data.SetState(INPUT_STATE_ACQUIRING);
+        chrono.Start();
+        const auto origin = std::chrono::steady_clock::now();
+        events.started.Set();
+
+        bool acquiring = true;
+        while (acquiring) {
+            input.ClearEvents(false);
+            HRESULT polled = input.Poll();
+            if (polled != S_OK) data.SetErrorText(input.GetErrorText(polled));
+
+            bool accepted = SZandrelInput::OfferEvents(input, origin);
+            if (DevFailed(polled)) RecoverDevices(input, block->window, mask, polled);
+
+            if (accepted) {
+                events.response.Set();
+                continue;
+            }
+            if (events.stop.Wait(0)) {
+                acquiring = false;
+            } else if (events.quit.Wait(0)) {
+                acquiring = false;
+                quit = true;
+            } else {
+                input.WaitForInput(std::chrono::milliseconds(slice));
+            }
+        }
+        RestorePriority(saved);
+        // Idle before the confirmation: the controller may start again at once.
+        data.SetState(INPUT_STATE_IDLE);
+        events.stopped.Set();
+    }
+    data.SetState(INPUT_STATE_ENDED);
+    input.Release();
+    return INPUT_THREAD_RESULT;
+}
+
+}  // namespace
+
+SZandrelInput::SZandrelInput() : m_block(std::make_shared<Block>()) {}
+
+SZandrelInput::~SZandrelInput() { Quit(); }
+
+std::uint32_t SZandrelInput::PollSlice(int deviceMask) {
+    // Keys carry the time they arrived, so the keyboard alone can sleep
+    // longer; joystick buttons are stamped when read, so they are read often.
+    return (deviceMask & INPUT_DEVICE_JOYSTICK) ? 1 : 10;
+}
+
+bool SZandrelInput::OfferEvents(const DirectInputBase& input, std::chrono::steady_clock::time_point origin) {
+    SZandrelInputData& data = SZandrelInputData::Instance();
+    // The result of every event counts: a press taken and its release refused
+    // in the same read is still an answer to signal.
+    bool accepted = false;
+    INDATA event;
+    for (int i = 0; input.GetEvent(i, &event); ++i) {
+        if (event.state == 0) continue;
+        event.name[sizeof event.name - 1] = 0;
+        if (data.AddInput(event.name, ElapsedMs(origin, event.stamp))) accepted = true;
+    }
+    return accepted;
+}
+
+bool SZandrelInput::Start(DevWindow window, int deviceMask) {
+    Quit();
+    InputEvents& events = Events();
+    SZandrelInputData& data = SZandrelInputData::Instance();
+    events.ResetAll();
+    data.SetState(INPUT_STATE_NOT_READY);
+    data.SetErrorText("");
+    data.ClearExpectedKeys();
+    data.SetFilters(false, true);
+    m_errorText.clear();
+    m_acquiring = false;
+
+    m_block = std::make_shared<Block>();
+    m_block->window = window;
+    m_block->deviceMask = deviceMask;
+    m_thread = std::make_unique<platform::Thread>();
+    std::shared_ptr<Block> block = m_block;
+    if (!m_thread->Start([block] { return InputThreadProc(block); })) {
+        m_thread.reset();
+        m_errorText = "!! Cannot not start input system !!";
+        return false;
+    }
+    events.ready.Wait(READY_TIMEOUT);
+    switch (data.GetState()) {
+    case INPUT_STATE_IDLE:
+        return true;
+    case INPUT_STATE_ACQUIRING:
+        m_errorText = "!! The input system started prematurely !!";
+        break;
+    case INPUT_STATE_ENDED:
+        m_errorText = "!! The system of seizure stopped prematurely !!";
+        break;
+    default:
+        m_errorText = "!! " + data.GetErrorText() + " !!";
+        break;
+    }
+    // A thread whose start failed is not left behind.
+    Quit();
+    return false;
+}
+
+void SZandrelInput::SetFilters(bool onlyExpected) {
+    SZandrelInputData& data = SZandrelInputData::Instance();
+    data.SetFilters(onlyExpected, true);
+    if (!onlyExpected) data.AddExpectedKey("VK_ESCAPE");
+}
+
+bool SZandrelInput::AddExpectedKey(const char* name) { return SZandrelInputData::Instance().AddExpectedKey(name); }
+
+bool SZandrelInput::StartAcquisition() {
+    InputEvents& events = Events();
+    // An acquisition that outlived its response window is ended first, so
+    // the next window opens normally.
+    if (SZandrelInputData::Instance().GetState() == INPUT_STATE_ACQUIRING) StopAcquisition();
+    m_acquiring = true;
+    events.started.Reset();
+    events.response.Reset();
+    events.start.Set();
+    if (events.started.Wait(HANDSHAKE_TIMEOUT)) return true;
+    // Nobody took the request: it must not start an acquisition later.
+    events.start.Reset();
+    m_acquiring = false;
+    return false;
+}
+
+bool SZandrelInput::StopAcquisition() {
+    InputEvents& events = Events();
+    m_acquiring = false;
+    events.stopped.Reset();
+    events.stop.Set();
+    if (events.stopped.Wait(HANDSHAKE_TIMEOUT)) return true;
+    events.stop.Reset();
+    return false;
+}
+
+bool SZandrelInput::WaitForResponse(std::uint32_t ms, bool stopOnResponse, bool stopOnTimeout) {
+    bool came = Events().response.Wait(ms);
+    if ((came && stopOnResponse) || (!came && stopOnTimeout)) StopAcquisition();
+    return came;
+}
+
+bool SZandrelInput::WaitAnyKey(std::uint32_t ms) {
+    // Also when the thread is no longer acquiring although an acquisition was
+    // asked for: a key wait must never wait on an acquisition that is gone.
+    if (!m_acquiring || SZandrelInputData::Instance().GetState() != INPUT_STATE_ACQUIRING) StartAcquisition();
+    return WaitForResponse(ms, true, false);
+}
+
+int SZandrelInput::GetResponseCount() { return SZandrelInputData::Instance().GetCount(); }
+
+std::string SZandrelInput::GetResponseName(int i) { return SZandrelInputData::Instance().GetName(i); }
+
+std::string SZandrelInput::GetFirstResponseName() { return SZandrelInputData::Instance().GetName(0); }
+
+int SZandrelInput::GetFirstResponseTime() { return SZandrelInputData::Instance().GetTime(0); }
+
+bool SZandrelInput::IsEscapeCollected() {
+    SZandrelInputData& data = SZandrelInputData::Instance();
+    bool escape = data.IsCollected("VK_ESCAPE");
+    data.Reset();
+    return escape;
+}
+
+void SZandrelInput::Quit() {
+    if (!m_thread) return;
+    InputEvents& events = Events();
+    for (int attempt = 0; attempt < QUIT_ATTEMPTS && m_thread->IsRunning(); ++attempt) {
+        events.quit.Set();
+        if (m_thread->Join(QUIT_ATTEMPT)) break;
+    }
+    if (m_thread->IsRunning()) {
+        // Cannot happen with bounded waits; the thread is left to end on its
+        // own with the block it shares, and forgotten.
+        (void)m_thread.release();
+    } else {
+        m_thread->Join();
+        m_thread.reset();
+    }
+    events.quit.Reset();
+    m_acquiring = false;
+}
+
+bool SZandrelInput::IsRunning() const { return m_thread && m_thread->IsRunning(); }

@@ -1,0 +1,97 @@
+#pragma once
+// The subject's keyboard and joystick, read on a thread of their own so that
+// every key gets its reaction time from the moment the response window opened,
+// whatever the experiment thread is drawing or playing.
+//
+// The engine drives the thread through this controller: Start and Quit,
+// StartAcquisition and StopAcquisition (each a handshake with a time limit),
+// the filters, and the keys taken. The input thread collects into the shared
+// SZandrelInputData and meets the controller through process-wide
+// automatic-reset events. It sleeps on the device host's input hub between
+// events instead of spinning, and every wait it makes is bounded, so it always
+// ends when asked.
+//
+// One controller runs the input thread of a process at a time.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "DevTypes.h"
+#include "SZandrelInputData.h"
+
+class DirectInputBase;
+namespace platform {
+class Thread;
+}
+
+// Devices of Start (added together).
+constexpr int INPUT_DEVICE_KEYBOARD = 1;
+constexpr int INPUT_DEVICE_JOYSTICK = 4;
+
+// Exit codes of the input thread.
+constexpr int INPUT_THREAD_RESULT = 0xEFFACE2;
+
+class SZandrelInput {
+public:
+    // Time limits of the handshakes, in milliseconds.
+    static constexpr std::uint32_t READY_TIMEOUT = 5000;
+    static constexpr std::uint32_t HANDSHAKE_TIMEOUT = 500;
+    static constexpr std::uint32_t QUIT_ATTEMPT = 1000;
+    static constexpr int QUIT_ATTEMPTS = 10;
+
+    SZandrelInput();
+    // Ends the thread when it still runs.
+    ~SZandrelInput();
+    SZandrelInput(const SZandrelInput&) = delete;
+    SZandrelInput& operator=(const SZandrelInput&) = delete;
+
+    // Starts the thread on the devices of the mask and reports whether they
+    // started; the reason of a failure is in GetErrorText.
+    bool Start(DevWindow window, int deviceMask);
+    // onlyExpected false takes any key (and makes "VK_ESCAPE" expected, so it
+    // stays taken once the filter narrows); a key is never taken twice in one
+    // acquisition.
+    void SetFilters(bool onlyExpected);
+    bool AddExpectedKey(const char* name);
+
+    // True when the thread confirmed within the handshake limit. A start
+    // while an acquisition still runs stops that one first.
+    bool StartAcquisition();
+    bool StopAcquisition();
+    // Waits up to ms for a taken key; stops the acquisition when a key came and
+    // stopOnResponse, or when none came and stopOnTimeout. True when one came.
+    bool WaitForResponse(std::uint32_t ms, bool stopOnResponse, bool stopOnTimeout);
+    // A key wait's look: starts an acquisition when none runs, then waits up
+    // to ms for a key (stopping the acquisition when one came).
+    bool WaitAnyKey(std::uint32_t ms = 0);
+    bool IsAcquiring() const { return m_acquiring; }
+
+    int GetResponseCount();
+    std::string GetResponseName(int i);
+    std::string GetFirstResponseName();
+    int GetFirstResponseTime();
+    // True when "VK_ESCAPE" is among the taken keys; empties them in any case.
+    bool IsEscapeCollected();
+
+    // Asks the thread to end and waits for it (about ten seconds at most).
+    void Quit();
+    bool IsRunning() const;
+    const std::string& GetErrorText() const { return m_errorText; }
+
+    // How long the input thread sleeps on the device hub between two reads at
+    // most.
+    static std::uint32_t PollSlice(int deviceMask);
+    // Offers every pressed or released event of one read to the collection,
+    // timed from origin; true when any of them was taken (also when a later
+    // event of the same read was refused).
+    static bool OfferEvents(const DirectInputBase& input, std::chrono::steady_clock::time_point origin);
+
+    struct Block;
+
+private:
+    std::shared_ptr<Block> m_block;
+    std::unique_ptr<platform::Thread> m_thread;
+    std::string m_errorText;
+    bool m_acquiring = false;
+};

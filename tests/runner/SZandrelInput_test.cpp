@@ -1,0 +1,229 @@
+#include "SZandrelInput.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "DirectInputBase.h"
+#include "SdlHost.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const bool kHeadless = [] {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
+void PushKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed) {
+    SdlHost::Instance();
+    SDL_Event event{};
+    event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = keycode;
+    ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
+}
+
+void Tap(SDL_Scancode scancode, SDL_Keycode keycode) {
+    PushKey(scancode, keycode, true);
+    PushKey(scancode, keycode, false);
+}
+
+long long MsSince(Clock::time_point t) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - t).count();
+}
+
+// A started input thread on the keyboard with the keys of a script.
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD)) << input.GetErrorText();
+        input.AddExpectedKey("CK_A");
+        input.AddExpectedKey("CK_L");
+        input.SetFilters(false);
+    }
+    SZandrelInput input;
+};
+
+TEST_F(InputTest, ExpectedKeyIsTakenWithItsTimeAndOnlyOnce) {
+    input.SetFilters(true);
+    ASSERT_TRUE(input.StartAcquisition());
+    auto opened = Clock::now();
+    Tap(SDL_SCANCODE_B, 'b');  // not an expected key
+    EXPECT_FALSE(input.WaitForResponse(50, true, false));
+    std::this_thread::sleep_for(milliseconds(120));
+    const long long pressedAt = MsSince(opened);
+    Tap(SDL_SCANCODE_L, 'l');
+    EXPECT_TRUE(input.WaitForResponse(1000, true, false));
+    EXPECT_FALSE(input.IsAcquiring());
+    ASSERT_EQ(input.GetResponseCount(), 1);  // the release is not taken again
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_L");
+    // Stamped when the key arrived, not when the experiment thread woke.
+    EXPECT_GE(input.GetFirstResponseTime(), pressedAt);
+    EXPECT_LE(input.GetFirstResponseTime(), pressedAt + 5);
+}
+
+TEST_F(InputTest, AnyKeyFilterTakesEveryKeyAndEscapeStaysExpected) {
+    struct Case {
+        bool onlyExpected;
+        SDL_Scancode scancode;
+        SDL_Keycode keycode;
+        const char* name;
+        bool taken;
+    };
+    const Case cases[] = {
+        {false, SDL_SCANCODE_B, 'b', "CK_B", true},
+        {true, SDL_SCANCODE_B, 'b', "", false},
+        {true, SDL_SCANCODE_A, 'a', "CK_A", true},
+        {true, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, "VK_ESCAPE", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        input.SetFilters(c.onlyExpected);
+        ASSERT_TRUE(input.StartAcquisition());
+        Tap(c.scancode, c.keycode);
+        EXPECT_EQ(input.WaitForResponse(c.taken ? 1000 : 80, true, true), c.taken);
+        EXPECT_EQ(input.GetFirstResponseName(), c.name);
+        EXPECT_EQ(input.IsEscapeCollected(), std::strcmp(c.name, "VK_ESCAPE") == 0);
+        EXPECT_EQ(input.GetResponseCount(), 0);  // emptied by the Escape test
+    }
+}
+
+TEST_F(InputTest, NoSignalOfOneAcquisitionEndsTheNext) {
+    ASSERT_TRUE(input.StartAcquisition());
+    Tap(SDL_SCANCODE_A, 'a');
+    std::this_thread::sleep_for(milliseconds(60));  // taken and signalled, never waited for
+    ASSERT_TRUE(input.StopAcquisition());
+    ASSERT_TRUE(input.StartAcquisition());
+    EXPECT_FALSE(input.WaitForResponse(100, true, true));
+    EXPECT_EQ(input.GetResponseCount(), 0);
+}
+
+TEST_F(InputTest, ResponseWindowEndsAtItsDeadlineAndStopsTheAcquisition) {
+    ASSERT_TRUE(input.StartAcquisition());
+    auto start = Clock::now();
+    EXPECT_FALSE(input.WaitForResponse(300, true, true));
+    long long waited = MsSince(start);
+    EXPECT_GE(waited, 300);
+    EXPECT_LT(waited, 900);
+    EXPECT_EQ(SZandrelInputData::Instance().GetState(), INPUT_STATE_IDLE);
+    EXPECT_FALSE(input.IsAcquiring());
+}
+
+TEST_F(InputTest, StartWhileAnAcquisitionRunsStartsAFreshOne) {
+    ASSERT_TRUE(input.StartAcquisition());
+    Tap(SDL_SCANCODE_A, 'a');
+    std::this_thread::sleep_for(milliseconds(60));
+    // The window's deadline passed with the acquisition still running.
+    auto start = Clock::now();
+    EXPECT_TRUE(input.StartAcquisition());
+    EXPECT_LT(MsSince(start), 400);
+    EXPECT_EQ(input.GetResponseCount(), 0);
+    Tap(SDL_SCANCODE_L, 'l');
+    EXPECT_TRUE(input.WaitForResponse(1000, true, false));
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_L");
+}
+
+TEST_F(InputTest, KeyHeldAtTheStartIsTakenWhenReleased) {
+    PushKey(SDL_SCANCODE_A, 'a', true);
+    std::this_thread::sleep_for(milliseconds(30));
+    ASSERT_TRUE(input.StartAcquisition());
+    EXPECT_FALSE(input.WaitForResponse(50, false, false));
+    PushKey(SDL_SCANCODE_A, 'a', false);
+    EXPECT_TRUE(input.WaitForResponse(1000, true, false));
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_A");
+}
+
+TEST_F(InputTest, KeyWaitStartsItsOwnAcquisition) {
+    EXPECT_FALSE(input.WaitAnyKey());
+    EXPECT_TRUE(input.IsAcquiring());
+    Tap(SDL_SCANCODE_Z, 'z');
+    EXPECT_TRUE(input.WaitAnyKey(1000));
+    EXPECT_FALSE(input.IsAcquiring());
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_Z");
+}
+
+TEST(SZandrelInputEvents, AKeyTakenInAReadIsSignalledEvenWhenALaterEventIsRefused) {
+    SZandrelInputData& data = SZandrelInputData::Instance();
+    data.Reset();
+    data.SetFilters(false, true);
+    DirectInputBase read;
+    auto origin = Clock::now();
+    INDATA press{};
+    std::snprintf(press.name, sizeof press.name, "%s", "CK_Q");
+    press.state = 1;
+    press.stamp = origin + milliseconds(42);
+    INDATA release = press;
+    release.state = 2;
+    release.stamp = origin + milliseconds(90);
+    INDATA none = press;
+    none.state = 0;
+    read.AddEvent(&press);
+    read.AddEvent(&release);
+    read.AddEvent(&none);
+    EXPECT_TRUE(SZandrelInput::OfferEvents(read, origin));
+    ASSERT_EQ(data.GetCount(), 1);
+    EXPECT_EQ(data.GetTime(0), 42);
+    // A read made only of refused events signals nothing.
+    EXPECT_FALSE(SZandrelInput::OfferEvents(read, origin));
+    data.Reset();
+}
+
+TEST(SZandrelInputStart, DevicesDecideTheStart) {
+    SZandrelInput input;
+    // Neither device: the thread idles and never produces a key.
+    EXPECT_TRUE(input.Start(0, 0));
+    EXPECT_TRUE(input.IsRunning());
+    EXPECT_TRUE(input.StartAcquisition());
+    EXPECT_FALSE(input.WaitForResponse(50, true, true));
+
+    auto start = Clock::now();
+    input.Quit();
+    EXPECT_FALSE(input.IsRunning());
+    EXPECT_LT(MsSince(start), 1000);  // an idle thread ends at the first request
+
+    int pads = 0;
+    SdlHost::Instance().Run([&] { pads = SDL_NumJoysticks(); });
+    if (pads > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+    EXPECT_FALSE(input.Start(0, INPUT_DEVICE_KEYBOARD | INPUT_DEVICE_JOYSTICK));
+    EXPECT_EQ(input.GetErrorText(), "!! No Joystick connected. !!");
+    EXPECT_FALSE(input.IsRunning());
+}
+
+TEST(SZandrelInputJoystick, HeldButtonGivesOneEvent) {
+    int index = -1;
+    SDL_Joystick* pad = nullptr;
+    SdlHost::Instance().Run([&] {
+        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 8, 0);
+        if (index >= 0) pad = SDL_JoystickOpen(index);
+    });
+    if (!pad) GTEST_SKIP() << "no virtual joystick in this SDL";
+    {
+        SZandrelInput input;
+        ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD | INPUT_DEVICE_JOYSTICK)) << input.GetErrorText();
+        input.AddExpectedKey("BK_03");
+        input.SetFilters(true);
+        ASSERT_TRUE(input.StartAcquisition());
+        SdlHost::Instance().Run([&] { SDL_JoystickSetVirtualButton(pad, 2, 1); });
+        EXPECT_TRUE(input.WaitForResponse(1000, false, false));
+        std::this_thread::sleep_for(milliseconds(100));  // held: read again and again
+        EXPECT_EQ(input.GetResponseCount(), 1);
+        EXPECT_EQ(input.GetFirstResponseName(), "BK_03");
+        input.StopAcquisition();
+        SdlHost::Instance().Run([&] { SDL_JoystickSetVirtualButton(pad, 2, 0); });
+    }
+    SdlHost::Instance().Run([&] {
+        SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(index);
+    });
+}
+
+}  // namespace
