@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,9 +266,17 @@ TEST(IniFileCache, ReaderSeesChangesOfAnotherProcess) {
     ::waitpid(child, &status, 0);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(IniFile::GetString(path, "S", "k"), "two");
-    // Another program rewriting in place with the same size at once.
+    // Another program rewriting in place with the same size within one step
+    // of the file-time clock: size and mtime stay as they were.
+    struct timespec stamp[2];
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &stamp[0]), 0);
+    stamp[1] = stamp[0];
     WriteAll(path, "[S]\r\nk=six\r\n");
-    EXPECT_EQ(IniFile::GetString(path, "S", "k"), "six");
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
+    ASSERT_EQ(IniFile::GetString(path, "S", "k"), "six");
+    WriteAll(path, "[S]\r\nk=ten\r\n");
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
+    EXPECT_EQ(IniFile::GetString(path, "S", "k"), "ten");
 }
 
 TEST(IniFileConcurrency, TwoProcessesLoseNoUpdate) {
