@@ -55,6 +55,12 @@ TEST_F(SExpeAppTest, WithoutScriptTheStripIsShownAndNothingRuns) {
     EXPECT_EQ(m_record->engines.load(), 0);
     EXPECT_FALSE(app->HasEnded());
     EXPECT_TRUE(prompt.Boxes().empty());
+    // F1 opens the manual's index page (missing here: its path is shown last).
+    QKeyEvent help(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(frame, &help);
+    const auto boxes = prompt.Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find(Env().programFolder), std::string::npos) << boxes.back().text;
     // It stays until the user closes it.
     frame->close();
     ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));

@@ -92,6 +92,7 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
         [this](int command) { if (m_doc) m_doc->OnCommand(command); });
     m_frame = std::make_unique<SExpeMainFrm>(QString::fromStdString(m_identity.title));
     m_frame->SetAboutHandler([this] { OnAppAbout(); });
+    m_frame->SetHelpHandler([this] { OnHelp(); });
     m_doc = std::make_unique<SExpeDoc>(m_factory, m_dispatcher.get());
     m_doc->SetTitle(m_identity.title);
     m_frame->SetCloseHandler([this] { if (m_doc) m_doc->OnCloseDocument(); });

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
 #include <QToolButton>
@@ -60,4 +61,12 @@ void SExpeMainFrm::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(windowTitle() + QStringLiteral("..."), this, [this] { if (m_onAbout) m_onAbout(); });
     menu.exec(event->globalPos());
+}
+
+void SExpeMainFrm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && m_onHelp) {
+        m_onHelp();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

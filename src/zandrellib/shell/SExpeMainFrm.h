@@ -26,6 +26,8 @@ public:
     // starts the document's close. Until AllowClose, the window stays.
     void SetCloseHandler(std::function<void()> handler) { m_onClose = std::move(handler); }
     void SetAboutHandler(std::function<void()> handler) { m_onAbout = std::move(handler); }
+    // F1: the manual.
+    void SetHelpHandler(std::function<void()> handler) { m_onHelp = std::move(handler); }
     void AllowClose() { m_closeAllowed = true; }
 
     // Restores, raises and activates the strip (a second copy of the runner asked).
@@ -34,10 +36,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     SExpeView* m_view;
     std::function<void()> m_onClose;
     std::function<void()> m_onAbout;
+    std::function<void()> m_onHelp;
     bool m_closeAllowed = false;
 };
