@@ -93,7 +93,10 @@ std::shared_ptr<Parsed> Parse(std::string content) {
             --line.length;
             ++line.eol;
         }
-        std::string_view text = Trim(std::string_view(c).substr(line.begin, line.length));
+        std::string_view text = std::string_view(c).substr(line.begin, line.length);
+        // A byte-order mark some editors put first is no part of the first line.
+        if (line.begin == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+        text = Trim(text);
         if (!text.empty() && text[0] == '[') {
             size_t close = text.find(']');
             line.kind = Kind::Section;

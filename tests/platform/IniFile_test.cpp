@@ -74,6 +74,15 @@ TEST(IniFileRead, DialectTable) {
     EXPECT_EQ(IniFile::GetString(path, "alpha", "missing", "dflt"), "dflt");
 }
 
+TEST(IniFileRead, ByteOrderMarkBeforeTheFirstSection) {
+    TempDir dir;
+    const std::string path = dir.file("bom.ini");
+    WriteAll(path, "\xEF\xBB\xBF[First]\r\nk=\xC3\xA9\r\n");
+    EXPECT_EQ(IniFile::GetString(path, "First", "k"), "\xC3\xA9");
+    ASSERT_TRUE(IniFile::WriteString(path, "First", "n", "1"));
+    EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF[First]\r\nk=\xC3\xA9\r\nn=1\r\n");
+}
+
 TEST(IniFileRead, MissingFileReadsAsEmpty) {
     TempDir dir;
     const std::string path = dir.file("none.ini");
