@@ -2,6 +2,7 @@
 // INI files with the behaviour the suite's files have always had:
 // - section and key names are compared without regard to ASCII case;
 // - names and values are trimmed of blanks and tabs; the first duplicate wins;
+//   a UTF-8 byte-order mark at the start of the file is skipped;
 // - name lists come in file order, without duplicates;
 // - a missing file, section or key reads as absent;
 // - a null value deletes a key, a null key deletes a section (every section of
