@@ -48,7 +48,7 @@ LibResourceString::LibResourceString(const char* fileName, int mode) : LibProfil
 LibResourceString::~LibResourceString() {
     LibResourceString* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
-    std::unique_lock lock(m_lock);
+    std::lock_guard lock(m_lock);
     m_sections.clear();
 }
 
@@ -66,12 +66,12 @@ LibResourceString* LibResourceString::GetInstance() {
 }
 
 bool LibResourceString::Open(const char* fileName, int mode) {
-    std::unique_lock lock(m_lock);
+    std::lock_guard lock(m_lock);
     return LibProfile::Open(fileName, mode);
 }
 
 bool LibResourceString::Init(const char* sections, const char* fileName) {
-    std::unique_lock lock(m_lock);
+    std::lock_guard lock(m_lock);
     if (sections != nullptr && *sections != '\0') {
         m_sections.clear();
         std::string text(sections);
@@ -89,7 +89,7 @@ bool LibResourceString::Init(const char* sections, const char* fileName) {
 }
 
 std::vector<std::string> LibResourceString::GetSections() const {
-    std::shared_lock lock(m_lock);
+    std::lock_guard lock(m_lock);
     return m_sections;
 }
 
@@ -98,7 +98,7 @@ std::string LibResourceString::GetString(const char* key, const char* section) c
         return Missing(key);
     std::string value;
     {
-        std::shared_lock lock(m_lock);
+        std::lock_guard lock(m_lock);
         if (section != nullptr && *section != '\0') {
             value = ReadString(section, key);
         } else {
@@ -115,7 +115,7 @@ std::string LibResourceString::GetString(const char* key, const char* section) c
 }
 
 bool LibResourceString::SetString(const char* value, const char* key, const char* section) {
-    std::shared_lock lock(m_lock);
+    std::lock_guard lock(m_lock);
     return WriteString(section, key, value);
 }
 

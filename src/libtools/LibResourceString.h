@@ -7,7 +7,7 @@
 // Look-ups are safe from any thread, also while the user-interface thread
 // re-opens the table on another language file.
 #include <cstdint>
-#include <shared_mutex>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -59,6 +59,6 @@ public:
     static std::uint16_t GetVirtualKeyCode(const char* name);
 
 private:
-    mutable std::shared_mutex m_lock;
+    mutable std::mutex m_lock;
     std::vector<std::string> m_sections;
 };
