@@ -1,0 +1,645 @@
+#include "EngineZandrel.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "EngineClock.h"
+#include "Events.h"
+#include "ExpeCommands.h"
+#include "Numbers.h"
+#include "RunnerWindow.h"
+#include "ScriptBase.h"
+#include "SdlHost.h"
+#include "Thread.h"
+#include "ZandrelView.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Commands of the table that the main runner acts on.
+constexpr int CMD_DISPLAY_TEXT = 4;
+constexpr int CMD_DISPLAY_FILEBMP = 5;
+constexpr int CMD_CLEAR_SCREEN = 6;
+constexpr int CMD_PLAY_SOUND = 7;
+constexpr int CMD_WAIT = 8;
+constexpr int CMD_GET_INPUT = 9;
+
+// The result of WaitResponse when Escape was among the keys.
+constexpr int RESPONSE_ESCAPE = -9999;
+
+// The longest slice of a response window, and how long a key wait or the end
+// of a sound blocks before it looks at the stop event again.
+constexpr int RESPONSE_SLICE = 1000;
+constexpr std::uint32_t KEY_WAIT_SLICE = 20;
+
+// Fixed waits of the screens (milliseconds).
+constexpr int PHASE_TITLE_WAIT = 1000;
+constexpr int CANCEL_WAIT = 1000;
+constexpr int FINAL_WAIT = 3000;
+constexpr int INSTRUCTIONS_FAILED_WAIT = 500;
+constexpr int TRIAL_BLANK = 1000;
+constexpr int MIN_PAUSE = 500;
+
+// The longest WAIT a script may ask for: a negative or absurd value must not
+// hang the run.
+constexpr int MAX_WAIT = 3600 * 1000;
+
+void SleepMs(long long ms) {
+    if (ms > 0) std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(ms));
+}
+
+long long NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+std::string DateTimeText(const ENGINE_TIME& t) {
+    static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    const char* day = (t.weekday >= 0 && t.weekday < 7) ? kDays[t.weekday] : "";
+    const char* month = (t.month >= 1 && t.month <= 12) ? kMonths[t.month - 1] : "";
+    return platform::FormatC("%s, %s %d, %d, %02d:%02d:%02d", day, month, t.day, t.year, t.hour, t.minute,
+                             t.second);
+}
+
+// A bitmap file loads (and is released at once).
+bool BitmapLoads(const std::string& path) {
+    SDL_Surface* surface = SDL_LoadBMP(path.c_str());
+    if (!surface) return false;
+    SDL_FreeSurface(surface);
+    return true;
+}
+
+// The script's 0xRRGGBB as a colour word 0x00BBGGRR.
+COLORREF ColourOfScript(int value) {
+    unsigned v = static_cast<unsigned>(value);
+    return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+}
+
+// Said once per process.
+bool g_ownPriorityNoted = false;
+
+}  // namespace
+
+EngineZandrel::EngineZandrel() = default;
+
+EngineZandrel::~EngineZandrel() {
+    // Not through the virtual table: the devices of this class go now.
+    EngineZandrel::StopDevices();
+}
+
+void EngineZandrel::Init(const std::string& scriptPath, bool logHeader, const PackageConfig* config) {
+    if (config) SetConfig(*config);
+    EngineBase::Init(scriptPath.c_str(), logHeader);
+}
+
+bool EngineZandrel::IsStopRequested(std::uint32_t ms) {
+    if (!m_stopEvent) {
+        SleepMs(ms);
+        return false;
+    }
+    return ms == 0 ? m_stopEvent->IsSet() : m_stopEvent->Wait(ms);
+}
+
+void EngineZandrel::Post(int first, int second) {
+    if (m_mainWindow) m_mainWindow->PostProgress(first, second);
+}
+
+// ---------------------------------------------------------------------------
+// The passes
+
+int EngineZandrel::RunSimulation() {
+    Post(PROGRESS_CHECKING_SCRIPT, PROGRESS_CHECKING_SCRIPT);
+    SetVerification(true);
+    SetLogVerbose(true);
+    if (!PrepareRun(true)) return 1;
+    if (IsStopRequested(0)) return 1;
+    Log("\n===== %s ======\n", Text("IDS_SIMULATION").c_str());
+    Post(PROGRESS_SIMULATION, PROGRESS_SIMULATION);
+
+    if (EngineBase::ShowInstructions()) {
+        Log("%s : %s", Text("IDS_SHOW_INSTRUCTIONS").c_str(), Text("IDS_DONE").c_str());
+    } else {
+        ShowCancelError(Text("IDS_CANNOT_SHOW_INSTRUCTIONS").c_str());
+        return 1;
+    }
+
+    bool ok = true;
+    for (int phase = 1; phase <= 2; ++phase) {
+        bool training = phase == 1;
+        int count = training ? BeginTrainingPhase() : BeginTestPhase();
+        if (IsStopRequested(0)) return 1;
+        for (int j = 0; j < count; ++j) {
+            int r = BeginTrial(j, training);
+            if (r < 0) ok = false;
+            ok = EndTrial(training) && ok;
+            if (IsStopRequested(0)) return 1;
+            Post(j, count);
+        }
+    }
+
+    DISPLAY_FORMAT final;
+    GetScript().GetFinalMessageDisplay(&final);
+    if (!final.file.empty()) {
+        if (FindFinalMessageFile().empty()) {
+            ShowCancelError(Text("IDS_CANNOT_SHOW_FINAL_MESSAGE").c_str());
+            return 1;
+        }
+        Log("%s : %s", Text("IDS_SHOW_FINAL_MESSAGE").c_str(), Text("IDS_DONE").c_str());
+    }
+
+    if (ok) {
+        Log("\n%s", Text("IDS_SIMULATION_SUCCESS").c_str());
+        return 0;
+    }
+    std::string text = Text("IDS_SIMULATION_FAILURE");
+    Log("!! %s !!", text.c_str());
+    ShowCancelError(text.c_str());
+    return 1;
+}
+
+int EngineZandrel::RunExperiment() {
+    Post(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC);
+    if (IsStopRequested(0)) return 1;
+    Log("\n===== REGULAR EXPERIENCE =====\n\t%s", DateTimeText(EngineClock::System().LocalNow()).c_str());
+    SetVerification(false);
+    if (!PrepareRun(false)) return 1;
+    if (IsStopRequested(0)) return 1;
+    if (!StartDevices()) return 1;
+
+    NoteOwnPriority();
+
+    SetInputFilters(false);
+    if (KeyWait() != 0) return 1;
+
+    int r = RunPhases();
+    if (r != 0)
+        ShowCanceledMessage();
+    else
+        ShowFinishedMessage();
+    EndExperiment();
+    return r;
+}
+
+void EngineZandrel::NoteOwnPriority() {
+    if (platform::Thread::TryRaiseCurrentPriority() || g_ownPriorityNoted) return;
+    g_ownPriorityNoted = true;
+    Log("%s", Text("IDS_EXPERIMENT_PRIORITY_NOT_RAISED").c_str());
+}
+
+int EngineZandrel::KeyWait() {
+    for (;;) {
+        int key = PollAnyKey();
+        if (key < 0) return 1;
+        if (key > 0) return 0;
+        if (IsStopRequested(0)) return 1;
+    }
+}
+
+int EngineZandrel::RunPhases() {
+    SetLogVerbose(false);
+    for (int phase = 1; phase <= 2; ++phase) {
+        bool training = phase == 1;
+        int count = training ? BeginTrainingPhase() : BeginTestPhase();
+        SetInputFilters(false);
+        if (KeyWait() != 0) return 1;
+        SetInputFilters(true);
+        if (RunTrials(count, training) != 0) return 1;
+    }
+    return 0;
+}
+
+int EngineZandrel::RunTrials(int count, bool training) {
+    for (int i = 0; i < count; ++i) {
+        Post(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC);
+        if (IsEscapeCollected()) return 1;
+        ClearView();
+        StopSound();
+        SleepMs(TRIAL_BLANK);
+        if (IsStopRequested(0)) return 1;
+
+        int r = BeginTrial(i, training);
+        if (r == -1) return 1;
+        if (r == 0 && CloseLateResponseWindow() == RESPONSE_ESCAPE) return 1;
+        while (r > 0) {
+            r = WaitResponse(r);
+            if (r == RESPONSE_ESCAPE) return 1;
+        }
+        if (!EndTrial(training)) return 1;
+        Post(PROGRESS_CLEAR_STATUS, PROGRESS_CLEAR_STATUS);
+        Post(i, count);
+
+        int pause = GetPause() - TRIAL_BLANK;
+        if (pause < MIN_PAUSE) pause = MIN_PAUSE;
+        if (IsStopRequested(static_cast<std::uint32_t>(pause))) return 1;
+    }
+    return 0;
+}
+
+void EngineZandrel::SetInputFilters(bool onlyExpected) { m_input.SetFilters(onlyExpected); }
+
+int EngineZandrel::PollAnyKey() {
+    if (!m_input.WaitAnyKey(KEY_WAIT_SLICE)) return 0;
+    return IsEscapeCollected() ? -1 : 1;
+}
+
+bool EngineZandrel::IsEscapeCollected() { return m_input.IsEscapeCollected(); }
+
+void EngineZandrel::ClearView() {
+    if (m_view) m_view->ClearAndFlip();
+}
+
+void EngineZandrel::StopSound() { m_sound.Stop(); }
+
+int EngineZandrel::GetPause() { return std::max(0, GetScript().GetPause()); }
+
+void EngineZandrel::WaitSoundEnd() {
+    // A sound is never longer than its file; the stop event does not cut the
+    // feedback short, as the trial's own sleeps are not cut.
+    while (m_sound.IsPlaying()) SleepMs(KEY_WAIT_SLICE);
+}
+
+// ---------------------------------------------------------------------------
+// Trials
+
+int EngineZandrel::BeginTrial(int index, bool training) {
+    EngineBase::BeginTrial(index, training);
+    return ExecuteTrialCommands(m_trialRow);
+}
+
+std::string EngineZandrel::StimulusPath(const std::string& parameter) const {
+    std::string name = parameter;
+    size_t cut = name.find_last_of("/\\");
+    if (cut != std::string::npos) name = name.substr(cut + 1);
+    std::string folder = const_cast<EngineZandrel*>(this)->GetConfig().GetDirStimuli();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + name;
+}
+
+int EngineZandrel::ExecuteTrialCommands(int trialRow) {
+    ScriptBase& script = GetScript();
+    bool ok = true;
+    const int n = script.GetEventCommandCount();
+    long long deadline = NowMs();
+    m_lastWaveDuration = 0;
+    const bool simulation = IsVerification();
+
+    for (int i = 0; i < n; ++i) {
+        switch (script.GetEventCommandId(i)) {
+        case CMD_DISPLAY_TEXT: {
+            std::string text = script.GetEventFirstParam(i, trialRow);
+            if (simulation) {
+                Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), text.c_str());
+            } else if (m_view) {
+                if (!m_view->DrawTextLines(text.c_str(), false) || !m_view->Flip()) {
+                    ok = false;
+                    Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_STRING").c_str(), text.c_str());
+                }
+            }
+            break;
+        }
+        case CMD_DISPLAY_FILEBMP: {
+            std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
+            if (simulation) {
+                if (BitmapLoads(path)) {
+                    Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), path.c_str());
+                } else {
+                    Log("!! %s : '%s' !!", Text("IDS_CANNOT_READ_FILE").c_str(), path.c_str());
+                    ok = false;
+                }
+            } else if (m_view) {
+                if (!m_view->FillAndFlip(script.GetImageBkColor()) || !m_view->DrawBitmapFile(path.c_str()) ||
+                    !m_view->Flip()) {
+                    ok = false;
+                    Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_FILE").c_str(), path.c_str());
+                }
+            }
+            break;
+        }
+        case CMD_CLEAR_SCREEN: {
+            if (simulation) break;
+            std::string p = script.GetEventFirstParam(i, trialRow);
+            if (p.empty()) break;
+            int v = 0;
+            if (!platform::ScanInt(p.c_str(), &v)) v = 0;
+            if (m_view) {
+                if (m_view->FillAndFlip(ColourOfScript(v))) {
+                    ok = true;
+                } else {
+                    ok = false;
+                    Log("!! %s '%s' !!", Text("IDS_CANNOT_CLEAR_SCREEN").c_str(), p.c_str());
+                }
+            }
+            break;
+        }
+        case CMD_PLAY_SOUND: {
+            std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
+            float begin = static_cast<float>(platform::AtoF(script.GetEventParamByName("TIME_BEGIN", i, trialRow).c_str()));
+            float end = static_cast<float>(platform::AtoF(script.GetEventParamByName("TIME_END", i, trialRow).c_str()));
+            if (end <= 0) end = -1;
+            float duration = static_cast<float>(platform::AtoF(script.GetEventParamByName("DURATION", i, trialRow).c_str()));
+            if (duration > 0) end = begin + duration;
+            int volume = platform::AtoI(script.GetEventParamByName("VOLUME", i, trialRow).c_str());
+            if (volume < 0) m_sound.SetVolume(volume);
+            if (simulation) {
+                m_lastWaveDuration = m_sound.GetDuration(path.c_str(), begin, end);
+                if (m_lastWaveDuration < 0) {
+                    Log("!! %s '%s' [%.0f ms] !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str(),
+                        static_cast<double>(m_lastWaveDuration));
+                    ok = false;
+                } else {
+                    Log("\t%s '%s' [%.0f ms]", Text("IDS_AUDIO_STIMULUS").c_str(), path.c_str(),
+                        static_cast<double>(m_lastWaveDuration));
+                }
+            } else {
+                m_lastWaveDuration = m_sound.LoadAndPlay(path.c_str(), begin, end);
+                if (m_lastWaveDuration < 0) {
+                    ok = false;
+                    Log("!! %s '%s' !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str());
+                }
+            }
+            break;
+        }
+        case CMD_WAIT: {
+            if (simulation) break;
+            int ms = platform::AtoI(script.GetEventFirstParam(i, trialRow).c_str());
+            if (ms > 0) {
+                SleepMs(std::min(ms, MAX_WAIT));
+                ok = true;
+            } else {
+                // Zero, and a negative time that would otherwise be an endless
+                // sleep, fail the command.
+                ok = false;
+                Log("!! %s '%d' !!", Text("IDS_CANNOT_WAIT").c_str(), ms);
+            }
+            break;
+        }
+        case CMD_GET_INPUT: {
+            if (simulation) break;
+            int delay = platform::AtoI(script.GetEventParamByName("DELAY", i, trialRow).c_str());
+            if (delay == 0) delay = DEFAULT_DELAY;
+            if (m_input.StartAcquisition()) {
+                deadline = NowMs() + delay;
+            } else {
+                deadline = NowMs();
+                ok = false;
+                Log("!! %s !!", Text("IDS_INPUT_DOWN").c_str());
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    if (!ok) return -1;
+    if (simulation) return 0;
+    long long left = deadline - NowMs();
+    if (left <= 0) return 0;
+    return left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
+}
+
+int EngineZandrel::TakeAnswer() {
+    int count = m_input.GetResponseCount();
+    for (int k = 0; k < count; ++k)
+        if (m_input.GetResponseName(k) == "VK_ESCAPE") return RESPONSE_ESCAPE;
+    if (count > 0) {
+        SetReactionTime(static_cast<unsigned>(std::max(0, m_input.GetFirstResponseTime())));
+        std::string category = GetScript().GetInputCategoryOfKey(m_input.GetFirstResponseName().c_str());
+        SetResponse(category.c_str(), 0);
+    }
+    return -1;
+}
+
+int EngineZandrel::WaitResponse(int ms) {
+    SetResponse("", 0);
+    SetReactionTime(0);
+    int slice = std::min(ms, RESPONSE_SLICE);
+    ms -= slice;
+    bool last = ms == 0;
+    if (m_input.WaitForResponse(static_cast<std::uint32_t>(slice), true, last)) return TakeAnswer();
+    SetResponse("", 0);
+    return ms;
+}
+
+int EngineZandrel::CloseLateResponseWindow() {
+    if (IsVerification() || !m_input.IsAcquiring()) return 0;
+    m_input.StopAcquisition();
+    SetResponse("", 0);
+    SetReactionTime(0);
+    if (m_input.GetResponseCount() == 0) return 0;
+    return TakeAnswer();
+}
+
+bool EngineZandrel::EndTrial(bool training) {
+    if (m_trialRow < 0) return false;
+    SetTrialStatus(EvaluateResponses(training));
+    bool r = EngineBase::EndTrial(training);
+    WaitSoundEnd();
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Devices and screens
+
+void EngineZandrel::StopDevices() {
+    EngineBase::StopDevices();
+    m_view.reset();
+    m_input.Quit();
+}
+
+bool EngineZandrel::StartViewer() {
+    if (!EngineBase::StartViewer()) return false;
+    int width = 0, height = 0;
+    SdlHost::Instance().ScreenSize(&width, &height);
+    height -= STRIP_HEIGHT;
+    m_view.reset();
+    if (width <= 0 || height <= 0) return false;
+    auto view = std::make_unique<ZandrelView>(width, height, 0, 0);
+    if (!view->Create()) return false;
+    m_view = std::move(view);
+    DISPLAY_FORMAT format;
+    GetScript().GetInstructionDisplay(&format);
+    m_view->SetDisplayFormat(&format);
+    m_view->ClearAndFlip();
+    return true;
+}
+
+bool EngineZandrel::StartSoundSystem() {
+    if (!EngineBase::StartSoundSystem()) return false;
+    DevWindow window = m_view ? m_view->GetDisplayWindow() : 0;
+    if (!m_sound.Init(window)) return false;
+    std::string path = GetConfig().GetProgramDirectory();
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += "session.wav";
+    if (m_sound.LoadAndPlay(path.c_str(), 0, -1) < 0)
+        Log("!! %s %s !!", Text("IDS_CANNOT_FIND_SOUND_NOTIFY").c_str(), path.c_str());
+    return true;
+}
+
+bool EngineZandrel::StartInput() {
+    if (!EngineBase::StartInput()) return false;
+    DevWindow window = m_view ? m_view->GetDisplayWindow() : 0;
+    int mask = 0;
+    if (GetConfig().GetKeyboard()) {
+        mask += INPUT_DEVICE_KEYBOARD;
+        Log("%s", Text("IDS_KEYBOARD_NEEDED").c_str());
+    } else {
+        Log("%s", Text("IDS_KEYBOARD_IGNORED").c_str());
+    }
+    if (GetConfig().GetJoystick()) {
+        mask += INPUT_DEVICE_JOYSTICK;
+        Log("%s", Text("IDS_JOYSTICK_NEEDED").c_str());
+    } else {
+        Log("%s", Text("IDS_JOYSTICK_IGNORED").c_str());
+    }
+    if (m_input.Start(window, mask)) {
+        ScriptBase& script = GetScript();
+        for (int i = 0; i < script.GetInputChoiceKeyCount(); ++i)
+            m_input.AddExpectedKey(script.GetInputChoiceKeyName(i).c_str());
+        return true;
+    }
+    std::string message = m_input.GetErrorText();
+    if (message.find("No Joystick connected.") != std::string::npos)
+        message = Text("IDS_NO_JOYSTICK_CONNECTED") + ". " + Text("IDS_CHECK_CONNEXION");
+    ShowCancelError(message.c_str());
+    Log("%s", message.c_str());
+    return false;
+}
+
+bool EngineZandrel::ShowInstructions() {
+    if (!EngineBase::ShowInstructions() || !m_view) return false;
+    std::string path = FindInstructionsFile();
+    DISPLAY_FORMAT format;
+    GetScript().GetInstructionDisplay(&format);
+    m_view->SetDisplayFormat(&format);
+    if (m_view->ShowTextFile(path.c_str())) return true;
+    Log("!! %s '%s' !!", Text("IDS_CANNOT_SHOW_INSTRUCTIONS").c_str(), path.c_str());
+    SleepMs(INSTRUCTIONS_FAILED_WAIT);
+    return false;
+}
+
+bool EngineZandrel::ResetDevices() {
+    if (!EngineBase::ResetDevices()) return false;
+    if (m_view) {
+        DISPLAY_FORMAT format;
+        GetScript().GetTextDisplay(&format);
+        m_view->SetDisplayFormat(&format);
+    }
+    return true;
+}
+
+void EngineZandrel::StartPhase(int phase) {
+    EngineBase::StartPhase(phase);
+    std::string title = Text(phase == 1 ? "IDS_TRAINING_PHASE" : "IDS_TEST_PHASE");
+    std::string path = GetConfig().GetProgramDirectory();
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += "notify.wav";
+    if (m_sound.LoadAndPlay(path.c_str(), 0, -1) < 0)
+        Log("!! %s %s !!", Text("IDS_CANNOT_FIND_SOUND_NOTIFY").c_str(), path.c_str());
+    if (m_view) {
+        m_view->ClearAndFlip();
+        m_view->DrawTextLines(title.c_str(), false);
+        m_view->Flip();
+        SleepMs(PHASE_TITLE_WAIT);
+        m_view->ClearAndFlip();
+        m_view->DrawTextLines(Text("IDS_PRESS_A_KEY_TO_START").c_str(), false);
+        m_view->Flip();
+    }
+}
+
+std::string EngineZandrel::ShowCanceledMessage() {
+    std::string text = EngineBase::ShowCanceledMessage();
+    if (m_view) {
+        ClearView();
+        m_view->DrawTextLines(text.c_str(), false);
+        m_view->Flip();
+        SleepMs(CANCEL_WAIT);
+    }
+    return text;
+}
+
+std::string EngineZandrel::ShowFinishedMessage() {
+    std::string text = EngineBase::ShowFinishedMessage();
+    if (!m_view) return text;
+    DISPLAY_FORMAT format;
+    GetScript().GetFinalMessageDisplay(&format);
+    m_view->SetDisplayFormat(&format);
+    bool showText = true;
+    std::string file = FindFinalMessageFile();
+    if (!file.empty()) {
+        if (m_view->ShowTextFile(file.c_str()))
+            showText = false;
+        else
+            Log("!! %s '%s' !!", Text("IDS_CANNOT_SHOW_FINAL_MESSAGE").c_str(), file.c_str());
+    }
+    if (showText) {
+        ClearView();
+        m_view->DrawTextLines(text.c_str(), false);
+        m_view->DrawTextLines(" ", false);
+        m_view->DrawTextLines(Text("IDS_THANK_YOU").c_str(), false);
+        m_view->Flip();
+    }
+    SleepMs(FINAL_WAIT);
+    return text;
+}
+
+bool EngineZandrel::PlayFeedbackSound(const char* path) {
+    if (!EngineBase::PlayFeedbackSound(path)) return false;
+    float length = 0;
+    if (IsVerification()) {
+        length = m_sound.GetDuration(path, 0, -1);
+        if (length >= 0) {
+            Log("\t%s '%s' [%.0f ms]", Text("IDS_SOUND_FEEDBACK").c_str(), path, static_cast<double>(length));
+            return true;
+        }
+    } else {
+        m_sound.SetVolume(0);
+        length = m_sound.LoadAndPlay(path, 0, -1);
+        if (length >= 0) return true;
+    }
+    Log("!! %s : %s '%s' [%.0f ms] !!", Text("IDS_SOUND_FEEDBACK").c_str(), Text("IDS_CANNOT_PLAY_FILE").c_str(), path,
+        static_cast<double>(length));
+    return false;
+}
+
+bool EngineZandrel::ShowFeedbackImage(const char* path) {
+    if (!EngineBase::ShowFeedbackImage(path)) return false;
+    if (IsVerification()) {
+        if (BitmapLoads(path)) {
+            Log("\t%s : '%s'", Text("IDS_DISPLAY_FEEDBACK").c_str(), path);
+            return true;
+        }
+        Log("!! %s : %s '%s' !!", Text("IDS_DISPLAY_FEEDBACK").c_str(), Text("IDS_CANNOT_READ_FILE").c_str(), path);
+        return false;
+    }
+    if (!m_view) return true;
+    if (m_view->DrawBitmapFile(path) && m_view->Flip()) return true;
+    Log("!! %s : %s '%s' !!", Text("IDS_DISPLAY_FEEDBACK").c_str(), Text("IDS_CANNOT_DISPLAY_FILE").c_str(), path);
+    return false;
+}
+
+bool EngineZandrel::ShowFeedbackText(const char* text) {
+    if (!EngineBase::ShowFeedbackText(text)) return false;
+    if (IsVerification()) {
+        Log("\t%s : '%s'", Text("IDS_TEXT_FEEDBACK").c_str(), text);
+        return true;
+    }
+    if (!m_view) return true;
+    if (m_view->ClearAndFlip() && m_view->DrawTextLines(text, false) && m_view->Flip()) return true;
+    Log("!! %s : %s '%s' !!", Text("IDS_TEXT_FEEDBACK").c_str(), Text("IDS_CANNOT_DISPLAY_STRING").c_str(), text);
+    return false;
+}
+
+std::string EngineZandrel::ExpandResponseVariable(const char* field) {
+    std::string r = EngineBase::ExpandResponseVariable(field);
+    std::string upper = field ? field : "";
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (upper == "$WAVEDURATION") r = platform::FormatInt(static_cast<int>(m_lastWaveDuration));
+    return r;
+}

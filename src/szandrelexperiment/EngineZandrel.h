@@ -1,0 +1,107 @@
+#pragma once
+// The main runner's engine: the engine base with a stimulus view, a sound
+// player and an input thread. The verification thread builds one to simulate
+// every trial without presenting anything (RunSimulation); the experiment
+// thread builds another to run the experiment for the subject (RunExperiment):
+// devices, instructions, the training and the test phase trial by trial, and
+// the closing screen.
+//
+// One object serves one pass and is used only by the thread that built it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "EngineBase.h"
+#include "SZandrelInput.h"
+#include "ZandrelSound.h"
+
+class RunnerWindow;
+class ZandrelView;
+namespace platform {
+class ManualResetEvent;
+}
+
+class EngineZandrel : public EngineBase {
+public:
+    EngineZandrel();
+    ~EngineZandrel() override;
+
+    // ---- What the runner shell calls ----
+    using EngineBase::Init;
+    // Copies the settings the document read (when given), then Init.
+    void Init(const std::string& scriptPath, bool logHeader, const PackageConfig* config);
+    void SetMainWindow(RunnerWindow* window) { m_mainWindow = window; }
+    void SetStopEvent(platform::ManualResetEvent* stopEvent) { m_stopEvent = stopEvent; }
+    // True when the stop event is set or becomes set within ms (0: a look).
+    bool IsStopRequested(std::uint32_t ms);
+    // 0 success, 1 failure or stopped. Each is called once per object.
+    int RunSimulation();
+    int RunExperiment();
+
+    // ---- Trials ----
+    int BeginTrial(int index, bool training) override;
+    bool EndTrial(bool training) override;
+    // The trial's command list: -1 when a command failed, 0 in the simulation,
+    // else the milliseconds left of the response window (0: none).
+    int ExecuteTrialCommands(int trialRow);
+    // One slice (at most a second) of the response window: the milliseconds
+    // still to wait, -1 when an answer was taken, -9999 on Escape.
+    int WaitResponse(int ms);
+    // After a command list whose response window had already passed while the
+    // acquisition still ran: stops it and takes a key already given as the
+    // answer. 0, -1 (answer taken) or -9999 (Escape).
+    int CloseLateResponseWindow();
+
+    // ---- Devices and screens ----
+    std::string ShowCanceledMessage() override;
+    std::string ShowFinishedMessage() override;
+    void StopDevices() override;
+    bool StartViewer() override;
+    bool StartSoundSystem() override;
+    bool StartInput() override;
+    bool ShowInstructions() override;
+    bool ResetDevices() override;
+    void StartPhase(int phase) override;
+    bool PlayFeedbackSound(const char* path) override;
+    bool ShowFeedbackImage(const char* path) override;
+    bool ShowFeedbackText(const char* text) override;
+    std::string ExpandResponseVariable(const char* field) override;
+
+    // ---- State, for the program and tests ----
+    ZandrelView* GetView() const { return m_view.get(); }
+    ZandrelSound& GetSound() { return m_sound; }
+    SZandrelInput& GetInput() { return m_input; }
+    float GetLastWaveDuration() const { return m_lastWaveDuration; }
+    // A stimulus file: the stimuli folder joined with the file name of the
+    // parameter (a folder written in the parameter is dropped).
+    std::string StimulusPath(const std::string& parameter) const;
+
+    // Height of the runner's strip below the view.
+    static constexpr int STRIP_HEIGHT = 110;
+    // Milliseconds of a response window whose GET_INPUT has no DELAY.
+    static constexpr int DEFAULT_DELAY = 60000;
+
+private:
+    int RunPhases();
+    int RunTrials(int count, bool training);
+    // 0 a key (not Escape), 1 stopped or Escape.
+    int KeyWait();
+    void SetInputFilters(bool onlyExpected);
+    int PollAnyKey();
+    bool IsEscapeCollected();
+    void ClearView();
+    void StopSound();
+    int GetPause();
+    void WaitSoundEnd();
+    void Post(int first, int second);
+    // The answer of a signalled response: -1, or -9999 when Escape was taken.
+    int TakeAnswer();
+    void NoteOwnPriority();
+
+    RunnerWindow* m_mainWindow = nullptr;
+    platform::ManualResetEvent* m_stopEvent = nullptr;
+    std::unique_ptr<ZandrelView> m_view;
+    ZandrelSound m_sound;
+    SZandrelInput m_input;
+    float m_lastWaveDuration = 0;
+};
