@@ -1,5 +1,6 @@
 #include "Thread.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <pthread.h>
 #include <sched.h>
@@ -51,8 +52,10 @@ bool Thread::Join(uint32_t timeoutMs) {
 }
 
 bool Thread::TryRaiseCurrentPriority() {
+    // Above every ordinary thread, yet below the kernel's own real-time work
+    // and the sound server, so that a busy experiment thread cannot stall them.
     sched_param param{};
-    param.sched_priority = sched_get_priority_max(SCHED_RR);
+    param.sched_priority = std::min(40, sched_get_priority_max(SCHED_RR));
     if (param.sched_priority > 0 && pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return true;
     // Without real-time rights, a better nice value for this thread alone.
     pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));

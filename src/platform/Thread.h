@@ -34,7 +34,8 @@ public:
     bool Join(uint32_t timeoutMs = INFINITE_WAIT);
 
     // Tries to give the calling thread the highest priority available
-    // (real-time round robin when allowed, else a better nice value); true when
+    // (real-time round robin at a middle priority when allowed, else a better
+    // nice value); true when
     // the priority was raised.
     static bool TryRaiseCurrentPriority();
 
