@@ -33,10 +33,9 @@ public:
     // thread is joined then).
     bool Join(uint32_t timeoutMs = INFINITE_WAIT);
 
-    // Tries to give the calling thread the highest priority available
-    // (real-time round robin at a middle priority when allowed, else a better
-    // nice value); true when
-    // the priority was raised.
+    // Tries to raise the calling thread's priority (real-time round robin at a
+    // middle priority when allowed, else a better nice value); true when the
+    // priority was raised.
     static bool TryRaiseCurrentPriority();
 
 private:
