@@ -377,7 +377,3 @@ const char* DirectDraw::GetErrorText(HRESULT code) {
         if (entry.code == code) m_errorText = entry.text;
     return m_errorText.c_str();
 }
-
-// fontconfig keeps parts of its parsed configuration for the life of the
-// process; the leak checker of the sanitizer builds is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

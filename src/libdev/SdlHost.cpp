@@ -315,3 +315,8 @@ bool SdlHost::GetPresentedFrame(DevWindow window, std::vector<std::uint32_t>* pi
     });
     return found;
 }
+
+// fontconfig and D-Bus (reached by SDL's X11 start-up) keep parts of their
+// state for the life of the process; the leak checker of the sanitizer builds
+// is told so. Lives here because every device user links the host.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
