@@ -1,6 +1,7 @@
 #include "LogExperiment.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -132,7 +133,10 @@ bool LogExperiment::Create(const char* fileName, bool createFile) {
         // the file it points to.
         int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            created = ::close(fd) == 0;
+            // An older log keeps its mode through the truncation: the log
+            // names subjects, so it is for the user alone.
+            bool privateMode = ::fchmod(fd, 0600) == 0;
+            created = ::close(fd) == 0 && privateMode;
         }
     }
     if (!created) {

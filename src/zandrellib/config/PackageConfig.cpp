@@ -140,59 +140,65 @@ bool PackageConfig::WriteSettings() {
     // started after a half-written store would run with another subject's
     // values.
     bool ok = true;
-    ok &= m_registry->WriteUserString("DirStimuli", m_dirStimuli.c_str());
-    ok &= m_registry->WriteUserString("DirResponse", m_dirResponse.c_str());
-    ok &= m_registry->WriteUserString("SubjectCode", m_subjectCode.c_str());
-    ok &= m_registry->WriteUserString("SubjectGroup", m_subjectGroup.c_str());
-    ok &= m_registry->WriteUserString("FirstName", m_firstName.c_str());
-    ok &= m_registry->WriteUserString("LastName", m_lastName.c_str());
-    ok &= m_registry->WriteUserString("SubjectInfo", m_subjectInfo.c_str());
-    ok &= m_registry->WriteUserInt("Joystick", m_joystick);
-    ok &= m_registry->WriteUserInt("Keyboard", m_keyboard);
-    ok &= m_registry->WriteUserInt("AuthoriseResponseOverwriting", m_overwrite);
+    ok &= WriteUserString("DirStimuli", m_dirStimuli);
+    ok &= WriteUserString("DirResponse", m_dirResponse);
+    ok &= WriteUserString("SubjectCode", m_subjectCode);
+    ok &= WriteUserString("SubjectGroup", m_subjectGroup);
+    ok &= WriteUserString("FirstName", m_firstName);
+    ok &= WriteUserString("LastName", m_lastName);
+    ok &= WriteUserString("SubjectInfo", m_subjectInfo);
+    ok &= WriteUserInt("Joystick", m_joystick);
+    ok &= WriteUserInt("Keyboard", m_keyboard);
+    ok &= WriteUserInt("AuthoriseResponseOverwriting", m_overwrite);
     return ok;
 }
+
+bool PackageConfig::WriteUserString(const char* valueName, const std::string& value) {
+    return m_registry->WriteUserString(valueName, value.c_str());
+}
+
+bool PackageConfig::WriteUserInt(const char* valueName, int value) { return m_registry->WriteUserInt(valueName, value); }
 
 void PackageConfig::SetDirStimuli(const char* folder, bool writeRegistry) {
     m_dirStimuli = folder ? folder : "";
     if (writeRegistry)
-        m_registry->WriteUserString("DirStimuli", m_dirStimuli.c_str());
+        WriteUserString("DirStimuli", m_dirStimuli);
 }
 
 void PackageConfig::SetDirResponse(const char* folder, bool writeRegistry) {
     m_dirResponse = folder ? folder : "";
     if (writeRegistry)
-        m_registry->WriteUserString("DirResponse", m_dirResponse.c_str());
+        WriteUserString("DirResponse", m_dirResponse);
 }
 
 void PackageConfig::SetSubjectCode(const char* text, bool writeRegistry) {
     m_subjectCode = Cut(text, SUBJECT_CODE_WIDTH);
     if (writeRegistry)
-        m_registry->WriteUserString("SubjectCode", m_subjectCode.c_str());
+        WriteUserString("SubjectCode", m_subjectCode);
 }
 
 void PackageConfig::SetSubjectGroup(const char* text, bool writeRegistry) {
     m_subjectGroup = Cut(text, SUBJECT_GROUP_WIDTH);
     if (writeRegistry)
-        m_registry->WriteUserString("SubjectGroup", m_subjectGroup.c_str());
+        WriteUserString("SubjectGroup", m_subjectGroup);
 }
 
 void PackageConfig::SetFirstName(const char* text, bool writeRegistry) {
     m_firstName = Cut(text, NAME_WIDTH);
     if (writeRegistry)
-        m_registry->WriteUserString("FirstName", m_firstName.c_str());
+        WriteUserString("FirstName", m_firstName);
 }
 
 void PackageConfig::SetLastName(const char* text, bool writeRegistry) {
     m_lastName = Cut(text, NAME_WIDTH);
     if (writeRegistry)
-        m_registry->WriteUserString("LastName", m_lastName.c_str());
+        WriteUserString("LastName", m_lastName);
 }
 
 void PackageConfig::SetSubjectInfo(const char* text, bool writeRegistry) {
     m_subjectInfo = Cut(text, SUBJECT_INFO_WIDTH);
     if (writeRegistry)
-        m_registry->WriteUserString("SubjectInfo", m_subjectInfo.c_str());
+        WriteUserString("SubjectInfo", m_subjectInfo);
 }
 
 void PackageConfig::SetScriptFile(const char* path) { m_scriptFile = path ? path : ""; }

@@ -118,6 +118,12 @@ public:
     // Overrides the program folder (tests); ends it with "/".
     void SetProgramDirectory(const std::string& folder);
 
+protected:
+    // Every write of a subject or folder value goes through these two, so a
+    // failing store can be simulated value by value.
+    virtual bool WriteUserString(const char* valueName, const std::string& value);
+    virtual bool WriteUserInt(const char* valueName, int value);
+
 private:
     std::string ProgramPath(const char* valueName, const char* defaultName, bool machine);
     void InitWindowPlacement(const char* key);

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ConfigTestSupport.h"
+#include "LibResourceString.h"
+#include "LogExperiment.h"
+#include "Process.h"
+
+namespace {
+
+using configtest::ScriptedPrompt;
+using testsupport::ReadAll;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+const char* kTexts =
+    "[STRING_USUAL]\r\n"
+    "IDS_SYSTEM_ERROR=System failure\r\n"
+    "IDS_CANNOT_CREATE_FILE=Cannot create\r\n"
+    "IDS_CONFIG_ERROR=Config failure\r\n"
+    "IDS_CANNOT_SHOW_LOG=No viewer %s\r\n";
+
+class LogExperimentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteAll(m_dir.file("texts.ini"), kTexts);
+        ASSERT_TRUE(m_texts.Init("STRING_USUAL", m_dir.file("texts.ini").c_str()));
+        std::filesystem::create_directories(m_dir.path() / "logs");
+        LogExperiment::SetFolderOverride(m_dir.file("logs"));
+    }
+    void TearDown() override { LogExperiment::SetFolderOverride(""); }
+
+    std::string LogFile() const { return m_dir.file("logs") + "/ZandrelExperiment.log"; }
+
+    TempDir m_dir;
+    LibResourceString m_texts;
+};
+
+TEST_F(LogExperimentTest, CreateEmptiesTheLogInTheLogFolder) {
+    WriteAll(LogFile(), "old run\r\n");
+    LogExperiment log;
+    EXPECT_TRUE(log.Create("some/folder/ZandrelExperiment.log", true));
+    EXPECT_TRUE(log.IsCreated());
+    EXPECT_EQ(log.GetPath(), LogFile());
+    EXPECT_EQ(ReadAll(LogFile()), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(LogFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_TRUE(log.Create("C:\\Windows\\Temp\\MorvathExperiment.log", true));
+    EXPECT_EQ(log.GetPath(), m_dir.file("logs") + "/MorvathExperiment.log");
+}
+
+TEST_F(LogExperimentTest, LineFormatAndVerbosity) {
+    struct Case {
+        bool verbose;
+        const char* message;
+        const char* written;  // null: not written
+    };
+    const Case cases[] = {
+        {true, "!Missing key", "!Missing key\r\n"},
+        {false, "!Missing key", "!Missing key\r\n"},
+        {true, "Trial 3", "\tTrial 3\r\n"},
+        {false, "Trial 3", nullptr},
+        {true, " !not an error", "\t !not an error\r\n"},
+        {false, " !not an error", nullptr},
+        {true, "", "\t\r\n"},
+    };
+    for (const Case& c : cases) {
+        LogExperiment log;
+        ASSERT_TRUE(log.Create("ZandrelExperiment.log", true));
+        log.SetVerbose(c.verbose);
+        EXPECT_EQ(log.IsVerbose(), c.verbose);
+        log.Write("%s", c.message);
+        EXPECT_EQ(ReadAll(LogFile()), c.written ? c.written : "") << c.message << " verbose " << c.verbose;
+    }
+}
+
+TEST_F(LogExperimentTest, MessagesAreFormattedAndCut) {
+    LogExperiment log;
+    ASSERT_TRUE(log.Create("ZandrelExperiment.log", true));
+    log.Write("%d%% of %s", 50, "100 %d %s");
+    std::string longText(3000, 'x');
+    log.Write("!%s", longText.c_str());
+    std::string expected = "\t50% of 100 %d %s\r\n!" + std::string(LogExperiment::MAX_MESSAGE - 1, 'x') + "\r\n";
+    EXPECT_EQ(ReadAll(LogFile()), expected);
+}
+
+TEST_F(LogExperimentTest, WithoutCreateLinesGoOnlyToAnExistingFile) {
+    LogExperiment log;
+    EXPECT_FALSE(log.Create("ZandrelExperiment.log", false));
+    log.Write("lost");
+    EXPECT_FALSE(std::filesystem::exists(LogFile()));
+
+    WriteAll(LogFile(), "kept\r\n");
+    EXPECT_FALSE(log.Create("ZandrelExperiment.log", false));
+    log.Write("!appended");
+    EXPECT_EQ(ReadAll(LogFile()), "kept\r\n!appended\r\n");
+}
+
+TEST_F(LogExperimentTest, ThreadsLoseAndMixNoLine) {
+    LogExperiment log;
+    ASSERT_TRUE(log.Create("ZandrelExperiment.log", true));
+    constexpr int kThreads = 8;
+    constexpr int kLines = 1000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&log, t] {
+            for (int i = 0; i < kLines; ++i)
+                log.Write("thread %d line %d %s", t, i, "padding padding padding padding padding");
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::istringstream in(ReadAll(LogFile()));
+    std::vector<int> next(kThreads, 0);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        ++count;
+        int t = -1;
+        int i = -1;
+        char padding[64] = {};
+        ASSERT_EQ(std::sscanf(line.c_str(), "\tthread %d line %d %63[a-z ]\r", &t, &i, padding), 3) << line;
+        ASSERT_EQ(line, "\tthread " + std::to_string(t) + " line " + std::to_string(i) +
+                            " padding padding padding padding padding\r");
+        ASSERT_GE(t, 0);
+        ASSERT_LT(t, kThreads);
+        // Each thread's lines arrive in the order it wrote them.
+        ASSERT_EQ(i, next[static_cast<size_t>(t)]) << "thread " << t;
+        ++next[static_cast<size_t>(t)];
+    }
+    EXPECT_EQ(count, kThreads * kLines);
+}
+
+TEST_F(LogExperimentTest, PlantedLinkIsNeverFollowed) {
+    std::string victim = m_dir.file("victim.txt");
+    WriteAll(victim, "precious");
+    std::filesystem::create_symlink(victim, LogFile());
+    ScriptedPrompt prompt;
+    LogExperiment log;
+    EXPECT_FALSE(log.Create("ZandrelExperiment.log", true));
+    log.Write("!error");
+    EXPECT_EQ(ReadAll(victim), "precious");
+    ASSERT_EQ(prompt.Boxes().size(), 1u);
+    EXPECT_EQ(prompt.Boxes()[0].caption, "System failure");
+    EXPECT_EQ(prompt.Boxes()[0].text, "Cannot create Log '" + LogFile() + "'");
+    EXPECT_EQ(prompt.Boxes()[0].icon, platform::PromptIcon::Error);
+}
+
+TEST_F(LogExperimentTest, DefaultFolderIsTheUsersPrivateTempFolder) {
+    LogExperiment::SetFolderOverride("");
+    std::filesystem::create_directories(m_dir.path() / "tmp");
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", m_dir.file("tmp").c_str(), 1);
+    LogExperiment log;
+    bool created = log.Create("ZandrelExperiment.log", true);
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    ASSERT_TRUE(created);
+    std::string folder = m_dir.file("tmp") + "/zandrel-" + std::to_string(::getuid()) + "/";
+    EXPECT_EQ(log.GetPath(), folder + "ZandrelExperiment.log");
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(LogExperimentTest, LastConstructedLogIsTheInstance) {
+    LogExperiment first;
+    LogExperiment second;
+    EXPECT_EQ(LogExperiment::GetInstance(), &second);
+}
+
+TEST_F(LogExperimentTest, ShowLogStartsTheViewerOnThePath) {
+    ::setenv("ZANDREL_TEXT_VIEWER", "my-viewer", 1);
+    std::vector<std::vector<std::string>> started;
+    bool launchWorks = true;
+    platform::SetLauncherForTests([&](const std::vector<std::string>& argv, bool, int*) {
+        started.push_back(argv);
+        return launchWorks;
+    });
+    ScriptedPrompt prompt;
+    LogExperiment log;
+    log.Create("ZandrelExperiment.log", false);  // no file: the viewer says so itself
+    EXPECT_TRUE(log.ShowLog());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].front(), "my-viewer");
+    EXPECT_EQ(started[0].back(), LogFile());
+    EXPECT_TRUE(prompt.Boxes().empty());
+
+    launchWorks = false;
+    EXPECT_FALSE(log.ShowLog());
+    ASSERT_EQ(prompt.Boxes().size(), 1u);
+    EXPECT_EQ(prompt.Boxes()[0].caption, "Config failure");
+    EXPECT_EQ(prompt.Boxes()[0].text, "No viewer %s");  // shown as it stands
+    platform::SetLauncherForTests(nullptr);
+    ::unsetenv("ZANDREL_TEXT_VIEWER");
+}
+
+TEST_F(LogExperimentTest, BoxesWorkFromAWorkerThread) {
+    ScriptedPrompt prompt({platform::IDYES, platform::IDNO, platform::IDOK});
+    int answers[3] = {};
+    std::thread worker([&answers] {
+        answers[0] = LogExperiment::AskYesNo("Question", "Replace %s?", "a%sb.rsp");
+        answers[1] = LogExperiment::GetInstance()->AskYesNo("Question", "%s", "again");
+        answers[2] = LogExperiment::ShowError("Error", "code %d", 7);
+    });
+    worker.join();
+    EXPECT_EQ(answers[0], platform::IDYES);
+    EXPECT_EQ(answers[1], platform::IDNO);
+    EXPECT_EQ(answers[2], platform::IDOK);
+    std::vector<configtest::Box> boxes = prompt.Boxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "Replace a%sb.rsp?");
+    EXPECT_EQ(boxes[0].buttons, platform::PromptButtons::YesNo);
+    EXPECT_EQ(boxes[0].icon, platform::PromptIcon::Question);
+    EXPECT_EQ(boxes[2].text, "code 7");
+    EXPECT_EQ(boxes[2].buttons, platform::PromptButtons::Ok);
+    EXPECT_EQ(boxes[2].icon, platform::PromptIcon::Error);
+}
+
+}  // namespace
