@@ -63,7 +63,9 @@ protected:
     DevWindow m_window = 0;
 };
 
-TEST_F(RealKeys, TypedKeysArriveNamedAndInOrder) {
+// One test for the whole X server: two would type into each other's window
+// when the test run starts them side by side.
+TEST_F(RealKeys, TypedAndHeldKeys) {
     auto before = std::chrono::steady_clock::now();
     // KP_Home is the keypad 7 key without NumLock, which xdotool would toggle.
     ASSERT_TRUE(Xdotool("key --delay 30 q KP_Home Shift_L comma 7"));
@@ -80,13 +82,12 @@ TEST_F(RealKeys, TypedKeysArriveNamedAndInOrder) {
     }
     EXPECT_EQ(events[0].code, 0x10u);
     EXPECT_EQ(events[0].character, 'Q');
-}
 
-TEST_F(RealKeys, AHeldKeyIsOnePress) {
+    // A key held past the autorepeat delay is one press and one release.
     ASSERT_TRUE(Xdotool("keydown a"));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));  // past the autorepeat delay
     ASSERT_TRUE(Xdotool("keyup a"));
-    std::vector<INDATA> events = Collect(m_input, 2);
+    events = Collect(m_input, 2);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_STREQ(events[0].name, "CK_A");
     EXPECT_EQ(events[0].state, 1);
