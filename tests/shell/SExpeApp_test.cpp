@@ -113,22 +113,37 @@ TEST_F(SExpeAppTest, SuccessfulVerificationRunsTheExperimentThenCloses) {
     EXPECT_EQ(m_record->scriptPaths, (std::vector<std::string>{m_script, m_script}));
 }
 
-TEST_F(SExpeAppTest, EscapeDuringVerificationStopsItAndTheRunnerCloses) {
-    shelltest::RecordingPrompt prompt;
-    shelltest::RecordingLauncher launcher;
-    m_plan->simulationWaitsForStop = true;
-    auto app = MakeApp();
-    ASSERT_TRUE(app->InitInstance({m_script}));
-    ASSERT_TRUE(WaitFor([&] { return m_record->simulations.load() == 1; }));
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QApplication::sendEvent(app->GetMainFrame(), &escape);
-    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
-    EXPECT_TRUE(m_record->stoppedBySignal.load());
-    EXPECT_EQ(m_record->experiments.load(), 0);
-    EXPECT_EQ(m_record->showLogs.load(), 1);
-    // Both stop events stay set: a run that followed would stop at once.
-    EXPECT_TRUE(app->GetDocument()->GetThreadParam().stopVerif->IsSet());
-    EXPECT_TRUE(app->GetDocument()->GetThreadParam().stopRegular->IsSet());
+TEST_F(SExpeAppTest, EscapeStopsTheRunningPassAndTheRunnerCloses) {
+    struct Case {
+        bool duringVerification;
+        int experiments;
+    } cases[] = {{true, 0}, {false, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duringVerification ? "during verification" : "during the run");
+        shelltest::RecordingPrompt prompt;
+        shelltest::RecordingLauncher launcher;
+        m_plan = std::make_shared<FakePlan>();
+        m_record = std::make_shared<FakeRecord>();
+        m_plan->simulationWaitsForStop = c.duringVerification;
+        m_plan->experimentWaitsForStop = !c.duringVerification;
+        auto app = MakeApp();
+        ASSERT_TRUE(app->InitInstance({m_script}));
+        ASSERT_TRUE(WaitFor([&] {
+            return c.duringVerification ? m_record->simulations.load() == 1 : m_record->experiments.load() == 1;
+        }));
+        app->OnExpeProgress(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(app->GetMainFrame(), &escape);
+        ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+        EXPECT_TRUE(m_record->stoppedBySignal.load());
+        EXPECT_EQ(m_record->experiments.load(), c.experiments);
+        EXPECT_EQ(m_record->showLogs.load(), 1);
+        // The status keeps its last text.
+        EXPECT_EQ(app->GetActiveView()->GetStatusText(), "[esc]");
+        // Both stop events stay set: a run that followed would stop at once.
+        EXPECT_TRUE(app->GetDocument()->GetThreadParam().stopVerif->IsSet());
+        EXPECT_TRUE(app->GetDocument()->GetThreadParam().stopRegular->IsSet());
+    }
 }
 
 TEST_F(SExpeAppTest, ClosingWhileTheRunWaitsForABoxAnswersItAndEnds) {
