@@ -246,17 +246,23 @@ TEST_F(SExpeAppTest, ScriptPathIsOneArgumentTakenWhole) {
     };
     for (const auto& c : cases) EXPECT_EQ(SExpeApp::ParseCommandLine(c.args), c.path);
 
-    // Such a path reaches the engines unchanged.
-    shelltest::RecordingPrompt prompt;
-    const std::string odd = Env().scripts + "-x \"a b\" %s.spt";
-    testsupport::WriteAll(odd, "[INFORMATION]\r\n");
-    m_plan->simulationResult = 1;
-    shelltest::RecordingLauncher launcher;
-    auto app = MakeApp();
-    ASSERT_TRUE(app->InitInstance({"--", odd}));
-    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
-    std::lock_guard lock(m_record->mutex);
-    EXPECT_EQ(m_record->scriptPaths, (std::vector<std::string>{odd}));
+    // Such paths reach the engines unchanged, however long.
+    const std::string deep = Env().scripts + std::string(120, 'd') + "/" + std::string(120, 'e') + "/";
+    std::filesystem::create_directories(deep);
+    const std::string paths[] = {Env().scripts + "-x \"a b\" %s.spt", deep + std::string(100, 'f') + ".spt"};
+    ASSERT_GT(paths[1].size(), 360u);
+    for (const std::string& path : paths) {
+        testsupport::WriteAll(path, "[INFORMATION]\r\n");
+        m_record = std::make_shared<FakeRecord>();
+        m_plan->simulationResult = 1;
+        shelltest::RecordingPrompt prompt;
+        shelltest::RecordingLauncher launcher;
+        auto app = MakeApp();
+        ASSERT_TRUE(app->InitInstance({"--", path}));
+        ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+        std::lock_guard lock(m_record->mutex);
+        EXPECT_EQ(m_record->scriptPaths, (std::vector<std::string>{path}));
+    }
 }
 
 }  // namespace
