@@ -82,7 +82,10 @@ void SdlHost::Main() {
         SDL_WaitEventTimeout(&event, 10);
         RunTasks();
         std::lock_guard<std::mutex> guard(m_taskLock);
-        if (m_stop && m_tasks.empty()) break;
+        if (m_stop && m_tasks.empty()) {
+            m_exited = true;
+            break;
+        }
     }
 
     SDL_DelEventWatch(reinterpret_cast<SDL_EventFilter>(&SdlHost::EventWatch), this);
@@ -121,6 +124,7 @@ void SdlHost::Run(const std::function<void()>& call) {
     Task task;
     task.call = call;
     std::unique_lock<std::mutex> lock(m_taskLock);
+    if (m_exited || m_stop) return;  // the process is ending: SDL is gone
     m_tasks.push_back(&task);
     lock.unlock();
     SDL_Event wake{};
@@ -149,6 +153,7 @@ void SdlHost::OnEvent(const void* raw) {
         {
             std::lock_guard<std::mutex> guard(m_keyLock);
             for (KeyBuffer* buffer : m_keyBuffers) buffer->Push(key);
+            if (m_keyListener) m_keyListener(key);
         }
         break;
     }
@@ -170,6 +175,11 @@ void SdlHost::AddKeyBuffer(KeyBuffer* buffer) {
     std::lock_guard<std::mutex> guard(m_keyLock);
     if (std::find(m_keyBuffers.begin(), m_keyBuffers.end(), buffer) == m_keyBuffers.end())
         m_keyBuffers.push_back(buffer);
+}
+
+void SdlHost::SetKeyListener(std::function<void(const RawKeyEvent&)> listener) {
+    std::lock_guard<std::mutex> guard(m_keyLock);
+    m_keyListener = std::move(listener);
 }
 
 void SdlHost::RemoveKeyBuffer(KeyBuffer* buffer) {
@@ -201,6 +211,8 @@ DevWindow SdlHost::CreateWindow(int x, int y, int width, int height) {
             SDL_DestroyWindow(w->window);
             return;
         }
+        SDL_RaiseWindow(w->window);
+        SDL_SetWindowInputFocus(w->window);
         w->id = SDL_GetWindowID(w->window);
         id = w->id;
         m_windows.push_back(std::move(w));

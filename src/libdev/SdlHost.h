@@ -67,12 +67,19 @@ public:
     void AddKeyBuffer(KeyBuffer* buffer);
     void RemoveKeyBuffer(KeyBuffer* buffer);
 
+    // A call made for every key transition that arrives (autorepeat
+    // excluded), on the thread that delivers it, whether or not a keyboard is
+    // acquired: lets the runner's shell see Escape while the stimulus window
+    // has the keyboard. Keep it short; nullptr removes it.
+    void SetKeyListener(std::function<void(const RawKeyEvent&)> listener);
+
     // A counter bumped by every key or joystick event; WaitForInput blocks
     // until it differs from `seen` or the timeout passes, and returns it.
     std::uint64_t InputSequence();
     std::uint64_t WaitForInput(std::uint64_t seen, std::chrono::milliseconds timeout);
 
-    // Stimulus windows: borderless, shown, at the given screen rectangle.
+    // Stimulus windows: borderless, shown, raised and given the keyboard
+    // (the subject's keys must reach it), at the given screen rectangle.
     DevWindow CreateWindow(int x, int y, int width, int height);
     void DestroyWindow(DevWindow window);
     // The client area of a window in screen coordinates; false when unknown.
@@ -115,8 +122,11 @@ private:
     bool m_videoReady = false;
     std::uint32_t m_wakeEvent = 0;
 
+    bool m_exited = false;
+
     std::mutex m_keyLock;
     std::vector<KeyBuffer*> m_keyBuffers;
+    std::function<void(const RawKeyEvent&)> m_keyListener;
     std::mutex m_inputLock;
     std::condition_variable m_inputChanged;
     std::uint64_t m_inputSequence = 0;

@@ -259,3 +259,27 @@ TEST(DirectInputBase, ReleaseClosesEverythingAndInitStartsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlHost, KeyListenerSeesKeysWithoutAnAcquiredKeyboard) {
+    std::vector<RawKeyEvent> heard;
+    std::mutex lock;
+    SdlHost::Instance().SetKeyListener([&](const RawKeyEvent& key) {
+        std::lock_guard<std::mutex> guard(lock);
+        heard.push_back(key);
+    });
+    PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true);
+    PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true, 1);
+    PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, false);
+    SdlHost::Instance().SetKeyListener(nullptr);
+    PushKey(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true);
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].sdlScancode, SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(heard[0].pressed);
+    EXPECT_FALSE(heard[1].pressed);
+    EXPECT_STREQ(KeyNameTable::GetKeyName(KeyNameTable::FindBySdl(heard[0].sdlScancode)->scanCode), "VK_ESCAPE");
+}
+
+}  // namespace
