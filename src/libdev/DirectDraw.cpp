@@ -340,8 +340,6 @@ bool DirectDraw::DrawTextLine(const std::string& line, int x, int y, bool erase)
 }
 
 bool DirectDraw::DrawBitmapFile(const char* path, int width, int height) {
-    (void)width;
-    (void)height;
     if (!path) return false;
     SDL_Surface* loaded = SDL_LoadBMP(path);
     if (!loaded) return false;
@@ -353,8 +351,14 @@ bool DirectDraw::DrawBitmapFile(const char* path, int width, int height) {
     SDL_FreeSurface(loaded);
     if (!picture) return false;
     SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
-    SDL_Rect target{(m_width - picture->w) / 2, 0, picture->w, picture->h};
-    SDL_BlitSurface(picture, nullptr, m_back, &target);
+    // Its own size unless both sides are given.
+    int w = width > 0 && height > 0 ? width : picture->w;
+    int h = width > 0 && height > 0 ? height : picture->h;
+    SDL_Rect target{(m_width - w) / 2, 0, w, h};
+    if (w == picture->w && h == picture->h)
+        SDL_BlitSurface(picture, nullptr, m_back, &target);
+    else
+        SDL_BlitScaled(picture, nullptr, m_back, &target);
     SDL_FreeSurface(picture);
     return true;
 }

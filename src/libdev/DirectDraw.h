@@ -53,8 +53,8 @@ public:
     // Appends a line to the text page (newPage empties it first) and redraws
     // the whole text page over everything on the page.
     bool DrawText(const char* text, bool newPage);
-    // Paints a bitmap file at its own size, centred, at the top (width and
-    // height 0); the rest of the page is left as it was.
+    // Paints a bitmap file centred at the top, at its own size when width and
+    // height are 0 (else scaled to them); the rest of the page is left as it was.
     bool DrawBitmapFile(const char* path, int width, int height);
     // Shows the page; CO_E_NOTINITIALIZED before a successful Create.
     HRESULT Flip();

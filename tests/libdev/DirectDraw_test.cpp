@@ -222,6 +222,17 @@ TEST_F(Page, PicturesAreCentredAtTheTop) {
             }
         }
     }
+    // Scaled when a size is given: 100 columns drawn into 200, centred.
+    std::string small = WriteColumnBitmap(dir, "small.bmp", 100, 10);
+    ASSERT_EQ(m_draw.FillBackground(kGreen), S_OK);
+    ASSERT_TRUE(m_draw.DrawBitmapFile(small.c_str(), 200, 20));
+    Frame scaled = Presented();
+    EXPECT_EQ(scaled.at(219, 0), Rgb(kGreen));
+    EXPECT_EQ(scaled.at(220, 0), ColumnPixel(0));
+    EXPECT_EQ(scaled.at(419, 19), ColumnPixel(99));
+    EXPECT_EQ(scaled.at(420, 0), Rgb(kGreen));
+    EXPECT_EQ(scaled.at(300, 20), Rgb(kGreen));
+
     EXPECT_FALSE(m_draw.DrawBitmapFile(dir.file("missing.bmp").c_str(), 0, 0));
     testsupport::WriteAll(dir.file("text.bmp"), "not a picture");
     EXPECT_FALSE(m_draw.DrawBitmapFile(dir.file("text.bmp").c_str(), 0, 0));
