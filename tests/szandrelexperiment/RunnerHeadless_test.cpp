@@ -1,0 +1,326 @@
+// Whole runs of the main runner without a display: the runner's own
+// verification and experiment thread procedures with its engine, the subject's
+// keys pushed into the device host while the input thread acquires.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "EngineZandrel.h"
+#include "Events.h"
+#include "ExpeThreadParam.h"
+#include "PackageConfig.h"
+#include "Process.h"
+#include "RunnerEngine.h"
+#include "RunnerThreads.h"
+#include "RunnerWindow.h"
+#include "SZandrelInputData.h"
+#include "SdlHost.h"
+#include "TestEngine.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+const bool kHeadless = [] {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
+std::string Le32(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+std::string Le16(std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+// A mono 8-bit wave of the given length.
+std::string Wave(int ms) {
+    const std::uint32_t rate = 8000;
+    std::string data(rate * static_cast<std::uint32_t>(ms) / 1000, '\x80');
+    std::string fmt = Le16(1) + Le16(1) + Le32(rate) + Le32(rate) + Le16(1) + Le16(8);
+    std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(static_cast<std::uint32_t>(data.size())) + data;
+    return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+}
+
+class RecordingWindow : public RunnerWindow {
+public:
+    void PostProgress(int first, int second) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        progress.emplace_back(first, second);
+    }
+    void PostCommand(int command) override {
+        std::lock_guard<std::mutex> lock(m_lock);
+        commands.push_back(command);
+    }
+    std::vector<std::pair<int, int>> progress;
+    std::vector<int> commands;
+
+private:
+    std::mutex m_lock;
+};
+
+void PushKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed) {
+    SDL_Event event{};
+    event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = keycode;
+    SDL_PushEvent(&event);
+}
+
+bool WaitForState(bool acquiring, int timeoutMs) {
+    auto end = Clock::now() + milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        if ((SZandrelInputData::Instance().GetState() == INPUT_STATE_ACQUIRING) == acquiring) return true;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    return false;
+}
+
+// What the subject does in one acquisition of the input thread.
+struct SubjectStep {
+    int afterMs;                      // after the acquisition started
+    std::function<void()> act;        // nullptr: no key at all
+};
+
+std::function<void()> Key(SDL_Scancode scancode, SDL_Keycode keycode) {
+    return [=] {
+        PushKey(scancode, keycode, true);
+        PushKey(scancode, keycode, false);
+    };
+}
+
+// Plays the steps, one per acquisition, on a thread of its own.
+class Subject {
+public:
+    explicit Subject(std::vector<SubjectStep> steps) : m_steps(std::move(steps)) {
+        m_thread = std::thread([this] {
+            for (const SubjectStep& step : m_steps) {
+                if (!WaitForState(true, 30000)) return;
+                auto started = Clock::now();
+                if (step.act) {
+                    std::this_thread::sleep_until(started + milliseconds(step.afterMs));
+                    pressedAfter.push_back(static_cast<int>(
+                        std::chrono::duration_cast<milliseconds>(Clock::now() - started).count()));
+                    step.act();
+                } else {
+                    pressedAfter.push_back(-1);
+                }
+                if (!WaitForState(false, 70000)) return;
+                windowLength.push_back(static_cast<int>(
+                    std::chrono::duration_cast<milliseconds>(Clock::now() - started).count()));
+                ++done;
+            }
+        });
+    }
+    ~Subject() { m_thread.join(); }
+    std::vector<int> pressedAfter;
+    std::vector<int> windowLength;
+    std::atomic<int> done{0};
+
+private:
+    std::vector<SubjectStep> m_steps;
+    std::thread m_thread;
+};
+
+// A sandbox with the runner's settings, the stimuli and a recorded viewer.
+class RunnerRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SdlHost::Instance();
+        program = sandbox.dir.file("program");
+        std::filesystem::create_directories(program);
+        testsupport::WriteAll(program + "/session.wav", Wave(50));
+        // No notify.wav beside the program: the phases go on without it.
+        testsupport::WriteAll(sandbox.stimuli + "/tone.wav", Wave(120));
+        testsupport::WriteAll(sandbox.stimuli + "/good.wav", Wave(60));
+        m_previousLauncher = platform::SetLauncherForTests([this](const std::vector<std::string>& argv, bool, int*) {
+            std::lock_guard<std::mutex> lock(m_launchLock);
+            launched.push_back(argv);
+            return true;
+        });
+    }
+    void TearDown() override { platform::SetLauncherForTests(m_previousLauncher); }
+
+    PackageConfig Config(bool joystick) {
+        PackageConfig config;
+        config.SetSubjectCode("AB12", false);
+        config.SetSubjectGroup("1", false);
+        config.SetDirStimuli(sandbox.stimuli.c_str(), false);
+        config.SetDirResponse(sandbox.responses.c_str(), false);
+        config.SetAuthoriseResponseOverwriting(1);
+        config.SetKeyboard(1);
+        config.SetJoystick(joystick ? 1 : 0);
+        config.SetProgramDirectory(program);
+        return config;
+    }
+
+    // The two passes as the runner's document runs them; the run only after
+    // a successful verification. Returns the commands posted.
+    std::vector<int> RunBoth(const std::string& script, const PackageConfig& config) {
+        platform::ManualResetEvent stopVerif, stopRegular, verifEnded, regularEnded;
+        EXPE_THREAD_PARAM block;
+        block.scriptPath = script;
+        block.mainWindow = &window;
+        block.stopVerif = &stopVerif;
+        block.stopRegular = &stopRegular;
+        block.threadVerifKilled = &verifEnded;
+        block.threadRegularKilled = &regularEnded;
+        block.config = &config;
+        EngineFactory factory = MakeEngineFactory<EngineZandrel>();
+        VerificationThreadProc(&block, factory);
+        if (window.commands.back() == ID_VERIFICATION_DONE) ExperimentThreadProc(&block, factory);
+        return window.commands;
+    }
+
+    std::vector<std::vector<std::string>> Lines(const std::string& path) {
+        std::vector<std::vector<std::string>> lines;
+        std::string text = testsupport::ReadAll(path);
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find("\r\n", start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            std::vector<std::string> fields;
+            // Every field is followed by a tab: the last piece is empty.
+            size_t f = 0;
+            for (;;) {
+                size_t tab = line.find('\t', f);
+                if (tab == std::string::npos) {
+                    fields.push_back(line.substr(f));
+                    break;
+                }
+                fields.push_back(line.substr(f, tab - f));
+                f = tab + 1;
+            }
+            lines.push_back(fields);
+            start = end + 2;
+        }
+        return lines;
+    }
+
+    enginetest::EngineSandbox sandbox;
+    std::string program;
+    RecordingWindow window;
+    std::mutex m_launchLock;
+    std::vector<std::vector<std::string>> launched;
+
+private:
+    platform::Launcher m_previousLauncher;
+};
+
+// Trial data: the word, the expected category, the response delay and the
+// wait after GET_INPUT (WAIT 1 when the window follows at once).
+std::string Script(const std::string& trials, const std::string& trialOrder, const std::string& extra = "") {
+    return "[INFORMATION]\r\nTITLE=Run\r\nPURPOSE=Check\r\nDATE=2024-01-01\r\nVERSION=1\r\nAUTHOR=Lab\r\n\r\n"
+           "[TRIAL_DATA]\r\nFIELDS=<WORD><ANSWER><DELAY><AFTER>\r\n" +
+           trials +
+           "\r\n[SETTINGS_GROUP1]\r\nTITLE=G1\r\n" + trialOrder +
+           "INPUT=<left CK_F><right CK_J><left BK_01>\r\n"
+           "CORRECT=<#ANSWER>\r\n"
+           "RESPONSE_FORMAT=<$TRIAL><#WORD><$RESPONSE><$RESP_STATUS><$RTIME><$WAVEDURATION>\r\n" +
+           extra +
+           "\r\n[TRIAL_EVENTS]\r\n"
+           "X10=CLEAR_SCREEN<0x000080>\r\n"
+           "X20=DISPLAY_TEXT<#WORD>\r\n"
+           "X30=PLAY_SOUND<tone.wav><DURATION 100>\r\n"
+           "X40=GET_INPUT<DELAY #DELAY>\r\n"
+           "X50=WAIT<#AFTER>\r\n";
+}
+
+TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
+    int index = -1;
+    SDL_Joystick* pad = nullptr;
+    SdlHost::Instance().Run([&] {
+        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 4, 0);
+        if (index >= 0) pad = SDL_JoystickOpen(index);
+    });
+    ASSERT_NE(pad, nullptr) << "no virtual joystick in this SDL";
+    auto button = [pad](bool down) {
+        return [pad, down] { SdlHost::Instance().Run([&] { SDL_JoystickSetVirtualButton(pad, 0, down ? 1 : 0); }); };
+    };
+    std::string script = sandbox.WriteScript(
+        "run.spt", Script("TRIAL1=<table><left><3000><1>\r\n"
+                          "TRIAL2=<blorf><right><3000><1>\r\n"
+                          "TRIAL3=<chair><left><200><600>\r\n"
+                          "TRIAL4=<mouse><left><3000><1>\r\n"
+                          "TRIAL5=<house><right><400><1>\r\n"
+                          "TRIAL6=<cloud><left><3000><1>\r\n",
+                          "TRAINING_ORDER=<6>\r\nTRIAL_ORDER=<1-5>\r\n",
+                          "SOUND_FEEDBACK=<POSITIVE good.wav>\r\n"));
+    std::function<void()> releaseButton = button(false);
+    std::function<void()> tapButton = [&] {
+        button(true)();
+        std::this_thread::sleep_for(milliseconds(60));
+        releaseButton();
+    };
+    std::vector<int> commands;
+    {
+        Subject subject({
+            {50, Key(SDL_SCANCODE_SPACE, ' ')},   // instructions
+            {50, Key(SDL_SCANCODE_SPACE, ' ')},   // training prompt
+            {150, Key(SDL_SCANCODE_F, 'f')},      // training trial
+            {50, Key(SDL_SCANCODE_SPACE, ' ')},   // test prompt
+            {180, Key(SDL_SCANCODE_F, 'f')},      // correct
+            {250, Key(SDL_SCANCODE_F, 'f')},      // wrong: right expected
+            {350, Key(SDL_SCANCODE_F, 'f')},      // after the deadline, during the WAIT
+            {120, tapButton},                     // joystick button 1: left
+            {0, nullptr},                         // no answer: the window lasts its delay
+        });
+        commands = RunBoth(script, Config(true));
+        ASSERT_EQ(subject.done.load(), 9) << sandbox.LogText();
+        // The unanswered window lasted its delay.
+        EXPECT_GE(subject.windowLength[8], 400);
+        EXPECT_LT(subject.windowLength[8], 700);
+        for (int i : {2, 4, 5, 6, 7}) EXPECT_GE(subject.pressedAfter[i], 0);
+
+        ASSERT_EQ(commands, (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_DONE})) << sandbox.LogText();
+        const std::string rsp = sandbox.responses + "/run_AB121.rsp";
+        auto lines = Lines(rsp);
+        // Every field but the reaction time is exact; "*" stands for it.
+        const std::vector<std::vector<std::string>> expected = {
+            {"1", "table", "left", "ok", "*", "100", ""},
+            {"2", "blorf", "left", "err", "*", "100", ""},
+            {"3", "chair", "left", "ok", "*", "100", ""},
+            {"4", "mouse", "left", "ok", "*", "100", ""},
+            {"5", "house", "xxx", "xxx", "n.a.", "100", ""},
+        };
+        ASSERT_EQ(lines.size(), expected.size()) << testsupport::ReadAll(rsp);
+        const int stepOf[4] = {4, 5, 6, 7};
+        for (size_t t = 0; t < expected.size(); ++t) {
+            ASSERT_EQ(lines[t].size(), expected[t].size()) << testsupport::ReadAll(rsp);
+            for (size_t f = 0; f < expected[t].size(); ++f) {
+                if (expected[t][f] == "*") continue;
+                EXPECT_EQ(lines[t][f], expected[t][f]) << "trial " << t + 1 << " field " << f;
+            }
+            if (t < 4) {
+                // From the start of the acquisition to the key.
+                int rt = std::atoi(lines[t][4].c_str());
+                int pressed = subject.pressedAfter[stepOf[t]];
+                EXPECT_GE(rt, pressed - 3) << "trial " << t + 1;
+                EXPECT_LE(rt, pressed + 25) << "trial " << t + 1;
+            }
+        }
+    }
+    SdlHost::Instance().Run([&] {
+        SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(index);
+    });
+    std::string log = sandbox.LogText();
+    EXPECT_NE(log.find(program + "/notify.wav"), std::string::npos) << log;
+    EXPECT_TRUE(launched.empty());
+}
+
+}  // namespace
