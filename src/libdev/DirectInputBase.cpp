@@ -74,6 +74,8 @@ HRESULT DirectInputBase::Init(DevWindow window, int flags) {
     m_window = window;
     SdlHost& host = SdlHost::Instance();
     if (flags & DIDEVICE_KEYBOARD) {
+        // Keys reach SDL only through its video layer.
+        if (!host.VideoReady()) return E_FAIL;
         m_keyboard = new KeyBuffer(DI_KEYBOARD_BUFFER);
         m_keyboardOpen = true;
     }

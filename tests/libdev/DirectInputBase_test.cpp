@@ -217,6 +217,23 @@ TEST(DirectInputBase, HeldButtonIsReportedAtEveryReadingBeforeTheKeys) {
     EXPECT_EQ(input.GetEventCount(), 2);
 }
 
+TEST(DirectInputBase, AJoystickPulledOutEndsTheReading) {
+    DirectInputBase input;
+    {
+        VirtualPad pad(8);
+        ASSERT_TRUE(pad.ok()) << SDL_GetError();
+        ASSERT_EQ(input.Init(0, DIDEVICE_KEYBOARD | DIDEVICE_JOYSTICK_BUTTONS), S_OK);
+        ASSERT_EQ(input.Acquire(), S_OK);
+        pad.SetButton(2, true);
+        ASSERT_EQ(input.Poll(), S_OK);
+        EXPECT_EQ(input.GetEventCount(), 1);
+    }
+    PushKey(SDL_SCANCODE_A, 'a', true);
+    EXPECT_EQ(input.Poll(), DIERR_INPUTLOST);
+    EXPECT_EQ(input.GetEventCount(), 0);
+    EXPECT_STRNE(input.GetErrorText(DIERR_INPUTLOST), DEV_UNKNOWN_ERROR_TEXT);
+}
+
 TEST(DirectInputBase, AxesModeReportsChangedAxes) {
     VirtualPad pad(4);
     ASSERT_TRUE(pad.ok()) << SDL_GetError();
