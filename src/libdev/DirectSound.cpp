@@ -154,15 +154,18 @@ HRESULT DirectSound::LoadSegment(const char* path, float* beginMs, float* endMs)
         release();
         return DSERR_INVALIDPARAM;
     }
-    std::uint64_t beginFrame = static_cast<std::uint64_t>(static_cast<double>(rate) * *beginMs / 1000.0);
-    if (beginFrame >= frames) {
+    // Frame numbers are compared with the data before they become integers,
+    // so no time, however large, is converted out of range.
+    double begin = static_cast<double>(rate) * *beginMs / 1000.0;
+    if (!(begin < static_cast<double>(frames))) {
         release();
         return DSERR_INVALIDPARAM;
     }
+    std::uint64_t beginFrame = static_cast<std::uint64_t>(begin);
     std::uint64_t endFrame = frames;
     if (*endMs > 0.0f) {
         double end = static_cast<double>(rate) * *endMs / 1000.0;
-        endFrame = std::min<std::uint64_t>(static_cast<std::uint64_t>(end), frames);
+        if (end < static_cast<double>(frames)) endFrame = static_cast<std::uint64_t>(end);
     }
     if (rate != 0) *endMs = static_cast<float>(static_cast<double>(endFrame) * 1000.0 / static_cast<double>(rate));
 

@@ -104,6 +104,8 @@ TEST(DirectSound, SegmentArithmetic) {
         {8000, 2, 10000, 312.5f, -1, DSERR_INVALIDPARAM, 0, 0},  // begins at the end of the data
         {8000, 2, 10000, 5000, 6000, DSERR_INVALIDPARAM, 0, 0},
         {8000, 2, 10000, -10, -1, DSERR_INVALIDPARAM, 0, 0},
+        {8000, 2, 10000, 1e30f, -1, DSERR_INVALIDPARAM, 0, 0},
+        {8000, 2, 10000, 0, 1e30f, S_OK, 312.5f, 312.5f},
         // 16-bit mono at 44100 Hz, 2 s: 500 to 1500 ms is frames 22050 to 66150.
         {44100, 1, 176400, 500, 1500, S_OK, 1500.0f, 1000.0f},
         // The end is written back as whole frames.
