@@ -323,4 +323,67 @@ TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
     EXPECT_TRUE(launched.empty());
 }
 
+TEST_F(RunnerRun, EscapeDuringATrialAbortsWithoutItsLineAndShowsTheLog) {
+    std::string script = sandbox.WriteScript(
+        "esc.spt", Script("TRIAL1=<table><left><3000><1>\r\nTRIAL2=<blorf><right><3000><1>\r\n"
+                          "TRIAL3=<chair><left><3000><1>\r\n",
+                          "TRIAL_ORDER=<1-3>\r\n"));
+    std::vector<int> commands;
+    {
+        Subject subject({
+            {30, Key(SDL_SCANCODE_SPACE, ' ')},  // instructions
+            {30, Key(SDL_SCANCODE_SPACE, ' ')},  // the training phase has no trials: still a key
+            {30, Key(SDL_SCANCODE_SPACE, ' ')},  // test prompt
+            {100, Key(SDL_SCANCODE_J, 'j')},     // trial 1
+            {100, Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)},
+        });
+        commands = RunBoth(script, Config(false));
+        EXPECT_EQ(subject.done.load(), 5);
+    }
+    EXPECT_EQ(commands, (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED}));
+    std::string rsp = sandbox.responses + "/esc_AB121.rsp";
+    auto lines = Lines(rsp);
+    ASSERT_EQ(lines.size(), 1u) << testsupport::ReadAll(rsp);
+    EXPECT_EQ(lines[0][1], "table");
+    EXPECT_EQ(lines[0][2], "right");
+    // The log goes to the text viewer, once.
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_NE(launched[0].back().find("ZandrelExperiment.log"), std::string::npos);
+    EXPECT_NE(sandbox.LogText().find("@IDS_EXPERIMENT_CANCELED@"), std::string::npos);
+}
+
+TEST_F(RunnerRun, StartFailuresEndTheRunWithTheirMessage) {
+    int pads = 0;
+    SdlHost::Instance().Run([&] {
+        SDL_JoystickUpdate();
+        pads = SDL_NumJoysticks();
+    });
+    if (pads > 0) GTEST_SKIP() << "a joystick is attached to this machine";
+    std::string script = sandbox.WriteScript(
+        "pad.spt", Script("TRIAL1=<table><left><3000><1>\r\n", "TRIAL_ORDER=<1>\r\n"));
+    EXPECT_EQ(RunBoth(script, Config(true)), (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED}));
+    bool joystickBox = false;
+    for (const auto& box : sandbox.prompt.boxes)
+        if (box.text == "@IDS_NO_JOYSTICK_CONNECTED@. @IDS_CHECK_CONNEXION@") joystickBox = true;
+    EXPECT_TRUE(joystickBox);
+    EXPECT_EQ(testsupport::ReadAll(sandbox.responses + "/pad_AB121.rsp"), "");
+    EXPECT_EQ(launched.size(), 1u);
+}
+
+TEST_F(RunnerRun, AWaveThatDoesNotReadFailsTheVerification) {
+    testsupport::WriteAll(sandbox.stimuli + "/tone.wav", "RIFF\x04\x00\x00\x00WAVE");
+    std::string script = sandbox.WriteScript(
+        "bad.spt", Script("TRIAL1=<table><left><3000><1>\r\nTRIAL2=<blorf><right><3000><1>\r\n",
+                          "TRIAL_ORDER=<1-2>\r\n"));
+    EXPECT_EQ(RunBoth(script, Config(false)), (std::vector<int> {ID_VERIFICATION_FAILED}));
+    std::string log = sandbox.LogText();
+    std::string line = "!! @IDS_CANNOT_PLAY_FILE@ '" + sandbox.stimuli + "/tone.wav' [-1 ms] !!";
+    // Every trial is checked: the line comes once per trial.
+    size_t first = log.find(line);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find(line, first + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("!! @IDS_SIMULATION_FAILURE@ !!"), std::string::npos);
+    EXPECT_EQ(launched.size(), 1u);
+}
+
 }  // namespace
