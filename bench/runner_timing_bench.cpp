@@ -60,6 +60,13 @@
 #endif
 #endif
 
+#if defined(ZANDREL_BENCH_ENGINE)
+#include "EngineZandrel.h"
+#include "Events.h"
+#include "PackageConfig.h"
+#include "Prompt.h"
+#endif
+
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
@@ -269,6 +276,124 @@ Figure MeasureResponseLine(const Options& o, const std::string& folder)
 }
 
 }  // namespace
+
+namespace {
+
+void PutLe(std::string& out, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// A 16-bit stereo tone at the device's rate, so that no resampling hides in
+// the figure.
+bool WriteTone(const std::string& path, int rate, int ms)
+{
+    const int frames = rate * ms / 1000;
+    std::string data;
+    for (int i = 0; i < frames; ++i) {
+        auto v = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate));
+        PutLe(data, static_cast<std::uint16_t>(v), 2);
+        PutLe(data, static_cast<std::uint16_t>(v), 2);
+    }
+    std::string file = "RIFF";
+    PutLe(file, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + data.size()), 4);
+    file += "WAVEfmt ";
+    PutLe(file, 16, 4);
+    PutLe(file, 1, 2);
+    PutLe(file, 2, 2);
+    PutLe(file, static_cast<std::uint32_t>(rate), 4);
+    PutLe(file, static_cast<std::uint32_t>(rate * 4), 4);
+    PutLe(file, 4, 2);
+    PutLe(file, 16, 2);
+    file += "data";
+    PutLe(file, static_cast<std::uint32_t>(data.size()), 4);
+    file += data;
+    std::ofstream out(path, std::ios::binary);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+#if defined(ZANDREL_BENCH_ENGINE)
+namespace {
+
+// Boxes are answered at once (a question with yes) and echoed, so that a
+// benchmark never waits for a person.
+class AnsweringPrompt : public platform::Prompt {
+public:
+    int Show(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
+             platform::PromptIcon) override
+    {
+        std::fprintf(stderr, "[box] %s: %s\n", caption.c_str(), text.c_str());
+        return buttons == platform::PromptButtons::YesNo || buttons == platform::PromptButtons::YesNoCancel
+                   ? platform::IDYES
+                   : platform::IDOK;
+    }
+};
+
+// The settings of a run, kept inside the work folder: the user's own
+// settings store is never read or written.
+struct EngineSandbox {
+    explicit EngineSandbox(const std::string& folder)
+    {
+        stimuli = folder + "/stimuli";
+        responses = folder + "/responses";
+        program = folder + "/program";
+        for (const std::string& f : {stimuli, responses, program}) std::filesystem::create_directories(f);
+        ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        previous = platform::SetPrompt(&prompt);
+        config = std::make_unique<PackageConfig>();
+        config->SetSubjectCode("AB12", false);
+        config->SetSubjectGroup("1", false);
+        config->SetDirStimuli(stimuli.c_str(), false);
+        config->SetDirResponse(responses.c_str(), false);
+        config->SetAuthoriseResponseOverwriting(1);
+        config->SetKeyboard(1);
+        config->SetJoystick(0);
+        config->SetProgramDirectory(program);
+    }
+    ~EngineSandbox() { platform::SetPrompt(previous); }
+
+    std::string stimuli, responses, program;
+    AnsweringPrompt prompt;
+    platform::Prompt* previous = nullptr;
+    std::unique_ptr<PackageConfig> config;
+};
+
+// A script whose trials each run `events` with the trial's value D.
+std::string TimingScript(const std::vector<int>& values, const std::string& events)
+{
+    std::string s = "[INFORMATION]\r\nTITLE=Timing\r\nPURPOSE=Benchmark\r\nDATE=2026-12-12\r\nVERSION=1\r\n"
+                    "AUTHOR=Bench\r\n\r\n[TRIAL_DATA]\r\nFIELDS=<D>\r\n";
+    for (std::size_t i = 0; i < values.size(); ++i)
+        s += "TRIAL" + std::to_string(i + 1) + "=<" + std::to_string(values[i]) + ">\r\n";
+    s += "\r\n[SETTINGS_GROUP1]\r\nTITLE=G1\r\nTRIAL_ORDER=<1-" + std::to_string(values.size()) +
+         ">\r\nINPUT=<left CK_F><right CK_J>\r\nCORRECT=<left>\r\nRESPONSE_FORMAT=<$TRIAL><$RTIME>\r\n\r\n"
+         "[TRIAL_EVENTS]\r\n" + events;
+    return s;
+}
+
+// Dates a file ten minutes back, as a script saved before its run is: the
+// profile cache re-reads files changed in the last seconds at every access.
+void SettleFile(const std::string& path)
+{
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 600;
+    times[1] = times[0];
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+bool WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+#endif
 
 #if defined(ZANDREL_BENCH_RUNNER)
 namespace {
@@ -542,40 +667,6 @@ Figure MeasureFlip(const Options& o, DevWindow window, int width, int height)
 }
 #endif
 
-void PutLe(std::string& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// A 16-bit stereo tone at the device's rate, so that no resampling hides in
-// the figure.
-bool WriteTone(const std::string& path, int rate, int ms)
-{
-    const int frames = rate * ms / 1000;
-    std::string data;
-    for (int i = 0; i < frames; ++i) {
-        auto v = static_cast<std::int16_t>(8000.0 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / rate));
-        PutLe(data, static_cast<std::uint16_t>(v), 2);
-        PutLe(data, static_cast<std::uint16_t>(v), 2);
-    }
-    std::string file = "RIFF";
-    PutLe(file, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + data.size()), 4);
-    file += "WAVEfmt ";
-    PutLe(file, 16, 4);
-    PutLe(file, 1, 2);
-    PutLe(file, 2, 2);
-    PutLe(file, static_cast<std::uint32_t>(rate), 4);
-    PutLe(file, static_cast<std::uint32_t>(rate * 4), 4);
-    PutLe(file, 4, 2);
-    PutLe(file, 16, 2);
-    file += "data";
-    PutLe(file, static_cast<std::uint32_t>(data.size()), 4);
-    file += data;
-    std::ofstream out(path, std::ios::binary);
-    out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    return static_cast<bool>(out);
-}
-
 // Sound start: LoadAndPlay of a segment of a file already read once (so in
 // the page cache), until the mixer has taken its first sample. The segment
 // is shorter than one device buffer, so the mixer's first pass over it is
@@ -660,15 +751,38 @@ void MeasureSound(const Options& o, const std::string& folder, DevWindow window,
 namespace {
 
 // The verification pass of the main engine over the script: every trial
-// simulated without presenting anything.
-void ScriptVerification(const Options&, const std::string&, const std::string&, std::vector<Figure>* rows)
+// simulated without presenting anything, as the runner does before a run
+// (it reads the script again, checks the settings and every stimulus).
+void ScriptVerification(const Options& o, const std::string& folder, const std::string& path,
+                        std::vector<Figure>* rows)
 {
-    rows->push_back(Figure{"script verification", "<= 2000", {}, nullptr, "not measured yet", {}});
+    Figure f{"script verification", "<= 2000", {}, [](const bench::Stats& s) { return s.max <= 2000.0; }, {}, {}};
+#if defined(ZANDREL_BENCH_ENGINE)
+    EngineSandbox sandbox(folder);
+    std::string tone = sandbox.stimuli + "/tone.wav";
+    if (!WriteTone(tone, 44100, 300)) {
+        f.missing = "cannot write the stimulus";
+        rows->push_back(f);
+        return;
+    }
+    EngineZandrel engine;
+    platform::ManualResetEvent stop;
+    engine.Init(path, true, sandbox.config.get());
+    engine.SetStopEvent(&stop);
+    auto t0 = Clock::now();
+    int result = engine.RunSimulation();
+    auto t1 = Clock::now();
+    if (result != 0) f.missing = "the verification failed (see the log)";
+    else f.samples.push_back(MsBetween(t0, t1));
+    f.note = std::to_string(o.trials) + " test and 10 training trials, each with a text, a sound and a response window";
+#else
+    (void)o;
+    (void)folder;
+    (void)path;
+    f.missing = "not measured yet";
+#endif
+    rows->push_back(f);
 }
-
-}  // namespace
-
-namespace {
 
 // ---------------------------------------------------------------------------
 // Script load and verification of a generated script of many trials.
@@ -718,6 +832,8 @@ int RunScriptFigure(const Options& o)
         std::string text = GenerateScript(o.trials);
         std::ofstream out(path, std::ios::binary);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        std::ofstream instructions(folder + "/generated.txt", std::ios::binary);
+        instructions << "Press a key.\r\n";
     }
     // The verification logs every trial, as in a run: the log is a real file.
     LogExperiment::SetFolderOverride(folder);
@@ -746,8 +862,8 @@ int RunScriptFigure(const Options& o)
         if (ok && script.GetTrialCount() != o.trials) f.note = "unexpected trial count";
         return f;
     };
-    Figure load = timeLoad("script load", "<= 500", true);
     Figure fresh = timeLoad("script load, file saved just now", "", false);
+    Figure load = timeLoad("script load", "<= 500", true);
     std::vector<Figure> rows{load, fresh};
     ScriptVerification(o, folder, path, &rows);
     const long peak = PeakMemoryKb();
@@ -771,13 +887,81 @@ int RunScriptFigure(const Options& o)
 namespace {
 
 // Rows that need the main engine, which drives GET_INPUT, WAIT and the pauses.
+// The engine is prepared as for a run (script, response file, input thread)
+// and its trial command list is executed trial after trial, with no key.
 void EngineFigures(const Options& o, const std::string& folder, std::vector<Figure>* rows)
 {
+    Figure window{"response window overshoot", "median <= 0.2, p99 <= 1", {},
+                  [](const bench::Stats& s) { return s.median <= 0.2 && s.p99 <= 1.0; }, {}, {}};
+    Figure wait{"WAIT overshoot", "p99 <= 1", {}, [](const bench::Stats& s) { return s.p99 <= 1.0; }, {}, {}};
+    Figure pause{"pause between trials overshoot", "p99 <= 1", {}, [](const bench::Stats& s) { return s.p99 <= 1.0; },
+                 {}, {}};
+#if defined(ZANDREL_BENCH_ENGINE) && defined(ZANDREL_BENCH_RUNNER)
+    EngineSandbox sandbox(folder);
+    bench::Lcg random(4242);
+    std::vector<int> delays, waits, pauses;
+    for (int i = 0; i < o.samples; ++i) {
+        delays.push_back(static_cast<int>(random.Between(5.0, 30.0)));
+        waits.push_back(static_cast<int>(random.Between(2.0, 20.0)));
+        pauses.push_back(static_cast<int>(random.Between(5.0, 30.0)));
+    }
+    auto prepare = [&](EngineZandrel& engine, const std::string& name, const std::vector<int>& values,
+                       const std::string& events, bool input) {
+        std::string path = folder + "/" + name + ".spt";
+        if (!WriteText(path, TimingScript(values, events))) return false;
+        SettleFile(path);
+        engine.Init(path, false, sandbox.config.get());
+        engine.SetVerification(false);
+        if (!engine.PrepareRun(false)) return false;
+        return !input || engine.StartInput();
+    };
+    {
+        EngineZandrel engine;
+        if (!prepare(engine, "window", delays, "X10=GET_INPUT<DELAY #D>\r\n", true)) {
+            window.missing = "the engine did not start its input";
+        } else {
+            for (int row = 0; row < o.samples; ++row) {
+                auto t0 = Clock::now();
+                int r = engine.ExecuteTrialCommands(row);
+                while (r > 0) r = engine.WaitResponse(r);
+                window.samples.push_back(MsBetween(t0, Clock::now()) - delays[static_cast<std::size_t>(row)]);
+            }
+            window.note = "from the GET_INPUT command to the return of the last WaitResponse, minus DELAY";
+        }
+    }
+    {
+        EngineZandrel engine;
+        if (!prepare(engine, "wait", waits, "X10=WAIT<#D>\r\n", false)) {
+            wait.missing = "the engine did not load its script";
+        } else {
+            for (int row = 0; row < o.samples; ++row) {
+                auto t0 = Clock::now();
+                engine.ExecuteTrialCommands(row);
+                wait.samples.push_back(MsBetween(t0, Clock::now()) - waits[static_cast<std::size_t>(row)]);
+            }
+        }
+    }
+    {
+        // The pause is a wait on the run's stop event, which nobody sets.
+        EngineZandrel engine;
+        platform::ManualResetEvent stop;
+        engine.SetStopEvent(&stop);
+        for (int i = 0; i < o.samples; ++i) {
+            const int ms = pauses[static_cast<std::size_t>(i)];
+            auto t0 = Clock::now();
+            engine.IsStopRequested(static_cast<std::uint32_t>(ms));
+            pause.samples.push_back(MsBetween(t0, Clock::now()) - ms);
+        }
+        pause.note = "IsStopRequested(pause) on an unset stop event, pauses of 5 to 30 ms (the overshoot does not grow with the length)";
+    }
+#else
     (void)o;
     (void)folder;
-    rows->push_back(Figure{"response window overshoot", "median <= 0.2, p99 <= 1", {}, nullptr, "not measured yet", {}});
-    rows->push_back(Figure{"WAIT overshoot", "p99 <= 1", {}, nullptr, "not measured yet", {}});
-    rows->push_back(Figure{"pause between trials overshoot", "p99 <= 1", {}, nullptr, "not measured yet", {}});
+    window.missing = wait.missing = pause.missing = "not measured yet";
+#endif
+    rows->push_back(window);
+    rows->push_back(wait);
+    rows->push_back(pause);
 }
 
 int RunTimings(const Options& o)
@@ -787,6 +971,11 @@ int RunTimings(const Options& o)
         std::fprintf(stderr, "cannot make a work folder\n");
         return 1;
     }
+    // The runner's string table and log, the log in the work folder.
+    LibResourceString strings;
+    LogExperiment::SetFolderOverride(folder);
+    LogExperiment log;
+    log.Create("bench.log", true);
     // The experiment thread runs at the highest priority during a run.
     bool raised = platform::Thread::TryRaiseCurrentPriority();
     std::vector<Figure> rows;
