@@ -226,4 +226,33 @@ TEST(SZandrelInputJoystick, HeldButtonGivesOneEvent) {
     });
 }
 
+TEST(SZandrelInputJoystick, KeysAreStillTakenAfterTheJoystickIsLost) {
+    int index = -1;
+    SDL_Joystick* pad = nullptr;
+    SdlHost::Instance().Run([&] {
+        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 8, 0);
+        if (index >= 0) pad = SDL_JoystickOpen(index);
+    });
+    if (!pad) GTEST_SKIP() << "no virtual joystick in this SDL";
+    SZandrelInput input;
+    ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD | INPUT_DEVICE_JOYSTICK)) << input.GetErrorText();
+    input.SetFilters(false);
+    ASSERT_TRUE(input.StartAcquisition());
+    SdlHost::Instance().Run([&] {
+        SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(index);
+    });
+    std::this_thread::sleep_for(milliseconds(50));
+    // The key wait goes on with the keyboard.
+    EXPECT_FALSE(input.WaitAnyKey(50));
+    Tap(SDL_SCANCODE_K, 'k');
+    EXPECT_TRUE(input.WaitAnyKey(1000));
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_K");
+    // And the next acquisition starts as usual.
+    EXPECT_TRUE(input.StartAcquisition());
+    Tap(SDL_SCANCODE_L, 'l');
+    EXPECT_TRUE(input.WaitForResponse(1000, true, false));
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_L");
+}
+
 }  // namespace
