@@ -3,7 +3,9 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
+#include "AboutBox.h"
 #include "FakeEngine.h"
 #include "LibRegistry.h"
 #include "QtPrompt.h"
@@ -61,6 +63,16 @@ TEST_F(SExpeAppTest, WithoutScriptTheStripIsShownAndNothingRuns) {
     const auto boxes = prompt.Boxes();
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().text.find(Env().programFolder), std::string::npos) << boxes.back().text;
+    // The About command shows the suite's about box with the runner's title.
+    QString aboutTitle;
+    QTimer::singleShot(0, [&] {
+        if (auto* about = qobject_cast<AboutBox*>(QApplication::activeModalWidget())) {
+            aboutTitle = about->GetTitle();
+            about->reject();
+        }
+    });
+    app->OnAppAbout();
+    EXPECT_EQ(aboutTitle.toStdString(), "Zandrel Experiment");
     // It stays until the user closes it.
     frame->close();
     ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <cstdio>
 
+#include "AboutBox.h"
 #include "LibRegistry.h"
 #include "PackageConfig.h"
 #include "Prompt.h"
@@ -139,9 +140,8 @@ void SExpeApp::OnDocumentClosed() {
 }
 
 void SExpeApp::OnAppAbout() {
-    // The suite's about box arrives with the shared dialogs library.
-    platform::GetPrompt().Show(m_identity.title, m_identity.title, platform::PromptButtons::Ok,
-                               platform::PromptIcon::Information);
+    AboutBox box(4, nullptr, m_identity.title.c_str(), nullptr);
+    box.DoModal();
 }
 
 void SExpeApp::OnHelp() {
