@@ -1,0 +1,179 @@
+// The main runner's engine without a window: the simulation pass, the trial
+// commands and the response window.
+#include "EngineZandrel.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "ScriptBase.h"
+#include "TestEngine.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const bool kHeadless = [] {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
+std::string Le32(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+std::string Le16(std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
+
+std::string Wave(int ms) {
+    const std::uint32_t rate = 8000;
+    std::string data(rate * static_cast<std::uint32_t>(ms) / 1000, '\x80');
+    std::string fmt = Le16(1) + Le16(1) + Le32(rate) + Le32(rate) + Le16(1) + Le16(8);
+    std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(static_cast<std::uint32_t>(data.size())) + data;
+    return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+}
+
+// A 2 by 2 bitmap.
+std::string Bitmap() {
+    std::string pixels(16, '\x40');
+    std::string info = Le32(40) + Le32(2) + Le32(2) + Le16(1) + Le16(24) + Le32(0) + Le32(16) + Le32(2835) +
+                       Le32(2835) + Le32(0) + Le32(0);
+    return "BM" + Le32(54 + 16) + Le32(0) + Le32(54) + info + pixels;
+}
+
+std::string Script(const std::string& trials, const std::string& events, const std::string& settings = "") {
+    int count = 0;
+    for (size_t at = trials.find("TRIAL"); at != std::string::npos; at = trials.find("TRIAL", at + 1)) ++count;
+    return "[INFORMATION]\r\nTITLE=T\r\nPURPOSE=P\r\nDATE=2024-01-01\r\nVERSION=1\r\nAUTHOR=A\r\n\r\n"
+           "[TRIAL_DATA]\r\nFIELDS=<PICTURE><SOUND>\r\n" +
+           trials +
+           "\r\n[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-" + std::to_string(count) + ">\r\nINPUT=<left CK_F><right CK_J>\r\n"
+           "RESPONSE_FORMAT=<$TRIAL><$WAVEDURATION>\r\n" +
+           settings + "\r\n[TRIAL_EVENTS]\r\n" + events;
+}
+
+class EngineZandrelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::WriteAll(sandbox.stimuli + "/a.bmp", Bitmap());
+        testsupport::WriteAll(sandbox.stimuli + "/two.wav", Wave(2000));
+    }
+    void Configure(const std::string& script) {
+        sandbox.Configure(engine, sandbox.WriteScript("t.spt", script));
+        engine.GetConfig().SetAuthoriseResponseOverwriting(1);
+    }
+    enginetest::EngineSandbox sandbox;
+    EngineZandrel engine;
+};
+
+TEST_F(EngineZandrelTest, SimulationChecksEveryTrialAfterAFailedOne) {
+    Configure(Script("TRIAL1=<a.bmp><two.wav>\r\nTRIAL2=<missing.bmp><two.wav>\r\nTRIAL3=<a.bmp><two.wav>\r\n",
+                     "X10=DISPLAY_FILEBMP<#PICTURE>\r\nX20=PLAY_SOUND<#SOUND>\r\n"));
+    EXPECT_EQ(engine.RunSimulation(), 1);
+    std::string log = sandbox.LogText();
+    size_t failed = log.find("!! @IDS_CANNOT_READ_FILE@ : '" + sandbox.stimuli + "/missing.bmp' !!");
+    ASSERT_NE(failed, std::string::npos) << log;
+    // The third trial is still simulated and logged.
+    size_t third = log.find("3) TRIAL");
+    ASSERT_NE(third, std::string::npos) << log;
+    EXPECT_GT(third, failed);
+    EXPECT_NE(log.find("\t@IDS_VISUAL_STIMULUS@ : '" + sandbox.stimuli + "/a.bmp'", third), std::string::npos);
+    EXPECT_NE(log.find("!! @IDS_SIMULATION_FAILURE@ !!"), std::string::npos);
+}
+
+TEST_F(EngineZandrelTest, MissingFinalMessageFileFailsTheSimulation) {
+    Configure(Script("TRIAL1=<a.bmp><two.wav>\r\nTRIAL2=<a.bmp><two.wav>\r\nTRIAL3=<a.bmp><two.wav>\r\n",
+                     "X10=DISPLAY_FILEBMP<#PICTURE>\r\n", "FINAL_MESSAGE_FORMAT=<gone.txt><FONT Arial>\r\n"));
+    EXPECT_EQ(engine.RunSimulation(), 1);
+    EXPECT_EQ(sandbox.LogText().find("@IDS_SIMULATION_SUCCESS@"), std::string::npos);
+    bool box = false;
+    for (const auto& shown : sandbox.prompt.boxes)
+        if (shown.text.find("@IDS_CANNOT_SHOW_FINAL_MESSAGE@") != std::string::npos) box = true;
+    EXPECT_TRUE(box);
+}
+
+TEST_F(EngineZandrelTest, SoundSegmentsGiveTheWaveDuration) {
+    struct Case {
+        const char* params;
+        int duration;
+    };
+    const Case cases[] = {
+        {"", 2000},
+        {"<TIME_BEGIN 500><DURATION 1000>", 1000},
+        {"<TIME_BEGIN 500><TIME_END 800>", 300},
+        {"<TIME_BEGIN 1500><TIME_END 5000>", 500},  // cut at the end of the data
+        {"<TIME_END 800><DURATION 100>", 100},      // DURATION wins over TIME_END
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", std::string("X10=PLAY_SOUND<two.wav>") + c.params + "\r\n"));
+        engine.SetVerification(true);
+        ASSERT_TRUE(engine.PrepareRun(true)) << sandbox.LogText();
+        EXPECT_EQ(engine.BeginTrial(0, false), 0);
+        EXPECT_EQ(engine.ExpandResponseVariable("$wavEduration"), std::to_string(c.duration));
+        sandbox.RemoveResponseFile(engine);
+    }
+}
+
+TEST_F(EngineZandrelTest, WaitOfZeroOrLessFailsTheListAndLaterSuccessClearsIt) {
+    struct Case {
+        const char* events;
+        int result;
+    };
+    const Case cases[] = {
+        {"X10=WAIT<0>\r\n", -1},
+        {"X10=WAIT<-5>\r\n", -1},  // not an endless sleep
+        {"X10=WAIT<0>\r\nX20=WAIT<20>\r\n", 0},
+        {"X10=WAIT<20>\r\nX20=PLAY_SOUND<none.wav>\r\n", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", c.events));
+        ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
+        auto start = Clock::now();
+        EXPECT_EQ(engine.BeginTrial(0, false), c.result);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+        sandbox.RemoveResponseFile(engine);
+    }
+}
+
+TEST_F(EngineZandrelTest, ResponseWindowIsWaitedInSlicesToItsDeadline) {
+    Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", "X10=GET_INPUT<DELAY 2500>\r\n"));
+    ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
+    ASSERT_TRUE(engine.GetInput().Start(0, INPUT_DEVICE_KEYBOARD));
+    engine.GetInput().SetFilters(true);
+    auto start = Clock::now();
+    int r = engine.BeginTrial(0, false);
+    EXPECT_GT(r, 2400);
+    EXPECT_LE(r, 2500);
+    std::vector<int> left;
+    while (r > 0) {
+        r = engine.WaitResponse(r);
+        left.push_back(r);
+    }
+    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_GT(left[0], 1400);
+    EXPECT_LE(left[0], 1500);
+    EXPECT_EQ(left[2], 0);
+    EXPECT_GE(waited, 2490);
+    EXPECT_LT(waited, 2800);
+    // The last slice stopped the acquisition: the next window opens at once.
+    EXPECT_FALSE(engine.GetInput().IsAcquiring());
+    auto again = Clock::now();
+    EXPECT_GT(engine.BeginTrial(0, false), 0);
+    EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(400));
+}
+
+TEST_F(EngineZandrelTest, GetInputWithoutTheInputThreadFails) {
+    Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", "X10=GET_INPUT<DELAY 100>\r\n"));
+    ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
+    EXPECT_EQ(engine.BeginTrial(0, false), -1);
+    EXPECT_NE(sandbox.LogText().find("!! @IDS_INPUT_DOWN@ !!"), std::string::npos);
+}
+
+}  // namespace
