@@ -26,6 +26,8 @@ if [ -z "${DISPLAY:-}" ]; then
   fi
   exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$runner"
 fi
+# The keys are played on the X server: the runner must draw there too.
+if [ "${SDL_VIDEODRIVER:-}" = dummy ]; then unset SDL_VIDEODRIVER; fi
 if ! command -v xdotool >/dev/null 2>&1; then
   echo "xdotool is needed to play the subject's keys (scripts/setup-deps.sh installs it)." >&2
   exit 1
