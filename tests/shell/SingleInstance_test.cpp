@@ -105,4 +105,23 @@ TEST_F(SingleInstanceTest, RunnerTakesAScriptPathThatLooksLikeAnOptionWhole) {
     }
 }
 
+TEST_F(SingleInstanceTest, CopyThatDiedLeavesNoLockBehind) {
+    // A runner without script stays on screen until closed; it is killed instead.
+    QProcess crashed;
+    crashed.start(FakeRunner(), {});
+    ASSERT_TRUE(crashed.waitForStarted(5000));
+    const std::string name = RunnerIdentity::Zandrel().programName;
+    ASSERT_TRUE(WaitFor([&] {
+        return std::filesystem::exists(SingleInstance::Folder() + name + "-" + std::to_string(::getuid()) + ".socket");
+    }, 15000));
+    {
+        SingleInstance probe(name);
+        EXPECT_FALSE(probe.Register()) << "the running copy holds the lock";
+    }
+    crashed.kill();
+    ASSERT_TRUE(crashed.waitForFinished(5000));
+    SingleInstance next(name);
+    EXPECT_TRUE(next.Register());
+}
+
 }  // namespace
