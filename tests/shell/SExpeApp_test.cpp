@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <unistd.h>
 
 #include "AboutBox.h"
 #include "FakeEngine.h"
@@ -214,6 +215,28 @@ TEST_F(SExpeAppTest, SettingsAreReadOnceWhenTheDocumentOpens) {
     ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
     std::lock_guard lock(m_record->mutex);
     EXPECT_EQ(m_record->subjects, (std::vector<std::string>{"S01", "S01"}));
+}
+
+TEST_F(SExpeAppTest, NoPlaceForTheSingleInstanceLockEndsTheProgramWithABox) {
+    shelltest::RecordingPrompt prompt;
+    // Neither the runtime folder nor the private temp folder can be used: the
+    // latter is a file here.
+    const std::string saved[] = {std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR")};
+    const std::string badTmp = Env().scripts + "badtmp";
+    std::filesystem::create_directories(badTmp);
+    testsupport::WriteAll(badTmp + "/zandrel-" + std::to_string(::getuid()), "");
+    ::setenv("XDG_RUNTIME_DIR", (badTmp + "/none").c_str(), 1);
+    ::setenv("TMPDIR", badTmp.c_str(), 1);
+    auto app = MakeApp();
+    const bool started = app->InitInstance({m_script});
+    ::setenv("XDG_RUNTIME_DIR", saved[0].c_str(), 1);
+    ::setenv("TMPDIR", saved[1].c_str(), 1);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(app->HandedOver());
+    EXPECT_EQ(m_record->engines.load(), 0);
+    const auto boxes = prompt.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Failed to register window class!");
 }
 
 TEST_F(SExpeAppTest, MissingLanguageFileShowsItsPathAndEndsBeforeAnyWindow) {
