@@ -42,8 +42,11 @@ TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
     const fs::path demo = testsupport::FixturesDir().parent_path().parent_path() / "examples" / "run-demo.sh";
     ASSERT_TRUE(fs::exists(demo)) << demo;
 
-    // Leaks inside the X and audio libraries are not the runner's.
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 bash " + Quoted(demo.string()) + " " + Quoted(runner) + " 2>&1";
+    // A server of its own when Xvfb is there: the keys played cannot reach the
+    // windows of tests running beside this one. Leaks inside the X and audio
+    // libraries are not the runner's.
+    std::string command = std::string(Installed("xvfb-run") ? "env -u DISPLAY " : "") +
+                          "ASAN_OPTIONS=detect_leaks=0 bash " + Quoted(demo.string()) + " " + Quoted(runner) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
