@@ -217,6 +217,35 @@ TEST_F(SExpeAppTest, SettingsAreReadOnceWhenTheDocumentOpens) {
     EXPECT_EQ(m_record->subjects, (std::vector<std::string>{"S01", "S01"}));
 }
 
+TEST_F(SExpeAppTest, EachRunnerKeepsItsOwnLogAndWindowPlacement) {
+    shelltest::RecordingPrompt prompt;
+    const std::string zandrelKey = "Software\\ORVIKdev\\SZandrelExperiment\\Workspace\\WindowPlacement";
+    const std::string morvathKey = "Software\\ORVIKdev\\MorvathExpe\\Workspace\\WindowPlacement";
+    // The identity decides, not the title: a renamed web-page runner stays one.
+    RunnerIdentity renamed = RunnerIdentity::Morvath();
+    renamed.title = "Zandrel Experiment";
+    struct Case {
+        RunnerIdentity identity;
+        const char* log;
+        const std::string& key;
+    } cases[] = {
+        {RunnerIdentity::Zandrel(), "ZandrelExperiment.log", zandrelKey},
+        {renamed, "MorvathExperiment.log", morvathKey},
+    };
+    for (const auto& c : cases) {
+        SExpeApp app(c.identity, FakeEngine::Factory(m_plan, m_record), false);
+        ASSERT_TRUE(app.InitInstance({}));
+        const std::string log = LogExperiment::GetInstance()->GetPath();
+        EXPECT_EQ(log.substr(log.rfind('/') + 1), c.log);
+        EXPECT_TRUE(LibRegistry::GetInstance()->DwordValueExists(HKEY_CURRENT_USER, c.key.c_str(), "Flags"));
+        if (&c.key == &zandrelKey) {
+            EXPECT_FALSE(LibRegistry::GetInstance()->DwordValueExists(HKEY_CURRENT_USER, morvathKey.c_str(), "Flags"));
+        }
+        app.GetMainFrame()->close();
+        ASSERT_TRUE(WaitFor([&] { return app.HasEnded(); }));
+    }
+}
+
 TEST_F(SExpeAppTest, NoPlaceForTheSingleInstanceLockEndsTheProgramWithABox) {
     shelltest::RecordingPrompt prompt;
     // Neither the runtime folder nor the private temp folder can be used: the
