@@ -27,10 +27,10 @@ public:
     std::vector<std::string> boxes;
 };
 
-class ScriptTest : public ScriptLogCapture {
+class ScriptBaseTest : public ScriptLogCapture {
 protected:
-    ScriptTest() { m_previous = platform::SetPrompt(&m_prompt); }
-    ~ScriptTest() override { platform::SetPrompt(m_previous); }
+    ScriptBaseTest() { m_previous = platform::SetPrompt(&m_prompt); }
+    ~ScriptBaseTest() override { platform::SetPrompt(m_previous); }
 
     // A copy of the complete example in the test's folder.
     std::string Example()
@@ -99,7 +99,7 @@ std::string InputToPause(const char* pause)
            Line(std::string("@IDS_PAUSE@ : ") + pause + " ms");
 }
 
-TEST_F(ScriptTest, RunnerReadsGroupOneWithCommonFallback)
+TEST_F(ScriptBaseTest, RunnerReadsGroupOneWithCommonFallback)
 {
     ScriptZandrel script;
     TakeLog();
@@ -214,7 +214,7 @@ TEST_F(ScriptTest, RunnerReadsGroupOneWithCommonFallback)
     EXPECT_EQ(script.SettingsKeyExists("INPUT"), 0);
 }
 
-TEST_F(ScriptTest, RunnerReadsTheCommonGroup)
+TEST_F(ScriptBaseTest, RunnerReadsTheCommonGroup)
 {
     ScriptZandrel script;
     TakeLog();
@@ -257,7 +257,7 @@ TEST_F(ScriptTest, RunnerReadsTheCommonGroup)
     EXPECT_EQ(text.position, POS_LEFT | POS_TOP);
 }
 
-TEST_F(ScriptTest, RunnerReadOfAMissingGroupStopsThere)
+TEST_F(ScriptBaseTest, RunnerReadOfAMissingGroupStopsThere)
 {
     ScriptZandrel script;
     TakeLog();
@@ -268,7 +268,7 @@ TEST_F(ScriptTest, RunnerReadOfAMissingGroupStopsThere)
     EXPECT_TRUE(m_prompt.boxes.empty());
 }
 
-TEST_F(ScriptTest, UnreadableFileShowsTheBox)
+TEST_F(ScriptBaseTest, UnreadableFileShowsTheBox)
 {
     ScriptZandrel script;
     TakeLog();
@@ -278,7 +278,7 @@ TEST_F(ScriptTest, UnreadableFileShowsTheBox)
     EXPECT_EQ(TakeLog(), "");
 }
 
-TEST_F(ScriptTest, RunnerFailures)
+TEST_F(ScriptBaseTest, RunnerFailures)
 {
     struct Case {
         const char* name;
@@ -322,7 +322,7 @@ TEST_F(ScriptTest, RunnerFailures)
     EXPECT_FALSE(script.ReadCommandSection(""));
 }
 
-TEST_F(ScriptTest, InstructionFileDefaultsToTheScriptName)
+TEST_F(ScriptBaseTest, InstructionFileDefaultsToTheScriptName)
 {
     std::string file = Script("lexical.spt",
                               "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n"
@@ -378,7 +378,7 @@ std::string DescribeScript(ScriptBase& script)
     return out + Describe(script);
 }
 
-TEST_F(ScriptTest, EditorLoadsEveryGroup)
+TEST_F(ScriptBaseTest, EditorLoadsEveryGroup)
 {
     ScriptZandrel script;
     script.SetFilePath(Example().c_str());
@@ -405,7 +405,7 @@ TEST_F(ScriptTest, EditorLoadsEveryGroup)
     EXPECT_EQ(script.GetEventSection()->GetName(), "TRIAL_EVENTS");
 }
 
-TEST_F(ScriptTest, EditorSaveThenLoadGivesTheSameModelAndKeepsEverySection)
+TEST_F(ScriptBaseTest, EditorSaveThenLoadGivesTheSameModelAndKeepsEverySection)
 {
     const std::string path = Example();
     ScriptZandrel first;
@@ -461,7 +461,7 @@ TEST_F(ScriptTest, EditorSaveThenLoadGivesTheSameModelAndKeepsEverySection)
     EXPECT_EQ(fourth.GetTrialCount(), 2);
 }
 
-TEST_F(ScriptTest, GroupsKeepTheirNumbersOnSave)
+TEST_F(ScriptBaseTest, GroupsKeepTheirNumbersOnSave)
 {
     // No SETTINGS_COMMON; group 2 holds no settings key and is not kept by the
     // editor's read; group 3 comes after it.
@@ -489,7 +489,7 @@ TEST_F(ScriptTest, GroupsKeepTheirNumbersOnSave)
     EXPECT_EQ(runner.GetInputChoiceKeyName(0), "CK_B");
 }
 
-TEST_F(ScriptTest, EditorGroupOperations)
+TEST_F(ScriptBaseTest, EditorGroupOperations)
 {
     std::string file = Script("ops.spt",
                               "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\nTRIAL2=<b>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n"
@@ -542,7 +542,7 @@ TEST_F(ScriptTest, EditorGroupOperations)
     EXPECT_FALSE(platform::IniFile::SectionExists(saved, "SETTINGS_GROUP3"));
 }
 
-TEST_F(ScriptTest, SaveReportsAFileItCannotWrite)
+TEST_F(ScriptBaseTest, SaveReportsAFileItCannotWrite)
 {
     ScriptZandrel script;
     script.SetFilePath(Example().c_str());
@@ -574,7 +574,7 @@ TEST_F(ScriptTest, SaveReportsAFileItCannotWrite)
     EXPECT_TRUE(m_prompt.boxes.empty());
 }
 
-TEST_F(ScriptTest, SaveReplacesTheOldContent)
+TEST_F(ScriptBaseTest, SaveReplacesTheOldContent)
 {
     const std::string path = Example();
     ScriptZandrel script;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using BreakTest = ScriptLogCapture;
+using ScriptKeyBreakTest = ScriptLogCapture;
 using Breaks = std::vector<std::pair<int, std::string>>;
 
 Breaks BreaksOf(const ScriptKeyBreak& key)
@@ -20,7 +20,7 @@ Breaks BreaksOf(const ScriptKeyBreak& key)
     return out;
 }
 
-TEST_F(BreakTest, BreaksFromParameters)
+TEST_F(ScriptKeyBreakTest, BreaksFromParameters)
 {
     struct Case {
         const char* value;
@@ -53,7 +53,7 @@ TEST_F(BreakTest, BreaksFromParameters)
     }
 }
 
-TEST_F(BreakTest, OutsideTheListAndCopy)
+TEST_F(ScriptKeyBreakTest, OutsideTheListAndCopy)
 {
     std::string file = Script("br.spt", "[S]\nBREAK_INFO=<20 PAUSE_A><40 PAUSE_B>\n");
     ScriptKeyBreak key;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using DisplayFmtTest = ScriptLogCapture;
+using ScriptKeyDisplayFmtTest = ScriptLogCapture;
 
 struct Fields {
     std::string file, font;
@@ -32,7 +32,7 @@ Fields FieldsOf(const ScriptKeyDisplayFmt& key)
     return f;
 }
 
-TEST_F(DisplayFmtTest, ParametersFillTheFields)
+TEST_F(ScriptKeyDisplayFmtTest, ParametersFillTheFields)
 {
     struct Case {
         int kind;
@@ -73,7 +73,7 @@ TEST_F(DisplayFmtTest, ParametersFillTheFields)
     }
 }
 
-TEST_F(DisplayFmtTest, LogLines)
+TEST_F(ScriptKeyDisplayFmtTest, LogLines)
 {
     std::string file = Script("fmt.spt",
                               "[S]\nINSTRUCTION_FORMAT=<intro.txt><FONT Arial><SIZE 20><BKCOLOR 0x000000>"
@@ -99,7 +99,7 @@ TEST_F(DisplayFmtTest, LogLines)
     EXPECT_EQ(TakeLog(), Line("@IDS_FINAL_MESSAGE@ :") + Err("!! FINAL_MESSAGE_FORMAT : @IDS_INCORRECT_NUM_PARAM@ (0) !!"));
 }
 
-TEST_F(DisplayFmtTest, ReadingAgainForgetsEarlierFields)
+TEST_F(ScriptKeyDisplayFmtTest, ReadingAgainForgetsEarlierFields)
 {
     std::string file = Script("fmt.spt", "[A]\nTEXT_FORMAT=<BKCOLOR 0x00ff00>\n[B]\nTEXT_FORMAT=<SIZE 10>\n");
     ScriptKeyDisplayFmt key;
@@ -114,7 +114,7 @@ TEST_F(DisplayFmtTest, ReadingAgainForgetsEarlierFields)
     EXPECT_EQ(size, 99);
 }
 
-TEST_F(DisplayFmtTest, PositionWordsAndColours)
+TEST_F(ScriptKeyDisplayFmtTest, PositionWordsAndColours)
 {
     EXPECT_EQ(ScriptKeyDisplayFmt::ParsePosition("Right|Top"), 18);
     EXPECT_EQ(ScriptKeyDisplayFmt::ParsePosition("TopLeft"), 17);
@@ -129,7 +129,7 @@ TEST_F(DisplayFmtTest, PositionWordsAndColours)
     EXPECT_EQ(ScriptKeyDisplayFmt::ParseColor("none"), 0u);
 }
 
-TEST_F(DisplayFmtTest, ComposeWritesOnlyWhatWasSet)
+TEST_F(ScriptKeyDisplayFmtTest, ComposeWritesOnlyWhatWasSet)
 {
     ScriptKeyDisplayFmt key;
     key.SetKind(DISPLAY_TEXT);
@@ -145,7 +145,7 @@ TEST_F(DisplayFmtTest, ComposeWritesOnlyWhatWasSet)
     EXPECT_EQ(key.GetValue(), "<FONT Arial><TXTCOLOR 0x0000ff><POSITION HCenter|VCenter>");
 }
 
-TEST_F(DisplayFmtTest, WriteTurnsColoursToFileOrder)
+TEST_F(ScriptKeyDisplayFmtTest, WriteTurnsColoursToFileOrder)
 {
     std::string out = m_dir.file("out.spt");
     ScriptKeyDisplayFmt image;
@@ -175,7 +175,7 @@ TEST_F(DisplayFmtTest, WriteTurnsColoursToFileOrder)
     EXPECT_EQ(txt, 0xabcdefu);
 }
 
-TEST_F(DisplayFmtTest, CopyKeepsSetFieldsAndUnsetColours)
+TEST_F(ScriptKeyDisplayFmtTest, CopyKeepsSetFieldsAndUnsetColours)
 {
     std::string file = Script("fmt.spt", "[S]\nFINAL_MESSAGE_FORMAT=<final.txt><SIZE 24>\n");
     ScriptKeyDisplayFmt key;

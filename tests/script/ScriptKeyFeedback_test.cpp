@@ -9,7 +9,7 @@
 
 namespace {
 
-using FeedbackTest = ScriptLogCapture;
+using ScriptKeyFeedbackTest = ScriptLogCapture;
 
 std::vector<std::string> Items(const ScriptKeyFeedback& key, int list)
 {
@@ -20,7 +20,7 @@ std::vector<std::string> Items(const ScriptKeyFeedback& key, int list)
 
 using V = std::vector<std::string>;
 
-TEST_F(FeedbackTest, ListsFromParameters)
+TEST_F(ScriptKeyFeedbackTest, ListsFromParameters)
 {
     struct Case {
         const char* value;
@@ -48,7 +48,7 @@ TEST_F(FeedbackTest, ListsFromParameters)
     }
 }
 
-TEST_F(FeedbackTest, RejectedNamesAreLogged)
+TEST_F(ScriptKeyFeedbackTest, RejectedNamesAreLogged)
 {
     std::string file = Script("fb.spt", "[S]\nSOUND_FEEDBACK=<GOOD a>\nDISPLAY_FEEDBACK=x\n");
     ScriptKeyFeedback key;
@@ -60,7 +60,7 @@ TEST_F(FeedbackTest, RejectedNamesAreLogged)
     EXPECT_EQ(TakeLog(), Err("!! DISPLAY_FEEDBACK : @IDS_INCORRECT_NUM_PARAM@ (0) !!"));
 }
 
-TEST_F(FeedbackTest, ItemsComposeAndCopy)
+TEST_F(ScriptKeyFeedbackTest, ItemsComposeAndCopy)
 {
     ScriptKeyFeedback key;
     key.SetKind(FEEDBACK_SOUND);

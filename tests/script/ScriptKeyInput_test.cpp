@@ -10,7 +10,7 @@
 
 namespace {
 
-using InputTest = ScriptLogCapture;
+using ScriptKeyInputTest = ScriptLogCapture;
 using Records = std::vector<std::pair<std::string, std::string>>;
 
 Records RecordsOf(const ScriptKeyInput& key)
@@ -20,7 +20,7 @@ Records RecordsOf(const ScriptKeyInput& key)
     return out;
 }
 
-TEST_F(InputTest, RecordsFromParameters)
+TEST_F(ScriptKeyInputTest, RecordsFromParameters)
 {
     struct Case {
         const char* value;
@@ -46,7 +46,7 @@ TEST_F(InputTest, RecordsFromParameters)
     }
 }
 
-TEST_F(InputTest, LogLines)
+TEST_F(ScriptKeyInputTest, LogLines)
 {
     std::string file = Script("in.spt", "[A]\nINPUT=<LEFT VK_LSHIFT BK_01><RIGHT CK_R>\n[B]\nINPUT=<LEFT vk_x>\n"
                                         "[C]\nINPUT=<LEFT>\n");
@@ -65,7 +65,7 @@ TEST_F(InputTest, LogLines)
                              Err("!! @IDS_EMPTY_PARAM@ 'INPUT=...<LEFT ?>...' !!") + Err("!! INPUT : @IDS_WRONG_PARAM@ !!"));
 }
 
-TEST_F(InputTest, AddComposeLookUp)
+TEST_F(ScriptKeyInputTest, AddComposeLookUp)
 {
     ScriptKeyInput key;
     EXPECT_TRUE(key.AddChoiceKey("A B", "CK_ x", true));

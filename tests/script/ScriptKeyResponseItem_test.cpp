@@ -10,7 +10,7 @@
 
 namespace {
 
-using ResponseKeysTest = ScriptLogCapture;
+using ScriptKeyResponseTest = ScriptLogCapture;
 
 std::vector<std::string> ValuesOf(const ScriptKeyResponseItem& key)
 {
@@ -19,7 +19,7 @@ std::vector<std::string> ValuesOf(const ScriptKeyResponseItem& key)
     return out;
 }
 
-TEST_F(ResponseKeysTest, ItemReadAndSummaryLine)
+TEST_F(ScriptKeyResponseTest, ItemReadAndSummaryLine)
 {
     std::string file = Script("ri.spt", "[S]\nRESPONSE_ITEM3=<ITEM Colour><VALUES red green blue><CORRECT red>\n"
                                         "RESPONSE_ITEM1=<ITEM Age>\nRESPONSE_ITEM2=abc\nRESPONSE_ITEM4=<LABEL x>\n"
@@ -56,7 +56,7 @@ TEST_F(ResponseKeysTest, ItemReadAndSummaryLine)
     EXPECT_FALSE(item.ReadKey(file.c_str(), "S", 6));
 }
 
-TEST_F(ResponseKeysTest, ItemComposeCopyWrite)
+TEST_F(ScriptKeyResponseTest, ItemComposeCopyWrite)
 {
     ScriptKeyResponseItem item(2);
     item.SetItem("Size", false);
@@ -77,7 +77,7 @@ TEST_F(ResponseKeysTest, ItemComposeCopyWrite)
     EXPECT_FALSE(item.WriteKey(out.c_str(), "S"));
 }
 
-TEST_F(ResponseKeysTest, StatusMarks)
+TEST_F(ScriptKeyResponseTest, StatusMarks)
 {
     struct Case {
         const char* value;
@@ -106,7 +106,7 @@ TEST_F(ResponseKeysTest, StatusMarks)
     }
 }
 
-TEST_F(ResponseKeysTest, StatusLogLines)
+TEST_F(ScriptKeyResponseTest, StatusLogLines)
 {
     std::string file = Script("st.spt", "[S]\nRSTATUS_MARK_FORMAT=<OK yes><maybe 1>\n");
     ScriptKeyResponseStatus key;

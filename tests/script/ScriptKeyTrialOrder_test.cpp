@@ -10,7 +10,7 @@
 
 namespace {
 
-using TrialOrderTest = ScriptLogCapture;
+using ScriptKeyTrialOrderTest = ScriptLogCapture;
 
 std::vector<int> Sorted(std::vector<int> v)
 {
@@ -25,7 +25,7 @@ std::vector<int> Range(int first, int last)
     return v;
 }
 
-TEST_F(TrialOrderTest, BlocksExpandInOrderAndAreLogged)
+TEST_F(ScriptKeyTrialOrderTest, BlocksExpandInOrderAndAreLogged)
 {
     std::string file = Script("order.spt", "[S]\nTRIAL_ORDER=<1-4><RANDOM 5-10>\n");
     ScriptKeyTrialOrder key;
@@ -47,7 +47,7 @@ TEST_F(TrialOrderTest, BlocksExpandInOrderAndAreLogged)
     EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
 }
 
-TEST_F(TrialOrderTest, ValuesGiveTheirOrders)
+TEST_F(ScriptKeyTrialOrderTest, ValuesGiveTheirOrders)
 {
     struct Case {
         const char* value;
@@ -79,7 +79,7 @@ TEST_F(TrialOrderTest, ValuesGiveTheirOrders)
     }
 }
 
-TEST_F(TrialOrderTest, ErrorsAreLogged)
+TEST_F(ScriptKeyTrialOrderTest, ErrorsAreLogged)
 {
     ScriptKeyTrialOrder key;
     std::string file = Script("order.spt", "[S]\nTRIAL_ORDER=1-20\nB=<1-5><8-12>\n");
@@ -99,7 +99,7 @@ TEST_F(TrialOrderTest, ErrorsAreLogged)
     EXPECT_EQ(TakeLog(), "");
 }
 
-TEST_F(TrialOrderTest, ReadingAgainStartsFromAnEmptyOrder)
+TEST_F(ScriptKeyTrialOrderTest, ReadingAgainStartsFromAnEmptyOrder)
 {
     std::string file = Script("order.spt", "[S]\nA=<1-3>\nB=<7>\n");
     ScriptKeyTrialOrder key;
@@ -109,7 +109,7 @@ TEST_F(TrialOrderTest, ReadingAgainStartsFromAnEmptyOrder)
     EXPECT_EQ(key.GetOrderAt(1), 0);
 }
 
-TEST_F(TrialOrderTest, BuildersSetValueOrderAndDefinition)
+TEST_F(ScriptKeyTrialOrderTest, BuildersSetValueOrderAndDefinition)
 {
     std::string text;
     int first = 0, last = 0;
@@ -154,7 +154,7 @@ TEST_F(TrialOrderTest, BuildersSetValueOrderAndDefinition)
     EXPECT_EQ(key.GetParamCount(), 1);
 }
 
-TEST_F(TrialOrderTest, AssignmentDescribesTheFirstBlock)
+TEST_F(ScriptKeyTrialOrderTest, AssignmentDescribesTheFirstBlock)
 {
     struct Case {
         const char* value;
@@ -189,7 +189,7 @@ TEST_F(TrialOrderTest, AssignmentDescribesTheFirstBlock)
     }
 }
 
-TEST_F(TrialOrderTest, WriteNeedsAnOrder)
+TEST_F(ScriptKeyTrialOrderTest, WriteNeedsAnOrder)
 {
     std::string file = m_dir.file("out.spt");
     ScriptKeyTrialOrder key;
@@ -201,7 +201,7 @@ TEST_F(TrialOrderTest, WriteNeedsAnOrder)
     EXPECT_EQ(platform::IniFile::GetString(file, "S", "TRIAL_ORDER"), "<3 1 2>");
 }
 
-TEST_F(TrialOrderTest, BlocksDecode)
+TEST_F(ScriptKeyTrialOrderTest, BlocksDecode)
 {
     ScriptKeyTrialOrder key;
     key.SetValue("<RANDOM 3-8><2-5><4 9 1><RANDOM>");

@@ -9,7 +9,7 @@
 namespace {
 
 // A settings group with the main runner's levels.
-class SettingsTest : public ScriptLogCapture {
+class ScriptSectionSettingsTest : public ScriptLogCapture {
 protected:
     static void Levels(ScriptSectionSettings& s)
     {
@@ -61,7 +61,7 @@ protected:
 
 const std::string kBase = "TRIAL_ORDER=<1-10>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n";
 
-TEST_F(SettingsTest, GroupNames)
+TEST_F(ScriptSectionSettingsTest, GroupNames)
 {
     ScriptSectionSettings s;
     for (auto [n, name] : {std::pair{0, "SETTINGS_COMMON"}, {-1, "SETTINGS_COMMON"}, {12, "SETTINGS_GROUP12"}}) {
@@ -70,7 +70,7 @@ TEST_F(SettingsTest, GroupNames)
     }
 }
 
-TEST_F(SettingsTest, ChecksOfTheRunnerRead)
+TEST_F(ScriptSectionSettingsTest, ChecksOfTheRunnerRead)
 {
     struct Case {
         const char* name;
@@ -117,7 +117,7 @@ TEST_F(SettingsTest, ChecksOfTheRunnerRead)
     }
 }
 
-TEST_F(SettingsTest, GroupValueWinsOverCommon)
+TEST_F(ScriptSectionSettingsTest, GroupValueWinsOverCommon)
 {
     ASSERT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "PAUSE=<500>\n[SETTINGS_COMMON]\nPAUSE=200\nINPUT=<Z CK_Z>\n", 1), 1);
     EXPECT_EQ(m_settings.GetPause(), 500);
@@ -130,7 +130,7 @@ TEST_F(SettingsTest, GroupValueWinsOverCommon)
     EXPECT_EQ(m_settings.GetTrainingOrderCount(), 0);
 }
 
-TEST_F(SettingsTest, FeedbackFlagsOnlyGrow)
+TEST_F(ScriptSectionSettingsTest, FeedbackFlagsOnlyGrow)
 {
     ASSERT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "TEXT_FEEDBACK=<POSITIVE a>\n", 1), 1);
     EXPECT_EQ(m_settings.GetFeedbackFlags(), FEEDBACK_TEXT);
@@ -139,7 +139,7 @@ TEST_F(SettingsTest, FeedbackFlagsOnlyGrow)
     EXPECT_EQ(m_settings.GetFeedbackFlags(), FEEDBACK_TEXT | FEEDBACK_SOUND);
 }
 
-TEST_F(SettingsTest, ResponseItems)
+TEST_F(ScriptSectionSettingsTest, ResponseItems)
 {
     const std::string items = "[SETTINGS_GROUP1]\n" + kBase +
                               "RESPONSE_ITEM1=<ITEM a><VALUES x y>\nRESPONSE_ITEM2=<ITEM b><CORRECT z>\n"
@@ -166,7 +166,7 @@ TEST_F(SettingsTest, ResponseItems)
     EXPECT_EQ(m_settings.GetResponseItemCount(), 0);
 }
 
-TEST_F(SettingsTest, EditorReadOfOneSection)
+TEST_F(ScriptSectionSettingsTest, EditorReadOfOneSection)
 {
     std::string file = Script("e.spt",
                               "[SETTINGS_COMMON]\nTEXT_FORMAT=<FONT Arial>\n[SETTINGS_GROUP1]\nTITLE=t\nREM=r\n"
@@ -195,7 +195,7 @@ TEST_F(SettingsTest, EditorReadOfOneSection)
     EXPECT_EQ(s.ReadGroup(file.c_str(), 10, 4), 0);
 }
 
-TEST_F(SettingsTest, WriteReportsKeysWithNothingToWrite)
+TEST_F(ScriptSectionSettingsTest, WriteReportsKeysWithNothingToWrite)
 {
     std::string file = m_dir.file("w.spt");
     ScriptSectionSettings s;
@@ -220,7 +220,7 @@ TEST_F(SettingsTest, WriteReportsKeysWithNothingToWrite)
     EXPECT_EQ(platform::IniFile::GetString(file, "SETTINGS_GROUP1", "TRAINING_ORDER"), "");
 }
 
-TEST_F(SettingsTest, PauseAndCopies)
+TEST_F(ScriptSectionSettingsTest, PauseAndCopies)
 {
     const char* const values[] = {"500", "<500>", "x<500>"};
     for (const char* v : values) {
