@@ -205,7 +205,9 @@ DevWindow SdlHost::CreateWindow(int x, int y, int width, int height) {
         auto w = std::make_unique<Window>();
         w->window = SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
         if (!w->window) return;
-        w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+        // In step with the screen's refresh, a page never shows half drawn.
+        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, 0);
         if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
         if (!w->renderer) {
             SDL_DestroyWindow(w->window);
@@ -328,7 +330,16 @@ bool SdlHost::GetPresentedFrame(DevWindow window, std::vector<std::uint32_t>* pi
     return found;
 }
 
-// fontconfig and D-Bus (reached by SDL's X11 start-up) keep parts of their
-// state for the life of the process; the leak checker of the sanitizer builds
-// is told so. Lives here because every device user links the host.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+// fontconfig, D-Bus (reached by SDL's X11 start-up) and the Mesa/LLVM stack
+// behind an X11 renderer keep parts of their state for the life of the
+// process; the leak checker of the sanitizer builds is told so. Their frames
+// have no frame pointers, so a fast unwind can end in a wrong module name
+// (libubsan). Lives here because every device user links the host.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:swrast_dri.so\n"
+           "leak:libLLVM\n"
+           "leak:libGLX_mesa.so\n"
+           "leak:libubsan.so\n";
+}
