@@ -542,6 +542,30 @@ TEST_F(ScriptBaseTest, EditorGroupOperations)
     EXPECT_FALSE(platform::IniFile::SectionExists(saved, "SETTINGS_GROUP3"));
 }
 
+TEST_F(ScriptBaseTest, FirstCommonGroupOfAScriptWithoutGroups)
+{
+    std::string file = Script("bare.spt", "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n");
+    ScriptZandrel script;
+    script.SetFilePath(file.c_str());
+    ASSERT_TRUE(script.Load(true));
+    ASSERT_EQ(script.GetGroupCount(), 0);
+    EXPECT_FALSE(script.IsCommonGroupPresent());
+    EXPECT_FALSE(script.RetrieveGroup(0));
+    script.SetNewCommonPending(true);
+    script.ResetCurrentSettings();
+    script.GetCurrentSettings()->GetInputKey()->AddChoiceKey("YES", "VK_SPACE", true);
+    // The editor inserts the first SETTINGS_COMMON into the empty list.
+    ASSERT_TRUE(script.InsertGroup(0));
+    script.SetCommonGroupPresent(true);
+    script.SetNewCommonPending(false);
+    EXPECT_EQ(script.GetGroupCount(), 1);
+    EXPECT_FALSE(script.InsertGroup(2));
+    ASSERT_TRUE(script.Save(file.c_str(), 99));
+    platform::IniFile::ClearCache();
+    EXPECT_EQ(platform::IniFile::GetString(file, "SETTINGS_COMMON", "INPUT"), "<YES VK_SPACE>");
+    EXPECT_FALSE(platform::IniFile::SectionExists(file, "SETTINGS_GROUP1"));
+}
+
 TEST_F(ScriptBaseTest, SaveReportsAFileItCannotWrite)
 {
     ScriptZandrel script;
