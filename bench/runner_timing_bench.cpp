@@ -611,6 +611,9 @@ void MeasureReactionTime(const Options& o, KeyInjector& keys, bench::Lcg& random
         absolute.push_back(std::fabs(measured - truth));
         noticed->samples.push_back(MsBetween(pushed, woke));
         handshake->samples.push_back(MsBetween(asked, started));
+        // The key's release must not land in the next window: the next
+        // acquisition drops what arrived while the thread was idle.
+        bench::SleepUntil(Clock::now() + std::chrono::milliseconds(20));
     }
     bench::Stats a = bench::Summarise(absolute);
     bench::Stats e = bench::Summarise(error->samples);
@@ -689,21 +692,43 @@ void MeasureSound(const Options& o, const std::string& folder, DevWindow window,
         return;
     }
     sound.GetDuration(path.c_str(), 0, -1);
+    auto playAndWait = [&](float lengthMs, Clock::time_point* ended) {
+        if (sound.LoadAndPlay(path.c_str(), 0.0f, lengthMs) < 0) return false;
+        Clock::time_point t0 = Clock::now();
+        while (sound.IsPlaying() && MsBetween(t0, Clock::now()) < 500) std::this_thread::yield();
+        *ended = Clock::now();
+        return true;
+    };
     // Back to back, each short sound ends one mixer pass after the previous
-    // one: the spacing of those ends is the buffer period.
-    Clock::time_point previous{};
+    // one: the spacing of those ends is the mixer's period.
+    Clock::time_point previous{}, ended{};
     for (int i = 0; i < 101; ++i) {
-        auto t0 = Clock::now();
-        if (sound.LoadAndPlay(path.c_str(), 0.0f, 2.0f) < 0) {
+        if (!playAndWait(2.0f, &ended)) {
             start->missing = call->missing = period->missing = "LoadAndPlay failed";
             return;
         }
-        while (sound.IsPlaying() && MsBetween(t0, Clock::now()) < 500) std::this_thread::yield();
-        auto ended = Clock::now();
         if (i > 0) period->samples.push_back(MsBetween(previous, ended));
         previous = ended;
     }
-    const double buffer = bench::Summarise(period->samples).median;
+    const double pass = bench::Summarise(period->samples).median;
+    // The buffer's length in time: the longest segment that one pass of the
+    // mixer, started just after the previous pass, plays to its end.
+    auto onePass = [&](double lengthMs) {
+        int votes = 0;
+        for (int k = 0; k < 3; ++k) {
+            Clock::time_point synced{}, done{};
+            playAndWait(2.0f, &synced);
+            playAndWait(static_cast<float>(lengthMs), &done);
+            if (MsBetween(synced, done) < 1.5 * pass) ++votes;
+        }
+        return votes >= 2;
+    };
+    double low = 1.0, high = 100.0;
+    for (int i = 0; i < 14; ++i) {
+        double mid = (low + high) / 2;
+        (onePass(mid) ? low : high) = mid;
+    }
+    const double buffer = low;
     // The sounds of a run start at any moment of the mixer's cycle: each one
     // here starts a random part of a buffer after the last pass.
     bench::Lcg random(777);
@@ -730,8 +755,8 @@ void MeasureSound(const Options& o, const std::string& folder, DevWindow window,
         else start->samples.push_back(MsBetween(t0, t1));
     }
     char text[160];
-    std::snprintf(text, sizeof text, "one buffer here: %.2f ms (device %d Hz, audio driver %s)", buffer, rate,
-                  SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "none");
+    std::snprintf(text, sizeof text, "one buffer: %.2f ms (%.0f frames at %d Hz); a mixer pass every %.2f ms (audio driver %s)",
+                  buffer, std::floor(buffer * rate / 1000.0), rate, pass, SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "none");
     start->note = text;
     if (lost) start->note += "; " + std::to_string(lost) + " sounds never reached the mixer";
     start->met = [buffer](const bench::Stats& s) { return s.p99 <= buffer; };
