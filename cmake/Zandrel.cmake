@@ -30,22 +30,27 @@ function(zandrel_tests)
     set(_target "${_prefix}_${_name}")
     add_executable(${_target} ${_t})
     target_link_libraries(${_target} PRIVATE ${ZT_DEPS} zandrel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-    set(_props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ZANDREL_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+    # The headless environment (offscreen Qt, dummy SDL drivers) is set by the
+    # test support library itself: gtest_discover_tests cannot pass a list-valued
+    # ENVIRONMENT property through.
+    set(_props)
     if(ZT_LABELS)
-      list(APPEND _props LABELS "${ZT_LABELS}")
+      list(JOIN ZT_LABELS "," _labels)
+      set(_props PROPERTIES LABELS "${_labels}")
     endif()
-    gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+    gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60 ${_props})
   endforeach()
 endfunction()
 
 # zandrel_program(NAME <target> SOURCES <files...> [DEPS <targets...>]
-#                 [PRODUCT_NAME <text>] [DESCRIPTION <text>])
-# A program of the suite with its version block: an ELF section
+#                 [PRODUCT_NAME <text>] [DESCRIPTION <text>] [NO_INSTALL])
+# A program of the suite, installed into bin/ beside the language files (unless
+# NO_INSTALL), with its version block: an ELF section
 # ".zandrel_version" holding "ZANDREL-VERSION-1" and then NUL-terminated
 # "Name=Value" entries, ended by an empty one. SystemAppVersion reads it back
 # from any program file.
 function(zandrel_program)
-  cmake_parse_arguments(ZP "" "NAME;PRODUCT_NAME;DESCRIPTION" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ZP "NO_INSTALL" "NAME;PRODUCT_NAME;DESCRIPTION" "SOURCES;DEPS" ${ARGN})
   if(NOT ZP_PRODUCT_NAME)
     set(ZP_PRODUCT_NAME ${ZP_NAME})
   endif()
@@ -94,4 +99,7 @@ function(zandrel_program)
 " @ONLY)
   add_executable(${ZP_NAME} ${ZP_SOURCES} ${_file})
   target_link_libraries(${ZP_NAME} PRIVATE ${ZP_DEPS})
+  if(NOT ZP_NO_INSTALL)
+    install(TARGETS ${ZP_NAME} RUNTIME DESTINATION bin)
+  endif()
 endfunction()

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 class ScriptedPrompt : public platform::Prompt {
@@ -26,3 +28,10 @@ TEST(Prompt, DefaultAnswersQuestionsNoAndInstalledPromptIsUsed) {
 }
 
 }  // namespace
+
+TEST(TestEnvironment, TestProgramsRunHeadless) {
+    const char* qpa = std::getenv("QT_QPA_PLATFORM");
+    const char* video = std::getenv("SDL_VIDEODRIVER");
+    ASSERT_NE(qpa, nullptr);
+    ASSERT_NE(video, nullptr);
+}
