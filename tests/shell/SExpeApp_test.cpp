@@ -65,14 +65,24 @@ TEST_F(SExpeAppTest, WithoutScriptTheStripIsShownAndNothingRuns) {
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().text.find(Env().programFolder), std::string::npos) << boxes.back().text;
     // The About command shows the suite's about box with the runner's title.
+    // The box is looked for until it shows: under load it may not be the
+    // active modal widget on the first turn of its event loop.
     QString aboutTitle;
-    QTimer::singleShot(0, [&] {
-        if (auto* about = qobject_cast<AboutBox*>(QApplication::activeModalWidget())) {
-            aboutTitle = about->GetTitle();
-            about->reject();
+    QTimer finder;
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* about = qobject_cast<AboutBox*>(w);
+            if (about && about->isVisible()) {
+                aboutTitle = about->GetTitle();
+                finder.stop();
+                about->reject();
+                return;
+            }
         }
     });
+    finder.start(10);
     app->OnAppAbout();
+    finder.stop();
     EXPECT_EQ(aboutTitle.toStdString(), "Zandrel Experiment");
     // It stays until the user closes it.
     frame->close();
