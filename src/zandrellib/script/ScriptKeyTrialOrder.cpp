@@ -16,8 +16,8 @@ std::vector<int> NumbersOf(const std::string& text)
     std::size_t from = 0;
     while (from <= text.size()) {
         std::size_t blank = text.find(' ', from);
-        std::string piece = text.substr(from, blank == std::string::npos ? std::string::npos : blank - from);
-        if (!piece.empty()) numbers.push_back(platform::AtoI(piece.c_str()));
+        std::string word = text.substr(from, blank == std::string::npos ? std::string::npos : blank - from);
+        if (!word.empty()) numbers.push_back(platform::AtoI(word.c_str()));
         if (blank == std::string::npos) break;
         from = blank + 1;
     }
