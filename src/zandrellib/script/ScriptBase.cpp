@@ -353,7 +353,6 @@ std::string ScriptBase::GetInstructionFile() const
 {
     std::string file;
     if (m_settings.GetInstructionFormatKey()->GetFile(file)) return file;
-    std::filesystem::path p(m_path);
     // Scripts written on Windows name their folders with backslashes.
     std::string name = m_path;
     std::size_t slash = name.find_last_of("/\\");
