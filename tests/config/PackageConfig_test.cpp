@@ -389,6 +389,7 @@ TEST_F(PackageConfigTest, LanguageScanCodes) {
     AddLanguage("FRA", kFrench);
     AddLanguage("FRA.old", kFrench);
     std::filesystem::create_directories(m_box.ProgramFolder() + "PackageString.DIR");
+    AddLanguage("FRA.a\\b", kFrench);  // a Windows separator in the code: ignored
     PackageConfig config;
     ScriptedPrompt prompt;
     EXPECT_EQ(config.ScanLanguageFiles(), 3);
