@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
+#include <utility>
 #include <regex>
 #include <string>
 #include <vector>
@@ -266,6 +269,45 @@ TEST_F(ScriptBaseTest, RunnerReadOfAMissingGroupStopsThere)
     EXPECT_EQ(TakeLog(), CommonStart() + Err("!! @IDS_SECTION@ [SETTINGS_GROUP3] @IDS_MISSING@ !!"));
     EXPECT_EQ(script.GetTrialCount(), 0);
     EXPECT_TRUE(m_prompt.boxes.empty());
+}
+
+TEST_F(ScriptBaseTest, RunnerClassLevels)
+{
+    ScriptZandrel script;
+    ScriptSectionSettings* s = script.GetCurrentSettings();
+    // Each entry sets a key's level and gives the one it had.
+    const std::pair<std::function<int(int)>, int> levels[] = {
+        {[s](int l) { return s->SetTrialOrderLevel(l); }, KEY_REQUIRED},
+        {[s](int l) { return s->SetTrainingOrderLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetInstructionFormatLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetFinalMessageFormatLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetResponseFormatLevel(l); }, KEY_REQUIRED},
+        {[s](int l) { return s->SetTextFormatLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetImageFormatLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetInputLevel(l); }, KEY_REQUIRED},
+        {[s](int l) { return s->SetCorrectLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetSoundFeedbackLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetDisplayFeedbackLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetTextFeedbackLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetPauseLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetTrialCommandsLevel(l); }, KEY_OPTIONAL},
+        {[s](int l) { return s->SetResponseStatusLevel(l); }, KEY_UNEXPECTED},
+        {[s](int l) { return s->SetBreakInfoLevel(l); }, KEY_OPTIONAL},
+    };
+    for (std::size_t i = 0; i < std::size(levels); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(levels[i].first(KEY_REQUIRED | KEY_OPTIONAL), levels[i].second);
+    }
+    // Every read starts again from the class's levels and event section.
+    ASSERT_TRUE(script.Open(Example().c_str(), 1, false));
+    EXPECT_EQ(script.GetEventSection()->GetName(), "EVENTS_G1");
+    for (std::size_t i = 0; i < std::size(levels); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(levels[i].first(levels[i].second), levels[i].second);
+    }
+    script.Reset();
+    EXPECT_EQ(script.GetEventSection()->GetName(), "TRIAL_EVENTS");
+    EXPECT_EQ(script.GetCurrentGroup(), 1);
 }
 
 TEST_F(ScriptBaseTest, UnreadableFileShowsTheBox)
