@@ -176,6 +176,28 @@ TEST_F(LogExperimentTest, DefaultFolderIsTheUsersPrivateTempFolder) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+TEST_F(LogExperimentTest, TempFolderOpenToOthersIsRefused) {
+    LogExperiment::SetFolderOverride("");
+    std::string folder = m_dir.file("tmp") + "/zandrel-" + std::to_string(::getuid());
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const char* old = std::getenv("TMPDIR");
+    std::string saved = old ? old : "";
+    ::setenv("TMPDIR", m_dir.file("tmp").c_str(), 1);
+    ScriptedPrompt prompt;
+    LogExperiment log;
+    bool created = log.Create("ZandrelExperiment.log", true);
+    log.Write("!lost");
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/ZandrelExperiment.log"));
+    ASSERT_EQ(prompt.Boxes().size(), 1u);
+    EXPECT_EQ(prompt.Boxes()[0].text, "Cannot create Log 'ZandrelExperiment.log'");
+}
+
 TEST_F(LogExperimentTest, LastConstructedLogIsTheInstance) {
     LogExperiment first;
     LogExperiment second;
