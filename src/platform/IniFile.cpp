@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace platform {
 
@@ -28,119 +29,278 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b);
 }
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+// Names are indexed by this form: the ASCII letters lower-cased, other bytes
+// as they are, which is exactly what SameName compares.
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = LowerAscii(c);
+    return out;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
     return true;
 }
 
-enum class Kind { Other, Section, Key };
+enum class Kind : unsigned char { Other, Section, Key };
 
 struct Line {
-    size_t begin = 0;   // offset of the line in the content
-    size_t length = 0;  // without its terminator
-    size_t eol = 0;     // terminator length (0, 1 or 2)
+    std::string text;  // the line's bytes without its terminator
+    std::string eol;   // its terminator as found: "", "\r", "\n" or "\r\n"
     Kind kind = Kind::Other;
     std::string name;   // section or key name, trimmed
     std::string value;  // key value, trimmed
 };
 
+// Reads what a line is. first: the line starts the file.
+void Classify(Line& line, bool first) {
+    line.kind = Kind::Other;
+    line.name.clear();
+    line.value.clear();
+    std::string_view text = line.text;
+    // A byte-order mark some editors put first is no part of the first line.
+    if (first && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text = Trim(text);
+    if (!text.empty() && text[0] == '[') {
+        size_t close = text.find(']');
+        line.kind = Kind::Section;
+        line.name = std::string(Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+    } else if (!text.empty() && text[0] != ';') {
+        size_t eq = text.find('=');
+        if (eq != std::string_view::npos) {
+            line.name = std::string(Trim(text.substr(0, eq)));
+            line.value = std::string(Trim(text.substr(eq + 1)));
+            if (!line.name.empty()) line.kind = Kind::Key;
+        }
+    }
+}
+
+Line MakeLine(std::string text) {
+    Line line;
+    line.text = std::move(text);
+    line.eol = "\r\n";
+    Classify(line, false);
+    return line;
+}
+
 struct Section {
-    std::string name;
-    size_t head = 0;               // line index of the head
-    size_t end = 0;                // one past its last line
-    std::vector<size_t> keys;      // line indexes of its key lines
+    Line head;
+    std::vector<Line> body;  // every line up to the next head
+    std::unordered_map<std::string, size_t> keys;  // lower-cased name -> body index of its first key line
+
+    void Reindex() {
+        keys.clear();
+        for (size_t i = 0; i < body.size(); ++i)
+            if (body[i].kind == Kind::Key) keys.emplace(Lower(body[i].name), i);
+    }
+    const Line* FindKey(std::string_view key) const {
+        auto it = keys.find(Lower(key));
+        return it == keys.end() ? nullptr : &body[it->second];
+    }
 };
 
-struct Parsed {
-    std::string content;
-    std::vector<Line> lines;
-    std::vector<Section> sections;
+struct Model {
+    std::vector<Line> preamble;     // lines before the first head (their keys belong to no section)
+    std::vector<Section> sections;  // in file order, duplicates included
+    std::unordered_map<std::string, size_t> index;  // lower-cased name -> first section of that name
 
-    const Section* Find(std::string_view name) const {
-        for (const Section& s : sections)
-            if (SameName(s.name, name)) return &s;
-        return nullptr;
+    void Reindex() {
+        index.clear();
+        for (size_t i = 0; i < sections.size(); ++i) index.emplace(Lower(sections[i].head.name), i);
     }
-    const Line* FindKey(const Section& s, std::string_view key) const {
-        for (size_t k : s.keys)
-            if (SameName(lines[k].name, key)) return &lines[k];
-        return nullptr;
+    const Section* Find(std::string_view name) const {
+        auto it = index.find(Lower(name));
+        return it == index.end() ? nullptr : &sections[it->second];
+    }
+    Section* Find(std::string_view name) {
+        auto it = index.find(Lower(name));
+        return it == index.end() ? nullptr : &sections[it->second];
+    }
+    Line* LastLine() {
+        for (auto s = sections.rbegin(); s != sections.rend(); ++s)
+            return s->body.empty() ? &s->head : &s->body.back();
+        return preamble.empty() ? nullptr : &preamble.back();
+    }
+    std::string Serialize() const {
+        size_t total = 0;
+        auto count = [&](const Line& l) { total += l.text.size() + l.eol.size(); };
+        for (const Line& l : preamble) count(l);
+        for (const Section& s : sections) {
+            count(s.head);
+            for (const Line& l : s.body) count(l);
+        }
+        std::string out;
+        out.reserve(total);
+        auto add = [&](const Line& l) { out.append(l.text).append(l.eol); };
+        for (const Line& l : preamble) add(l);
+        for (const Section& s : sections) {
+            add(s.head);
+            for (const Line& l : s.body) add(l);
+        }
+        return out;
     }
 };
 
 std::atomic<unsigned long> g_parseCount{0};
 
-std::shared_ptr<Parsed> Parse(std::string content) {
+Model Parse(const std::string& c) {
     ++g_parseCount;
-    auto p = std::make_shared<Parsed>();
-    p->content = std::move(content);
-    const std::string& c = p->content;
+    Model m;
     size_t pos = 0;
+    std::vector<Line>* into = &m.preamble;
     while (pos < c.size()) {
-        Line line;
-        line.begin = pos;
         size_t nl = c.find('\n', pos);
         size_t stop = nl == std::string::npos ? c.size() : nl;
-        line.length = stop - pos;
-        line.eol = nl == std::string::npos ? 0 : 1;
-        if (line.length > 0 && c[stop - 1] == '\r') {
-            --line.length;
-            ++line.eol;
+        size_t length = stop - pos;
+        size_t eol = nl == std::string::npos ? 0 : 1;
+        if (length > 0 && c[stop - 1] == '\r') {
+            --length;
+            ++eol;
         }
-        std::string_view text = std::string_view(c).substr(line.begin, line.length);
-        // A byte-order mark some editors put first is no part of the first line.
-        if (line.begin == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        text = Trim(text);
-        if (!text.empty() && text[0] == '[') {
-            size_t close = text.find(']');
-            line.kind = Kind::Section;
-            line.name = std::string(Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
-        } else if (!text.empty() && text[0] != ';') {
-            size_t eq = text.find('=');
-            if (eq != std::string_view::npos) {
-                line.name = std::string(Trim(text.substr(0, eq)));
-                line.value = std::string(Trim(text.substr(eq + 1)));
-                if (!line.name.empty()) line.kind = Kind::Key;
-            }
-        }
+        Line line;
+        line.text.assign(c, pos, length);
+        line.eol.assign(c, pos + length, eol);
+        Classify(line, pos == 0);
         pos = stop + (nl == std::string::npos ? 0 : 1);
-        p->lines.push_back(std::move(line));
-    }
-    for (size_t i = 0; i < p->lines.size(); ++i) {
-        const Line& line = p->lines[i];
         if (line.kind == Kind::Section) {
-            if (!p->sections.empty()) p->sections.back().end = i;
-            p->sections.push_back(Section{line.name, i, p->lines.size(), {}});
-        } else if (line.kind == Kind::Key && !p->sections.empty()) {
-            p->sections.back().keys.push_back(i);
+            m.sections.push_back(Section{std::move(line), {}, {}});
+            into = &m.sections.back().body;
+        } else {
+            into->push_back(std::move(line));
         }
     }
-    return p;
+    for (Section& s : m.sections) s.Reindex();
+    m.Reindex();
+    return m;
 }
+
+// A file as read and its parsed form.
+struct Snapshot {
+    std::string content;
+    Model model;
+};
+
+// One change a write makes.
+enum class Op : unsigned char { Set, DeleteKey, DeleteSection, EnsureSection };
+
+struct Change {
+    Op op = Op::Set;
+    std::string section;  // trimmed
+    std::string key;      // trimmed
+    std::string value;
+};
+
+// A line we write after the last line of the file needs that line ended.
+void EndLastLine(Model& m) {
+    Line* last = m.LastLine();
+    if (last && (last->eol.empty() || last->eol.back() != '\n')) last->eol = "\r\n";
+}
+
+// Applies one change to the model; false when nothing changes.
+bool ApplyChange(Model& m, const Change& c) {
+    switch (c.op) {
+    case Op::DeleteSection: {
+        if (!m.Find(c.section)) return false;
+        // Every section of that name goes, so none resurfaces.
+        std::erase_if(m.sections, [&](const Section& s) { return SameName(s.head.name, c.section); });
+        m.Reindex();
+        return true;
+    }
+    case Op::DeleteKey: {
+        Section* s = m.Find(c.section);
+        if (!s || !s->FindKey(c.key)) return false;
+        std::erase_if(s->body, [&](const Line& l) { return l.kind == Kind::Key && SameName(l.name, c.key); });
+        s->Reindex();
+        return true;
+    }
+    case Op::EnsureSection: {
+        if (m.Find(c.section)) return false;
+        EndLastLine(m);
+        m.sections.push_back(Section{MakeLine("[" + c.section + "]"), {}, {}});
+        m.index.emplace(Lower(c.section), m.sections.size() - 1);
+        return true;
+    }
+    case Op::Set:
+        break;
+    }
+    std::string text;
+    text.reserve(c.key.size() + 1 + c.value.size());
+    text.append(c.key).append("=").append(c.value);
+    Section* s = m.Find(c.section);
+    if (!s) {
+        EndLastLine(m);
+        Section added{MakeLine("[" + c.section + "]"), {}, {}};
+        added.body.push_back(MakeLine(std::move(text)));
+        added.Reindex();
+        m.sections.push_back(std::move(added));
+        m.index.emplace(Lower(c.section), m.sections.size() - 1);
+        return true;
+    }
+    std::string lower = Lower(c.key);
+    auto it = s->keys.find(lower);
+    if (it != s->keys.end()) {
+        // The first duplicate takes the value; its line end stays.
+        Line& line = s->body[it->second];
+        if (line.text == text) return false;
+        line.text = std::move(text);
+        Classify(line, false);
+        return true;
+    }
+    // After the last key of the section, or right after its head; blank and
+    // comment lines after the last key stay after it, so no key moves.
+    size_t at = s->body.size();
+    while (at > 0 && s->body[at - 1].kind != Kind::Key) --at;
+    Line& before = at == 0 ? s->head : s->body[at - 1];
+    if (before.eol.empty() || before.eol.back() != '\n') before.eol = "\r\n";
+    s->body.insert(s->body.begin() + static_cast<std::ptrdiff_t>(at), MakeLine(std::move(text)));
+    s->keys.emplace(std::move(lower), at);
+    return true;
+}
+
+// ---- Cache of parsed files ------------------------------------------------
 
 struct CacheEntry {
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
     timespec mtime{};
-    std::shared_ptr<Parsed> parsed;
+    timespec verified{};  // when the bytes were last read (taken before the read)
+    std::shared_ptr<const Snapshot> snapshot;
 };
 
 std::mutex g_cacheMutex;
 std::map<std::string, CacheEntry> g_cache;
+
+timespec Now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t;
+}
+
+long long Nanos(const timespec& t) { return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+// File times advance in steps (a clock tick; a whole second or two on some
+// file systems): a same-size rewrite within the step of the cached mtime
+// keeps (size, mtime). Any write made after the bytes were read gets an mtime
+// of at least that moment less one step, so once the mtime is older than that
+// moment by more than a step, a rewrite must change it. Whole-second mtimes
+// hint at a coarse file system and get a wider margin.
+bool Settled(const timespec& mtime, const timespec& verified) {
+    const long long margin = mtime.tv_nsec == 0 ? 3000000000LL : 100000000LL;
+    return Nanos(verified) - Nanos(mtime) >= margin;
+}
 
 bool SameStat(const CacheEntry& e, const struct stat& st) {
     return e.dev == st.st_dev && e.ino == st.st_ino && e.size == st.st_size && e.mtime.tv_sec == st.st_mtim.tv_sec &&
            e.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-void Remember(const std::string& path, const struct stat& st, std::shared_ptr<Parsed> parsed) {
+void Remember(const std::string& path, const struct stat& st, const timespec& verified,
+              std::shared_ptr<const Snapshot> snapshot) {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     if (g_cache.size() > 256) g_cache.clear();
     CacheEntry& e = g_cache[path];
@@ -148,7 +308,13 @@ void Remember(const std::string& path, const struct stat& st, std::shared_ptr<Pa
     e.ino = st.st_ino;
     e.size = st.st_size;
     e.mtime = st.st_mtim;
-    e.parsed = std::move(parsed);
+    e.verified = verified;
+    e.snapshot = std::move(snapshot);
+}
+
+void Forget(const std::string& path) {
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    g_cache.erase(path);
 }
 
 bool ReadFd(int fd, std::string& out) {
@@ -180,102 +346,53 @@ bool WriteFdAll(int fd, const std::string& data) {
     return true;
 }
 
+std::shared_ptr<const Model> ModelOf(std::shared_ptr<const Snapshot> s) {
+    const Model* m = &s->model;
+    return std::shared_ptr<const Model>(std::move(s), m);
+}
+
 // The parsed file; an empty one when it is missing or unreadable.
-std::shared_ptr<const Parsed> Load(const std::string& path) {
-    static const std::shared_ptr<const Parsed> empty = std::make_shared<const Parsed>();
+std::shared_ptr<const Model> Load(const std::string& path) {
+    static const std::shared_ptr<const Model> empty = std::make_shared<const Model>();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        auto it = g_cache.find(path);
+        if (it != g_cache.end() && SameStat(it->second, st) && Settled(st.st_mtim, it->second.verified))
+            return ModelOf(it->second.snapshot);
+    }
+    const timespec verified = Now();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return empty;
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return empty;
     }
-    std::shared_ptr<Parsed> cached;
+    std::shared_ptr<const Snapshot> cached;
     {
         std::lock_guard<std::mutex> lock(g_cacheMutex);
         auto it = g_cache.find(path);
-        if (it != g_cache.end() && SameStat(it->second, st)) cached = it->second.parsed;
-    }
-    // File times advance in coarse steps: a same-size rewrite within one step
-    // keeps (size, mtime). A file changed in the last seconds is therefore
-    // compared byte for byte before its cached form is trusted.
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const bool recent = now.tv_sec - st.st_mtim.tv_sec < 3;
-    if (cached && !recent) {
-        ::close(fd);
-        return cached;
+        if (it != g_cache.end() && SameStat(it->second, st)) cached = it->second.snapshot;
     }
     std::string content;
     bool ok = ReadFd(fd, content);
     ::close(fd);
     if (!ok) return empty;
-    if (cached && cached->content == content) return cached;
-    auto parsed = Parse(std::move(content));
-    Remember(path, st, parsed);
-    return parsed;
+    if (cached && cached->content == content) {
+        std::lock_guard<std::mutex> lock(g_cacheMutex);
+        auto it = g_cache.find(path);
+        if (it != g_cache.end() && it->second.snapshot == cached && Nanos(it->second.verified) < Nanos(verified))
+            it->second.verified = verified;
+        return ModelOf(std::move(cached));
+    }
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->model = Parse(content);
+    snapshot->content = std::move(content);
+    Remember(path, st, verified, snapshot);
+    return ModelOf(std::move(snapshot));
 }
 
 bool HasBreak(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
-
-std::string Eol(const Parsed&) { return "\r\n"; }
-
-// Applies one change to the content; false when nothing changes.
-bool Apply(const Parsed& p, std::string_view section, bool hasKey, std::string_view key, bool hasValue,
-           std::string_view value, std::string& out) {
-    const std::string& c = p.content;
-    const Section* s = p.Find(section);
-    if (!hasKey) {
-        if (!s) return false;
-        // Every section of that name goes, so none resurfaces.
-        std::vector<bool> drop(p.lines.size(), false);
-        for (const Section& each : p.sections)
-            if (SameName(each.name, section))
-                for (size_t i = each.head; i < each.end; ++i) drop[i] = true;
-        out.clear();
-        for (size_t i = 0; i < p.lines.size(); ++i)
-            if (!drop[i]) out.append(c, p.lines[i].begin, p.lines[i].length + p.lines[i].eol);
-        return true;
-    }
-    if (!hasValue) {
-        if (!s) return false;
-        std::vector<bool> drop(p.lines.size(), false);
-        bool any = false;
-        for (size_t k : s->keys)
-            if (SameName(p.lines[k].name, key)) drop[k] = any = true;
-        if (!any) return false;
-        out.clear();
-        for (size_t i = 0; i < p.lines.size(); ++i)
-            if (!drop[i]) out.append(c, p.lines[i].begin, p.lines[i].length + p.lines[i].eol);
-        return true;
-    }
-    std::string newLine;
-    newLine.append(key).append("=").append(value);
-    if (!s) {
-        out = c;
-        if (!out.empty() && out.back() != '\n') out += Eol(p);
-        out.append("[").append(section).append("]").append(Eol(p));
-        out.append(newLine).append(Eol(p));
-        return true;
-    }
-    for (size_t k : s->keys) {
-        const Line& line = p.lines[k];
-        if (!SameName(line.name, key)) continue;
-        if (line.value == value && std::string_view(c).substr(line.begin, line.length) == newLine) return false;
-        out.assign(c, 0, line.begin);
-        out.append(newLine);
-        out.append(c, line.begin + line.length, std::string::npos);
-        return true;
-    }
-    size_t after = s->keys.empty() ? s->head : s->keys.back();
-    const Line& line = p.lines[after];
-    size_t at = line.begin + line.length + line.eol;
-    out.assign(c, 0, at);
-    if (line.eol == 0) out += Eol(p);
-    out.append(newLine).append(Eol(p));
-    out.append(c, at, std::string::npos);
-    return true;
-}
 
 std::string Resolve(const std::string& path) {
     struct stat st {};
@@ -297,11 +414,14 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// Builds the model of the file as it stands (content) with the changes made;
+// true when something changed.
+using Updater = std::function<bool(const std::string& content, Model& out)>;
+
 // Runs one read-modify-write of the file under an exclusive flock, saving
-// through a temp file and a rename. change() returns false when nothing is to
-// be written. A missing file is created only when create is set.
-bool ExclusiveUpdate(const std::string& givenPath, bool create,
-                     const std::function<bool(const Parsed&, std::string&)>& change) {
+// through a temp file and a rename. A missing file is created only when
+// create is set.
+bool ExclusiveUpdate(const std::string& givenPath, bool create, const Updater& update) {
     const std::string path = Resolve(givenPath);
     for (int attempt = 0; attempt < 100; ++attempt) {
         int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
@@ -315,6 +435,7 @@ bool ExclusiveUpdate(const std::string& givenPath, bool create,
                 return false;
             }
         }
+        const timespec readAt = Now();
         struct stat locked {}, current {};
         if (::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
             ::close(fd);
@@ -326,15 +447,19 @@ bool ExclusiveUpdate(const std::string& givenPath, bool create,
             ::close(fd);
             continue;
         }
-        std::string content;
-        if (!ReadFd(fd, content)) {
+        auto snapshot = std::make_shared<Snapshot>();
+        if (!ReadFd(fd, snapshot->content)) {
             ::close(fd);
             return false;
         }
-        auto parsed = Parse(std::move(content));
         std::string updated;
-        if (!change(*parsed, updated)) {
-            Remember(path, locked, parsed);
+        bool changed = update(snapshot->content, snapshot->model);
+        if (changed) {
+            updated = snapshot->model.Serialize();
+            changed = updated != snapshot->content;
+        }
+        if (!changed) {
+            Remember(path, locked, readAt, snapshot);
             ::close(fd);
             return true;
         }
@@ -360,13 +485,13 @@ bool ExclusiveUpdate(const std::string& givenPath, bool create,
                  ::fstat(fd, &written) == 0;
         }
         if (ok) {
-            auto fresh = Parse(std::move(updated));
-            Remember(path, written, fresh);
-            if (path != givenPath) Remember(givenPath, written, fresh);
+            const timespec writtenAt = Now();
+            snapshot->content = std::move(updated);
+            Remember(path, written, writtenAt, snapshot);
+            if (path != givenPath) Remember(givenPath, written, writtenAt, snapshot);
         } else {
-            std::lock_guard<std::mutex> lock(g_cacheMutex);
-            g_cache.erase(path);
-            g_cache.erase(givenPath);
+            Forget(path);
+            Forget(givenPath);
         }
         ::close(fd);
         return ok;
@@ -376,13 +501,107 @@ bool ExclusiveUpdate(const std::string& givenPath, bool create,
 
 }  // namespace
 
+// ---- Batches ----------------------------------------------------------------
+
+struct IniFile::Batch::State {
+    std::string path;      // as given
+    std::string resolved;  // symlinks followed
+    std::string base;      // the file's bytes when the batch read it
+    Model model;           // base with the batched changes
+    std::vector<Change> changes;
+    bool changed = false;  // some change altered the model
+    bool create = false;   // some change adds text (a missing file is then made)
+};
+
+namespace {
+
+// The batches of this thread; few, so a list does.
+thread_local std::vector<std::unique_ptr<IniFile::Batch::State>> t_batches;
+
+IniFile::Batch::State* BatchOf(const std::string& path) {
+    if (t_batches.empty()) return nullptr;
+    for (auto& b : t_batches)
+        if (b->path == path) return b.get();
+    const std::string resolved = Resolve(path);
+    for (auto& b : t_batches)
+        if (b->resolved == resolved) return b.get();
+    return nullptr;
+}
+
+// The model reads see: the thread's batch of the file, else the file.
+std::shared_ptr<const Model> View(const std::string& path) {
+    if (IniFile::Batch::State* b = BatchOf(path)) return std::shared_ptr<const Model>(std::shared_ptr<void>(), &b->model);
+    return Load(path);
+}
+
+bool Submit(const std::string& path, Change change) {
+    if (IniFile::Batch::State* b = BatchOf(path)) {
+        b->changed = ApplyChange(b->model, change) || b->changed;
+        b->create = b->create || change.op == Op::Set || change.op == Op::EnsureSection;
+        b->changes.push_back(std::move(change));
+        return true;
+    }
+    const bool create = change.op == Op::Set || change.op == Op::EnsureSection;
+    return ExclusiveUpdate(path, create, [&](const std::string& content, Model& out) {
+        out = Parse(content);
+        return ApplyChange(out, change);
+    });
+}
+
+}  // namespace
+
+IniFile::Batch::Batch(const std::string& path) {
+    if (path.empty() || BatchOf(path)) return;  // joins the batch already open
+    auto state = std::make_unique<State>();
+    state->path = path;
+    state->resolved = Resolve(path);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadFd(fd, state->base)) state->base.clear();
+        ::close(fd);
+    }
+    state->model = Parse(state->base);
+    m_state = state.get();
+    t_batches.push_back(std::move(state));
+}
+
+IniFile::Batch::~Batch() { Commit(); }
+
+bool IniFile::Batch::Commit() {
+    if (!m_state) return true;
+    std::unique_ptr<State> state;
+    for (auto it = t_batches.begin(); it != t_batches.end(); ++it) {
+        if (it->get() == m_state) {
+            state = std::move(*it);
+            t_batches.erase(it);
+            break;
+        }
+    }
+    m_state = nullptr;
+    if (!state || state->changes.empty()) return true;
+    return ExclusiveUpdate(state->path, state->create, [&](const std::string& content, Model& out) {
+        if (content == state->base) {
+            out = std::move(state->model);
+            return state->changed;
+        }
+        // Someone saved the file meanwhile: our writes go onto theirs.
+        out = Parse(content);
+        bool changed = false;
+        for (const Change& c : state->changes) changed = ApplyChange(out, c) || changed;
+        return changed;
+    });
+}
+
+// ---- Reads and writes -------------------------------------------------------
+
 bool IniFile::ReadString(const std::string& path, const char* section, const char* key, std::string& out) {
     out.clear();
     if (!section || !key) return false;
-    auto p = Load(path);
+    auto p = View(path);
     const Section* s = p->Find(Trim(section));
     if (!s) return false;
-    const Line* line = p->FindKey(*s, Trim(key));
+    const Line* line = s->FindKey(Trim(key));
     if (!line) return false;
     out = line->value;
     return true;
@@ -395,11 +614,11 @@ std::string IniFile::GetString(const std::string& path, const char* section, con
 }
 
 std::vector<std::string> IniFile::GetSectionNames(const std::string& path) {
-    auto p = Load(path);
+    auto p = View(path);
     std::vector<std::string> names;
-    for (const Section& s : p->sections) {
-        bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameName(n, s.name); });
-        if (!seen) names.push_back(s.name);
+    for (size_t i = 0; i < p->sections.size(); ++i) {
+        const std::string& name = p->sections[i].head.name;
+        if (p->index.at(Lower(name)) == i) names.push_back(name);
     }
     return names;
 }
@@ -407,20 +626,19 @@ std::vector<std::string> IniFile::GetSectionNames(const std::string& path) {
 std::vector<std::string> IniFile::GetKeyNames(const std::string& path, const char* section) {
     std::vector<std::string> names;
     if (!section) return names;
-    auto p = Load(path);
+    auto p = View(path);
     const Section* s = p->Find(Trim(section));
     if (!s) return names;
-    for (size_t k : s->keys) {
-        const std::string& n = p->lines[k].name;
-        bool seen = std::any_of(names.begin(), names.end(), [&](const std::string& x) { return SameName(x, n); });
-        if (!seen) names.push_back(n);
+    for (size_t i = 0; i < s->body.size(); ++i) {
+        const Line& line = s->body[i];
+        if (line.kind == Kind::Key && s->keys.at(Lower(line.name)) == i) names.push_back(line.name);
     }
     return names;
 }
 
 bool IniFile::SectionExists(const std::string& path, const char* section) {
     if (!section) return false;
-    return Load(path)->Find(Trim(section)) != nullptr;
+    return View(path)->Find(Trim(section)) != nullptr;
 }
 
 bool IniFile::Write(const std::string& path, std::string_view section, bool hasKey, std::string_view key,
@@ -434,10 +652,12 @@ bool IniFile::Write(const std::string& path, std::string_view section, bool hasK
             return false;
     }
     if (hasKey && hasValue && HasBreak(value)) return false;
-    const bool setting = hasKey && hasValue;
-    return ExclusiveUpdate(path, setting, [&](const Parsed& p, std::string& out) {
-        return Apply(p, section, hasKey, key, setting, value, out);
-    });
+    Change change;
+    change.op = !hasKey ? Op::DeleteSection : !hasValue ? Op::DeleteKey : Op::Set;
+    change.section = std::string(section);
+    if (hasKey) change.key = std::string(key);
+    if (hasKey && hasValue) change.value = std::string(value);
+    return Submit(path, std::move(change));
 }
 
 bool IniFile::WriteString(const std::string& path, const char* section, const char* key, const char* value) {
@@ -450,13 +670,10 @@ bool IniFile::EnsureSection(const std::string& path, const char* section) {
     std::string_view name = Trim(section);
     if (HasBreak(name) || name.find(']') != std::string_view::npos) return false;
     if (SectionExists(path, section)) return true;
-    return ExclusiveUpdate(path, true, [&](const Parsed& p, std::string& out) {
-        if (p.Find(name)) return false;
-        out = p.content;
-        if (!out.empty() && out.back() != '\n') out += "\r\n";
-        out.append("[").append(name).append("]\r\n");
-        return true;
-    });
+    Change change;
+    change.op = Op::EnsureSection;
+    change.section = std::string(name);
+    return Submit(path, std::move(change));
 }
 
 void IniFile::ClearCache() {

@@ -10,13 +10,19 @@
 //   its section; lines not touched by a write are kept byte for byte; lines we
 //   write end with CRLF;
 // - parsed files are cached and re-read only when the file changed (device,
-//   inode, size, mtime), so reading many keys parses a file once;
+//   inode, size, mtime), so reading many keys parses a file once; a look-up
+//   of a section or key costs the same in a large file as in a small one;
+// - file times advance in steps, so a rewrite of the same size within one step
+//   keeps (size, mtime): while a cached file's mtime is not yet older, by a
+//   safe margin, than the moment its bytes were last read, each look-up
+//   compares the bytes again; after that the file times are trusted;
 // - a save writes a temp file beside the target and renames it over the old
 //   one, while holding an flock on the target, so concurrent writers in several
 //   processes lose no update and a crash leaves the old file.
 // A section, key or value holding CR, LF or NUL is refused (the write returns
 // false), as is a key holding '=' or a section name holding ']': such text would
 // otherwise add keys or sections to the file. All functions are thread-safe.
+// A run of many writes to one file is made linear by a Batch (below).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +56,34 @@ public:
     // Adds an empty section head when the section is missing (true when the
     // section exists afterwards).
     static bool EnsureSection(const std::string& path, const char* section);
+
+    // While a Batch lives, the writes of the thread that made it to its file
+    // (WriteString, Write, EnsureSection) change an in-memory copy only, and
+    // that thread's reads of the file see them. Commit(), or the destructor,
+    // saves the file once, the way a single write does (lock, temp file,
+    // rename). A text a single write refuses is refused the same way and not
+    // kept. When the file changed since the batch first read it (another
+    // writer saved meanwhile), the batch's writes are applied again, in their
+    // order, to the file as it stands under the lock, so that writer's update
+    // is kept and ours win where both touched the same key. A batch that holds
+    // no writes saves nothing. A second batch of the same file in the same
+    // thread joins the first one: its Commit() saves nothing and returns true.
+    // A batch is made, used and ended in one thread.
+    class Batch {
+    public:
+        explicit Batch(const std::string& path);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        // Saves the batched writes; false when the file could not be written.
+        // Later writes go straight to the file again.
+        bool Commit();
+
+        struct State;
+
+    private:
+        State* m_state = nullptr;  // owned by the thread's list of batches; null when joined or done
+    };
 
     // Forgets every cached file (tests; another process's writes are seen anyway).
     static void ClearCache();
