@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "IniFile.h"
 #include "LibProfile.h"
 #include "LibResourceString.h"
@@ -184,10 +187,23 @@ bool ScriptBase::Save(const char* path, int mode)
         m_ok = false;
         return false;
     };
+    // Every key of the script goes into one batch, saved as one file write:
+    // a save costs one rewrite of the file, not one per key. The file is made
+    // first, as the first key written used to make it.
+    auto writeAll = [&](const std::string& file) {
+        if (!std::filesystem::exists(file)) {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0) return false;
+            ::close(fd);
+        }
+        platform::IniFile::Batch batch(file);
+        const bool written = WriteAll(file.c_str());
+        return batch.Commit() && written;
+    };
     if (mode != LibProfile::MODE_ERASE) {
         LibProfile file;
         if (!file.Open(m_path.c_str(), mode)) return fail();
-        if (!WriteAll(m_path.c_str())) return fail();
+        if (!writeAll(m_path)) return fail();
         m_ok = true;
         return true;
     }
@@ -197,7 +213,7 @@ bool ScriptBase::Save(const char* path, int mode)
     if (!target.Open(m_path.c_str(), LibProfile::MODE_CREATE)) return fail();
     const std::string temp = m_path + ".saving~";
     LibProfile file;
-    if (!file.Open(temp.c_str(), LibProfile::MODE_ERASE) || !WriteAll(temp.c_str())) {
+    if (!file.Open(temp.c_str(), LibProfile::MODE_ERASE) || !writeAll(temp)) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
         return fail();
