@@ -122,15 +122,24 @@ TEST(IniFileWrite, EditsTable) {
         {"value of blanks only", "[S]\r\n", "S", "a", "", "[S]\r\na=\r\n"},
         {"section name with a blank", "", "BETA GAMMA", "k", "v", "[BETA GAMMA]\r\nk=v\r\n"},
     };
-    for (const WriteCase& c : cases) {
-        TempDir dir;
-        const std::string path = dir.file("w.ini");
-        if (c.before) WriteAll(path, *c.before);
-        EXPECT_TRUE(IniFile::WriteString(path, c.section, c.key, c.value)) << c.name;
-        if (c.after) {
-            EXPECT_EQ(ReadAll(path), *c.after) << c.name;
-        } else {
-            EXPECT_NE(::access(path.c_str(), F_OK), 0) << c.name;
+    // Each edit alone, and the same edit inside a batch: one set of rules.
+    for (const bool batched : {false, true}) {
+        for (const WriteCase& c : cases) {
+            SCOPED_TRACE(batched ? "batched" : "single write");
+            TempDir dir;
+            const std::string path = dir.file("w.ini");
+            if (c.before) WriteAll(path, *c.before);
+            {
+                std::optional<IniFile::Batch> batch;
+                if (batched) batch.emplace(path);
+                EXPECT_TRUE(IniFile::WriteString(path, c.section, c.key, c.value)) << c.name;
+                if (batch) EXPECT_TRUE(batch->Commit()) << c.name;
+            }
+            if (c.after) {
+                EXPECT_EQ(ReadAll(path), *c.after) << c.name;
+            } else {
+                EXPECT_NE(::access(path.c_str(), F_OK), 0) << c.name;
+            }
         }
     }
 }
@@ -245,6 +254,120 @@ TEST(IniFileWrite, EnsureSectionAddsOnlyAHead) {
     ASSERT_TRUE(IniFile::EnsureSection(path, "B"));
     ASSERT_TRUE(IniFile::EnsureSection(path, "b"));
     EXPECT_EQ(ReadAll(path), "[A]\r\nk=1\r\n[B]\r\n");
+}
+
+struct IndexStep {
+    const char* name;
+    const char* section;  // the write (nullptr: no write in this step)
+    const char* key;
+    const char* value;
+    std::vector<std::string> sections;      // GetSectionNames afterwards
+    std::vector<std::string> keysOfS;       // GetKeyNames(path, "s") afterwards
+    std::vector<std::pair<std::string, std::string>> reads;  // "section/key" -> value ("-" missing)
+};
+
+TEST(IniFileIndex, EditsKeepLookUpsRight) {
+    TempDir dir;
+    const std::string path = dir.file("index.ini");
+    WriteAll(path,
+             "[S]\r\na=1\r\nA=2\r\nb=3\r\n; tail comment\r\n\r\n"
+             "[T]\r\nt=1\r\n"
+             "[s]\r\nc=4\r\n");
+    const IndexStep steps[] = {
+        {"as read", nullptr, nullptr, nullptr, {"S", "T"}, {"a", "b"}, {{"s/A", "1"}, {"S/c", "-"}, {"t/T", "1"}}},
+        {"replace the first duplicate", "s", "A", "9", {"S", "T"}, {"A", "b"}, {{"S/a", "9"}, {"S/b", "3"}}},
+        {"delete every duplicate", "S", "a", nullptr, {"S", "T"}, {"b"}, {{"S/a", "-"}, {"S/b", "3"}}},
+        {"a key added after the last key", "S", "New", "5", {"S", "T"}, {"b", "New"}, {{"s/new", "5"}, {"s/b", "3"}}},
+        {"another one keeps the first", "S", "z", "6", {"S", "T"}, {"b", "New", "z"}, {{"s/NEW", "5"}, {"S/Z", "6"}}},
+        {"delete a key before others", "S", "b", nullptr, {"S", "T"}, {"New", "z"}, {{"s/new", "5"}, {"s/z", "6"}}},
+        {"delete every section of the name", "s", nullptr, nullptr, {"T"}, {}, {{"S/new", "-"}, {"S/c", "-"}, {"T/t", "1"}}},
+        {"a new section after the deletion", "S", "c", "7", {"T", "S"}, {"c"}, {{"s/c", "7"}, {"T/t", "1"}}},
+        {"the second section then found", "t", "x", "8", {"T", "S"}, {"c"}, {{"T/X", "8"}, {"T/t", "1"}}},
+    };
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batched" : "single writes");
+        IniFile::ClearCache();
+        const std::string original = ReadAll(path);
+        std::optional<IniFile::Batch> batch;
+        if (batched) batch.emplace(path);
+        for (const IndexStep& step : steps) {
+            SCOPED_TRACE(step.name);
+            if (step.section) ASSERT_TRUE(IniFile::WriteString(path, step.section, step.key, step.value));
+            EXPECT_EQ(IniFile::GetSectionNames(path), step.sections);
+            EXPECT_EQ(IniFile::GetKeyNames(path, "s"), step.keysOfS);
+            for (const auto& [where, expected] : step.reads) {
+                const size_t slash = where.find('/');
+                std::string value;
+                const bool found =
+                    IniFile::ReadString(path, where.substr(0, slash).c_str(), where.substr(slash + 1).c_str(), value);
+                EXPECT_EQ(found ? value : "-", expected) << where;
+            }
+        }
+        if (batch) {
+            const std::string batchedBytes = ReadAll(path);
+            ASSERT_TRUE(batch->Commit());
+            EXPECT_EQ(batchedBytes, original);  // nothing written before the commit
+        }
+        EXPECT_EQ(ReadAll(path), "[T]\r\nt=1\r\nx=8\r\n[S]\r\nc=7\r\n");
+        WriteAll(path, original);
+    }
+}
+
+TEST(IniFileIndex, LargeSectionFirstSpellingWinsAndCaseIsAsciiOnly) {
+    TempDir dir;
+    const std::string path = dir.file("large.ini");
+    std::string content = "[Big]\r\n";
+    for (int i = 0; i < 3000; ++i) content += "Key" + std::to_string(i) + "=first" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 3000; ++i) content += "KEY" + std::to_string(i) + "=second\r\n";
+    // Only ASCII letters fold: these two are different names.
+    content += "[\xC3\x89t\xC3\xA9]\r\n\xC3\x89=upper\r\n\xC3\xA9=lower\r\n";
+    WriteAll(path, content);
+    const std::vector<std::string> names = IniFile::GetKeyNames(path, "big");
+    ASSERT_EQ(names.size(), 3000u);
+    for (int i : {0, 1, 1234, 2999}) {
+        EXPECT_EQ(names[static_cast<size_t>(i)], "Key" + std::to_string(i));
+        EXPECT_EQ(IniFile::GetString(path, "BIG", ("kEy" + std::to_string(i)).c_str()), "first" + std::to_string(i));
+    }
+    EXPECT_EQ(IniFile::GetString(path, "\xC3\x89T\xC3\xA9", "\xC3\x89"), "upper");
+    EXPECT_EQ(IniFile::GetString(path, "\xC3\x89T\xC3\xA9", "\xC3\xA9"), "lower");
+    EXPECT_FALSE(IniFile::SectionExists(path, "\xC3\xA9t\xC3\xA9"));
+    EXPECT_EQ(IniFile::GetKeyNames(path, "\xC3\x89t\xC3\xA9"), (std::vector<std::string>{"\xC3\x89", "\xC3\xA9"}));
+}
+
+TEST(IniFileCache, InPlaceRewritesRightAfterAReadAreSeen) {
+    // Another program rewriting the file in place with the same size, right
+    // after each read: file times may not move, the bytes do.
+    TempDir dir;
+    const std::string path = dir.file("fresh.ini");
+    for (int i = 0; i < 30; ++i) {
+        const std::string value = std::to_string(100 + i);
+        WriteAll(path, "[S]\r\nk=" + value + "\r\n");
+        ASSERT_EQ(IniFile::GetString(path, "S", "k"), value) << i;
+        ASSERT_EQ(IniFile::GetString(path, "S", "k"), value) << i;
+    }
+}
+
+TEST(IniFileCache, ASettledFileIsTrustedOnItsTimes) {
+    TempDir dir;
+    const std::string path = dir.file("settled.ini");
+    WriteAll(path, "[S]\r\nk=old\r\n");
+    // An mtime well before the read: a later real write must move it.
+    struct timespec stamp[2];
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &stamp[0]), 0);
+    stamp[0].tv_sec -= 1;
+    stamp[0].tv_nsec = 500000000;
+    stamp[1] = stamp[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
+    IniFile::ClearCache();
+    ASSERT_EQ(IniFile::GetString(path, "S", "k"), "old");
+    // A same-size rewrite forging the old mtime, which no real write does: its
+    // bytes are no longer compared, which is what keeps look-ups cheap.
+    WriteAll(path, "[S]\r\nk=new\r\n");
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
+    EXPECT_EQ(IniFile::GetString(path, "S", "k"), "old");
+    // A real write moves the mtime and is seen.
+    WriteAll(path, "[S]\r\nk=two\r\n");
+    EXPECT_EQ(IniFile::GetString(path, "S", "k"), "two");
 }
 
 TEST(IniFileCache, ManyReadsParseOnce) {
