@@ -80,10 +80,22 @@ void PushKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed) {
     SDL_PushEvent(&event);
 }
 
-bool WaitForState(bool acquiring, int timeoutMs) {
+// Waits until the input thread has started its count-th acquisition.
+bool WaitForAcquisition(int count, int timeoutMs) {
     auto end = Clock::now() + milliseconds(timeoutMs);
     while (Clock::now() < end) {
-        if ((SZandrelInputData::Instance().GetState() == INPUT_STATE_ACQUIRING) == acquiring) return true;
+        if (SZandrelInputData::Instance().GetAcquisitionCount() >= count) return true;
+        std::this_thread::sleep_for(milliseconds(1));
+    }
+    return false;
+}
+
+// Waits until that acquisition has ended (or a later one started).
+bool WaitForAcquisitionEnd(int count, int timeoutMs) {
+    auto end = Clock::now() + milliseconds(timeoutMs);
+    while (Clock::now() < end) {
+        SZandrelInputData& data = SZandrelInputData::Instance();
+        if (data.GetAcquisitionCount() > count || data.GetState() != INPUT_STATE_ACQUIRING) return true;
         std::this_thread::sleep_for(milliseconds(1));
     }
     return false;
@@ -107,8 +119,10 @@ class Subject {
 public:
     explicit Subject(std::vector<SubjectStep> steps) : m_steps(std::move(steps)) {
         m_thread = std::thread([this] {
+            int count = SZandrelInputData::Instance().GetAcquisitionCount();
             for (const SubjectStep& step : m_steps) {
-                if (!WaitForState(true, 30000)) return;
+                ++count;
+                if (!WaitForAcquisition(count, 30000)) return;
                 auto started = Clock::now();
                 if (step.act) {
                     std::this_thread::sleep_until(started + milliseconds(step.afterMs));
@@ -118,7 +132,7 @@ public:
                 } else {
                     pressedAfter.push_back(-1);
                 }
-                if (!WaitForState(false, 70000)) return;
+                if (!WaitForAcquisitionEnd(count, 70000)) return;
                 windowLength.push_back(static_cast<int>(
                     std::chrono::duration_cast<milliseconds>(Clock::now() - started).count()));
                 ++done;
@@ -180,8 +194,19 @@ protected:
         block.threadRegularKilled = &regularEnded;
         block.config = &config;
         EngineFactory factory = MakeEngineFactory<EngineZandrel>();
+        // A run whose keys went astray waits for ever at a key wait: it is
+        // stopped as the runner window's Escape would, and the test fails.
+        platform::ManualResetEvent finished;
+        std::thread watchdog([&] {
+            if (!finished.Wait(60000)) {
+                stopVerif.Set();
+                stopRegular.Set();
+            }
+        });
         VerificationThreadProc(&block, factory);
         if (window.commands.back() == ID_VERIFICATION_DONE) ExperimentThreadProc(&block, factory);
+        finished.Set();
+        watchdog.join();
         return window.commands;
     }
 

@@ -77,7 +77,13 @@ int SZandrelInputData::GetTime(int i) {
 
 void SZandrelInputData::SetState(int state) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    if (state == INPUT_STATE_ACQUIRING && m_state != INPUT_STATE_ACQUIRING) ++m_acquisitions;
     m_state = state;
+}
+
+int SZandrelInputData::GetAcquisitionCount() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_acquisitions;
 }
 
 int SZandrelInputData::GetState() {

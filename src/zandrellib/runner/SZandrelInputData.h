@@ -42,6 +42,9 @@ public:
 
     void SetState(int state);
     int GetState();
+    // Number of acquisitions started since the process began (each entry into
+    // the acquiring state counts one), for traces and tests.
+    int GetAcquisitionCount();
     void SetErrorText(const char* text);
     std::string GetErrorText();
 
@@ -52,6 +55,7 @@ private:
     std::vector<std::string> m_expected;
     std::string m_errorText;
     int m_state = INPUT_STATE_NOT_READY;
+    int m_acquisitions = 0;
     bool m_onlyExpected = false;
     bool m_noRepeat = true;
 };
