@@ -562,6 +562,12 @@ Figure MeasureKeyStamp(const Options& o, KeyInjector& keys, bench::Lcg& random)
             }
         }
         if (!found) ++lost;
+        // Keys that do not reach the stimulus window go to whatever window
+        // has the focus: stop at once rather than type into it.
+        if (i == 2 && lost == 3) {
+            f.missing = std::string("keys do not reach the stimulus window (") + keys.Path() + ")";
+            return f;
+        }
     }
     f.note = std::string("keys through the ") + keys.Path();
     if (lost) f.note += "; " + std::to_string(lost) + " key presses were never read back";
@@ -1019,13 +1025,20 @@ int RunTimings(const Options& o)
     {
         KeyInjector keys(underX);
         rows.push_back(MeasureKeyStamp(o, keys, random));
+        const bool keysArrive = rows.back().missing.empty();
 #if defined(BENCH_HAVE_INPUT)
         Figure error, noticed, handshake, controllerWindow;
-        MeasureReactionTime(o, keys, random, &error, &noticed, &handshake, &controllerWindow);
+        if (keysArrive) {
+            MeasureReactionTime(o, keys, random, &error, &noticed, &handshake, &controllerWindow);
+        } else {
+            error = Figure{"reaction time error", "|error| p99 <= 1", {}, nullptr, rows.back().missing, {}};
+        }
         rows.push_back(error);
-        rows.push_back(noticed);
-        rows.push_back(handshake);
-        rows.push_back(controllerWindow);
+        if (keysArrive) {
+            rows.push_back(noticed);
+            rows.push_back(handshake);
+            rows.push_back(controllerWindow);
+        }
 #else
         rows.push_back(Figure{"reaction time error", "|error| p99 <= 1", {}, nullptr, "not measured yet", {}});
 #endif
