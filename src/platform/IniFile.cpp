@@ -511,6 +511,7 @@ struct IniFile::Batch::State {
     std::vector<Change> changes;
     bool changed = false;  // some change altered the model
     bool create = false;   // some change adds text (a missing file is then made)
+    pid_t owner = 0;       // a child made by fork inherits the list, not the batch
 };
 
 namespace {
@@ -520,11 +521,12 @@ thread_local std::vector<std::unique_ptr<IniFile::Batch::State>> t_batches;
 
 IniFile::Batch::State* BatchOf(const std::string& path) {
     if (t_batches.empty()) return nullptr;
+    const pid_t self = ::getpid();
     for (auto& b : t_batches)
-        if (b->path == path) return b.get();
+        if (b->owner == self && b->path == path) return b.get();
     const std::string resolved = Resolve(path);
     for (auto& b : t_batches)
-        if (b->resolved == resolved) return b.get();
+        if (b->owner == self && b->resolved == resolved) return b.get();
     return nullptr;
 }
 
@@ -555,6 +557,7 @@ IniFile::Batch::Batch(const std::string& path) {
     auto state = std::make_unique<State>();
     state->path = path;
     state->resolved = Resolve(path);
+    state->owner = ::getpid();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         struct stat st {};
@@ -580,6 +583,7 @@ bool IniFile::Batch::Commit() {
     }
     m_state = nullptr;
     if (!state || state->changes.empty()) return true;
+    if (state->owner != ::getpid()) return false;  // the parent process saves its own batch
     return ExclusiveUpdate(state->path, state->create, [&](const std::string& content, Model& out) {
         if (content == state->base) {
             out = std::move(state->model);

@@ -68,7 +68,8 @@ public:
     // is kept and ours win where both touched the same key. A batch that holds
     // no writes saves nothing. A second batch of the same file in the same
     // thread joins the first one: its Commit() saves nothing and returns true.
-    // A batch is made, used and ended in one thread.
+    // A batch is made, used and ended in one thread; a child made by fork
+    // neither sees nor saves it.
     class Batch {
     public:
         explicit Batch(const std::string& path);

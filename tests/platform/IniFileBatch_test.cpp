@@ -26,16 +26,11 @@ ino_t InodeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// Runs fn in a child process (another program writing the file), on a fresh
-// thread there: the forked thread would still hold this thread's batches.
+// Runs fn in a child process (another program writing the file).
 void InAnotherProcess(const std::function<bool()>& fn) {
     pid_t child = ::fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool ok = false;
-        std::thread([&] { ok = fn(); }).join();
-        _exit(ok ? 0 : 1);
-    }
+    if (child == 0) _exit(fn() ? 0 : 1);
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_EQ(status, 0);
