@@ -199,9 +199,17 @@ TEST_F(LogExperimentTest, TempFolderOpenToOthersIsRefused) {
 }
 
 TEST_F(LogExperimentTest, LastConstructedLogIsTheInstance) {
-    LogExperiment first;
-    LogExperiment second;
-    EXPECT_EQ(LogExperiment::GetInstance(), &second);
+    {
+        LogExperiment first;
+        LogExperiment second;
+        EXPECT_EQ(LogExperiment::GetInstance(), &second);
+    }
+    // Without a live log, one without a path is made: its lines go nowhere.
+    LogExperiment* made = LogExperiment::GetInstance();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetPath(), "");
+    made->Write("!nowhere");
+    EXPECT_EQ(LogExperiment::GetInstance(), made);
 }
 
 TEST_F(LogExperimentTest, ShowLogStartsTheViewerOnThePath) {
