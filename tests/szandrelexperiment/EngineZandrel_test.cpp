@@ -9,6 +9,8 @@
 #include <string>
 
 #include "ScriptBase.h"
+#include "SdlHost.h"
+#include "ZandrelView.h"
 #include "TestEngine.h"
 #include "TestSupport.h"
 
@@ -174,6 +176,49 @@ TEST_F(EngineZandrelTest, GetInputWithoutTheInputThreadFails) {
     ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
     EXPECT_EQ(engine.BeginTrial(0, false), -1);
     EXPECT_NE(sandbox.LogText().find("!! @IDS_INPUT_DOWN@ !!"), std::string::npos);
+}
+
+// The colour of the presented page at a point, as 0xRRGGBB.
+std::uint32_t PixelAt(EngineZandrel& engine, int x, int y) {
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+    if (!engine.GetView() ||
+        !SdlHost::Instance().GetPresentedFrame(engine.GetView()->GetDisplayWindow(), &pixels, &w, &h) || x >= w ||
+        y >= h)
+        return 0xDEADBEEF;
+    return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFF;
+}
+
+TEST_F(EngineZandrelTest, ScreenCommandsReachTheView) {
+    SdlHost::Instance().SetFrameCapture(true);
+    struct Case {
+        const char* events;
+        std::uint32_t corner;  // colour at the top left after the list
+    };
+    const Case cases[] = {
+        {"X10=CLEAR_SCREEN<0x0000FF>\r\n", 0x0000FF},
+        {"X10=CLEAR_SCREEN<0xFF0000>\r\n", 0xFF0000},
+        {"X10=CLEAR_SCREEN<0x1FF0000>\r\n", 0xFF0000},  // bits above the colour are dropped
+        {"X10=CLEAR_SCREEN<0xFF0000>\r\nX20=CLEAR_SCREEN<>\r\n", 0xFF0000},  // empty: nothing happens
+        // A picture fills the page with the image background first.
+        {"X10=CLEAR_SCREEN<0xFF0000>\r\nX20=DISPLAY_FILEBMP<#PICTURE>\r\n", 0x00FF00},
+        // A text page covers the picture with the text background.
+        {"X10=DISPLAY_FILEBMP<#PICTURE>\r\nX20=DISPLAY_TEXT<word>\r\n", 0x000080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", c.events,
+                         "IMAGE_FORMAT=<BKCOLOR 0x00FF00>\r\nTEXT_FORMAT=<BKCOLOR 0x000080><TXTCOLOR 0xFFFFFF>\r\n"));
+        ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
+        ASSERT_TRUE(engine.StartViewer());
+        ASSERT_TRUE(engine.ResetDevices());
+        EXPECT_EQ(engine.BeginTrial(0, false), 0) << sandbox.LogText();
+        EXPECT_EQ(PixelAt(engine, 0, 0), c.corner);
+        engine.StopDevices();
+        EXPECT_EQ(engine.GetView(), nullptr);
+        sandbox.RemoveResponseFile(engine);
+    }
+    SdlHost::Instance().SetFrameCapture(false);
 }
 
 }  // namespace
