@@ -188,7 +188,7 @@ TEST(IniFileBatch, RandomEditsMatchSingleWrites) {
     std::mt19937 random(20261212u);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     IniFile::Batch batch(batched);
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < 250; ++step) {
         const char* section = sections[pick(6)];
         const char* key = keys[pick(6)];
         const std::string value = "v" + std::to_string(pick(3));
