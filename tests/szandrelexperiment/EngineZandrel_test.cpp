@@ -221,4 +221,22 @@ TEST_F(EngineZandrelTest, ScreenCommandsReachTheView) {
     SdlHost::Instance().SetFrameCapture(false);
 }
 
+TEST_F(EngineZandrelTest, FeedbackSoundPlaysAtFullVolumeAndTrialVolumeStays) {
+    testsupport::WriteAll(sandbox.stimuli + "/short.wav", Wave(30));
+    Configure(Script("TRIAL1=<a.bmp><short.wav>\r\nTRIAL2=<a.bmp><short.wav>\r\n",
+                     "X10=PLAY_SOUND<#SOUND><VOLUME -20>\r\n",
+                     ""));
+    ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
+    ASSERT_TRUE(engine.StartSoundSystem());
+    EXPECT_EQ(engine.BeginTrial(0, false), 0);
+    EXPECT_EQ(engine.GetSound().GetVolume(), -2000);  // kept for the next sounds
+    EXPECT_EQ(engine.ExpandResponseVariable("$WAVEDURATION"), "30");
+    EXPECT_TRUE(engine.PlayFeedbackSound((sandbox.stimuli + "/short.wav").c_str()));
+    EXPECT_EQ(engine.GetSound().GetVolume(), 0);
+    EXPECT_FALSE(engine.PlayFeedbackSound((sandbox.stimuli + "/none.wav").c_str()));
+    EXPECT_NE(sandbox.LogText().find("!! @IDS_SOUND_FEEDBACK@ : @IDS_CANNOT_PLAY_FILE@ '" + sandbox.stimuli +
+                                     "/none.wav' [-1 ms] !!"),
+              std::string::npos);
+}
+
 }  // namespace
