@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -59,12 +60,14 @@ public:
     void PostProgress(int first, int second) override {
         std::lock_guard<std::mutex> lock(m_lock);
         progress.emplace_back(first, second);
+        progressAt.push_back(Clock::now());
     }
     void PostCommand(int command) override {
         std::lock_guard<std::mutex> lock(m_lock);
         commands.push_back(command);
     }
     std::vector<std::pair<int, int>> progress;
+    std::vector<Clock::time_point> progressAt;
     std::vector<int> commands;
 
 private:
@@ -124,6 +127,7 @@ public:
                 ++count;
                 if (!WaitForAcquisition(count, 30000)) return;
                 auto started = Clock::now();
+                startedAt.push_back(started);
                 if (step.act) {
                     std::this_thread::sleep_until(started + milliseconds(step.afterMs));
                     pressedAfter.push_back(static_cast<int>(
@@ -142,6 +146,7 @@ public:
     ~Subject() { m_thread.join(); }
     std::vector<int> pressedAfter;
     std::vector<int> windowLength;
+    std::vector<Clock::time_point> startedAt;
     std::atomic<int> done{0};
 
 private:
@@ -309,6 +314,17 @@ TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
         // The unanswered window lasted its delay.
         EXPECT_GE(subject.windowLength[8], 400);
         EXPECT_LT(subject.windowLength[8], 700);
+        // Without PAUSE: 500 ms after a trial, then the 1000 ms blank of the
+        // next one, before its commands (which open the window at once).
+        for (int trial = 0; trial < 4; ++trial) {
+            // The run's post, after the verification's one.
+            auto posted = std::find(window.progress.rbegin(), window.progress.rend(), std::make_pair(trial, 5));
+            ASSERT_NE(posted, window.progress.rend());
+            auto end = window.progressAt[window.progress.size() - 1 - static_cast<size_t>(posted - window.progress.rbegin())];
+            auto gap = std::chrono::duration_cast<milliseconds>(subject.startedAt[5 + trial] - end).count();
+            EXPECT_GE(gap, 1495) << "after trial " << trial + 1;
+            EXPECT_LT(gap, 1900) << "after trial " << trial + 1;
+        }
         for (int i : {2, 4, 5, 6, 7}) EXPECT_GE(subject.pressedAfter[i], 0);
 
         ASSERT_EQ(commands, (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_DONE})) << sandbox.LogText();
