@@ -24,7 +24,7 @@ if [ -z "${DISPLAY:-}" ]; then
     echo "No display and no xvfb-run: install xvfb (scripts/setup-deps.sh does)." >&2
     exit 1
   fi
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$runner"
+  ZANDREL_DEMO_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$runner"
 fi
 # The keys are played on the X server: the runner must draw there too.
 if [ "${SDL_VIDEODRIVER:-}" = dummy ]; then unset SDL_VIDEODRIVER; fi
@@ -94,7 +94,38 @@ answer_for() {
   esac
 }
 
-press() { xdotool mousemove 300 300 key "$1" 2>/dev/null || true; }
+# The runner's biggest window: the stimulus view.
+stimulus_window() {
+  local best="" best_area=0 w h id
+  for id in $(xdotool search --onlyvisible --pid "$runner_pid" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')" || continue
+    w=${WIDTH:-0} h=${HEIGHT:-0}
+    if [ $((w * h)) -gt "$best_area" ]; then best=$id best_area=$((w * h)); fi
+  done
+  echo "$best"
+}
+
+press() {
+  if [ "${ZANDREL_DEMO_OWN_DISPLAY:-}" = 1 ]; then
+    # A server of our own without a window manager: the keys go to the
+    # window under the pointer.
+    xdotool mousemove 300 300 key "$1" 2>/dev/null || true
+    return
+  fi
+  # On the user's display a key is sent only while the runner has the focus,
+  # so that nothing is typed into another program.
+  local tries=0 win
+  while [ $tries -lt 10 ]; do
+    if [ "$(xdotool getwindowfocus getwindowpid 2>/dev/null || true)" = "$runner_pid" ]; then
+      xdotool key "$1" 2>/dev/null || true
+      return
+    fi
+    win=$(stimulus_window)
+    if [ -n "$win" ]; then xdotool windowactivate "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null || true; fi
+    sleep 0.1
+    tries=$((tries + 1))
+  done
+}
 
 seen=0
 last_space=0
