@@ -1,0 +1,255 @@
+// The whole runner application in this process, as its main builds it (the
+// application shell with the main runner's engine), headless: the settings in
+// the settings store, the script on the command line, the subject's keys pushed
+// into the device host.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <cstdlib>
+#include <thread>
+
+#include "EngineZandrel.h"
+#include "SettingsStore.h"
+#include "RunnerEngine.h"
+#include "SExpeApp.h"
+#include "SZandrelInputData.h"
+#include "SdlHost.h"
+#include <QApplication>
+
+#include "Folders.h"
+#include "Process.h"
+#include "Prompt.h"
+#include "TestSupport.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+// One offscreen application and private folders for the whole program,
+// set before anything reads them.
+struct Environment {
+    testsupport::TempDir root;
+    std::string programFolder;
+    std::string scripts;
+    std::unique_ptr<QApplication> app;
+};
+
+Environment& Env() {
+    static Environment* env = [] {
+        auto* e = new Environment();
+        const auto& r = e->root.path();
+        for (const char* sub : {"config", "run", "tmp", "prog", "scripts"}) std::filesystem::create_directories(r / sub);
+        std::filesystem::permissions(r / "run", std::filesystem::perms::owner_all);
+        ::setenv("XDG_CONFIG_HOME", (r / "config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (r / "run").c_str(), 1);
+        ::setenv("TMPDIR", (r / "tmp").c_str(), 1);
+        ::setenv("ZANDREL_MACHINE_REGISTRY", (r / "config" / "machine.ini").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        e->programFolder = (r / "prog").string() + "/";
+        e->scripts = (r / "scripts").string() + "/";
+        std::filesystem::copy_file(testsupport::FixturesDir() / "shell" / "PackageString.FRA",
+                                   r / "prog" / "PackageString.FRA");
+        static int argc = 1;
+        static char name[] = "runner_program_test";
+        static char* argv[] = {name, nullptr};
+        e->app = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        return e;
+    }();
+    return *env;
+}
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = Clock::now() + milliseconds(timeoutMs);
+    while (!done()) {
+        if (Clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents();
+        std::this_thread::sleep_for(milliseconds(2));
+    }
+    return true;
+}
+
+// Records every box and answers it with its default button.
+class RecordingPrompt final : public platform::Prompt {
+public:
+    RecordingPrompt() { m_previous = platform::SetPrompt(this); }
+    ~RecordingPrompt() override { platform::SetPrompt(m_previous); }
+    int Show(const std::string&, const std::string& text, platform::PromptButtons buttons,
+             platform::PromptIcon) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts.push_back(text);
+        return buttons == platform::PromptButtons::YesNo ? platform::IDNO : platform::IDOK;
+    }
+    std::vector<std::string> Texts() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+    platform::Prompt* m_previous = nullptr;
+};
+
+// Records the programs the runner starts (the text viewer on the log).
+class RecordingLauncher {
+public:
+    RecordingLauncher() {
+        platform::SetLauncherForTests([this](const std::vector<std::string>& argv, bool, int* code) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_started.push_back(argv);
+            if (code) *code = 0;
+            return true;
+        });
+    }
+    ~RecordingLauncher() { platform::SetLauncherForTests({}); }
+    std::vector<std::vector<std::string>> Started() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_started;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<std::string>> m_started;
+};
+
+const bool kHeadless = [] {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
+void Tap(SDL_Scancode scancode, SDL_Keycode keycode) {
+    for (bool pressed : {true, false}) {
+        SDL_Event event{};
+        event.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
+        event.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = keycode;
+        SDL_PushEvent(&event);
+    }
+}
+
+// Presses one key in each acquisition of the input thread, in order.
+class Subject {
+public:
+    struct Key {
+        SDL_Scancode scancode;
+        SDL_Keycode keycode;
+    };
+    explicit Subject(std::vector<Key> keys) : m_keys(std::move(keys)) {
+        m_thread = std::thread([this] {
+            int count = SZandrelInputData::Instance().GetAcquisitionCount();
+            for (const Key& key : m_keys) {
+                ++count;
+                auto end = Clock::now() + std::chrono::seconds(30);
+                while (SZandrelInputData::Instance().GetAcquisitionCount() < count && !m_quit) {
+                    if (Clock::now() > end) return;
+                    std::this_thread::sleep_for(milliseconds(1));
+                }
+                if (m_quit) return;
+                std::this_thread::sleep_for(milliseconds(60));
+                Tap(key.scancode, key.keycode);
+            }
+        });
+    }
+    ~Subject() {
+        m_quit = true;
+        m_thread.join();
+    }
+
+private:
+    std::vector<Key> m_keys;
+    std::atomic<bool> m_quit{false};
+    std::thread m_thread;
+};
+
+class RunnerProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Env();
+        SdlHost::Instance();
+        platform::SetProgramFolderForTests(Env().programFolder);
+        stimuli = Env().root.file("stimuli");
+        responses = Env().root.file("responses");
+        std::filesystem::create_directories(stimuli);
+        std::filesystem::create_directories(responses);
+        // The configuration program's part: the subject and the folders in
+        // the settings store.
+        using platform::Hive;
+        using platform::SettingsStore;
+        const std::string key = "Software\\ORVIKdev\\ZandrelPackage";
+        ASSERT_TRUE(SettingsStore::SetString(Hive::User, key, "SubjectCode", "PR01"));
+        ASSERT_TRUE(SettingsStore::SetString(Hive::User, key, "SubjectGroup", "1"));
+        ASSERT_TRUE(SettingsStore::SetString(Hive::User, key, "DirStimuli", stimuli));
+        ASSERT_TRUE(SettingsStore::SetString(Hive::User, key, "DirResponse", responses));
+        ASSERT_TRUE(SettingsStore::SetDword(Hive::User, key, "Keyboard", 1));
+        ASSERT_TRUE(SettingsStore::SetDword(Hive::User, key, "Joystick", 0));
+        ASSERT_TRUE(SettingsStore::SetDword(Hive::User, key, "AuthoriseResponseOverwriting", 1));
+        script = Env().scripts + "prog.spt";
+        testsupport::WriteAll(script,
+                              "[INFORMATION]\r\nTITLE=P\r\nPURPOSE=P\r\nDATE=2024-01-01\r\nVERSION=1\r\nAUTHOR=A\r\n\r\n"
+                              "[TRIAL_DATA]\r\nFIELDS=<WORD><ANSWER>\r\nTRIAL1=<one><left>\r\nTRIAL2=<two><right>\r\n\r\n"
+                              "[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-2>\r\nINPUT=<left CK_F><right CK_J>\r\n"
+                              "CORRECT=<#ANSWER>\r\nRESPONSE_FORMAT=<$SUBJECT><#WORD><$RESPONSE><$RESP_STATUS>\r\n\r\n"
+                              "[TRIAL_EVENTS]\r\nX10=DISPLAY_TEXT<#WORD>\r\nX20=GET_INPUT<DELAY 3000>\r\n");
+        testsupport::WriteAll(Env().scripts + "prog.txt", "Press a key.\r\n");
+        std::filesystem::remove(responses + "/prog_PR011.rsp");
+    }
+    void TearDown() override { platform::SetProgramFolderForTests(""); }
+
+    std::unique_ptr<SExpeApp> MakeApp() {
+        return std::make_unique<SExpeApp>(RunnerIdentity::Zandrel(), MakeEngineFactory<EngineZandrel>(), false);
+    }
+
+    std::string stimuli;
+    std::string responses;
+    std::string script;
+};
+
+TEST_F(RunnerProgram, RunsTheScriptToItsResponseFileAndEnds) {
+    RecordingPrompt prompt;
+    RecordingLauncher launcher;
+    auto app = MakeApp();
+    {
+        Subject subject({{SDL_SCANCODE_SPACE, ' '},  // instructions
+                         {SDL_SCANCODE_SPACE, ' '},  // training phase without trials
+                         {SDL_SCANCODE_SPACE, ' '},  // test prompt
+                         {SDL_SCANCODE_F, 'f'},
+                         {SDL_SCANCODE_F, 'f'}});
+        ASSERT_TRUE(app->InitInstance({script}));
+        ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }, 60000));
+    }
+    EXPECT_EQ(testsupport::ReadAll(responses + "/prog_PR011.rsp"),
+              "PR01\tone\tleft\tok\t\r\nPR01\ttwo\tleft\terr\t\r\n");
+    EXPECT_TRUE(launcher.Started().empty());
+    for (const auto& text : prompt.Texts()) ADD_FAILURE() << "box: " << text;
+}
+
+TEST_F(RunnerProgram, EscapeOfTheSubjectAbortsShowsTheLogAndEnds) {
+    RecordingPrompt prompt;
+    RecordingLauncher launcher;
+    auto app = MakeApp();
+    {
+        Subject subject({{SDL_SCANCODE_SPACE, ' '},
+                         {SDL_SCANCODE_SPACE, ' '},
+                         {SDL_SCANCODE_SPACE, ' '},
+                         {SDL_SCANCODE_J, 'j'},
+                         {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE}});
+        ASSERT_TRUE(app->InitInstance({script}));
+        ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }, 60000));
+    }
+    // The first trial's line only.
+    EXPECT_EQ(testsupport::ReadAll(responses + "/prog_PR011.rsp"), "PR01\tone\tright\terr\t\r\n");
+    auto started = launcher.Started();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_NE(started[0].back().find("ZandrelExperiment.log"), std::string::npos);
+}
+
+}  // namespace
