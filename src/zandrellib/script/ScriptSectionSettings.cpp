@@ -389,11 +389,13 @@ int ScriptSectionSettings::GetInstructionFormatSource() const
     return source;
 }
 
-void ScriptSectionSettings::SetInstructionFormat(const char* file, int position, COLORREF bkColor,
-                                                 COLORREF txtColor, const char* font, int size, int source)
+namespace {
+
+// The text formats share every field; only instructions and the final message
+// name a file of their own.
+void SetTextFields(ScriptKeyDisplayFmt& k, int position, COLORREF bkColor, COLORREF txtColor, const char* font,
+                   int size, int source)
 {
-    ScriptKeyDisplayFmt& k = m_instructionFormat;
-    k.SetFile(file);
     k.SetPosition(position);
     k.SetBkColor(bkColor);
     k.SetTxtColor(txtColor);
@@ -401,33 +403,28 @@ void ScriptSectionSettings::SetInstructionFormat(const char* file, int position,
     k.SetSize(size);
     k.SetSource(source);
     k.ComposeParams();
+}
+
+}  // namespace
+
+void ScriptSectionSettings::SetInstructionFormat(const char* file, int position, COLORREF bkColor,
+                                                 COLORREF txtColor, const char* font, int size, int source)
+{
+    m_instructionFormat.SetFile(file);
+    SetTextFields(m_instructionFormat, position, bkColor, txtColor, font, size, source);
 }
 
 void ScriptSectionSettings::SetFinalMessageFormat(const char* file, int position, COLORREF bkColor,
                                                   COLORREF txtColor, const char* font, int size, int source)
 {
-    ScriptKeyDisplayFmt& k = m_finalMessageFormat;
-    k.SetFile(file);
-    k.SetPosition(position);
-    k.SetBkColor(bkColor);
-    k.SetTxtColor(txtColor);
-    k.SetFont(font);
-    k.SetSize(size);
-    k.SetSource(source);
-    k.ComposeParams();
+    m_finalMessageFormat.SetFile(file);
+    SetTextFields(m_finalMessageFormat, position, bkColor, txtColor, font, size, source);
 }
 
 void ScriptSectionSettings::SetTextFormat(int position, COLORREF bkColor, COLORREF txtColor, const char* font,
                                           int size, int source)
 {
-    ScriptKeyDisplayFmt& k = m_textFormat;
-    k.SetPosition(position);
-    k.SetBkColor(bkColor);
-    k.SetTxtColor(txtColor);
-    k.SetFont(font);
-    k.SetSize(size);
-    k.SetSource(source);
-    k.ComposeParams();
+    SetTextFields(m_textFormat, position, bkColor, txtColor, font, size, source);
 }
 
 void ScriptSectionSettings::SetImageFormat(int position, COLORREF bkColor, int source)
