@@ -993,6 +993,19 @@ void EngineFigures(const Options& o, const std::string& folder, std::vector<Figu
     rows->push_back(window);
     rows->push_back(wait);
     rows->push_back(pause);
+
+    // The machine's own floor for the two rows above: a bare sleep to an
+    // absolute deadline, on this thread, at its priority.
+    Figure bare{"reference: bare sleep overshoot", "", {}, nullptr, {}, {}};
+    bench::Lcg lengths(99);
+    for (int i = 0; i < o.samples; ++i) {
+        const double ms = static_cast<int>(lengths.Between(2.0, 20.0));
+        auto t0 = Clock::now();
+        bench::SleepUntil(t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms)));
+        bare.samples.push_back(MsBetween(t0, Clock::now()) - ms);
+    }
+    bare.note = "clock_nanosleep to an absolute deadline: what the scheduler gives any thread of this priority";
+    rows->push_back(bare);
 }
 
 int RunTimings(const Options& o)
