@@ -224,7 +224,7 @@ protected:
             if (end == std::string::npos) end = text.size();
             std::string line = text.substr(start, end - start);
             std::vector<std::string> fields;
-            // Every field is followed by a tab: the last piece is empty.
+            // Every field is followed by a tab: an empty text follows the last tab.
             size_t f = 0;
             for (;;) {
                 size_t tab = line.find('\t', f);
