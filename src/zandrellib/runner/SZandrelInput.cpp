@@ -150,9 +150,11 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
         events.stop.Reset();
         events.response.Reset();
         data.Reset();
-        data.SetState(INPUT_STATE_ACQUIRING);
+        // The origin comes first: whoever sees the acquiring state finds the
+        // stopwatch already running.
         chrono.Start();
         const auto origin = std::chrono::steady_clock::now();
+        data.SetState(INPUT_STATE_ACQUIRING);
         events.started.Set();
 
         bool acquiring = true;
