@@ -6,15 +6,16 @@
 // exactly as a run does; nothing in it is timed against its own code.
 //
 //   runner_timing_bench [--samples N] [--label TEXT] [--dir FOLDER]
-//   runner_timing_bench --script [--trials N] [--dir FOLDER]
+//   runner_timing_bench --script [--trials N] [--label TEXT] [--dir FOLDER]
 //
 // The second form takes the script figure alone, in a process of its own, so
 // that its peak memory is the script's and not the devices'.
 //
-// Key events are injected into SDL's event queue, which runs the device
-// host's watch (where every key is stamped) at once; under a real display the
-// X server's own delivery and the keyboard's scan and USB polling come on top
-// (docs/timing.md says by how much).
+// When the device host runs on X, key presses are made by the X server
+// (XTest) and reach the stimulus window as a keyboard's do; otherwise they are
+// put into SDL's event queue, which runs the device host's watch (where every
+// key is stamped) at once. The keyboard's own scan and USB polling come on top
+// in both cases (docs/timing.md).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -207,7 +208,7 @@ bool ParseOptions(int argc, char** argv, Options* o)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--samples N] [--label TEXT] [--dir FOLDER]\n"
-                         "       %s --script [--trials N] [--dir FOLDER]\n",
+                         "       %s --script [--trials N] [--label TEXT] [--dir FOLDER]\n",
                          argv[0], argv[0]);
             return false;
         }
