@@ -60,7 +60,8 @@ private:
     platform::Prompt* m_previous = nullptr;
 };
 
-// A user and machine settings store and a program folder of the test's own; the package key is the suite's.
+// A user and machine settings store and a program folder of the test's own;
+// the package key is the suite's.
 class Sandbox {
 public:
     Sandbox() {
