@@ -3,6 +3,20 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
+
+#include "Thread.h"
+
+namespace {
+
+// How often SDL pumps its events when its wait cannot block; the host keeps
+// that pace while it waits on its own task signal.
+constexpr auto kPumpInterval = std::chrono::milliseconds(1);
+// The longest the host stays in SDL's blocking wait: keeps joystick hot-plug
+// and window state fresh should a wake-up be lost.
+constexpr int kSdlWaitMs = 10;
+
+}  // namespace
 
 struct SdlHost::Window {
     SDL_Window* window = nullptr;
@@ -49,12 +63,14 @@ SdlHost::~SdlHost() {
     {
         std::lock_guard<std::mutex> guard(m_taskLock);
         m_stop = true;
+        // Pushed under the lock: the host cannot close SDL meanwhile.
+        if (m_sdlWaiting) {
+            SDL_Event wake{};
+            wake.type = m_wakeEvent;
+            SDL_PushEvent(&wake);
+        }
     }
-    if (m_wakeEvent != static_cast<std::uint32_t>(-1)) {
-        SDL_Event wake{};
-        wake.type = m_wakeEvent;
-        SDL_PushEvent(&wake);
-    }
+    m_taskReady.notify_all();
     if (m_thread.joinable()) m_thread.join();
 }
 
@@ -69,6 +85,9 @@ void SdlHost::Main() {
     m_videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     m_wakeEvent = SDL_RegisterEvents(1);
     SDL_AddEventWatch(reinterpret_cast<SDL_EventFilter>(&SdlHost::EventWatch), this);
+    // Raised after SDL's start-up, so that the helper threads SDL starts there
+    // keep their ordinary priority.
+    m_priorityRaised = platform::Thread::TryRaiseCurrentPriority();
     {
         std::lock_guard<std::mutex> guard(m_taskLock);
         m_started = true;
@@ -76,10 +95,7 @@ void SdlHost::Main() {
     m_taskDone.notify_all();
 
     for (;;) {
-        SDL_Event event;
-        // A bounded wait keeps the joystick state fresh and never misses a task
-        // whose wake-up event raced with the queue.
-        SDL_WaitEventTimeout(&event, 10);
+        WaitForWork();
         RunTasks();
         std::lock_guard<std::mutex> guard(m_taskLock);
         if (m_stop && m_tasks.empty()) {
@@ -96,6 +112,39 @@ void SdlHost::Main() {
     }
     m_windows.clear();
     SDL_Quit();
+}
+
+bool SdlHost::SdlWaitBlocks() const {
+    // SDL's wait blocks only in drivers that can wait for their own events,
+    // with a shown window to wake, and when no joystick has to be polled;
+    // otherwise it sleeps a millisecond at a time between looks at its queue.
+    if (!m_videoReady || m_wakeEvent == static_cast<std::uint32_t>(-1) || m_windows.empty()) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) return false;
+    return SDL_NumJoysticks() <= 0;
+}
+
+void SdlHost::WaitForWork() {
+    if (SdlWaitBlocks()) {
+        {
+            std::lock_guard<std::mutex> guard(m_taskLock);
+            if (!m_tasks.empty() || m_stop) return;
+            m_sdlWaiting = true;
+        }
+        // Reading the window system's events here is what lets the event watch
+        // stamp a key the moment it comes in.
+        SDL_Event event;
+        SDL_WaitEventTimeout(&event, kSdlWaitMs);
+        std::lock_guard<std::mutex> guard(m_taskLock);
+        m_sdlWaiting = false;
+        return;
+    }
+    // The event watch has seen every event when it was queued: what is left in
+    // the queue is dropped, so that it never fills up.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::unique_lock<std::mutex> lock(m_taskLock);
+    m_taskReady.wait_for(lock, kPumpInterval, [this] { return !m_tasks.empty() || m_stop; });
 }
 
 void SdlHost::RunTasks() {
@@ -126,10 +175,16 @@ void SdlHost::Run(const std::function<void()>& call) {
     std::unique_lock<std::mutex> lock(m_taskLock);
     if (m_exited || m_stop) return;  // the process is ending: SDL is gone
     m_tasks.push_back(&task);
+    const bool wakeSdl = m_sdlWaiting;
     lock.unlock();
-    SDL_Event wake{};
-    wake.type = m_wakeEvent;
-    SDL_PushEvent(&wake);
+    m_taskReady.notify_one();
+    // Pushed outside the lock (an event watch may be calling Run); SDL is still
+    // up, since the host does not end while this task waits in its queue.
+    if (wakeSdl) {
+        SDL_Event wake{};
+        wake.type = m_wakeEvent;
+        SDL_PushEvent(&wake);
+    }
     lock.lock();
     m_taskDone.wait(lock, [&task] { return task.done; });
 }

@@ -8,6 +8,14 @@
 // millisecond stamps are never used), named by the caller with KeyNameTable and
 // kept per acquired keyboard in a KeyBuffer. Autorepeat is not a key press and
 // is dropped here.
+//
+// A call handed to the host is picked up at once whatever the video driver:
+// where SDL's event wait can block (X or Wayland with a window shown and no
+// joystick attached) the host blocks in it and a pushed event wakes it;
+// elsewhere SDL would only poll every millisecond, so the host waits on its own
+// task signal and pumps SDL's events at that same pace. The host thread runs
+// at a raised priority when the system allows it, so that a busy machine does
+// not delay the stamps it takes.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -58,6 +66,10 @@ public:
     // True when the video subsystem came up.
     bool VideoReady() const { return m_videoReady; }
     bool IsHostThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    // True when the host thread's priority was raised at start-up; false when
+    // the system refused (the host still runs, at normal priority, and its key
+    // stamps may then wait for a core on a busy machine: worth a log line).
+    bool PriorityRaised() const { return m_priorityRaised; }
 
     // Runs the call on the host thread and returns when it has run (runs it at
     // once when called from the host thread itself).
@@ -104,6 +116,8 @@ private:
     ~SdlHost();
     void Main();
     void RunTasks();
+    void WaitForWork();
+    bool SdlWaitBlocks() const;
     void OnEvent(const void* event);
     static int EventWatch(void* self, void* event);
 
@@ -116,11 +130,16 @@ private:
     std::thread m_thread;
     std::mutex m_taskLock;
     std::condition_variable m_taskDone;
+    std::condition_variable m_taskReady;  // a task was queued or the host must stop
     std::deque<Task*> m_tasks;
     bool m_stop = false;
     bool m_started = false;
     bool m_videoReady = false;
+    bool m_priorityRaised = false;
     std::uint32_t m_wakeEvent = 0;
+    // The host is blocked in SDL's event wait: a new task must push the wake
+    // event (under m_taskLock, so that SDL is never gone when it is pushed).
+    bool m_sdlWaiting = false;
 
     bool m_exited = false;
 
