@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "DirectInputBase.h"
 #include "SdlHost.h"
@@ -116,6 +118,47 @@ TEST_F(InputTest, ResponseWindowEndsAtItsDeadlineAndStopsTheAcquisition) {
     EXPECT_LT(waited, 900);
     EXPECT_EQ(SZandrelInputData::Instance().GetState(), INPUT_STATE_IDLE);
     EXPECT_FALSE(input.IsAcquiring());
+}
+
+// The input thread sleeps between reads; a stop, and a key to hand over,
+// must wake it rather than wait for its sleep to run out. Medians of a few
+// rounds, against half the keyboard's read interval: a thread that sleeps
+// its interval out takes about the whole of it every time.
+TEST_F(InputTest, StopsAndKeysAreAnsweredWithoutWaitingForTheReadInterval) {
+    const auto slice = milliseconds(SZandrelInput::PollSlice(INPUT_DEVICE_KEYBOARD));
+    auto median = [](std::vector<Clock::duration> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::vector<Clock::duration> stops, keys;
+    for (int round = 0; round < 15; ++round) {
+        ASSERT_TRUE(input.StartAcquisition());
+        auto asked = Clock::now();
+        ASSERT_TRUE(input.StopAcquisition());
+        stops.push_back(Clock::now() - asked);
+
+        ASSERT_TRUE(input.StartAcquisition());
+        auto pressed = Clock::now();
+        Tap(SDL_SCANCODE_A, 'a');
+        ASSERT_TRUE(input.WaitForResponse(1000, true, false));
+        keys.push_back(Clock::now() - pressed);
+        EXPECT_FALSE(input.IsAcquiring());
+        EXPECT_EQ(SZandrelInputData::Instance().GetState(), INPUT_STATE_IDLE);
+    }
+    EXPECT_LT(median(stops), slice / 2);
+    EXPECT_LT(median(keys), slice / 2);
+}
+
+TEST_F(InputTest, WaitUntilAnInstantNeverEndsBeforeIt) {
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(input.StartAcquisition());
+        const auto opened = input.GetAcquisitionOrigin();
+        EXPECT_LE(opened, Clock::now());
+        const auto deadline = opened + milliseconds(3) + std::chrono::microseconds(137 * round);
+        EXPECT_FALSE(input.WaitForResponseUntil(deadline, true, true));
+        EXPECT_GE(Clock::now(), deadline);
+        EXPECT_FALSE(input.IsAcquiring());
+    }
 }
 
 TEST_F(InputTest, StartWhileAnAcquisitionRunsStartsAFreshOne) {

@@ -126,7 +126,9 @@ public:
             for (const SubjectStep& step : m_steps) {
                 ++count;
                 if (!WaitForAcquisition(count, 30000)) return;
-                auto started = Clock::now();
+                // The window opened at the origin of its reaction times, a
+                // little before this thread could see it open.
+                auto started = SZandrelInputData::Instance().GetOrigin();
                 startedAt.push_back(started);
                 if (step.act) {
                     std::this_thread::sleep_until(started + milliseconds(step.afterMs));

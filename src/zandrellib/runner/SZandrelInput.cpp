@@ -9,11 +9,14 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "DirectInputBase.h"
 #include "Events.h"
 #include "LibResourceString.h"
 #include "LogExperiment.h"
+#include "SdlHost.h"
 #include "SystemChrono.h"
 #include "Thread.h"
 
@@ -28,6 +31,37 @@ namespace {
 
 using platform::AutoResetEvent;
 
+using Clock = std::chrono::steady_clock;
+
+// An automatic-reset signal waited for up to an instant rather than for a
+// count of milliseconds: the end of a response window is an instant, and a
+// wait rounded to whole milliseconds ends it up to one late.
+class DeadlineSignal {
+public:
+    void Set() {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_set = true;
+        }
+        m_changed.notify_all();
+    }
+    void Reset() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_set = false;
+    }
+    bool WaitUntil(Clock::time_point deadline) {
+        std::unique_lock<std::mutex> lock(m_lock);
+        if (!m_changed.wait_until(lock, deadline, [this] { return m_set; })) return false;
+        m_set = false;
+        return true;
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    bool m_set = false;
+};
+
 // The handshakes between the controller and the input thread.
 struct InputEvents {
     AutoResetEvent start;    // controller -> thread: start an acquisition
@@ -36,9 +70,10 @@ struct InputEvents {
     AutoResetEvent ready;    // thread -> controller: idle, or device start failed
     AutoResetEvent started;  // thread -> controller: acquisition started
     AutoResetEvent stopped;  // thread -> controller: acquisition stopped
-    AutoResetEvent response; // thread -> controller: a key was taken
+    DeadlineSignal response; // thread -> controller: a key was taken
     void ResetAll() {
-        for (AutoResetEvent* e : {&start, &stop, &quit, &ready, &started, &stopped, &response}) e->Reset();
+        for (AutoResetEvent* e : {&start, &stop, &quit, &ready, &started, &stopped}) e->Reset();
+        response.Reset();
     }
 };
 
@@ -50,6 +85,47 @@ InputEvents& Events() {
 // The longest idle wait between two looks at the quit request: the thread is
 // never blocked for good.
 constexpr std::uint32_t IDLE_SLICE = 250;
+
+// How long the device watch blocks on the host at most before it looks at its
+// own end: bounds how long an ending input thread waits for it.
+constexpr std::chrono::milliseconds WATCH_SLICE{20};
+
+// The device host wakes its waiters on every key or joystick event but cannot
+// be woken by our stop and quit events. This watch turns the host's signal
+// into an event, so that the input thread waits on device, stop and quit
+// together and no stop waits for a sleep to run out.
+class DeviceWatch {
+public:
+    AutoResetEvent arrived;
+
+    bool Start() {
+        m_end = false;
+        return m_thread.Start([this] { return Run(); });
+    }
+    void End() {
+        m_end = true;
+        m_thread.Join();
+    }
+
+private:
+    int Run() {
+        // A key must reach the input thread however busy the machine is.
+        platform::Thread::TryRaiseCurrentPriority();
+        SdlHost& host = SdlHost::Instance();
+        std::uint64_t seen = host.InputSequence();
+        while (!m_end) {
+            std::uint64_t now = host.WaitForInput(seen, WATCH_SLICE);
+            if (now != seen) {
+                seen = now;
+                arrived.Set();
+            }
+        }
+        return 0;
+    }
+
+    platform::Thread m_thread;
+    std::atomic<bool> m_end{false};
+};
 
 // Priority of the calling thread, to be put back after an acquisition.
 struct SavedPriority {
@@ -129,6 +205,9 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
         return INPUT_THREAD_RESULT;
     }
     const std::uint32_t slice = SZandrelInput::PollSlice(mask);
+    // Without the watch the thread still works, reading at every slice.
+    DeviceWatch watch;
+    const bool watching = watch.Start();
 
     bool quit = false;
     while (!quit) {
@@ -153,30 +232,33 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
         // The origin comes first: whoever sees the acquiring state finds the
         // stopwatch already running.
         chrono.Start();
-        const auto origin = std::chrono::steady_clock::now();
+        const auto origin = Clock::now();
+        data.SetOrigin(origin);
         data.SetState(INPUT_STATE_ACQUIRING);
         events.started.Set();
 
-        bool acquiring = true;
-        while (acquiring) {
+        // One read of the devices; the engine hears of a key taken at once.
+        auto read = [&] {
             input.ClearEvents(false);
             HRESULT polled = input.Poll();
             if (polled != S_OK) data.SetErrorText(input.GetErrorText(polled));
-
             bool accepted = SZandrelInput::OfferEvents(input, origin);
             if (DevFailed(polled)) RecoverDevices(input, block->window, mask, polled);
+            if (accepted) events.response.Set();
+            return accepted;
+        };
 
-            if (accepted) {
-                events.response.Set();
-                continue;
-            }
-            if (events.stop.Wait(0)) {
+        bool acquiring = true;
+        while (acquiring) {
+            if (read()) continue;
+            int woken = watching ? platform::WaitForAny({&events.stop, &events.quit, &watch.arrived}, slice)
+                                 : platform::WaitForAny({&events.stop, &events.quit}, slice);
+            if (woken == 0 || woken == 1) {
                 acquiring = false;
-            } else if (events.quit.Wait(0)) {
-                acquiring = false;
-                quit = true;
-            } else {
-                input.WaitForInput(std::chrono::milliseconds(slice));
+                quit = woken == 1;
+                // A key that came before the request is still this
+                // acquisition's: read what the devices signalled meanwhile.
+                if (watching && watch.arrived.Wait(0)) read();
             }
         }
         RestorePriority(saved);
@@ -184,6 +266,7 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
         data.SetState(INPUT_STATE_IDLE);
         events.stopped.Set();
     }
+    if (watching) watch.End();
     data.SetState(INPUT_STATE_ENDED);
     input.Release();
     return INPUT_THREAD_RESULT;
@@ -196,8 +279,9 @@ SZandrelInput::SZandrelInput() : m_block(std::make_shared<Block>()) {}
 SZandrelInput::~SZandrelInput() { Quit(); }
 
 std::uint32_t SZandrelInput::PollSlice(int deviceMask) {
-    // Keys carry the time they arrived, so the keyboard alone can sleep
-    // longer; joystick buttons are stamped when read, so they are read often.
+    // Keys wake the thread and carry the time they arrived, so the keyboard
+    // alone is read again only as a safeguard; joystick buttons are stamped
+    // when read, so they are read often.
     return (deviceMask & INPUT_DEVICE_JOYSTICK) ? 1 : 10;
 }
 
@@ -291,9 +375,18 @@ bool SZandrelInput::StopAcquisition() {
 }
 
 bool SZandrelInput::WaitForResponse(std::uint32_t ms, bool stopOnResponse, bool stopOnTimeout) {
-    bool came = Events().response.Wait(ms);
+    return WaitForResponseUntil(Clock::now() + std::chrono::milliseconds(ms), stopOnResponse, stopOnTimeout);
+}
+
+bool SZandrelInput::WaitForResponseUntil(std::chrono::steady_clock::time_point deadline, bool stopOnResponse,
+                                         bool stopOnTimeout) {
+    bool came = Events().response.WaitUntil(deadline);
     if ((came && stopOnResponse) || (!came && stopOnTimeout)) StopAcquisition();
     return came;
+}
+
+std::chrono::steady_clock::time_point SZandrelInput::GetAcquisitionOrigin() const {
+    return SZandrelInputData::Instance().GetOrigin();
 }
 
 bool SZandrelInput::WaitAnyKey(std::uint32_t ms) {

@@ -7,9 +7,10 @@
 // StartAcquisition and StopAcquisition (each a handshake with a time limit),
 // the filters, and the keys taken. The input thread collects into the shared
 // SZandrelInputData and meets the controller through process-wide
-// automatic-reset events. It sleeps on the device host's input hub between
-// events instead of spinning, and every wait it makes is bounded, so it always
-// ends when asked.
+// automatic-reset events. Between two reads it sleeps until a device event, a
+// stop or a quit comes, whichever is first, so a stop is answered at once and
+// a key taken is signalled at once; every wait it makes is bounded, so it
+// always ends when asked.
 //
 // One controller runs the input thread of a process at a time.
 #include <chrono>
@@ -62,6 +63,13 @@ public:
     // Waits up to ms for a taken key; stops the acquisition when a key came and
     // stopOnResponse, or when none came and stopOnTimeout. True when one came.
     bool WaitForResponse(std::uint32_t ms, bool stopOnResponse, bool stopOnTimeout);
+    // The same up to an instant of the steady clock rather than a count of
+    // milliseconds, so that a response window ends where it should.
+    bool WaitForResponseUntil(std::chrono::steady_clock::time_point deadline, bool stopOnResponse,
+                              bool stopOnTimeout);
+    // When the last acquisition that started opened: the origin of its
+    // reaction times (meaningful once StartAcquisition returned true).
+    std::chrono::steady_clock::time_point GetAcquisitionOrigin() const;
     // A key wait's look: starts an acquisition when none runs, then waits up
     // to ms for a key (stopping the acquisition when one came).
     bool WaitAnyKey(std::uint32_t ms = 0);
@@ -79,8 +87,9 @@ public:
     bool IsRunning() const;
     const std::string& GetErrorText() const { return m_errorText; }
 
-    // How long the input thread sleeps on the device hub between two reads at
-    // most.
+    // How long the input thread goes at most without reading its devices
+    // when nothing wakes it (a device event, a stop or a quit wake it at
+    // once): joystick buttons are held states that raise no event.
     static std::uint32_t PollSlice(int deviceMask);
     // Offers every pressed or released event of one read to the collection,
     // timed from origin; true when any of them was taken (also when a later

@@ -86,6 +86,16 @@ int SZandrelInputData::GetAcquisitionCount() {
     return m_acquisitions;
 }
 
+void SZandrelInputData::SetOrigin(std::chrono::steady_clock::time_point origin) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_origin = origin;
+}
+
+std::chrono::steady_clock::time_point SZandrelInputData::GetOrigin() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_origin;
+}
+
 int SZandrelInputData::GetState() {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     return m_state;

@@ -3,6 +3,7 @@
 // during the current acquisition with their reaction times, the expected key
 // names, the filters, the thread's state and its last device error. One
 // instance for the process; every access holds its lock.
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -45,6 +46,10 @@ public:
     // Number of acquisitions started since the process began (each entry into
     // the acquiring state counts one), for traces and tests.
     int GetAcquisitionCount();
+    // The origin of the reaction times of the current (or last) acquisition,
+    // set before it shows as acquiring: the instant its response window opened.
+    void SetOrigin(std::chrono::steady_clock::time_point origin);
+    std::chrono::steady_clock::time_point GetOrigin();
     void SetErrorText(const char* text);
     std::string GetErrorText();
 
@@ -56,6 +61,7 @@ private:
     std::string m_errorText;
     int m_state = INPUT_STATE_NOT_READY;
     int m_acquisitions = 0;
+    std::chrono::steady_clock::time_point m_origin;
     bool m_onlyExpected = false;
     bool m_noRepeat = true;
 };
