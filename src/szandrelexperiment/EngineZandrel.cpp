@@ -52,8 +52,13 @@ void SleepMs(long long ms) {
     if (ms > 0) std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(ms));
 }
 
-long long NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+// Whole milliseconds from now to the instant, rounded up: a window that has
+// any time left reports at least one.
+int MsUntil(Clock::time_point instant) {
+    Clock::duration left = instant - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms);
 }
 
 std::string DateTimeText(const ENGINE_TIME& t) {
@@ -284,7 +289,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
     ScriptBase& script = GetScript();
     bool ok = true;
     const int n = script.GetEventCommandCount();
-    long long deadline = NowMs();
+    m_windowDeadline.reset();
     m_lastWaveDuration = 0;
     const bool simulation = IsVerification();
 
@@ -383,9 +388,10 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             int delay = platform::AtoI(script.GetEventParamByName("DELAY", i, trialRow).c_str());
             if (delay == 0) delay = DEFAULT_DELAY;
             if (m_input.StartAcquisition()) {
-                deadline = NowMs() + delay;
+                // The window lasts DELAY from the origin of its reaction times.
+                m_windowDeadline = m_input.GetAcquisitionOrigin() + std::chrono::milliseconds(delay);
             } else {
-                deadline = NowMs();
+                m_windowDeadline.reset();
                 ok = false;
                 Log("!! %s !!", Text("IDS_INPUT_DOWN").c_str());
             }
@@ -396,11 +402,14 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
         }
     }
 
-    if (!ok) return -1;
-    if (simulation) return 0;
-    long long left = deadline - NowMs();
-    if (left <= 0) return 0;
-    return left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
+    if (!ok || simulation || !m_windowDeadline) {
+        m_windowDeadline.reset();
+        return ok ? 0 : -1;
+    }
+    int left = MsUntil(*m_windowDeadline);
+    // A window already over is closed by CloseLateResponseWindow.
+    if (left == 0) m_windowDeadline.reset();
+    return left;
 }
 
 int EngineZandrel::TakeAnswer() {
@@ -418,15 +427,27 @@ int EngineZandrel::TakeAnswer() {
 int EngineZandrel::WaitResponse(int ms) {
     SetResponse("", 0);
     SetReactionTime(0);
-    int slice = std::min(ms, RESPONSE_SLICE);
+    int slice = std::max(0, std::min(ms, RESPONSE_SLICE));
     ms -= slice;
-    bool last = ms == 0;
-    if (m_input.WaitForResponse(static_cast<std::uint32_t>(slice), true, last)) return TakeAnswer();
+    bool last = ms <= 0;
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(slice);
+    // The window's own instant, never a whole millisecond around it; also
+    // when earlier slices ran late, the window ends no later than it should.
+    if (m_windowDeadline && *m_windowDeadline <= end) {
+        end = *m_windowDeadline;
+        last = true;
+    }
+    if (last) m_windowDeadline.reset();
+    if (m_input.WaitForResponseUntil(end, true, last)) {
+        m_windowDeadline.reset();
+        return TakeAnswer();
+    }
     SetResponse("", 0);
-    return ms;
+    return last ? 0 : ms;
 }
 
 int EngineZandrel::CloseLateResponseWindow() {
+    m_windowDeadline.reset();
     if (IsVerification() || !m_input.IsAcquiring()) return 0;
     m_input.StopAcquisition();
     SetResponse("", 0);

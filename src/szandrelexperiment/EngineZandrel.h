@@ -7,8 +7,10 @@
 // the closing screen.
 //
 // One object serves one pass and is used only by the thread that built it.
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "EngineBase.h"
@@ -45,7 +47,9 @@ public:
     // else the milliseconds left of the response window (0: none).
     int ExecuteTrialCommands(int trialRow);
     // One slice (at most a second) of the response window: the milliseconds
-    // still to wait, -1 when an answer was taken, -9999 on Escape.
+    // still to wait, -1 when an answer was taken, -9999 on Escape. The window
+    // that ExecuteTrialCommands opened ends at its exact instant (DELAY after
+    // the acquisition's origin), not at a whole millisecond.
     int WaitResponse(int ms);
     // After a command list whose response window had already passed while the
     // acquisition still ran: stops it and takes a key already given as the
@@ -104,4 +108,6 @@ private:
     ZandrelSound m_sound;
     SZandrelInput m_input;
     float m_lastWaveDuration = 0;
+    // The end of the open response window, none when no window is open.
+    std::optional<std::chrono::steady_clock::time_point> m_windowDeadline;
 };

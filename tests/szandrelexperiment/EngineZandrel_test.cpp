@@ -171,6 +171,31 @@ TEST_F(EngineZandrelTest, ResponseWindowIsWaitedInSlicesToItsDeadline) {
     EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(400));
 }
 
+TEST_F(EngineZandrelTest, ResponseWindowNeverEndsBeforeItsDelayFromTheOrigin) {
+    // Short windows, with a WAIT inside, where a deadline kept in whole
+    // milliseconds would end many of them up to one millisecond early.
+    std::string trials;
+    for (int t = 1; t <= 40; ++t) trials += "TRIAL" + std::to_string(t) + "=<a.bmp><two.wav>\r\n";
+    Configure(Script(trials, "X10=GET_INPUT<DELAY 9>\r\nX20=WAIT<2>\r\n"));
+    ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
+    SZandrelInput& input = engine.GetInput();
+    ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD));
+    input.SetFilters(true);
+    for (int t = 0; t < 40; ++t) {
+        SCOPED_TRACE(t);
+        int r = engine.BeginTrial(t, false);
+        ASSERT_GT(r, 0);
+        EXPECT_LE(r, 7);  // the WAIT took its share
+        while (r > 0) r = engine.WaitResponse(r);
+        auto ended = Clock::now();
+        EXPECT_EQ(r, 0);
+        EXPECT_FALSE(input.IsAcquiring());
+        EXPECT_GE(ended - input.GetAcquisitionOrigin(), std::chrono::milliseconds(9));
+        EXPECT_LT(ended - input.GetAcquisitionOrigin(), std::chrono::milliseconds(500));
+        sandbox.RemoveResponseFile(engine);
+    }
+}
+
 TEST_F(EngineZandrelTest, GetInputWithoutTheInputThreadFails) {
     Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", "X10=GET_INPUT<DELAY 100>\r\n"));
     ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
