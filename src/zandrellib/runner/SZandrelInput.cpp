@@ -261,10 +261,12 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
                 if (watching && watch.arrived.Wait(0)) read();
             }
         }
-        RestorePriority(saved);
         // Idle before the confirmation: the controller may start again at once.
         data.SetState(INPUT_STATE_IDLE);
         events.stopped.Set();
+        // Normal priority only once confirmed: a thread that gave up its
+        // priority first could wait for a busy core before it confirms.
+        RestorePriority(saved);
     }
     if (watching) watch.End();
     data.SetState(INPUT_STATE_ENDED);
