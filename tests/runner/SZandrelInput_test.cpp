@@ -58,19 +58,25 @@ protected:
 TEST_F(InputTest, ExpectedKeyIsTakenWithItsTimeAndOnlyOnce) {
     input.SetFilters(true);
     ASSERT_TRUE(input.StartAcquisition());
-    auto opened = Clock::now();
+    const auto origin = input.GetAcquisitionOrigin();
     Tap(SDL_SCANCODE_B, 'b');  // not an expected key
     EXPECT_FALSE(input.WaitForResponse(50, true, false));
     std::this_thread::sleep_for(milliseconds(120));
-    const long long pressedAt = MsSince(opened);
+    const auto sinceOrigin = [&] {
+        return std::chrono::duration_cast<milliseconds>(Clock::now() - origin).count();
+    };
+    const long long before = sinceOrigin();
     Tap(SDL_SCANCODE_L, 'l');
+    const long long after = sinceOrigin();
     EXPECT_TRUE(input.WaitForResponse(1000, true, false));
     EXPECT_FALSE(input.IsAcquiring());
     ASSERT_EQ(input.GetResponseCount(), 1);  // the release is not taken again
     EXPECT_EQ(input.GetFirstResponseName(), "CK_L");
-    // Stamped when the key arrived, not when the experiment thread woke.
-    EXPECT_GE(input.GetFirstResponseTime(), pressedAt);
-    EXPECT_LE(input.GetFirstResponseTime(), pressedAt + 5);
+    // Stamped when the key arrived (pushing it runs the stamping watch), not
+    // when the experiment thread woke: the time lies within the push itself,
+    // however busy the machine.
+    EXPECT_GE(input.GetFirstResponseTime(), before);
+    EXPECT_LE(input.GetFirstResponseTime(), after);
 }
 
 TEST_F(InputTest, AnyKeyFilterTakesEveryKeyAndEscapeStaysExpected) {
@@ -120,33 +126,22 @@ TEST_F(InputTest, ResponseWindowEndsAtItsDeadlineAndStopsTheAcquisition) {
     EXPECT_FALSE(input.IsAcquiring());
 }
 
-// The input thread sleeps between reads; a stop, and a key to hand over,
-// must wake it rather than wait for its sleep to run out. Medians of a few
-// rounds, against half the keyboard's read interval: a thread that sleeps
-// its interval out takes about the whole of it every time.
-TEST_F(InputTest, StopsAndKeysAreAnsweredWithoutWaitingForTheReadInterval) {
-    const auto slice = milliseconds(SZandrelInput::PollSlice(INPUT_DEVICE_KEYBOARD));
-    auto median = [](std::vector<Clock::duration> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::vector<Clock::duration> stops, keys;
+// The input thread sleeps between reads; a stop, and a key to hand over, wake
+// it. Round after round, each handshake is answered and each key handed over
+// with the thread back to idle. How quickly is the timing benchmark's to
+// measure ("acquisition start handshake", "key to engine").
+TEST_F(InputTest, StopsAndKeysAreAnsweredRoundAfterRound) {
     for (int round = 0; round < 15; ++round) {
         ASSERT_TRUE(input.StartAcquisition());
-        auto asked = Clock::now();
         ASSERT_TRUE(input.StopAcquisition());
-        stops.push_back(Clock::now() - asked);
 
         ASSERT_TRUE(input.StartAcquisition());
-        auto pressed = Clock::now();
         Tap(SDL_SCANCODE_A, 'a');
         ASSERT_TRUE(input.WaitForResponse(1000, true, false));
-        keys.push_back(Clock::now() - pressed);
+        EXPECT_EQ(input.GetFirstResponseName(), "CK_A");
         EXPECT_FALSE(input.IsAcquiring());
         EXPECT_EQ(SZandrelInputData::Instance().GetState(), INPUT_STATE_IDLE);
     }
-    EXPECT_LT(median(stops), slice / 2);
-    EXPECT_LT(median(keys), slice / 2);
 }
 
 TEST_F(InputTest, WaitUntilAnInstantNeverEndsBeforeIt) {
