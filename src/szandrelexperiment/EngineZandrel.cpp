@@ -87,6 +87,7 @@ COLORREF ColourOfScript(int value) {
 
 // Said once per process.
 bool g_ownPriorityNoted = false;
+bool g_devicePriorityNoted = false;
 
 }  // namespace
 
@@ -191,6 +192,11 @@ int EngineZandrel::RunExperiment() {
 }
 
 void EngineZandrel::NoteOwnPriority() {
+    // The device host stamps the keys: its priority matters as much as ours.
+    if (!g_devicePriorityNoted && !SdlHost::Instance().PriorityRaised()) {
+        g_devicePriorityNoted = true;
+        Log("%s", Text("IDS_DEVICE_HOST_PRIORITY_NOT_RAISED").c_str());
+    }
     if (platform::Thread::TryRaiseCurrentPriority() || g_ownPriorityNoted) return;
     g_ownPriorityNoted = true;
     Log("%s", Text("IDS_EXPERIMENT_PRIORITY_NOT_RAISED").c_str());
