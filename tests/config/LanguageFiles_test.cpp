@@ -69,8 +69,9 @@ TEST(LanguageFiles, InstalledAsWindows1252WithCrLfAndTheProgramsSections) {
         std::string bytes = testsupport::ReadAll(file);
         ASSERT_FALSE(bytes.empty()) << file;
         for (size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\n')
+            if (bytes[i] == '\n') {
                 ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << file << " has a bare line feed at " << i;
+            }
         }
         EXPECT_NE(bytes.rfind("\xEF\xBB\xBF", 0), 0u) << file << " starts with a byte-order mark";
         std::vector<std::string> sections = platform::IniFile::GetSectionNames(file);

@@ -133,7 +133,9 @@ TEST(IniFileWrite, EditsTable) {
                 std::optional<IniFile::Batch> batch;
                 if (batched) batch.emplace(path);
                 EXPECT_TRUE(IniFile::WriteString(path, c.section, c.key, c.value)) << c.name;
-                if (batch) EXPECT_TRUE(batch->Commit()) << c.name;
+                if (batch) {
+                    EXPECT_TRUE(batch->Commit()) << c.name;
+                }
             }
             if (c.after) {
                 EXPECT_EQ(ReadAll(path), *c.after) << c.name;
@@ -292,7 +294,9 @@ TEST(IniFileIndex, EditsKeepLookUpsRight) {
         if (batched) batch.emplace(path);
         for (const IndexStep& step : steps) {
             SCOPED_TRACE(step.name);
-            if (step.section) ASSERT_TRUE(IniFile::WriteString(path, step.section, step.key, step.value));
+            if (step.section) {
+                ASSERT_TRUE(IniFile::WriteString(path, step.section, step.key, step.value));
+            }
             EXPECT_EQ(IniFile::GetSectionNames(path), step.sections);
             EXPECT_EQ(IniFile::GetKeyNames(path, "s"), step.keysOfS);
             for (const auto& [where, expected] : step.reads) {
