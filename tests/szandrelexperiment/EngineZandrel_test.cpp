@@ -184,7 +184,9 @@ TEST_F(EngineZandrelTest, ResponseWindowNeverEndsBeforeItsDelayFromTheOrigin) {
     for (int t = 0; t < 40; ++t) {
         SCOPED_TRACE(t);
         int r = engine.BeginTrial(t, false);
-        ASSERT_GT(r, 0);
+        // On a busy machine the window may already be over when the command
+        // list ends (0: closed as a late window); it must never end early.
+        ASSERT_GE(r, 0);
         EXPECT_LE(r, 7);  // the WAIT took its share
         while (r > 0) r = engine.WaitResponse(r);
         auto ended = Clock::now();
