@@ -188,6 +188,7 @@ TEST_F(EngineZandrelTest, ResponseWindowNeverEndsBeforeItsDelayFromTheOrigin) {
         // list ends (0: closed as a late window); it must never end early.
         ASSERT_GE(r, 0);
         EXPECT_LE(r, 7);  // the WAIT took its share
+        if (r == 0) engine.CloseLateResponseWindow();  // as the trial loop does
         while (r > 0) r = engine.WaitResponse(r);
         auto ended = Clock::now();
         EXPECT_EQ(r, 0);
