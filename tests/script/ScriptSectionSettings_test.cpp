@@ -1,4 +1,5 @@
 #include "ScriptSectionSettings.h"
+#include "ScriptZandrel.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,7 @@ namespace {
 // A settings group with the main runner's levels.
 class ScriptSectionSettingsTest : public ScriptLogCapture {
 protected:
-    static void Levels(ScriptSectionSettings& s)
-    {
-        s.SetTrialOrderLevel(KEY_REQUIRED);
-        s.SetTrainingOrderLevel(KEY_OPTIONAL);
-        s.SetInstructionFormatLevel(KEY_OPTIONAL);
-        s.SetFinalMessageFormatLevel(KEY_OPTIONAL);
-        s.SetResponseFormatLevel(KEY_REQUIRED);
-        s.SetTextFormatLevel(KEY_OPTIONAL);
-        s.SetImageFormatLevel(KEY_OPTIONAL);
-        s.SetInputLevel(KEY_REQUIRED);
-        s.SetCorrectLevel(KEY_OPTIONAL);
-        s.SetSoundFeedbackLevel(KEY_OPTIONAL);
-        s.SetDisplayFeedbackLevel(KEY_OPTIONAL);
-        s.SetTextFeedbackLevel(KEY_OPTIONAL);
-        s.SetPauseLevel(KEY_OPTIONAL);
-        s.SetTrialCommandsLevel(KEY_OPTIONAL);
-        s.SetResponseStatusLevel(KEY_UNEXPECTED);
-        s.SetBreakInfoLevel(KEY_OPTIONAL);
-    }
+    static void Levels(ScriptSectionSettings& s) { ScriptZandrel::SetKeyLevels(s); }
 
     // Reads group n of a file made of the given sections; returns the result
     // and leaves the error lines of the log in m_errors.

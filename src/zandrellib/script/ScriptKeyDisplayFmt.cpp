@@ -23,18 +23,7 @@ ScriptKeyDisplayFmt::ScriptKeyDisplayFmt() { Clear(); }
 
 ScriptKeyDisplayFmt::ScriptKeyDisplayFmt(const ScriptKeyDisplayFmt& other) : ScriptKeyBase(other)
 {
-    Clear();
-    m_kind = other.m_kind;
-    m_bkUnset = other.m_bkUnset;
-    m_txtUnset = other.m_txtUnset;
-    other.GetFile(m_file);
-    other.GetFont(m_font);
-    other.GetSize(m_size);
-    other.GetBkColor(m_bkColor);
-    other.GetTxtColor(m_txtColor);
-    other.GetPosition(m_position);
-    other.GetSource(m_source);
-    ComposeParams();
+    *this = other;
 }
 
 ScriptKeyDisplayFmt& ScriptKeyDisplayFmt::operator=(const ScriptKeyDisplayFmt& other)

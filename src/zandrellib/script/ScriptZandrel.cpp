@@ -14,7 +14,12 @@ void ScriptZandrel::Reset()
 {
     ScriptBase::Reset();
     m_events.SetName("TRIAL_EVENTS");
-    ScriptSectionSettings& s = m_settings;
+    SetKeyLevels(m_settings);
+    m_settings.EnableResponseItems(4);
+}
+
+void ScriptZandrel::SetKeyLevels(ScriptSectionSettings& s)
+{
     s.SetTrialOrderLevel(KEY_REQUIRED);
     s.SetTrainingOrderLevel(KEY_OPTIONAL);
     s.SetInstructionFormatLevel(KEY_OPTIONAL);
@@ -31,7 +36,6 @@ void ScriptZandrel::Reset()
     s.SetTrialCommandsLevel(KEY_OPTIONAL);
     s.SetResponseStatusLevel(KEY_UNEXPECTED);
     s.SetBreakInfoLevel(KEY_OPTIONAL);
-    s.EnableResponseItems(4);
 }
 
 bool ScriptZandrel::Load(bool allGroups)

@@ -14,6 +14,8 @@ public:
     bool Load(bool allGroups) override;
     bool Save(const char* path, int mode) override;
     void Reset() override;
+    // The level of every settings key in the main runner's scripts.
+    static void SetKeyLevels(ScriptSectionSettings& settings);
     void ClearSections() override;
 
     // First parameter of CORRECT resolved for the 0-based trial row (left as
