@@ -577,10 +577,11 @@ Figure MeasureKeyStamp(const Options& o, KeyInjector& keys, bench::Lcg& random)
 
 #if defined(BENCH_HAVE_INPUT)
 // Reaction time error: the input thread of the runner, acquiring for a
-// response window; a key pushed at a known offset after the acquisition
-// started (when StartAcquisition returned to the engine); the reaction time
-// the thread measured minus that offset. Also how long the engine took to
-// learn of the answer, and the acquisition handshake.
+// response window; a key pushed at a known offset after the engine asked for
+// the acquisition (the window opens then: a key that comes before the input
+// thread confirmed is still taken); the reaction time the thread measured
+// minus that offset. Also how long the engine took to learn of the answer,
+// and the acquisition handshake.
 void MeasureReactionTime(const Options& o, KeyInjector& keys, bench::Lcg& random, Figure* error, Figure* noticed,
                          Figure* handshake, Figure* window)
 {
@@ -604,7 +605,7 @@ void MeasureReactionTime(const Options& o, KeyInjector& keys, bench::Lcg& random
             continue;
         }
         auto started = Clock::now();
-        auto when = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(offset));
+        auto when = asked + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(offset));
         Clock::time_point pushed = keys.PressAt(when);
         bool came = input.WaitForResponse(1000, true, true);
         auto woke = Clock::now();
@@ -612,7 +613,7 @@ void MeasureReactionTime(const Options& o, KeyInjector& keys, bench::Lcg& random
             ++lost;
             continue;
         }
-        double truth = MsBetween(started, pushed);
+        double truth = MsBetween(asked, pushed);
         double measured = input.GetFirstResponseTime();
         error->samples.push_back(measured - truth);
         absolute.push_back(std::fabs(measured - truth));

@@ -135,6 +135,7 @@ void DirectInputBase::Unacquire() {
 HRESULT DirectInputBase::Poll() {
     m_events.clear();
     m_inputSeen = SdlHost::Instance().InputSequence();
+    m_polledSequence = m_inputSeen;
     if (m_joystickOpen) {
         HRESULT result = ReadJoystick();
         if (result != S_OK) return result;

@@ -66,6 +66,10 @@ public:
     // after more than 16 key events, DIERR_NOTACQUIRED, DIERR_INPUTLOST; the
     // events read before it stay.
     HRESULT Poll();
+    // The device host's input sequence as the last Poll began. The host
+    // counts a key only once it is in the keyboard's buffer, so a read that
+    // succeeded (or overflowed) took every key counted up to it.
+    std::uint64_t PolledSequence() const { return m_polledSequence; }
     // When flushKeyboard, reads (and so drops) the keyboard's waiting events;
     // then empties the events.
     void ClearEvents(bool flushKeyboard);
@@ -105,5 +109,6 @@ private:
     std::string m_joystickGuid;
     int m_lastAxes[3] = {0, 0, 0};
     std::uint64_t m_inputSeen = 0;
+    std::uint64_t m_polledSequence = 0;
     std::string m_errorText;
 };

@@ -201,16 +201,25 @@ void SdlHost::OnEvent(const void* raw) {
     case SDL_KEYUP: {
         if (event.key.repeat) return;
         RawKeyEvent key;
-        key.stamp = std::chrono::steady_clock::now();
         key.sdlScancode = event.key.keysym.scancode;
         key.keycode = event.key.keysym.sym;
         key.pressed = event.type == SDL_KEYDOWN;
         {
             std::lock_guard<std::mutex> guard(m_keyLock);
-            for (KeyBuffer* buffer : m_keyBuffers) buffer->Push(key);
+            {
+                // Stamped, buffered and counted at once: whoever reads the
+                // count at an instant knows that every key stamped before it
+                // is counted and buffered (a response window may then end
+                // without asking the input thread for a last read).
+                std::lock_guard<std::mutex> counted(m_inputLock);
+                key.stamp = std::chrono::steady_clock::now();
+                for (KeyBuffer* buffer : m_keyBuffers) buffer->Push(key);
+                ++m_inputSequence;
+            }
             if (m_keyListener) m_keyListener(key);
         }
-        break;
+        m_inputChanged.notify_all();
+        return;
     }
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:

@@ -85,7 +85,9 @@ public:
     // has the keyboard. Keep it short; nullptr removes it.
     void SetKeyListener(std::function<void(const RawKeyEvent&)> listener);
 
-    // A counter bumped by every key or joystick event; WaitForInput blocks
+    // A counter bumped by every key or joystick event. A key is stamped, put
+    // into the buffers and counted in one step, so a count read at an instant
+    // covers every key stamped before it. WaitForInput blocks
     // until it differs from `seen` or the timeout passes, and returns it.
     std::uint64_t InputSequence();
     std::uint64_t WaitForInput(std::uint64_t seen, std::chrono::milliseconds timeout);

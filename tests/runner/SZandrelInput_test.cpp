@@ -122,8 +122,12 @@ TEST_F(InputTest, ResponseWindowEndsAtItsDeadlineAndStopsTheAcquisition) {
     long long waited = MsSince(start);
     EXPECT_GE(waited, 300);
     EXPECT_LT(waited, 900);
-    EXPECT_EQ(SZandrelInputData::Instance().GetState(), INPUT_STATE_IDLE);
     EXPECT_FALSE(input.IsAcquiring());
+    // The thread confirms the stop on its own.
+    auto asked = Clock::now();
+    while (SZandrelInputData::Instance().GetState() != INPUT_STATE_IDLE && MsSince(asked) < 2000)
+        std::this_thread::sleep_for(milliseconds(1));
+    EXPECT_EQ(SZandrelInputData::Instance().GetState(), INPUT_STATE_IDLE);
 }
 
 // The input thread sleeps between reads; a stop, and a key to hand over, wake
@@ -153,6 +157,22 @@ TEST_F(InputTest, WaitUntilAnInstantNeverEndsBeforeIt) {
         EXPECT_FALSE(input.WaitForResponseUntil(deadline, true, true));
         EXPECT_GE(Clock::now(), deadline);
         EXPECT_FALSE(input.IsAcquiring());
+    }
+}
+
+// A window that ran out is closed without waiting for the thread; the next
+// window, opened at once, still gets its key, with nothing of the last one.
+TEST_F(InputTest, AWindowClosedOnTimeOutLeavesTheNextKeyToTheNextWindow) {
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(input.StartAcquisition());
+        EXPECT_FALSE(input.WaitForResponseUntil(input.GetAcquisitionOrigin() + milliseconds(2), true, true));
+        ASSERT_TRUE(input.StartAcquisition());
+        Tap(SDL_SCANCODE_L, 'l');
+        ASSERT_TRUE(input.WaitForResponse(1000, true, false));
+        EXPECT_EQ(input.GetResponseCount(), 1);
+        EXPECT_EQ(input.GetFirstResponseName(), "CK_L");
+        EXPECT_GE(input.GetFirstResponseTime(), 0);
+        EXPECT_LT(input.GetFirstResponseTime(), 500);
     }
 }
 

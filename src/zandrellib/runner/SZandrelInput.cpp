@@ -17,7 +17,6 @@
 #include "LibResourceString.h"
 #include "LogExperiment.h"
 #include "SdlHost.h"
-#include "SystemChrono.h"
 #include "Thread.h"
 
 // What the thread procedure receives; shared with the thread so that it stays
@@ -25,6 +24,20 @@
 struct SZandrelInput::Block {
     DevWindow window = 0;
     int deviceMask = 0;
+    // The instant the engine asked for the acquisition: the zero of its
+    // reaction times, so that the window does not lose the time the input
+    // thread takes to wake. Written by the controller before it signals the
+    // start.
+    std::chrono::steady_clock::time_point origin;
+    // A read of the devices and the closing of a window exclude each other:
+    // a window closed without the stop handshake is read no more, so keys
+    // that come after it stay in the keyboard's buffer for the next one.
+    std::mutex readLock;
+    // The device host's input sequence up to which the input thread has read
+    // and offered every key.
+    std::uint64_t offered = 0;
+    // Set when the controller closed the window; cleared at the next start.
+    bool closed = false;
 };
 
 namespace {
@@ -48,6 +61,10 @@ public:
     void Reset() {
         std::lock_guard<std::mutex> lock(m_lock);
         m_set = false;
+    }
+    bool IsSet() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_set;
     }
     bool WaitUntil(Clock::time_point deadline) {
         std::unique_lock<std::mutex> lock(m_lock);
@@ -195,7 +212,6 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
     SZandrelInputData& data = SZandrelInputData::Instance();
     data.Reset();
     DirectInputBase input;
-    SystemChrono chrono;
     int mask = block->deviceMask;
 
     HRESULT result = OpenDevices(input, block->window, mask);
@@ -222,29 +238,39 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
         SavedPriority saved = SavePriority();
         if (!platform::Thread::TryRaiseCurrentPriority()) NotePriorityRefused();
 
-        // What the keyboard buffered while idle is not an answer to this window.
-        input.ClearEvents(true);
         // A stop or a response left over from the previous acquisition must
         // not end this one.
         events.stop.Reset();
         events.response.Reset();
         data.Reset();
-        // The origin comes first: whoever sees the acquiring state finds the
-        // stopwatch already running.
-        chrono.Start();
-        const auto origin = Clock::now();
+        // The origin comes first: whoever sees the acquiring state finds it
+        // set.
+        const auto origin = block->origin;
+        {
+            std::lock_guard<std::mutex> lock(block->readLock);
+            block->closed = false;
+        }
         data.SetOrigin(origin);
         data.SetState(INPUT_STATE_ACQUIRING);
         events.started.Set();
 
         // One read of the devices; the engine hears of a key taken at once.
+        // The first read also empties what the keyboard buffered while idle:
+        // only keys since the origin are answers to this window, and a buffer
+        // that overflowed meanwhile lost none of them.
+        bool first = true;
         auto read = [&] {
+            std::lock_guard<std::mutex> lock(block->readLock);
+            if (block->closed) return false;
             input.ClearEvents(false);
             HRESULT polled = input.Poll();
-            if (polled != S_OK) data.SetErrorText(input.GetErrorText(polled));
+            if (polled != S_OK && !(first && polled == DI_BUFFEROVERFLOW))
+                data.SetErrorText(input.GetErrorText(polled));
+            first = false;
             bool accepted = SZandrelInput::OfferEvents(input, origin);
             if (DevFailed(polled)) RecoverDevices(input, block->window, mask, polled);
             if (accepted) events.response.Set();
+            if (polled == S_OK || polled == DI_BUFFEROVERFLOW) block->offered = input.PolledSequence();
             return accepted;
         };
 
@@ -257,8 +283,10 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
                 acquiring = false;
                 quit = woken == 1;
                 // A key that came before the request is still this
-                // acquisition's: read what the devices signalled meanwhile.
-                if (watching && watch.arrived.Wait(0)) read();
+                // acquisition's, even one whose signal has not reached the
+                // watch yet: one more read (none once the window is closed).
+                if (watching) watch.arrived.Reset();
+                read();
             }
         }
         // Idle before the confirmation: the controller may start again at once.
@@ -294,7 +322,8 @@ bool SZandrelInput::OfferEvents(const DirectInputBase& input, std::chrono::stead
     bool accepted = false;
     INDATA event;
     for (int i = 0; input.GetEvent(i, &event); ++i) {
-        if (event.state == 0) continue;
+        // Keys from before the window opened belong to no answer.
+        if (event.state == 0 || event.stamp < origin) continue;
         event.name[sizeof event.name - 1] = 0;
         if (data.AddInput(event.name, ElapsedMs(origin, event.stamp))) accepted = true;
     }
@@ -353,11 +382,17 @@ bool SZandrelInput::AddExpectedKey(const char* name) { return SZandrelInputData:
 bool SZandrelInput::StartAcquisition() {
     InputEvents& events = Events();
     // An acquisition that outlived its response window is ended first, so
-    // the next window opens normally.
-    if (SZandrelInputData::Instance().GetState() == INPUT_STATE_ACQUIRING) StopAcquisition();
+    // the next window opens normally. One closed without the handshake needs
+    // no wait: the thread takes the stop before this start, and the keys
+    // since it wait in the buffer for this window.
+    if (m_stopPending)
+        m_stopPending = false;
+    else if (SZandrelInputData::Instance().GetState() == INPUT_STATE_ACQUIRING)
+        StopAcquisition();
     m_acquiring = true;
     events.started.Reset();
     events.response.Reset();
+    m_block->origin = Clock::now();
     events.start.Set();
     if (events.started.Wait(HANDSHAKE_TIMEOUT)) return true;
     // Nobody took the request: it must not start an acquisition later.
@@ -368,6 +403,7 @@ bool SZandrelInput::StartAcquisition() {
 
 bool SZandrelInput::StopAcquisition() {
     InputEvents& events = Events();
+    if (m_stopPending) return FinishPendingStop();
     m_acquiring = false;
     events.stopped.Reset();
     events.stop.Set();
@@ -383,8 +419,38 @@ bool SZandrelInput::WaitForResponse(std::uint32_t ms, bool stopOnResponse, bool 
 bool SZandrelInput::WaitForResponseUntil(std::chrono::steady_clock::time_point deadline, bool stopOnResponse,
                                          bool stopOnTimeout) {
     bool came = Events().response.WaitUntil(deadline);
-    if ((came && stopOnResponse) || (!came && stopOnTimeout)) StopAcquisition();
+    if (came && stopOnResponse) StopAcquisition();
+    if (!came && stopOnTimeout && !StopWithoutWaiting()) StopAcquisition();
     return came;
+}
+
+bool SZandrelInput::StopWithoutWaiting() {
+    InputEvents& events = Events();
+    // Held joystick buttons are found only by reading the device.
+    if (!m_acquiring || (m_block->deviceMask & INPUT_DEVICE_JOYSTICK)) return false;
+    {
+        std::lock_guard<std::mutex> lock(m_block->readLock);
+        // The host counts a key when it stamps it, so every key stamped
+        // before now is counted; when the input thread has offered all of
+        // them, a last read could only find keys from after the window.
+        if (m_block->offered != SdlHost::Instance().InputSequence()) return false;
+        // A key taken after the wait ran out is the handshake's to settle.
+        if (events.response.IsSet()) return false;
+        m_block->closed = true;
+    }
+    m_acquiring = false;
+    events.stopped.Reset();
+    events.stop.Set();
+    m_stopPending = true;
+    return true;
+}
+
+bool SZandrelInput::FinishPendingStop() {
+    m_stopPending = false;
+    InputEvents& events = Events();
+    if (events.stopped.Wait(HANDSHAKE_TIMEOUT)) return true;
+    events.stop.Reset();
+    return false;
 }
 
 std::chrono::steady_clock::time_point SZandrelInput::GetAcquisitionOrigin() const {
@@ -402,7 +468,7 @@ int SZandrelInput::GetResponseCount() { return SZandrelInputData::Instance().Get
 
 std::string SZandrelInput::GetResponseName(int i) { return SZandrelInputData::Instance().GetName(i); }
 
-std::string SZandrelInput::GetFirstResponseName() { return SZandrelInputData::Instance().GetName(0); }
+std::string SZandrelInput::GetFirstResponseName() { return GetResponseName(0); }
 
 int SZandrelInput::GetFirstResponseTime() { return SZandrelInputData::Instance().GetTime(0); }
 
@@ -430,6 +496,7 @@ void SZandrelInput::Quit() {
     }
     events.quit.Reset();
     m_acquiring = false;
+    m_stopPending = false;
 }
 
 bool SZandrelInput::IsRunning() const { return m_thread && m_thread->IsRunning(); }

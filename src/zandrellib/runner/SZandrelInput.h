@@ -62,13 +62,18 @@ public:
     bool StopAcquisition();
     // Waits up to ms for a taken key; stops the acquisition when a key came and
     // stopOnResponse, or when none came and stopOnTimeout. True when one came.
+    // A window that ends with no key and nothing left to read is closed at
+    // once: the thread reads no more for it and confirms the stop on its own
+    // (StopAcquisition waits for that confirmation; StartAcquisition needs
+    // none, the thread takes the stop first).
     bool WaitForResponse(std::uint32_t ms, bool stopOnResponse, bool stopOnTimeout);
     // The same up to an instant of the steady clock rather than a count of
     // milliseconds, so that a response window ends where it should.
     bool WaitForResponseUntil(std::chrono::steady_clock::time_point deadline, bool stopOnResponse,
                               bool stopOnTimeout);
-    // When the last acquisition that started opened: the origin of its
-    // reaction times (meaningful once StartAcquisition returned true).
+    // When the last acquisition that started opened (the instant
+    // StartAcquisition asked for it): the origin of its reaction times
+    // (meaningful once StartAcquisition returned true).
     std::chrono::steady_clock::time_point GetAcquisitionOrigin() const;
     // A key wait's look: starts an acquisition when none runs, then waits up
     // to ms for a key (stopping the acquisition when one came).
@@ -91,16 +96,24 @@ public:
     // when nothing wakes it (a device event, a stop or a quit wake it at
     // once): joystick buttons are held states that raise no event.
     static std::uint32_t PollSlice(int deviceMask);
-    // Offers every pressed or released event of one read to the collection,
-    // timed from origin; true when any of them was taken (also when a later
-    // event of the same read was refused).
+    // Offers every pressed or released event of one read stamped since
+    // origin to the collection, timed from origin; true when any of them was
+    // taken (also when a later event of the same read was refused).
     static bool OfferEvents(const DirectInputBase& input, std::chrono::steady_clock::time_point origin);
 
     struct Block;
 
 private:
+    // Ends a window that timed out without the stop handshake when no key
+    // can be waiting to be read; false when the handshake is needed.
+    bool StopWithoutWaiting();
+    // Waits for the confirmation of a stop asked for without waiting; true
+    // when it came.
+    bool FinishPendingStop();
+
     std::shared_ptr<Block> m_block;
     std::unique_ptr<platform::Thread> m_thread;
     std::string m_errorText;
     bool m_acquiring = false;
+    bool m_stopPending = false;
 };
