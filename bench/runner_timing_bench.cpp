@@ -649,6 +649,90 @@ void MeasureReactionTime(const Options& o, KeyInjector& keys, bench::Lcg& random
 }
 #endif
 
+#if defined(BENCH_HAVE_INPUT)
+// Joystick reaction time error: a virtual joystick's button pressed at a known
+// offset after the engine asked for the acquisition; the reaction time the
+// input thread measured minus that offset. Buttons are held states that the
+// thread reads every millisecond while a joystick is open, so the error is
+// that period plus the read. The joystick is the first one SDL lists; a real
+// one attached to the machine would be opened instead of ours.
+Figure MeasureJoystickReactionTime(const Options& o, bench::Lcg& random)
+{
+    Figure f{"joystick reaction time error", "", {}, nullptr, {}, {}};
+    SdlHost& host = SdlHost::Instance();
+    int index = -1;
+    int attached = 0;
+    SDL_Joystick* pad = nullptr;
+    host.Run([&] {
+        attached = SDL_NumJoysticks();
+        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 4, 0);
+        if (index >= 0) pad = SDL_JoystickOpen(index);
+    });
+    auto detach = [&] {
+        host.Run([&] {
+            if (pad) SDL_JoystickClose(pad);
+            if (index >= 0) SDL_JoystickDetachVirtual(index);
+        });
+    };
+    if (!pad || attached > 0) {
+        f.missing = pad ? "a joystick is attached to this machine" : "no virtual joystick in this SDL";
+        detach();
+        return f;
+    }
+    auto setButton = [&](bool down) {
+        Clock::time_point when;
+        host.Run([&] {
+            SDL_JoystickSetVirtualButton(pad, 0, down ? 1 : 0);
+            when = Clock::now();
+        });
+        return when;
+    };
+    SZandrelInput input;
+    if (!input.Start(0, INPUT_DEVICE_JOYSTICK)) {
+        f.missing = "input thread did not start on the joystick: " + input.GetErrorText();
+        detach();
+        return f;
+    }
+    input.SetFilters(false);
+    std::vector<double> absolute;
+    int lost = 0;
+    for (int i = 0; i < o.samples; ++i) {
+        double offset = random.Between(2.0, 30.0);
+        auto asked = Clock::now();
+        if (!input.StartAcquisition()) {
+            ++lost;
+            continue;
+        }
+        bench::SleepUntil(asked + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double, std::milli>(offset)));
+        Clock::time_point pressed = setButton(true);
+        bool came = input.WaitForResponse(1000, true, true);
+        setButton(false);
+        if (!came || input.GetResponseCount() == 0) {
+            ++lost;
+            continue;
+        }
+        double error = input.GetFirstResponseTime() - MsBetween(asked, pressed);
+        f.samples.push_back(error);
+        absolute.push_back(std::fabs(error));
+        // A held button is an answer again in the next window: it is let go
+        // and read as let go first.
+        bench::SleepUntil(Clock::now() + std::chrono::milliseconds(10));
+    }
+    input.Quit();
+    detach();
+    bench::Stats a = bench::Summarise(absolute);
+    bench::Stats e = bench::Summarise(f.samples);
+    char text[220];
+    std::snprintf(text, sizeof text,
+                  "virtual joystick read every 1 ms; |error|: median %.3f, p99 %.3f, max %.3f; signed from %.3f to %.3f",
+                  a.median, a.p99, a.max, e.min, e.max);
+    f.note = text;
+    if (lost) f.note += "; lost " + std::to_string(lost);
+    return f;
+}
+#endif
+
 #if defined(BENCH_HAVE_DRAW)
 // Flip: the whole-screen page handed to the device host and presented.
 Figure MeasureFlip(const Options& o, DevWindow window, int width, int height)
@@ -1058,6 +1142,9 @@ int RunTimings(const Options& o)
         rows.push_back(Figure{"reaction time error", "|error| p99 <= 1", {}, nullptr, "not measured yet", {}});
 #endif
     }
+#if defined(BENCH_HAVE_INPUT)
+    rows.push_back(MeasureJoystickReactionTime(o, random));
+#endif
     EngineFigures(o, folder, &rows);
 
     // What every Flip and every device call pays: a call handed to the device

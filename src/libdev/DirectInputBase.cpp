@@ -199,9 +199,12 @@ HRESULT DirectInputBase::ReadJoystick() {
     HRESULT result = S_OK;
     bool buttons[32] = {};
     int axes[3] = {0, 0, 0};
-    auto stamp = std::chrono::steady_clock::now();
+    // Stamped where the buttons are read: a read that waits for the host
+    // (busy presenting a page) must not date a press from before the wait.
+    std::chrono::steady_clock::time_point stamp;
     SdlHost::Instance().Run([&] {
         SDL_JoystickUpdate();
+        stamp = std::chrono::steady_clock::now();
         if (!SDL_JoystickGetAttached(m_joystick)) {
             result = DIERR_INPUTLOST;
             return;

@@ -123,10 +123,12 @@ TEST_F(InputTest, ResponseWindowEndsAtItsDeadlineAndStopsTheAcquisition) {
     EXPECT_GE(waited, 300);
     EXPECT_LT(waited, 900);
     EXPECT_FALSE(input.IsAcquiring());
-    // The thread confirms the stop on its own.
-    auto asked = Clock::now();
-    while (SZandrelInputData::Instance().GetState() != INPUT_STATE_IDLE && MsSince(asked) < 2000)
-        std::this_thread::sleep_for(milliseconds(1));
+    // A key after the window's end is not its answer.
+    Tap(SDL_SCANCODE_A, 'a');
+    std::this_thread::sleep_for(milliseconds(60));
+    EXPECT_EQ(input.GetResponseCount(), 0);
+    // The window closed without a handshake; a stop still gets one.
+    EXPECT_TRUE(input.StopAcquisition());
     EXPECT_EQ(SZandrelInputData::Instance().GetState(), INPUT_STATE_IDLE);
 }
 

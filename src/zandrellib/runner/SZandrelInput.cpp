@@ -226,17 +226,24 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
     const bool watching = watch.Start();
 
     bool quit = false;
+    // A start that came while a closed window was still acquiring begins the
+    // next acquisition at once.
+    bool restart = false;
+    SavedPriority saved;
     while (!quit) {
-        data.SetState(INPUT_STATE_IDLE);
-        events.ready.Set();
+        if (!restart) {
+            data.SetState(INPUT_STATE_IDLE);
+            events.ready.Set();
 
-        int woken = platform::WAIT_TIMEOUT_INDEX;
-        while (woken == platform::WAIT_TIMEOUT_INDEX)
-            woken = platform::WaitForAny({&events.start, &events.quit}, IDLE_SLICE);
-        if (woken == 1) break;
+            int woken = platform::WAIT_TIMEOUT_INDEX;
+            while (woken == platform::WAIT_TIMEOUT_INDEX)
+                woken = platform::WaitForAny({&events.start, &events.quit}, IDLE_SLICE);
+            if (woken == 1) break;
 
-        SavedPriority saved = SavePriority();
-        if (!platform::Thread::TryRaiseCurrentPriority()) NotePriorityRefused();
+            saved = SavePriority();
+            if (!platform::Thread::TryRaiseCurrentPriority()) NotePriorityRefused();
+        }
+        restart = false;
 
         // A stop or a response left over from the previous acquisition must
         // not end this one.
@@ -277,11 +284,15 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
         bool acquiring = true;
         while (acquiring) {
             if (read()) continue;
-            int woken = watching ? platform::WaitForAny({&events.stop, &events.quit, &watch.arrived}, slice)
-                                 : platform::WaitForAny({&events.stop, &events.quit}, slice);
-            if (woken == 0 || woken == 1) {
+            // The controller starts again without a stop only after it closed
+            // this window.
+            int woken = watching
+                            ? platform::WaitForAny({&events.stop, &events.quit, &events.start, &watch.arrived}, slice)
+                            : platform::WaitForAny({&events.stop, &events.quit, &events.start}, slice);
+            if (woken == 0 || woken == 1 || woken == 2) {
                 acquiring = false;
                 quit = woken == 1;
+                restart = woken == 2;
                 // A key that came before the request is still this
                 // acquisition's, even one whose signal has not reached the
                 // watch yet: one more read (none once the window is closed).
@@ -294,7 +305,7 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
         events.stopped.Set();
         // Normal priority only once confirmed: a thread that gave up its
         // priority first could wait for a busy core before it confirms.
-        RestorePriority(saved);
+        if (!restart) RestorePriority(saved);
     }
     if (watching) watch.End();
     data.SetState(INPUT_STATE_ENDED);
@@ -383,8 +394,8 @@ bool SZandrelInput::StartAcquisition() {
     InputEvents& events = Events();
     // An acquisition that outlived its response window is ended first, so
     // the next window opens normally. One closed without the handshake needs
-    // no wait: the thread takes the stop before this start, and the keys
-    // since it wait in the buffer for this window.
+    // no stop: the thread takes this start as its end, and the keys since it
+    // closed wait in the buffer for this window.
     if (m_stopPending)
         m_stopPending = false;
     else if (SZandrelInputData::Instance().GetState() == INPUT_STATE_ACQUIRING)
@@ -438,9 +449,11 @@ bool SZandrelInput::StopWithoutWaiting() {
         if (events.response.IsSet()) return false;
         m_block->closed = true;
     }
+    // The thread is not woken: on a virtual machine, waking a thread whose
+    // core sleeps can hold the waker for milliseconds, and the window is
+    // over only when this returns. The thread goes on waiting, reads no
+    // more, and ends the acquisition at the next start or stop.
     m_acquiring = false;
-    events.stopped.Reset();
-    events.stop.Set();
     m_stopPending = true;
     return true;
 }
@@ -448,6 +461,8 @@ bool SZandrelInput::StopWithoutWaiting() {
 bool SZandrelInput::FinishPendingStop() {
     m_stopPending = false;
     InputEvents& events = Events();
+    events.stopped.Reset();
+    events.stop.Set();
     if (events.stopped.Wait(HANDSHAKE_TIMEOUT)) return true;
     events.stop.Reset();
     return false;

@@ -63,9 +63,9 @@ public:
     // Waits up to ms for a taken key; stops the acquisition when a key came and
     // stopOnResponse, or when none came and stopOnTimeout. True when one came.
     // A window that ends with no key and nothing left to read is closed at
-    // once: the thread reads no more for it and confirms the stop on its own
-    // (StopAcquisition waits for that confirmation; StartAcquisition needs
-    // none, the thread takes the stop first).
+    // once, without a handshake: the thread reads no more for it. The next
+    // StartAcquisition ends it as it starts the new one; a StopAcquisition
+    // hands the thread the stop and waits for its confirmation.
     bool WaitForResponse(std::uint32_t ms, bool stopOnResponse, bool stopOnTimeout);
     // The same up to an instant of the steady clock rather than a count of
     // milliseconds, so that a response window ends where it should.
@@ -107,8 +107,8 @@ private:
     // Ends a window that timed out without the stop handshake when no key
     // can be waiting to be read; false when the handshake is needed.
     bool StopWithoutWaiting();
-    // Waits for the confirmation of a stop asked for without waiting; true
-    // when it came.
+    // Ends an acquisition whose window was closed without a handshake: the
+    // stop and its confirmation; true when it came.
     bool FinishPendingStop();
 
     std::shared_ptr<Block> m_block;
