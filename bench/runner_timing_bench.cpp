@@ -576,12 +576,73 @@ Figure MeasureKeyStamp(const Options& o, KeyInjector& keys, bench::Lcg& random)
 }
 
 #if defined(BENCH_HAVE_INPUT)
+// One round of an answer: the acquisition asked for, the answer made, the
+// engine woken by it; the reaction time measured minus the true one.
+struct AnswerRound {
+    double error = 0.0;
+    Clock::time_point asked, started, made, woke;
+};
+
+// Rounds of answers made at a known offset (2 to 30 ms) after the engine asked
+// for the acquisition (the window opens then: an answer that comes before the
+// input thread confirmed is still taken). answer(when) makes the answer at
+// when and returns the instant it was made; after() runs once the wait ended,
+// then the round rests so that nothing of it lands in the next window.
+template <typename Answer, typename After>
+std::vector<AnswerRound> TimeAnswers(SZandrelInput& input, int samples, bench::Lcg& random, Answer answer,
+                                     After after, int* lost)
+{
+    std::vector<AnswerRound> rounds;
+    for (int i = 0; i < samples; ++i) {
+        double offset = random.Between(2.0, 30.0);
+        AnswerRound r;
+        r.asked = Clock::now();
+        if (!input.StartAcquisition()) {
+            ++*lost;
+            continue;
+        }
+        r.started = Clock::now();
+        r.made = answer(r.asked + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double, std::milli>(offset)));
+        bool came = input.WaitForResponse(1000, true, true);
+        r.woke = Clock::now();
+        after();
+        bench::SleepUntil(Clock::now() + std::chrono::milliseconds(20));
+        if (!came || input.GetResponseCount() == 0) {
+            ++*lost;
+            continue;
+        }
+        r.error = input.GetFirstResponseTime() - MsBetween(r.asked, r.made);
+        rounds.push_back(r);
+    }
+    return rounds;
+}
+
+// The errors of the rounds into the figure, its note telling the absolute
+// error (which the targets are about) and the signed range.
+void PutErrors(const std::vector<AnswerRound>& rounds, int lost, const std::string& prefix, Figure* f)
+{
+    std::vector<double> absolute;
+    for (const AnswerRound& r : rounds) {
+        f->samples.push_back(r.error);
+        absolute.push_back(std::fabs(r.error));
+    }
+    bench::Stats a = bench::Summarise(absolute);
+    bench::Stats e = bench::Summarise(f->samples);
+    char text[220];
+    std::snprintf(text, sizeof text, "%s|error|: median %.3f, p99 %.3f, max %.3f; signed error from %.3f to %.3f",
+                  prefix.c_str(), a.median, a.p99, a.max, e.min, e.max);
+    f->note = text;
+    if (lost) f->note += "; lost " + std::to_string(lost);
+    if (!f->target.empty()) {
+        double p99 = a.p99;
+        f->met = [p99](const bench::Stats&) { return p99 <= 1.0; };
+    }
+}
+
 // Reaction time error: the input thread of the runner, acquiring for a
-// response window; a key pushed at a known offset after the engine asked for
-// the acquisition (the window opens then: a key that comes before the input
-// thread confirmed is still taken); the reaction time the thread measured
-// minus that offset. Also how long the engine took to learn of the answer,
-// and the acquisition handshake.
+// response window, and a key; also how long the engine took to learn of the
+// answer, and the acquisition handshake.
 void MeasureReactionTime(const Options& o, KeyInjector& keys, bench::Lcg& random, Figure* error, Figure* noticed,
                          Figure* handshake, Figure* window)
 {
@@ -595,43 +656,14 @@ void MeasureReactionTime(const Options& o, KeyInjector& keys, bench::Lcg& random
         return;
     }
     input.SetFilters(false);
-    std::vector<double> absolute;
     int lost = 0;
-    for (int i = 0; i < o.samples; ++i) {
-        double offset = random.Between(2.0, 30.0);
-        auto asked = Clock::now();
-        if (!input.StartAcquisition()) {
-            ++lost;
-            continue;
-        }
-        auto started = Clock::now();
-        auto when = asked + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(offset));
-        Clock::time_point pushed = keys.PressAt(when);
-        bool came = input.WaitForResponse(1000, true, true);
-        auto woke = Clock::now();
-        if (!came || input.GetResponseCount() == 0) {
-            ++lost;
-            continue;
-        }
-        double truth = MsBetween(asked, pushed);
-        double measured = input.GetFirstResponseTime();
-        error->samples.push_back(measured - truth);
-        absolute.push_back(std::fabs(measured - truth));
-        noticed->samples.push_back(MsBetween(pushed, woke));
-        handshake->samples.push_back(MsBetween(asked, started));
-        // The key's release must not land in the next window: the next
-        // acquisition drops what arrived while the thread was idle.
-        bench::SleepUntil(Clock::now() + std::chrono::milliseconds(20));
+    std::vector<AnswerRound> rounds = TimeAnswers(
+        input, o.samples, random, [&](Clock::time_point when) { return keys.PressAt(when); }, [] {}, &lost);
+    PutErrors(rounds, lost, "", error);
+    for (const AnswerRound& r : rounds) {
+        noticed->samples.push_back(MsBetween(r.made, r.woke));
+        handshake->samples.push_back(MsBetween(r.asked, r.started));
     }
-    bench::Stats a = bench::Summarise(absolute);
-    bench::Stats e = bench::Summarise(error->samples);
-    char text[200];
-    std::snprintf(text, sizeof text, "|error|: median %.3f, p99 %.3f, max %.3f; signed error from %.3f to %.3f%s",
-                  a.median, a.p99, a.max, e.min, e.max, lost ? " (some samples lost)" : "");
-    error->note = text;
-    double p99 = a.p99;
-    error->met = [p99](const bench::Stats&) { return p99 <= 1.0; };
-    if (lost) error->note += "; lost " + std::to_string(lost);
 
     // The response window as the input controller keeps it, with no key:
     // from the confirmed start, a wait of d that stops the acquisition when
@@ -694,41 +726,19 @@ Figure MeasureJoystickReactionTime(const Options& o, bench::Lcg& random)
         return f;
     }
     input.SetFilters(false);
-    std::vector<double> absolute;
     int lost = 0;
-    for (int i = 0; i < o.samples; ++i) {
-        double offset = random.Between(2.0, 30.0);
-        auto asked = Clock::now();
-        if (!input.StartAcquisition()) {
-            ++lost;
-            continue;
-        }
-        bench::SleepUntil(asked + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double, std::milli>(offset)));
-        Clock::time_point pressed = setButton(true);
-        bool came = input.WaitForResponse(1000, true, true);
-        setButton(false);
-        if (!came || input.GetResponseCount() == 0) {
-            ++lost;
-            continue;
-        }
-        double error = input.GetFirstResponseTime() - MsBetween(asked, pressed);
-        f.samples.push_back(error);
-        absolute.push_back(std::fabs(error));
-        // A held button is an answer again in the next window: it is let go
-        // and read as let go first.
-        bench::SleepUntil(Clock::now() + std::chrono::milliseconds(10));
-    }
+    // A held button is an answer again in the next window: it is let go as
+    // soon as the wait ended.
+    std::vector<AnswerRound> rounds = TimeAnswers(
+        input, o.samples, random,
+        [&](Clock::time_point when) {
+            bench::SleepUntil(when);
+            return setButton(true);
+        },
+        [&] { setButton(false); }, &lost);
     input.Quit();
     detach();
-    bench::Stats a = bench::Summarise(absolute);
-    bench::Stats e = bench::Summarise(f.samples);
-    char text[220];
-    std::snprintf(text, sizeof text,
-                  "virtual joystick read every 1 ms; |error|: median %.3f, p99 %.3f, max %.3f; signed from %.3f to %.3f",
-                  a.median, a.p99, a.max, e.min, e.max);
-    f.note = text;
-    if (lost) f.note += "; lost " + std::to_string(lost);
+    PutErrors(rounds, lost, "virtual joystick read every 1 ms; ", &f);
     return f;
 }
 #endif
