@@ -237,6 +237,30 @@ TEST(SZandrelInputEvents, AKeyTakenInAReadIsSignalledEvenWhenALaterEventIsRefuse
     data.Reset();
 }
 
+// The keyboard's buffer also holds keys from before the window opened (while
+// idle, or after the last window closed): they are no answer to it.
+TEST(SZandrelInputEvents, KeysStampedBeforeTheWindowOpenedAreNotOffered) {
+    SZandrelInputData& data = SZandrelInputData::Instance();
+    data.Reset();
+    data.SetFilters(false, true);
+    DirectInputBase read;
+    auto origin = Clock::now();
+    INDATA early{};
+    std::snprintf(early.name, sizeof early.name, "%s", "CK_Q");
+    early.state = 1;
+    early.stamp = origin - std::chrono::microseconds(1);
+    INDATA onTime = early;
+    std::snprintf(onTime.name, sizeof onTime.name, "%s", "CK_W");
+    onTime.stamp = origin;
+    read.AddEvent(&early);
+    read.AddEvent(&onTime);
+    EXPECT_TRUE(SZandrelInput::OfferEvents(read, origin));
+    ASSERT_EQ(data.GetCount(), 1);
+    EXPECT_EQ(data.GetName(0), "CK_W");
+    EXPECT_EQ(data.GetTime(0), 0);
+    data.Reset();
+}
+
 TEST(SZandrelInputStart, DevicesDecideTheStart) {
     SZandrelInput input;
     // Neither device: the thread idles and never produces a key.

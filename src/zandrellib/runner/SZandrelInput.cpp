@@ -483,7 +483,7 @@ int SZandrelInput::GetResponseCount() { return SZandrelInputData::Instance().Get
 
 std::string SZandrelInput::GetResponseName(int i) { return SZandrelInputData::Instance().GetName(i); }
 
-std::string SZandrelInput::GetFirstResponseName() { return GetResponseName(0); }
+std::string SZandrelInput::GetFirstResponseName() { return SZandrelInputData::Instance().GetName(0); }
 
 int SZandrelInput::GetFirstResponseTime() { return SZandrelInputData::Instance().GetTime(0); }
 
