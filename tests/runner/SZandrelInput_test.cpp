@@ -282,50 +282,56 @@ TEST(SZandrelInputStart, DevicesDecideTheStart) {
     EXPECT_FALSE(input.IsRunning());
 }
 
-TEST(SZandrelInputJoystick, HeldButtonGivesOneEvent) {
+// A virtual joystick of 8 buttons, attached and opened on the device host;
+// detached when done (or earlier, to pull it out under a running input).
+struct VirtualPad {
     int index = -1;
     SDL_Joystick* pad = nullptr;
-    SdlHost::Instance().Run([&] {
-        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 8, 0);
-        if (index >= 0) pad = SDL_JoystickOpen(index);
-    });
-    if (!pad) GTEST_SKIP() << "no virtual joystick in this SDL";
-    {
-        SZandrelInput input;
-        ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD | INPUT_DEVICE_JOYSTICK)) << input.GetErrorText();
-        input.AddExpectedKey("BK_03");
-        input.SetFilters(true);
-        ASSERT_TRUE(input.StartAcquisition());
-        SdlHost::Instance().Run([&] { SDL_JoystickSetVirtualButton(pad, 2, 1); });
-        EXPECT_TRUE(input.WaitForResponse(1000, false, false));
-        std::this_thread::sleep_for(milliseconds(100));  // held: read again and again
-        EXPECT_EQ(input.GetResponseCount(), 1);
-        EXPECT_EQ(input.GetFirstResponseName(), "BK_03");
-        input.StopAcquisition();
-        SdlHost::Instance().Run([&] { SDL_JoystickSetVirtualButton(pad, 2, 0); });
+    VirtualPad() {
+        SdlHost::Instance().Run([&] {
+            index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 8, 0);
+            if (index >= 0) pad = SDL_JoystickOpen(index);
+        });
     }
-    SdlHost::Instance().Run([&] {
-        SDL_JoystickClose(pad);
-        SDL_JoystickDetachVirtual(index);
-    });
+    ~VirtualPad() { Detach(); }
+    void SetButton(int button, bool down) {
+        SdlHost::Instance().Run([&] { SDL_JoystickSetVirtualButton(pad, button, down ? 1 : 0); });
+    }
+    void Detach() {
+        SdlHost::Instance().Run([&] {
+            if (pad) SDL_JoystickClose(pad);
+            if (index >= 0) SDL_JoystickDetachVirtual(index);
+        });
+        pad = nullptr;
+        index = -1;
+    }
+};
+
+TEST(SZandrelInputJoystick, HeldButtonGivesOneEvent) {
+    VirtualPad joystick;
+    if (!joystick.pad) GTEST_SKIP() << "no virtual joystick in this SDL";
+    SZandrelInput input;
+    ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD | INPUT_DEVICE_JOYSTICK)) << input.GetErrorText();
+    input.AddExpectedKey("BK_03");
+    input.SetFilters(true);
+    ASSERT_TRUE(input.StartAcquisition());
+    joystick.SetButton(2, true);
+    EXPECT_TRUE(input.WaitForResponse(1000, false, false));
+    std::this_thread::sleep_for(milliseconds(100));  // held: read again and again
+    EXPECT_EQ(input.GetResponseCount(), 1);
+    EXPECT_EQ(input.GetFirstResponseName(), "BK_03");
+    input.StopAcquisition();
+    joystick.SetButton(2, false);
 }
 
 TEST(SZandrelInputJoystick, KeysAreStillTakenAfterTheJoystickIsLost) {
-    int index = -1;
-    SDL_Joystick* pad = nullptr;
-    SdlHost::Instance().Run([&] {
-        index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 0, 8, 0);
-        if (index >= 0) pad = SDL_JoystickOpen(index);
-    });
-    if (!pad) GTEST_SKIP() << "no virtual joystick in this SDL";
+    VirtualPad joystick;
+    if (!joystick.pad) GTEST_SKIP() << "no virtual joystick in this SDL";
     SZandrelInput input;
     ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD | INPUT_DEVICE_JOYSTICK)) << input.GetErrorText();
     input.SetFilters(false);
     ASSERT_TRUE(input.StartAcquisition());
-    SdlHost::Instance().Run([&] {
-        SDL_JoystickClose(pad);
-        SDL_JoystickDetachVirtual(index);
-    });
+    joystick.Detach();
     std::this_thread::sleep_for(milliseconds(50));
     // The key wait goes on with the keyboard.
     EXPECT_FALSE(input.WaitAnyKey(50));
