@@ -1,0 +1,50 @@
+#include "RecentFileList.h"
+
+#include <algorithm>
+
+#include "SettingsStore.h"
+
+RecentFileList::RecentFileList(std::string programName, int size)
+    : m_programName(std::move(programName)), m_size(size > 0 ? size : 1) {}
+
+std::string RecentFileList::GetKeyPath() const {
+    return "Software\\ORVIKdev\\" + m_programName + "\\Recent File List";
+}
+
+void RecentFileList::Load() {
+    m_paths.clear();
+    for (int i = 1; i <= m_size; ++i) {
+        platform::SettingValue value;
+        if (!platform::SettingsStore::Query(platform::Hive::User, GetKeyPath(), "File" + std::to_string(i), value))
+            continue;
+        if (value.type != platform::ValueType::String || value.text.empty()) continue;
+        if (std::find(m_paths.begin(), m_paths.end(), value.text) == m_paths.end()) m_paths.push_back(value.text);
+    }
+}
+
+void RecentFileList::Add(const std::string& newPath) {
+    // A copy: the caller's text may be one of the entries moved below.
+    const std::string path = newPath;
+    if (path.empty()) return;
+    m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
+    m_paths.insert(m_paths.begin(), path);
+    if (static_cast<int>(m_paths.size()) > m_size) m_paths.resize(static_cast<std::size_t>(m_size));
+    Store();
+}
+
+void RecentFileList::Remove(const std::string& oldPath) {
+    const std::string path = oldPath;
+    m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
+    Store();
+}
+
+void RecentFileList::Store() const {
+    for (int i = 1; i <= m_size; ++i) {
+        const std::string name = "File" + std::to_string(i);
+        if (i <= static_cast<int>(m_paths.size()))
+            platform::SettingsStore::SetString(platform::Hive::User, GetKeyPath(), name,
+                                               m_paths[static_cast<std::size_t>(i - 1)]);
+        else
+            platform::SettingsStore::DeleteValue(platform::Hive::User, GetKeyPath(), name);
+    }
+}

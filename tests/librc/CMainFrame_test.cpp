@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "CMainFrame.h"
+#include "DocumentBase.h"
+#include "FrameTestEnv.h"
+#include "RecordingFakes.h"
+#include "SettingsStore.h"
+#include "TestSupport.h"
+
+namespace {
+
+class NullDocument : public DocumentBase {
+public:
+    int saves = 0;
+
+protected:
+    bool OnNewDocument() override { return true; }
+    bool OnOpenDocument(const std::string&) override { return true; }
+    bool SaveDocument(const std::string&) override {
+        ++saves;
+        return true;
+    }
+};
+
+class CMainFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override { frametest::Sandbox(); }
+    // Each test its own program key.
+    std::string Program() const {
+        return std::string("FrameTest_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+};
+
+std::vector<int> CheckedLooks(const CMainFrame& frame) {
+    std::vector<int> checked;
+    for (int id : {205, 206, 207, 208, 209, 210, 215, 216, 217, 218}) {
+        QAction* a = uitest::Command(&frame, id);
+        if (a && a->isChecked()) checked.push_back(id);
+    }
+    return checked;
+}
+
+TEST_F(CMainFrameTest, TheLookIsKeptForTheNextStart) {
+    struct Case {
+        unsigned look;
+        std::vector<int> checked;
+    } cases[] = {
+        {208, {208}}, {216, {216}}, {205, {205}},
+        // No item for these: the Office 2007 look in its current style.
+        {212, {}}, {219, {}}, {4000, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        {
+            CMainFrame frame(Program(), "Test");
+            frame.OnApplicationLook(c.look);
+        }
+        EXPECT_EQ(CMainFrame::ReadStoredLook(Program()), c.look);
+        CMainFrame next(Program(), "Test");
+        EXPECT_EQ(next.GetApplicationLook(), c.look);
+        EXPECT_EQ(CheckedLooks(next), c.checked);
+    }
+}
+
+TEST_F(CMainFrameTest, AStoredLookFromTheSettingsIsUsedAndTheDefaultIs210) {
+    CMainFrame fresh(Program(), "Test");
+    EXPECT_EQ(fresh.GetApplicationLook(), 210u);
+    EXPECT_EQ(CheckedLooks(fresh), std::vector<int>{210});
+    platform::SettingsStore::SetDword(platform::Hive::User, "Software\\ORVIKdev\\" + Program() + "\\Workspace",
+                                      "ApplicationLook", 212);
+    CMainFrame stored(Program(), "Test");
+    EXPECT_EQ(stored.GetApplicationLook(), 212u);
+    EXPECT_TRUE(CheckedLooks(stored).empty());
+    // Choosing a look from the menu checks it.
+    uitest::Command(&stored, 209)->trigger();
+    EXPECT_EQ(CheckedLooks(stored), std::vector<int>{209});
+    EXPECT_EQ(CMainFrame::ReadStoredLook(Program()), 209u);
+}
+
+TEST_F(CMainFrameTest, HidingABarKeepsTheClientAreaAndTheWindowInPlace) {
+    CMainFrame frame(Program(), "Test");
+    frame.SetView(new QWidget);
+    frame.move(40, 30);
+    frame.resize(500, 400);
+    frame.show();
+    uitest::Flush();
+    const QSize before = frame.size();
+    const QPoint at = frame.pos();
+    const int statusHeight = frame.statusBar()->sizeHint().height();
+    ASSERT_GT(statusHeight, 0);
+
+    uitest::Command(&frame, CMainFrame::ID_VIEW_STATUS_BAR)->trigger();
+    uitest::Flush();
+    EXPECT_TRUE(frame.statusBar()->isHidden());
+    EXPECT_EQ(frame.size(), QSize(before.width(), before.height() - statusHeight));
+    EXPECT_EQ(frame.pos(), at);
+
+    uitest::Command(&frame, CMainFrame::ID_VIEW_STATUS_BAR)->trigger();
+    uitest::Flush();
+    EXPECT_EQ(frame.size(), before);
+
+    const int toolHeight = frame.GetToolBar()->sizeHint().height();
+    frame.GetToolBar()->hide();
+    uitest::Flush();
+    EXPECT_EQ(frame.size(), QSize(before.width(), before.height() - toolHeight));
+    frame.GetToolBar()->show();
+    uitest::Flush();
+    EXPECT_EQ(frame.size(), before);
+}
+
+TEST_F(CMainFrameTest, AMaximisedWindowKeepsItsSizeWhenABarChanges) {
+    CMainFrame frame(Program(), "Test");
+    frame.SetView(new QWidget);
+    frame.showMaximized();
+    uitest::Flush();
+    const QSize before = frame.size();
+    uitest::Command(&frame, CMainFrame::ID_VIEW_STATUS_BAR)->trigger();
+    uitest::Flush();
+    EXPECT_TRUE(frame.statusBar()->isHidden());
+    EXPECT_EQ(frame.size(), before);
+}
+
+TEST_F(CMainFrameTest, RecentFilesAreKeptNewestFirstAndReachTheNextStart) {
+    testsupport::TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(dir.file("file" + std::to_string(i) + ".txt"));
+        testsupport::WriteAll(paths.back(), "x");
+    }
+    {
+        CMainFrame frame(Program(), "Test");
+        NullDocument doc;
+        frame.SetDocument(&doc);
+        for (const std::string& p : paths) ASSERT_TRUE(doc.OpenDocumentFile(p));
+        ASSERT_TRUE(doc.OpenDocumentFile(paths[3]));  // moves up, no duplicate
+        EXPECT_EQ(frame.GetRecentFiles().GetPaths(),
+                  (std::vector<std::string>{paths[3], paths[5], paths[4], paths[2]}));
+        QAction* first = uitest::Command(&frame, CMainFrame::ID_FILE_MRU_FILE1);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_TRUE(first->text().endsWith("file3.txt"));
+    }
+    CMainFrame next(Program(), "Test");
+    NullDocument doc;
+    next.SetDocument(&doc);
+    EXPECT_EQ(next.GetRecentFiles().GetPaths().size(), 4u);
+    // Choosing an entry opens it; an entry whose file went away leaves the list.
+    ASSERT_EQ(next.GetRecentFiles().GetPaths(), (std::vector<std::string>{paths[3], paths[5], paths[4], paths[2]}));
+    uitest::Command(&next, CMainFrame::ID_FILE_MRU_FILE1 + 1)->trigger();
+    ASSERT_EQ(next.GetRecentFiles().GetPaths(), (std::vector<std::string>{paths[5], paths[3], paths[4], paths[2]}));
+    EXPECT_EQ(doc.GetPathName(), paths[5]);
+    std::filesystem::remove(paths[4]);
+    uitest::RecordingPrompt prompt;
+    uitest::Command(&next, CMainFrame::ID_FILE_MRU_FILE1 + 2)->trigger();
+    EXPECT_EQ(doc.GetPathName(), paths[5]);
+    EXPECT_EQ(next.GetRecentFiles().GetPaths(), (std::vector<std::string>{paths[5], paths[3], paths[2]}));
+    EXPECT_FALSE(uitest::Command(&next, CMainFrame::ID_FILE_MRU_FILE1 + 3)->isVisible());
+}
+
+TEST_F(CMainFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsTheWindow) {
+    struct Case {
+        int answer;
+        bool closes;
+        int saves;
+    } cases[] = {{platform::IDCANCEL, false, 0}, {platform::IDNO, true, 0}, {platform::IDYES, true, 1}};
+    testsupport::TempDir dir;
+    const std::string path = dir.file("doc.txt");
+    testsupport::WriteAll(path, "x");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        CMainFrame frame(Program(), "Test");
+        NullDocument doc;
+        frame.SetDocument(&doc);
+        ASSERT_TRUE(doc.OpenDocumentFile(path));
+        frame.show();
+        doc.SetModifiedFlag();
+        uitest::RecordingPrompt prompt({c.answer});
+        uitest::Command(&frame, CMainFrame::ID_APP_EXIT)->trigger();
+        uitest::Flush();
+        EXPECT_EQ(frame.isVisible(), !c.closes);
+        EXPECT_EQ(doc.saves, c.saves);
+        ASSERT_EQ(prompt.Boxes().size(), 1u);
+        EXPECT_EQ(prompt.Boxes()[0].caption, "Test");
+        EXPECT_NE(prompt.Boxes()[0].text.find("doc.txt"), std::string::npos);
+    }
+}
+
+TEST_F(CMainFrameTest, TheCaptionNamesTheDocumentAndCtrlSSaves) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("named.txt");
+    testsupport::WriteAll(path, "x");
+    CMainFrame frame(Program(), "Prog");
+    NullDocument doc;
+    frame.SetDocument(&doc);
+    frame.SetView(new QWidget);
+    ASSERT_TRUE(doc.OpenDocumentFile(path));
+    EXPECT_EQ(frame.windowTitle(), "named.txt - Prog");
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    doc.SetModifiedFlag();
+    QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(doc.saves, 1);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+}  // namespace
