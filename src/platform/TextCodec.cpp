@@ -111,6 +111,18 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
+std::string FirstCharacterWithoutCp1252(std::string_view utf8) {
+    size_t i = 0;
+    while (i < utf8.size()) {
+        uint32_t cp = 0;
+        size_t len = DecodeOne(utf8, i, cp);
+        if (len == 0) return std::string(utf8.substr(i, 1));
+        if (ToCp1252(cp) < 0) return std::string(utf8.substr(i, len));
+        i += len;
+    }
+    return std::string();
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {

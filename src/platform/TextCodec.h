@@ -12,6 +12,10 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // Every character to its byte; a character without one, or an invalid byte
 // sequence, becomes '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
+// The first character of a UTF-8 text that Windows-1252 has no byte for (as
+// its UTF-8 bytes; a broken sequence gives its first byte), "" when every
+// character has one. Lets a caller refuse a text instead of writing '?'.
+std::string FirstCharacterWithoutCp1252(std::string_view utf8);
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);

@@ -40,6 +40,26 @@ TEST(TextCodec, UnmappableAndBrokenBecomeQuestionMarks) {
     EXPECT_EQ(platform::Utf8ToCp1252("a\xC3z"), "a?z");                 // cut sequence
 }
 
+TEST(TextCodec, FirstCharacterWithoutCp1252) {
+    struct Case {
+        std::string utf8, expected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"plain", ""},
+        {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xC5\x93", ""},        // été, euro, oe all have a byte
+        {"a\xE2\x82\xAC" "b\xCE\xA9" "c\xD0\x96", "\xCE\xA9"},         // Greek omega before Cyrillic zhe
+        {"smile \xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},           // four-byte sequence whole
+        {"broken \xC3(", "\xC3"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::FirstCharacterWithoutCp1252(c.utf8), c.expected) << c.utf8;
+        if (c.expected.empty()) {
+            EXPECT_EQ(platform::Cp1252ToUtf8(platform::Utf8ToCp1252(c.utf8)), c.utf8) << "round trip of " << c.utf8;
+        }
+    }
+}
+
 TEST(TextCodec, ValidityTable) {
     struct Case {
         std::string bytes;

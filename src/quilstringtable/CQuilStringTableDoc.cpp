@@ -1,0 +1,63 @@
+#include "CQuilStringTableDoc.h"
+
+#include "LibResourceString.h"
+#include "Prompt.h"
+#include "TextCodec.h"
+
+CQuilStringTableDoc::CQuilStringTableDoc() = default;
+
+CQuilStringTableDoc::~CQuilStringTableDoc() = default;
+
+bool CQuilStringTableDoc::ValidateTranslation(const std::string& typed, const char* key, const char* section) {
+    // A character without a byte in the language files would be written as
+    // '?': the translation would be lost without a word.
+    std::string refused = platform::FirstCharacterWithoutCp1252(typed);
+    if (!refused.empty()) {
+        std::string text = LibResourceString::GetInstance()->GetString("IDS_CHARACTER_NOT_IN_LANGUAGE_FILES");
+        platform::GetPrompt().Show(StringTable::APPLICATION_TITLE, text + " '" + refused + "'",
+                                   platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        return false;
+    }
+    if (!WriteString(platform::Utf8ToCp1252(typed).c_str(), key, section)) {
+        platform::GetPrompt().Show(StringTable::APPLICATION_TITLE,
+                                   "Cannot write in file " + m_table.GetConfig().GetLanguageFilePath(),
+                                   platform::PromptButtons::Ok, platform::PromptIcon::None);
+        return false;
+    }
+    SetChanged();
+    return true;
+}
+
+void CQuilStringTableDoc::StampIfChanged() {
+    if (m_changed)
+        m_table.WriteVersion();
+    m_changed = false;
+}
+
+bool CQuilStringTableDoc::OnNewDocument() {
+    if (m_firstNew) {
+        m_firstNew = false;
+        return true;
+    }
+    StampIfChanged();
+    NEW_COUNTRY country;
+    if (!m_newCountryDialog || !m_newCountryDialog(country))
+        return true;
+    int answer = platform::GetPrompt().Show(
+        StringTable::APPLICATION_TITLE, "Are you sure you want to create resources for country [" + country.code + "] ?",
+        platform::PromptButtons::YesNo, platform::PromptIcon::Question);
+    if (answer == platform::IDYES)
+        m_table.CreateCountry(country.code.c_str(), country.language.c_str(), country.authors.c_str());
+    return true;
+}
+
+std::string CQuilStringTableDoc::CaptionOfKey(const std::string& key) {
+    std::string caption = key;
+    for (size_t at = caption.find("IDS_"); at != std::string::npos; at = caption.find("IDS_", at))
+        caption.erase(at, 4);
+    for (char& c : caption) {
+        if (c == '_')
+            c = ' ';
+    }
+    return caption;
+}
