@@ -101,5 +101,7 @@ function(zandrel_program)
   target_link_libraries(${ZP_NAME} PRIVATE ${ZP_DEPS})
   if(NOT ZP_NO_INSTALL)
     install(TARGETS ${ZP_NAME} RUNTIME DESTINATION bin)
+    # The install test checks that every installed program arrives.
+    set_property(GLOBAL APPEND PROPERTY ZANDREL_INSTALLED_PROGRAMS ${ZP_NAME})
   endif()
 endfunction()
