@@ -1,0 +1,59 @@
+#pragma once
+// The response-file joiner's application: start-up (settings, language texts,
+// the frame with its list view), the Open, Concatenate, About and manual
+// commands, and the offer to join before the list is lost. Several copies may
+// run at once.
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LibResourceString.h"
+
+class CMainFrame;
+class CQuilPostProcessingView;
+class LibRegistry;
+class PostProcessingDocument;
+class QtPrompt;
+
+class CQuilPostProcessingApp final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* TITLE = "QuilPostProcessing";
+    static constexpr const char* STRING_SECTIONS = "STRING_USUAL STRING_POST_PROCESSOR";
+    static constexpr int ID_CONCATENATE = 32771;
+    static constexpr int ID_HELP_MANUAL = 32773;
+
+    // A QApplication must exist. With installPrompt, boxes go through a Qt
+    // prompt owned by the application (tests install their own instead).
+    explicit CQuilPostProcessingApp(bool installPrompt = true);
+    ~CQuilPostProcessingApp() override;
+
+    // Start-up; false when the program must end (no language file).
+    bool InitInstance(const std::vector<std::string>& args);
+
+    CMainFrame* GetMainFrame() const { return m_frame.get(); }
+    PostProcessingDocument* GetDocument() const { return m_document.get(); }
+    CQuilPostProcessingView* GetView() const { return m_view; }
+
+    void OnFileOpen();
+    void OnConcatenate();
+    void OnAppAbout();
+    void OnHelpManual();
+
+protected:
+    // Closing the window offers the join once more; it closes whatever the answer.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    LibResourceString m_strings;
+    LibRegistry* m_registry = nullptr;
+    std::unique_ptr<QtPrompt> m_prompt;
+    std::unique_ptr<PostProcessingDocument> m_document;
+    std::unique_ptr<CMainFrame> m_frame;
+    CQuilPostProcessingView* m_view = nullptr;  // owned by the frame
+};
+
+// The whole program: "--help" and "--version" print and end; otherwise the
+// window until it is closed. 0 on a normal end, 1 when the start failed.
+int QuilPostProcessingMain(int argc, char** argv);

@@ -1,0 +1,192 @@
+// The joiner's window driven as a user drives it: commands clicked on the
+// toolbar or typed, the platform's file chooser and boxes replaced by fakes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <QToolBar>
+#include <filesystem>
+
+#include "CMainFrame.h"
+#include "CQuilPostProcessingApp.h"
+#include "CQuilPostProcessingView.h"
+#include "IniFile.h"
+#include "LibRegistry.h"
+#include "PackageConfig.h"
+#include "Process.h"
+#include "ProgramSandbox.h"
+#include "RecordingFakes.h"
+#include "UiHarness.h"
+
+namespace {
+
+using testsupport::ReadAll;
+using testsupport::WriteAll;
+
+class PostProcessingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        uitest::EnsureApplication();
+        WriteAll(m_box.Data("a.rsp"), "a\r\nb");
+        WriteAll(m_box.Data("b.rsp"), "c\r\n");
+    }
+    void TearDown() override { m_app.reset(); }
+
+    void Start() {
+        m_app = std::make_unique<CQuilPostProcessingApp>(false);
+        ASSERT_TRUE(m_app->InitInstance({}));
+        m_frame = m_app->GetMainFrame();
+        // Keys reach the window's shortcuts once it is the active one.
+        m_frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    }
+    // A click on the command's toolbar button, or the command itself when it
+    // has no button.
+    void Click(int id) {
+        QAction* action = uitest::Command(m_frame, id);
+        ASSERT_NE(action, nullptr) << id;
+        if (QWidget* button = m_frame->GetToolBar()->widgetForAction(action)) {
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            action->trigger();
+        }
+        uitest::Flush();
+    }
+    std::vector<std::string> Listed() const {
+        std::vector<std::string> texts;
+        auto* list = uitest::Control<QListWidget>(m_frame, CQuilPostProcessingView::IDC_LIST_FILES);
+        for (int i = 0; i < list->count(); ++i)
+            texts.push_back(list->item(i)->text().toStdString());
+        return texts;
+    }
+    void OpenBThenA() {
+        m_chooser.AnswerMany({m_box.Data("b.rsp"), m_box.Data("a.rsp")});
+        Click(CMainFrame::ID_FILE_OPEN);
+    }
+    static std::string DirResponse() { return LibRegistry::GetInstance()->ReadUserString("DirResponse", "?"); }
+
+    testsupport::ProgramSandbox m_box;
+    uitest::RecordingPrompt m_prompt;
+    uitest::RecordingFileChooser m_chooser;
+    std::unique_ptr<CQuilPostProcessingApp> m_app;
+    CMainFrame* m_frame = nullptr;
+};
+
+TEST_F(PostProcessingWindowTest, OpenListsTheChosenFilesInTheirOrderAndKeepsTheirFolder) {
+    Start();
+    ASSERT_TRUE(LibRegistry::GetInstance()->WriteUserString("DirResponse", "/lab/responses/"));
+    OpenBThenA();
+    ASSERT_EQ(m_chooser.Requests().size(), 1u);
+    EXPECT_EQ(m_chooser.Requests()[0].kind, FileChooserRequest::Kind::OpenMany);
+    EXPECT_EQ(m_chooser.Requests()[0].folder, "/lab/responses/");
+    EXPECT_EQ(m_chooser.Requests()[0].fileName, "*.rsp");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{m_box.Data("b.rsp"), m_box.Data("a.rsp")}));
+    EXPECT_EQ(DirResponse(), m_box.DataFolder());
+
+    // The same file again is listed twice; Cancel changes nothing.
+    m_chooser.AnswerMany({m_box.Data("a.rsp")});
+    Click(CMainFrame::ID_FILE_OPEN);
+    m_chooser.AnswerCancel();
+    ASSERT_TRUE(LibRegistry::GetInstance()->WriteUserString("DirResponse", "/elsewhere/"));
+    Click(CMainFrame::ID_FILE_OPEN);
+    EXPECT_EQ(Listed().size(), 3u);
+    EXPECT_EQ(DirResponse(), "/elsewhere/");
+}
+
+TEST_F(PostProcessingWindowTest, ConcatenateWritesTheJoinedBytes) {
+    Start();
+    QAction* concatenate = uitest::Command(m_frame, CQuilPostProcessingApp::ID_CONCATENATE);
+    ASSERT_NE(concatenate, nullptr);
+    EXPECT_FALSE(concatenate->isEnabled()) << "nothing to join";
+    OpenBThenA();
+    EXPECT_TRUE(concatenate->isEnabled());
+    m_chooser.Answer(m_box.Data("out.txt"));
+    Click(CQuilPostProcessingApp::ID_CONCATENATE);
+    EXPECT_EQ(m_chooser.Requests().back().kind, FileChooserRequest::Kind::Save);
+    EXPECT_EQ(m_chooser.Requests().back().defaultExtension, "txt");
+    EXPECT_EQ(ReadAll(m_box.Data("out.txt")), "c\r\na\r\nb\r\n");
+    EXPECT_TRUE(m_prompt.Boxes().empty());
+}
+
+TEST_F(PostProcessingWindowTest, NewAsksAfterAnOpenAndNotAfterAJoin) {
+    Start();
+    OpenBThenA();
+    QTest::keyClick(m_frame, Qt::Key_N, Qt::ControlModifier);  // No
+    ASSERT_EQ(m_prompt.Boxes().size(), 1u);
+    EXPECT_EQ(m_prompt.Boxes()[0].buttons, platform::PromptButtons::YesNo);
+    EXPECT_EQ(m_prompt.Boxes()[0].text, platform::IniFile::GetString(m_box.LanguageFile("FRA"), "STRING_POST_PROCESSOR",
+                                                                    "IDS_DO_YOU_WANT_TO_SAVE_YOUR_WORK"));
+    EXPECT_TRUE(Listed().empty());
+    EXPECT_FALSE(uitest::Command(m_frame, CQuilPostProcessingApp::ID_CONCATENATE)->isEnabled());
+
+    OpenBThenA();
+    m_chooser.Answer(m_box.Data("out.txt"));
+    Click(CQuilPostProcessingApp::ID_CONCATENATE);
+    QTest::keyClick(m_frame, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(m_prompt.Boxes().size(), 1u) << "no question right after a join";
+    EXPECT_TRUE(Listed().empty());
+}
+
+TEST_F(PostProcessingWindowTest, YesOnClosingJoinsThenTheWindowCloses) {
+    Start();
+    OpenBThenA();
+    m_prompt.Answer(platform::IDYES);
+    m_chooser.Answer(m_box.Data("out.txt"));
+    EXPECT_TRUE(m_frame->close());
+    EXPECT_EQ(ReadAll(m_box.Data("out.txt")), "c\r\na\r\nb\r\n");
+}
+
+TEST_F(PostProcessingWindowTest, RefusedOutputShowsItsReasonInABox) {
+    Start();
+    OpenBThenA();
+    m_chooser.Answer(m_box.Data("a.rsp"));  // one of the inputs
+    Click(CQuilPostProcessingApp::ID_CONCATENATE);
+    ASSERT_EQ(m_prompt.Boxes().size(), 1u);
+    EXPECT_EQ(m_prompt.Boxes()[0].text, m_box.Data("a.rsp") + ": the output is one of the files to join");
+    EXPECT_EQ(m_prompt.Boxes()[0].icon, platform::PromptIcon::Error);
+    EXPECT_EQ(m_prompt.Boxes()[0].caption, "QuilPostProcessing");
+    EXPECT_EQ(ReadAll(m_box.Data("a.rsp")), "a\r\nb");
+    QTest::keyClick(m_frame, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(m_prompt.Boxes().size(), 1u) << "a failed join counts as an attempt";
+}
+
+TEST_F(PostProcessingWindowTest, SaveCommandsNeverWrite) {
+    Start();
+    OpenBThenA();
+    for (int id : {CMainFrame::ID_FILE_SAVE, CMainFrame::ID_FILE_SAVE_AS}) {
+        EXPECT_FALSE(uitest::Command(m_frame, id)->isEnabled()) << id;
+    }
+    QTest::keyClick(m_frame, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(m_chooser.Requests().size() == 1u) << "no save dialog";
+}
+
+TEST_F(PostProcessingWindowTest, F1OpensTheManualPageAlone) {
+    std::filesystem::create_directories(m_box.ProgramFolder() + "Manual_FRA");
+    WriteAll(m_box.ProgramFolder() + "Manual_FRA/quilpostprocessing.htm", "<html></html>");
+    std::vector<std::vector<std::string>> started;
+    platform::Launcher previous = platform::SetLauncherForTests(
+        [&](const std::vector<std::string>& argv, bool, int*) {
+            started.push_back(argv);
+            return true;
+        });
+    Start();
+    QTest::keyClick(m_frame, Qt::Key_F1);
+    platform::SetLauncherForTests(previous);
+    ASSERT_EQ(started.size(), 1u) << (m_prompt.Texts().empty() ? "" : m_prompt.Texts().back());
+    EXPECT_EQ(started[0].back(), m_box.ProgramFolder() + "Manual_FRA/quilpostprocessing.htm");
+    EXPECT_EQ(started[0].size(), 2u);
+}
+
+TEST_F(PostProcessingWindowTest, MissingLanguageFileEndsTheStart) {
+    std::filesystem::remove(m_box.LanguageFile("FRA"));
+    std::filesystem::remove(m_box.LanguageFile("ENG"));
+    CQuilPostProcessingApp app(false);
+    EXPECT_FALSE(app.InitInstance({}));
+    ASSERT_FALSE(m_prompt.Texts().empty());
+    EXPECT_EQ(m_prompt.Texts().back(), "Ressource file not found " + m_box.ProgramFolder() + "PackageString.");
+    EXPECT_EQ(app.GetMainFrame(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+#pragma once
+// A built program of the suite started as a process of its own, offscreen,
+// with the test's settings store: for the tests that run several copies at
+// once or read what the program prints.
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace testsupport {
+
+class ProgramProcess {
+public:
+    // Starts program (a path) with the arguments; its standard output goes to
+    // outputFile when one is given.
+    ProgramProcess(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& outputFile = std::string()) {
+        std::vector<std::string> argv{program};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> cargv;
+        for (std::string& a : argv) cargv.push_back(a.data());
+        cargv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0) env.emplace_back(*e);
+        }
+        env.emplace_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<char*> cenv;
+        for (std::string& e : env) cenv.push_back(e.data());
+        cenv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!outputFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, cargv.data(), cenv.data()) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~ProgramProcess() {
+        if (m_pid > 0 && !m_ended) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, &m_status, 0);
+        }
+    }
+    ProgramProcess(const ProgramProcess&) = delete;
+    ProgramProcess& operator=(const ProgramProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // True once the process has ended (the status is then kept).
+    bool Ended() {
+        if (m_pid > 0 && !m_ended && ::waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_ended = true;
+        return m_ended;
+    }
+    // Waits for the end; the exit code, or -1 when a signal ended it.
+    int Wait() {
+        if (m_pid > 0 && !m_ended && ::waitpid(m_pid, &m_status, 0) == m_pid) m_ended = true;
+        return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+    }
+    // Asks the process to end; true when a signal (this one) ended it rather
+    // than an end of its own.
+    bool Terminate() {
+        if (Ended()) return false;
+        ::kill(m_pid, SIGTERM);
+        Wait();
+        return WIFSIGNALED(m_status) && WTERMSIG(m_status) == SIGTERM;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_status = 0;
+    bool m_ended = false;
+};
+
+// Watches processes for a while: false as soon as one of them ends by itself.
+inline bool StayRunning(const std::vector<ProgramProcess*>& processes, std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    while (std::chrono::steady_clock::now() < end) {
+        for (ProgramProcess* p : processes) {
+            if (p->Ended()) return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+}  // namespace testsupport
