@@ -1,0 +1,142 @@
+#include "SConfigModel.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "LibPath.h"
+#include "LibProfile.h"
+#include "LibResourceString.h"
+#include "PackageConfig.h"
+#include "Process.h"
+#include "Prompt.h"
+#include "ScgFile.h"
+
+namespace {
+
+void Box(const std::string& text, platform::PromptIcon icon, const std::string& caption = SConfigModel::CAPTION) {
+    platform::GetPrompt().Show(caption, text, platform::PromptButtons::Ok, icon);
+}
+
+// The path as the runner must get it: absolute, so that it neither depends on
+// the runner's working folder nor can be taken for an option. Its bytes stay.
+std::string AbsoluteScriptPath(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), error);
+    return error ? path : absolute.string();
+}
+
+}  // namespace
+
+SConfigModel::SConfigModel() : m_config(std::make_unique<PackageConfig>()), m_strings(LibResourceString::GetInstance()) {
+    ResetFromSettings();
+}
+
+SConfigModel::~SConfigModel() = default;
+
+std::string SConfigModel::Text(const char* key) const { return m_strings->GetString(key); }
+
+void SConfigModel::ResetFromSettings() {
+    m_config->ReadSettings();
+    m_dirStimuli = m_config->GetDirStimuli();
+    m_dirResponse = m_config->GetDirResponse();
+    m_subjectCode = m_config->GetSubjectCode();
+    m_subjectGroup = m_config->GetSubjectGroup();
+    m_firstName = m_config->GetFirstName();
+    m_lastName = m_config->GetLastName();
+    m_subjectInfo = m_config->GetSubjectInfo();
+    m_scriptFile.clear();
+    m_joystick = m_config->GetJoystick();
+    m_keyboard = m_config->GetKeyboard();
+    m_authoriseResponseOverwriting = m_config->GetAuthoriseResponseOverwriting();
+    m_subjects.clear();
+    m_scripts.clear();
+}
+
+bool SConfigModel::OpenFile(const std::string& path) {
+    if (LibProfile(path.c_str(), LibProfile::MODE_READ).IsInvalid()) {
+        Box(Text("IDS_CANNOT_READ_FILE") + " '" + path + "'", platform::PromptIcon::None);
+        return false;
+    }
+    ResetFromSettings();
+    std::vector<std::string> skipped;
+    ReadSubjects(path, &skipped);
+    ReadScripts(path);
+    if (!skipped.empty()) {
+        std::string keys;
+        for (const std::string& key : skipped) keys += (keys.empty() ? "" : ", ") + key;
+        Box(Text("IDS_SUBJECTS_WITHOUT_FIELDS") + " : " + keys, platform::PromptIcon::Warning);
+    }
+    return true;
+}
+
+bool SConfigModel::SaveFile(const std::string& path) {
+    if (!ScgFile::Save(path, m_subjects, m_scripts)) {
+        Box(Text("IDS_CANNOT_SAVE_FILE") + " '" + path + "'", platform::PromptIcon::None);
+        return false;
+    }
+    return true;
+}
+
+bool SConfigModel::ReadSubjects(const std::string& path, std::vector<std::string>* skippedKeys) {
+    return ScgFile::ReadSubjects(path, m_subjects, skippedKeys);
+}
+
+bool SConfigModel::ReadScripts(const std::string& path) { return ScgFile::ReadScripts(path, m_scripts); }
+
+void SConfigModel::GetSubject(STRUCTSUBJECT* out, int index) const {
+    if (out && index >= 0 && index < GetSubjectCount()) *out = m_subjects[static_cast<size_t>(index)];
+}
+
+void SConfigModel::AddSubject(const STRUCTSUBJECT* subject) {
+    if (!subject) return;
+    STRUCTSUBJECT copy;
+    copy.Set(subject->code, subject->group, subject->firstName, subject->lastName, subject->info);
+    m_subjects.push_back(std::move(copy));
+}
+
+void SConfigModel::RemoveSubject(int index) {
+    if (index >= 0 && index < GetSubjectCount()) m_subjects.erase(m_subjects.begin() + index);
+}
+
+void SConfigModel::GetScript(STRUCTSCRIPT* out, int index) const {
+    if (out && index >= 0 && index < GetScriptCount()) *out = m_scripts[static_cast<size_t>(index)];
+}
+
+void SConfigModel::AddScript(const STRUCTSCRIPT* script) {
+    if (script) m_scripts.push_back(*script);
+}
+
+void SConfigModel::RemoveScript(int index) {
+    if (index >= 0 && index < GetScriptCount()) m_scripts.erase(m_scripts.begin() + index);
+}
+
+bool SConfigModel::StartExperiment() {
+    PackageConfig& config = *m_config;
+    config.SetDirStimuli(m_dirStimuli.c_str(), false);
+    config.SetDirResponse(m_dirResponse.c_str(), false);
+    config.SetSubjectCode(m_subjectCode.c_str(), false);
+    config.SetSubjectGroup(m_subjectGroup.c_str(), false);
+    config.SetFirstName(m_firstName.c_str(), false);
+    config.SetLastName(m_lastName.c_str(), false);
+    config.SetSubjectInfo(m_subjectInfo.c_str(), false);
+    config.SetScriptFile(m_scriptFile.c_str());
+    config.SetJoystick(m_joystick);
+    config.SetKeyboard(m_keyboard);
+    config.SetAuthoriseResponseOverwriting(m_authoriseResponseOverwriting);
+
+    const std::string caption = Text("IDS_EXPERIMENT_CANNOT_START");
+    const int code = config.CheckSettings();
+    if (code != PackageConfig::CHECK_OK) {
+        Box(config.GetCheckMessage(code), platform::PromptIcon::Error, caption);
+        return false;
+    }
+    config.WriteSettings();
+
+    const std::string runner = config.GetExperimentProgramPath(0);
+    if (runner.empty() || !platform::StartProgram({runner, AbsoluteScriptPath(m_scriptFile)})) {
+        Box(Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION") + " : " + runner, platform::PromptIcon::Error, caption);
+        return false;
+    }
+    return true;
+}

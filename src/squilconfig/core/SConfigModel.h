@@ -1,0 +1,110 @@
+#pragma once
+// What the configuration program's document holds, without its window: the
+// subject and script lists of the open configuration file, and beside them the
+// values of the next run (folders, subject, script, input flags), which are
+// not part of the file: they come from the suite's settings whenever the
+// document is made, renewed or opened, and go back to them when a run starts.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ConfigRecords.h"
+
+class LibResourceString;
+class PackageConfig;
+
+class SConfigModel {
+public:
+    SConfigModel();
+    virtual ~SConfigModel();
+    SConfigModel(const SConfigModel&) = delete;
+    SConfigModel& operator=(const SConfigModel&) = delete;
+
+    // The run values from the suite's settings (read again), the script path
+    // empty, both lists emptied.
+    void ResetFromSettings();
+
+    // Open: when the file cannot be read, the box "<IDS_CANNOT_READ_FILE>
+    // '<path>'" and false, and nothing here has changed. Else the run values
+    // from the settings and the two lists from the file; subject keys whose
+    // value holds no field are named in a box; true.
+    bool OpenFile(const std::string& path);
+    // Save of the two lists in place of the file's SUBJECTS and SCRIPTS (every
+    // other section kept); a failure shows "<IDS_CANNOT_SAVE_FILE> '<path>'"
+    // and gives false, the old file untouched.
+    bool SaveFile(const std::string& path);
+
+    // Appends the file's subjects and replaces the scripts (see ScgFile).
+    bool ReadSubjects(const std::string& path, std::vector<std::string>* skippedKeys = nullptr);
+    bool ReadScripts(const std::string& path);
+
+    int GetSubjectCount() const { return static_cast<int>(m_subjects.size()); }
+    void GetSubject(STRUCTSUBJECT* out, int index) const;
+    void AddSubject(const STRUCTSUBJECT* subject);
+    void RemoveSubject(int index);
+    void ClearSubjects() { m_subjects.clear(); }
+    const std::vector<STRUCTSUBJECT>& GetSubjects() const { return m_subjects; }
+
+    int GetScriptCount() const { return static_cast<int>(m_scripts.size()); }
+    void GetScript(STRUCTSCRIPT* out, int index) const;
+    void AddScript(const STRUCTSCRIPT* script);
+    void RemoveScript(int index);
+    void ClearScripts() { m_scripts.clear(); }
+    const std::vector<STRUCTSCRIPT>& GetScripts() const { return m_scripts; }
+
+    std::string GetDirStimuli() const { return m_dirStimuli; }
+    std::string GetDirResponse() const { return m_dirResponse; }
+    std::string GetSubjectCode() const { return m_subjectCode; }
+    std::string GetSubjectGroup() const { return m_subjectGroup; }
+    std::string GetFirstName() const { return m_firstName; }
+    std::string GetLastName() const { return m_lastName; }
+    std::string GetSubjectInfo() const { return m_subjectInfo; }
+    std::string GetScriptFile() const { return m_scriptFile; }
+    int GetJoystick() const { return m_joystick; }
+    int GetKeyboard() const { return m_keyboard; }
+    int GetAuthoriseResponseOverwriting() const { return m_authoriseResponseOverwriting; }
+    void SetDirStimuli(const std::string& text) { m_dirStimuli = text; }
+    void SetDirResponse(const std::string& text) { m_dirResponse = text; }
+    void SetSubjectCode(const std::string& text) { m_subjectCode = text; }
+    void SetSubjectGroup(const std::string& text) { m_subjectGroup = text; }
+    void SetFirstName(const std::string& text) { m_firstName = text; }
+    void SetLastName(const std::string& text) { m_lastName = text; }
+    void SetSubjectInfo(const std::string& text) { m_subjectInfo = text; }
+    void SetScriptFile(const std::string& text) { m_scriptFile = text; }
+    void SetJoystick(int value) { m_joystick = value; }
+    void SetKeyboard(int value) { m_keyboard = value; }
+    void SetAuthoriseResponseOverwriting(int value) { m_authoriseResponseOverwriting = value; }
+
+    // Start of a run with the current values: they are checked (the first
+    // failing check is shown, caption IDS_EXPERIMENT_CANNOT_START, and nothing
+    // is written); then the ten subject, folder and input values are written
+    // to the settings and the main runner is started, detached, with exactly
+    // two arguments: its own path and the script path made absolute. A runner
+    // that cannot be started shows "<IDS_CANNOT_FIND_EXPERIMENT_APPLICATION> :
+    // <runner path>". True when the runner was started.
+    bool StartExperiment();
+
+    // Caption of the boxes.
+    static constexpr const char* CAPTION = "SQuilConfig";
+
+protected:
+    PackageConfig& Config() { return *m_config; }
+    std::string Text(const char* key) const;
+
+private:
+    std::unique_ptr<PackageConfig> m_config;
+    LibResourceString* m_strings = nullptr;
+    std::string m_dirStimuli;
+    std::string m_dirResponse;
+    std::string m_subjectCode;
+    std::string m_subjectGroup;
+    std::string m_firstName;
+    std::string m_lastName;
+    std::string m_subjectInfo;
+    std::string m_scriptFile;
+    int m_joystick = 0;
+    int m_keyboard = 1;
+    int m_authoriseResponseOverwriting = 0;
+    std::vector<STRUCTSUBJECT> m_subjects;
+    std::vector<STRUCTSCRIPT> m_scripts;
+};
