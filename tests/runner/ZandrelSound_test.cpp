@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "../libdev/SdlTestEnv.h"
-#include "../libdev/WaveBuilder.h"
+#include "WaveBuilder.h"
 #include "TestSupport.h"
 
 using namespace wavetest;

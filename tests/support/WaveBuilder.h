@@ -1,5 +1,6 @@
 #pragma once
-// Builds wave files byte by byte, so each test shows the layout it checks.
+// Builds wave and other RIFF files byte by byte, so each test shows the layout
+// it checks.
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,30 @@ inline std::string Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t 
 inline std::string Riff(const std::string& chunks, std::int64_t riffSize = -1) {
     std::uint32_t size = riffSize < 0 ? static_cast<std::uint32_t>(4 + chunks.size()) : static_cast<std::uint32_t>(riffSize);
     return "RIFF" + Le32(size) + "WAVE" + chunks;
+}
+
+// A LIST chunk of the given type around the chunks; listSize < 0 means the
+// true size.
+inline std::string List(const std::string& type, const std::string& chunks, std::int64_t listSize = -1) {
+    std::uint32_t size = listSize < 0 ? static_cast<std::uint32_t>(4 + chunks.size()) : static_cast<std::uint32_t>(listSize);
+    return "LIST" + Le32(size) + type + chunks;
+}
+
+// Bytes from hexadecimal digits; blanks and '|' between them are ignored.
+inline std::string Hex(const std::string& digits) {
+    std::string out;
+    int high = -1;
+    for (char c : digits) {
+        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (v < 0) continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            out += static_cast<char>(high * 16 + v);
+            high = -1;
+        }
+    }
+    return out;
 }
 
 // 16-bit samples of one constant value, `frames` frames of `channels`.
