@@ -152,6 +152,18 @@ bool ReadHead(const char* path, unsigned char* head, std::size_t want, std::size
     return true;
 }
 
+// The header of a file a probe accepted; the file may have changed since.
+bool ReadWholeHead(const char* path, unsigned char* head, std::size_t want) {
+    std::size_t got = 0;
+    std::uint64_t size = 0;
+    if (ReadHead(path, head, want, got, size) && got == want)
+        return true;
+    if (errno == 0)
+        errno = EIO;
+    DataSignalBase::SetError(0);
+    return false;
+}
+
 }  // namespace
 
 ChunkCode DataRichSignal::InfoChunkCode(InfoText text) {
@@ -517,17 +529,7 @@ bool DataRichSignal::SaveTextWithHeader(const char* path, ChunkCode formatCode) 
         if (!value.empty())
             header += std::string("\t") + key + "\t" + HeaderValue(value);
     }
-    std::string text = header + "\n";
-    for (unsigned i = 0; m_samples && i < m_count; ++i) {
-        if (formatCode == TXTI)
-            text += platform::FormatC("%d\n", m_samples[i]);
-        else
-            text += platform::FormatC("%f\n", ToPhysical(m_samples[i]));
-    }
-    if (!WriteWholeFile(path, text))
-        return false;
-    m_path = path;
-    return true;
+    return WriteTextFile(path, formatCode, header + "\n");
 }
 
 std::string DataRichSignal::ReadTextHeaderLine(const char* path) {
@@ -680,12 +682,8 @@ bool DataRichSignal::LoadRecorderFile(const char* path, bool readSamples) {
     if (ProbeRecorderFile(path, count) != PHYS)
         return false;
     unsigned char head[kRecorderHeader];
-    std::size_t got = 0;
-    std::uint64_t size = 0;
-    if (!ReadHead(path, head, sizeof head, got, size) || got != sizeof head) {
-        SetError(0);
+    if (!ReadWholeHead(path, head, sizeof head))
         return false;
-    }
     m_formatCode = PHYS;
     const int rate = Le16Signed(head + 134);
     m_rate = rate <= 0 ? 0u : rate < 200 ? static_cast<unsigned>(rate) * 1000u : static_cast<unsigned>(rate);
@@ -751,12 +749,8 @@ bool DataRichSignal::LoadTapeFile(const char* path, bool readSamples) {
     if (ProbeTapeFile(path, count) != DTAP)
         return false;
     unsigned char head[kTapeHeader];
-    std::size_t got = 0;
-    std::uint64_t size = 0;
-    if (!ReadHead(path, head, sizeof head, got, size) || got != sizeof head) {
-        SetError(0);
+    if (!ReadWholeHead(path, head, sizeof head))
         return false;
-    }
     m_formatCode = DTAP;
     m_rate = Le32(head);
     m_count = count;

@@ -459,8 +459,10 @@ bool DataSignalBase::WriteRaw(const char* path, ChunkCode formatCode) {
     return true;
 }
 
-bool DataSignalBase::WriteText(const char* path, ChunkCode formatCode) {
-    std::string text;
+bool DataSignalBase::WriteText(const char* path, ChunkCode formatCode) { return WriteTextFile(path, formatCode, ""); }
+
+bool DataSignalBase::WriteTextFile(const char* path, ChunkCode formatCode, const std::string& header) {
+    std::string text = header;
     for (unsigned i = 0; m_samples && i < m_count; ++i) {
         if (formatCode == TXTI)
             text += platform::FormatC("%d\n", m_samples[i]);

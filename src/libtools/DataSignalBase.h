@@ -108,6 +108,9 @@ protected:
     // line on); an announced count above the lines present is cut to them.
     bool ReadText(const char* path, ChunkCode formatCode, bool readSamples, unsigned announcedCount);
     bool WriteText(const char* path, ChunkCode formatCode);
+    // The header as it stands, then one value per line: "%d" of the samples
+    // (TXTI) or "%f" of their physical values.
+    bool WriteTextFile(const char* path, ChunkCode formatCode, const std::string& header);
     // Writes the bytes under a temporary name renamed over the path; reports
     // and returns false on failure.
     static bool WriteWholeFile(const char* path, const std::string& bytes);

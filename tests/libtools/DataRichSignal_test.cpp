@@ -6,6 +6,7 @@
 
 #include "DataRichSignal.h"
 #include "LibErrorMessage.h"
+#include "SignalTestSupport.h"
 #include "TestSupport.h"
 #include "WaveBuilder.h"
 
@@ -13,12 +14,8 @@ using namespace wavetest;
 
 namespace {
 
-std::vector<int> SamplesOf(const DataSignalBase& signal) {
-    std::vector<int> out;
-    for (unsigned i = 0; i < signal.GetCount() && signal.GetSamples(); ++i)
-        out.push_back(signal.GetSample(i));
-    return out;
-}
+using signaltest::SamplesOf;
+using RichSignal = signaltest::SignalFileTest;
 
 // A 149-byte recorder header followed by the samples.
 std::string RecorderFile(int year, int day, int month, const std::vector<std::int16_t>& samples) {
@@ -51,18 +48,6 @@ std::string TapeFile(std::uint32_t rate, const std::vector<std::int16_t>& sample
 
 const std::string kAirflowHeader =
     "oaf \tOral Airflow\tV_UNIT\tdm3/s\tSAMPLING_RATE\t1000\tDATA_COUNT\t3\tDATA_VAR_FORMAT\tint16_intel";
-
-class RichSignal : public ::testing::Test {
-protected:
-    void SetUp() override { m_reporter = std::make_unique<LibErrorMessage>(false); }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = m_dir.file(name);
-        testsupport::WriteAll(path, bytes);
-        return path;
-    }
-    testsupport::TempDir m_dir;
-    std::unique_ptr<LibErrorMessage> m_reporter;
-};
 
 }  // namespace
 

@@ -8,16 +8,13 @@
 
 #include "DataSignalBase.h"
 #include "LibErrorMessage.h"
+#include "SignalTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
 
-std::vector<int> SamplesOf(const DataSignalBase& signal) {
-    std::vector<int> out;
-    for (unsigned i = 0; i < signal.GetCount() && signal.GetSamples(); ++i)
-        out.push_back(signal.GetSample(i));
-    return out;
-}
+using signaltest::SamplesOf;
+using SignalFiles = signaltest::SignalFileTest;
 
 // A signal over the given samples at the given rate.
 class Signal : public DataSignalBase {
@@ -27,18 +24,6 @@ public:
         SetSamples(rate, static_cast<unsigned>(copy.size()), copy.data(), true);
     }
     using DataSignalBase::ReadText;
-};
-
-class SignalFiles : public ::testing::Test {
-protected:
-    void SetUp() override { m_reporter = std::make_unique<LibErrorMessage>(false); }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = m_dir.file(name);
-        testsupport::WriteAll(path, bytes);
-        return path;
-    }
-    testsupport::TempDir m_dir;
-    std::unique_ptr<LibErrorMessage> m_reporter;
 };
 
 struct LoadCase {

@@ -9,6 +9,7 @@
 #include "DataWave.h"
 #include "LibErrorMessage.h"
 #include "Prompt.h"
+#include "SignalTestSupport.h"
 #include "TestSupport.h"
 #include "WaveBuilder.h"
 
@@ -16,14 +17,7 @@ using namespace wavetest;
 
 namespace {
 
-std::vector<int> SamplesOf(const std::int16_t* samples, unsigned count) {
-    std::vector<int> out;
-    for (unsigned i = 0; samples && i < count; ++i)
-        out.push_back(samples[i]);
-    return out;
-}
-
-std::vector<int> SamplesOf(const DataWave& wave) { return SamplesOf(wave.GetSamples(), wave.GetCount()); }
+using signaltest::SamplesOf;
 
 class ScriptedPrompt final : public platform::Prompt {
 public:
@@ -40,20 +34,13 @@ public:
     int answer = platform::IDNO;
 };
 
-class WaveFiles : public ::testing::Test {
+class WaveFiles : public signaltest::SignalFileTest {
 protected:
     void SetUp() override {
-        m_reporter = std::make_unique<LibErrorMessage>(false);
+        SignalFileTest::SetUp();
         m_previous = platform::SetPrompt(&m_prompt);
     }
     void TearDown() override { platform::SetPrompt(m_previous); }
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = m_dir.file(name);
-        testsupport::WriteAll(path, bytes);
-        return path;
-    }
-    testsupport::TempDir m_dir;
-    std::unique_ptr<LibErrorMessage> m_reporter;
     ScriptedPrompt m_prompt;
     platform::Prompt* m_previous = nullptr;
 };
