@@ -186,7 +186,7 @@ TEST_F(SConfigModelTest, OpenThatCannotReadLeavesEverythingAsItWas) {
     SConfigModel model;
     ASSERT_TRUE(model.OpenFile(path));
     model.SetSubjectCode("TYPED");
-    std::vector<std::string> unreadable = {m_work + "missing.scg"};
+    std::vector<std::string> unreadable = {m_work + "missing.scg", m_work};
     if (!testsupport::RunningAsRoot()) {
         testsupport::WriteAll(m_work + "locked.scg", "[SUBJECTS]\r\nSUBJECT1=[Z9][1][][][]\r\n");
         ASSERT_EQ(::chmod((m_work + "locked.scg").c_str(), 0200), 0);

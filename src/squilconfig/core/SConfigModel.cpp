@@ -1,5 +1,7 @@
 #include "SConfigModel.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -10,11 +12,20 @@
 #include "Process.h"
 #include "Prompt.h"
 #include "ScgFile.h"
+#include "TextCodec.h"
 
 namespace {
 
 void Box(const std::string& text, platform::PromptIcon icon, const std::string& caption = SConfigModel::CAPTION) {
-    platform::GetPrompt().Show(caption, text, platform::PromptButtons::Ok, icon);
+    platform::GetPrompt().Show(platform::DecodeForDisplay(caption), text, platform::PromptButtons::Ok, icon);
+}
+
+// A box text made of a language text and a path or names: each part is
+// decoded on its own (the language file is Windows-1252, a path most often
+// UTF-8), so that the whole shows right.
+std::string Compose(const std::string& text, const char* separator, const std::string& detail,
+                    const char* closing = "") {
+    return platform::DecodeForDisplay(text) + separator + platform::DecodeForDisplay(detail) + closing;
 }
 
 // The path as the runner must get it: absolute, so that it neither depends on
@@ -54,8 +65,11 @@ void SConfigModel::ResetFromSettings() {
 }
 
 bool SConfigModel::OpenFile(const std::string& path) {
-    if (LibProfile(path.c_str(), LibProfile::MODE_READ).IsInvalid()) {
-        Box(Text("IDS_CANNOT_READ_FILE") + " '" + path + "'", platform::PromptIcon::None);
+    struct stat st {};
+    // A folder opens for reading too, but holds no configuration.
+    const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular || LibProfile(path.c_str(), LibProfile::MODE_READ).IsInvalid()) {
+        Box(Compose(Text("IDS_CANNOT_READ_FILE"), " '", path, "'"), platform::PromptIcon::None);
         return false;
     }
     ResetFromSettings();
@@ -65,14 +79,14 @@ bool SConfigModel::OpenFile(const std::string& path) {
     if (!skipped.empty()) {
         std::string keys;
         for (const std::string& key : skipped) keys += (keys.empty() ? "" : ", ") + key;
-        Box(Text("IDS_SUBJECTS_WITHOUT_FIELDS") + " : " + keys, platform::PromptIcon::Warning);
+        Box(Compose(Text("IDS_SUBJECTS_WITHOUT_FIELDS"), " : ", keys), platform::PromptIcon::Warning);
     }
     return true;
 }
 
 bool SConfigModel::SaveFile(const std::string& path) {
     if (!ScgFile::Save(path, m_subjects, m_scripts)) {
-        Box(Text("IDS_CANNOT_SAVE_FILE") + " '" + path + "'", platform::PromptIcon::None);
+        Box(Compose(Text("IDS_CANNOT_SAVE_FILE"), " '", path, "'"), platform::PromptIcon::None);
         return false;
     }
     return true;
@@ -128,14 +142,14 @@ bool SConfigModel::StartExperiment() {
     const std::string caption = Text("IDS_EXPERIMENT_CANNOT_START");
     const int code = config.CheckSettings();
     if (code != PackageConfig::CHECK_OK) {
-        Box(config.GetCheckMessage(code), platform::PromptIcon::Error, caption);
+        Box(platform::DecodeForDisplay(config.GetCheckMessage(code)), platform::PromptIcon::Error, caption);
         return false;
     }
     config.WriteSettings();
 
     const std::string runner = config.GetExperimentProgramPath(0);
     if (runner.empty() || !platform::StartProgram({runner, AbsoluteScriptPath(m_scriptFile)})) {
-        Box(Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION") + " : " + runner, platform::PromptIcon::Error, caption);
+        Box(Compose(Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION"), " : ", runner), platform::PromptIcon::Error, caption);
         return false;
     }
     return true;
