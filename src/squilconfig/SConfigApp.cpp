@@ -1,0 +1,169 @@
+#include "SConfigApp.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <cstdio>
+#include <cstring>
+
+#include "AboutBox.h"
+#include "LibRegistry.h"
+#include "PackageConfig.h"
+#include "Prompt.h"
+#include "QtPrompt.h"
+#include "SConfigDoc.h"
+#include "SConfigMainFrm.h"
+#include "SConfigView.h"
+#include "SingleInstance.h"
+#include "SystemAppVersion.h"
+#include "Folders.h"
+
+SConfigApp::SConfigApp(bool installPrompt) {
+    if (installPrompt) m_prompt = std::make_unique<QtPrompt>();
+}
+
+SConfigApp::~SConfigApp() {
+    if (m_prompt) m_prompt->AnswerAllPending();
+    m_frame.reset();
+    m_doc.reset();
+    delete m_registry;
+}
+
+std::string SConfigApp::ParseCommandLine(const std::vector<std::string>& args) {
+    if (args.empty()) return {};
+    if (args[0] == "--") return args.size() > 1 ? args[1] : std::string();
+    return args[0];
+}
+
+bool SConfigApp::InitInstance(const std::vector<std::string>& args) {
+    // The test comes first, so that a second copy is raised at once; it ends
+    // only once its arguments are read, and then silently.
+    m_instance = std::make_unique<SingleInstance>(PROGRAM_NAME);
+    const bool first = m_instance->Register();
+
+    LibRegistry::SetApplicationName(PROGRAM_NAME);
+    m_registry = new LibRegistry("ZandrelPackage", "ORVIKdev");
+
+    const std::string configPath = ParseCommandLine(args);
+
+    if (!first) {
+        if (m_instance->Failed()) {
+            platform::GetPrompt().Show(PROGRAM_NAME, "Failed to register window class!", platform::PromptButtons::Ok,
+                                       platform::PromptIcon::Error);
+        } else {
+            m_handedOver = true;
+        }
+        return false;
+    }
+    connect(m_instance.get(), &SingleInstance::raiseRequested, this, &SConfigApp::OnRaiseRequested);
+
+    {
+        PackageConfig config;
+        const std::string languageFile = config.GetLanguageFilePath();
+        if (!m_strings.Init(STRING_SECTIONS, languageFile.c_str())) {
+            platform::GetPrompt().Show(PROGRAM_NAME, "Ressource file not found " + languageFile,
+                                       platform::PromptButtons::Ok, platform::PromptIcon::Error);
+            return false;
+        }
+    }
+
+    m_doc = std::make_unique<SConfigDoc>();
+    m_frame = std::make_unique<SConfigMainFrm>();
+    m_view = new SConfigView(m_doc.get());
+    m_doc->SetView(m_view);
+    m_frame->SetView(m_view);
+    m_frame->SetDocument(m_doc.get());
+    m_frame->SetAboutHandler([this] { OnAppAbout(); });
+    AddProgramCommands();
+    connect(m_doc.get(), &DocumentBase::documentChanged, m_view, [this] {
+        m_view->OnInitialUpdate();
+        m_frame->FitToView();
+    });
+    connect(m_frame.get(), &SConfigMainFrm::closed, this, [this] {
+        if (m_prompt) m_prompt->AnswerAllPending();
+        emit ended();
+    });
+
+    const bool opened = configPath.empty() ? m_doc->NewDocument() : m_doc->OpenDocumentFile(configPath, false);
+    if (!opened) return false;
+
+    m_frame->show();
+    return true;
+}
+
+void SConfigApp::AddProgramCommands() {
+    SConfigMainFrm* frame = m_frame.get();
+    SConfigView* view = m_view;
+    SConfigDoc* doc = m_doc.get();
+    QMenu* fileMenu = frame->GetFileMenu();
+    QAction* editAsText = frame->AddCommand(fileMenu, SConfigMainFrm::ID_EDIT_AS_TEXT,
+                                            QStringLiteral("Edit as text"), QKeySequence());
+    // Placed after Save As, where the other commands on the file stand.
+    if (QAction* saveAs = frame->GetCommand(CMainFrame::ID_FILE_SAVE_AS)) {
+        fileMenu->removeAction(editAsText);
+        const QList<QAction*> actions = fileMenu->actions();
+        const qsizetype at = actions.indexOf(saveAs);
+        fileMenu->insertAction(at + 1 < actions.size() ? actions[at + 1] : nullptr, editAsText);
+    }
+    connect(editAsText, &QAction::triggered, doc, &SConfigDoc::OnEditAsText);
+    connect(fileMenu, &QMenu::aboutToShow, editAsText, [editAsText, doc] { editAsText->setEnabled(doc->CanEditAsText()); });
+    editAsText->setEnabled(doc->CanEditAsText());
+    connect(doc, &DocumentBase::titleChanged, editAsText, [editAsText, doc] { editAsText->setEnabled(doc->CanEditAsText()); });
+
+    QMenu* editMenu = frame->GetEditMenu();
+    editMenu->addSeparator();
+    connect(frame->AddCommand(editMenu, SConfigMainFrm::ID_EDIT_FIND, QString::fromUtf8("&Rechercher..."),
+                              QKeySequence(Qt::CTRL | Qt::Key_F)),
+            &QAction::triggered, view, &SConfigView::OnEditFind);
+    connect(frame->AddCommand(editMenu, SConfigMainFrm::ID_EDIT_REPLACE, QString::fromUtf8("R&emplacer..."),
+                              QKeySequence(Qt::CTRL | Qt::Key_H)),
+            &QAction::triggered, view, &SConfigView::OnEditReplace);
+
+    QMenu* helpMenu = frame->GetHelpMenu();
+    QAction* help = frame->AddCommand(helpMenu, SConfigMainFrm::ID_HELP, QString::fromUtf8("&Manuel"),
+                                      QKeySequence(Qt::Key_F1));
+    if (!helpMenu->actions().isEmpty() && helpMenu->actions().first() != help) {
+        helpMenu->removeAction(help);
+        helpMenu->insertAction(helpMenu->actions().first(), help);
+    }
+    connect(help, &QAction::triggered, view, &SConfigView::OnHelp);
+}
+
+void SConfigApp::OnRaiseRequested() {
+    ++m_raiseCount;
+    if (!m_frame) return;
+    m_frame->setWindowState((m_frame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_frame->showNormal();
+    m_frame->raise();
+    m_frame->activateWindow();
+}
+
+void SConfigApp::OnAppAbout() {
+    AboutBox box(4, "", ABOUT_TITLE, nullptr);
+    box.DoModal();
+}
+
+int SQuilConfigMain(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "--version")) {
+        if (args[0] == "--help") {
+            std::printf("Usage: %s [--] [configuration.scg]\n"
+                        "Keeps the lab's subjects and scripts and starts a run of SZandrelExperiment.\n",
+                        SConfigApp::PROGRAM_NAME);
+        } else {
+            SystemAppVersion version((platform::ProgramFolder() + SConfigApp::PROGRAM_NAME).c_str());
+            std::printf("%s %s\n", SConfigApp::PROGRAM_NAME, version.GetProductVersion(4).c_str());
+        }
+        return 0;
+    }
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication application(qtArgc, qtArgv);
+    QApplication::setApplicationName(QString::fromLatin1(SConfigApp::PROGRAM_NAME));
+    QApplication::setQuitOnLastWindowClosed(false);
+    SConfigApp app;
+    if (!app.InitInstance(args)) return app.HandedOver() ? 0 : 1;
+    QObject::connect(&app, &SConfigApp::ended, &application, [] { QApplication::quit(); });
+    return application.exec();
+}

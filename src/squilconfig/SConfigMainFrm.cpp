@@ -1,0 +1,25 @@
+#include "SConfigMainFrm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+
+SConfigMainFrm::SConfigMainFrm(QWidget* parent) : CMainFrame("SQuilConfig", QStringLiteral("SQuilConfig"), parent) {}
+
+SConfigMainFrm::~SConfigMainFrm() = default;
+
+QAction* SConfigMainFrm::AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut) {
+    auto* action = new QAction(text, this);
+    action->setObjectName(QStringLiteral("c%1").arg(id));
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    menu->addAction(action);
+    return action;
+}
+
+void SConfigMainFrm::closeEvent(QCloseEvent* event) {
+    CMainFrame::closeEvent(event);
+    if (event->isAccepted()) emit closed();
+}

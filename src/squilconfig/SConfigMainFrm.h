@@ -1,0 +1,31 @@
+#pragma once
+// The configuration program's main window: the suite's program frame with
+// the commands of this program added to its menus (Edit as text, Find,
+// Replace, the manual), and a signal when it has closed for good.
+#include <QKeySequence>
+
+#include "CMainFrame.h"
+
+class SConfigMainFrm : public CMainFrame {
+    Q_OBJECT
+public:
+    enum ConfigCommand : int {
+        ID_EDIT_FIND = 57636,
+        ID_EDIT_REPLACE = 57641,
+        ID_HELP = 57670,
+        ID_EDIT_AS_TEXT = 32778,
+    };
+
+    explicit SConfigMainFrm(QWidget* parent = nullptr);
+    ~SConfigMainFrm() override;
+
+    // Adds a command of this program to a menu, named "c" + id.
+    QAction* AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut);
+
+signals:
+    // The window closed (the question before changes are lost was answered).
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};

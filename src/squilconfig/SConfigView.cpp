@@ -1,0 +1,746 @@
+#include "SConfigView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "DirBrowseDlg.h"
+#include "FileChooser.h"
+#include "FindReplaceDlg.h"
+#include "LibPath.h"
+#include "LibResourceString.h"
+#include "LogExperiment.h"
+#include "OsVersion.h"
+#include "PackageConfig.h"
+#include "Process.h"
+#include "Prompt.h"
+#include "SConfigDoc.h"
+#include "SplashORVIKabout.h"
+#include "TextCodec.h"
+
+namespace {
+
+constexpr const char* kBytesProperty = "zandrelBytes";
+
+QString ForDisplay(const std::string& bytes) { return QString::fromStdString(platform::DecodeForDisplay(bytes)); }
+
+// The case-insensitive comparison of character codes the lists sort with.
+int CompareNoCase(const std::string& a, const std::string& b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        int ca = static_cast<unsigned char>(a[i]);
+        int cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z') ca += 'a' - 'A';
+        if (cb >= 'A' && cb <= 'Z') cb += 'a' - 'A';
+        if (ca != cb) return ca - cb;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+// A row of the subject list: it owns its record and reads its texts from it.
+class SubjectItem final : public QTreeWidgetItem {
+public:
+    explicit SubjectItem(const STRUCTSUBJECT& r) : record(r) {}
+    QVariant data(int column, int role) const override {
+        if (role == Qt::DisplayRole) return ForDisplay(Field(column));
+        if (role == Qt::TextAlignmentRole)
+            return column == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter);
+        return QTreeWidgetItem::data(column, role);
+    }
+    const std::string& Field(int column) const {
+        switch (column) {
+        case 0: return record.code;
+        case 1: return record.group;
+        case 2: return record.firstName;
+        case 3: return record.lastName;
+        default: return record.info;
+        }
+    }
+    STRUCTSUBJECT record;
+};
+
+// A row of the script list, likewise.
+class ScriptItem final : public QTreeWidgetItem {
+public:
+    explicit ScriptItem(const STRUCTSCRIPT& r) : record(r) {}
+    QVariant data(int column, int role) const override {
+        if (role == Qt::DisplayRole) return ForDisplay(Field(column));
+        return QTreeWidgetItem::data(column, role);
+    }
+    const std::string& Field(int column) const {
+        switch (column) {
+        case 0: return record.name;
+        case 1: return record.dirStimuli;
+        default: return record.dirResponse;
+        }
+    }
+    STRUCTSCRIPT record;
+};
+
+const std::string& FieldOf(const QTreeWidgetItem* item, int column) {
+    if (auto* subject = dynamic_cast<const SubjectItem*>(item)) return subject->Field(column);
+    return static_cast<const ScriptItem*>(item)->Field(column);
+}
+
+bool IsFolder(const std::string& path, int* error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        *error = errno;
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        *error = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+SConfigView::SConfigView(SConfigDoc* document, QWidget* parent) : QWidget(parent), m_document(document) {
+    setObjectName(QStringLiteral("d101"));
+    BuildForm();
+}
+
+SConfigView::~SConfigView() {
+    if (m_findDialog) delete m_findDialog.data();
+}
+
+std::string SConfigView::Text(const char* key) const { return LibResourceString::GetInstance()->GetString(key); }
+
+void SConfigView::BuildForm() {
+    auto label = [this](int id, const char* key) {
+        auto* l = new QLabel(ForDisplay(Text(key)), this);
+        l->setObjectName(QStringLiteral("c%1").arg(id));
+        return l;
+    };
+    auto edit = [this](int id) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("c%1").arg(id));
+        return e;
+    };
+    auto button = [this](int id, const char* key) {
+        auto* b = new QPushButton(ForDisplay(Text(key)), this);
+        b->setObjectName(QStringLiteral("c%1").arg(id));
+        b->setAutoDefault(false);
+        return b;
+    };
+    // The picture buttons: the caption names the picture.
+    auto picture = [this](int id, QStyle::StandardPixmap pixmap, const char* caption, int size) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QStringLiteral("c%1").arg(id));
+        b->setIcon(style()->standardIcon(pixmap));
+        b->setIconSize(QSize(size, size));
+        b->setAccessibleName(QString::fromLatin1(caption));
+        return b;
+    };
+    auto group = [this](int id, const char* key) {
+        auto* g = new QGroupBox(ForDisplay(Text(key)), this);
+        g->setObjectName(QStringLiteral("c%1").arg(id));
+        return g;
+    };
+
+    // The subject texts cannot hold ']': it would end their field in the file.
+    auto* noBracket = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\]]*")), this);
+
+    auto* experiments = group(1012, "IDS_EXPERIMENTS");
+    auto* top = new QGridLayout(experiments);
+    QPushButton* pick = button(1011, "IDS_PICKSCRIPT");
+    m_scriptEdit = edit(1010);
+    QPushButton* browseStimuli = button(1002, "IDS_BROWSESTIMULI");
+    m_stimuliEdit = edit(1003);
+    QPushButton* browseResponse = button(1004, "IDS_BROWSERESPONSE");
+    m_responseEdit = edit(1005);
+    QToolButton* editScript = picture(1033, QStyle::SP_FileIcon, "EDIT", 16);
+    QToolButton* openStimuli = picture(1036, QStyle::SP_DirOpenIcon, "DIR", 16);
+    QToolButton* openResponse = picture(1037, QStyle::SP_DirOpenIcon, "DIR", 16);
+    m_overwriteCheck = new QCheckBox(ForDisplay(Text("IDS_CAN_OVERWRITE_RESPONSES")), this);
+    m_overwriteCheck->setObjectName(QStringLiteral("c1034"));
+    top->addWidget(pick, 0, 0);
+    top->addWidget(m_scriptEdit, 0, 1);
+    top->addWidget(editScript, 0, 2);
+    top->addWidget(browseStimuli, 1, 0);
+    top->addWidget(m_stimuliEdit, 1, 1);
+    top->addWidget(openStimuli, 1, 2);
+    top->addWidget(browseResponse, 2, 0);
+    top->addWidget(m_responseEdit, 2, 1);
+    top->addWidget(openResponse, 2, 2);
+    top->addWidget(m_overwriteCheck, 2, 3);
+    auto* scriptButtons = new QVBoxLayout();
+    QToolButton* addScript = picture(1019, QStyle::SP_FileDialogNewFolder, "Refresh", 24);
+    QToolButton* deleteScript = picture(1020, QStyle::SP_TrashIcon, "delete", 24);
+    scriptButtons->addStretch(1);
+    scriptButtons->addWidget(addScript);
+    scriptButtons->addWidget(deleteScript);
+    scriptButtons->addStretch(1);
+    top->addLayout(scriptButtons, 3, 0);
+    m_scriptList = new QTreeWidget(this);
+    m_scriptList->setObjectName(QStringLiteral("c1018"));
+    top->addWidget(m_scriptList, 3, 1, 1, 3);
+
+    auto* subjects = group(1013, "IDS_SUBJECT");
+    auto* bottom = new QGridLayout(subjects);
+    m_codeEdit = edit(1009);
+    m_groupCombo = new QComboBox(this);
+    m_groupCombo->setObjectName(QStringLiteral("c1016"));
+    m_groupCombo->setEditable(true);
+    m_groupCombo->setInsertPolicy(QComboBox::InsertAlphabetically);
+    for (int i = 1; i <= 9; ++i) m_groupCombo->addItem(QString::number(i));
+    m_firstNameEdit = edit(1007);
+    m_lastNameEdit = edit(1006);
+    m_infoEdit = edit(1008);
+    m_codeEdit->setMaxLength(static_cast<int>(STRUCTSUBJECT::CODE_WIDTH));
+    m_groupCombo->lineEdit()->setMaxLength(static_cast<int>(STRUCTSUBJECT::GROUP_WIDTH));
+    m_firstNameEdit->setMaxLength(static_cast<int>(STRUCTSUBJECT::FIRST_NAME_WIDTH));
+    m_lastNameEdit->setMaxLength(static_cast<int>(STRUCTSUBJECT::LAST_NAME_WIDTH));
+    m_infoEdit->setMaxLength(static_cast<int>(STRUCTSUBJECT::INFO_WIDTH));
+    for (QLineEdit* e : {m_codeEdit, m_groupCombo->lineEdit(), m_firstNameEdit, m_lastNameEdit, m_infoEdit})
+        e->setValidator(noBracket);
+    auto* subjectFields = new QHBoxLayout();
+    subjectFields->addWidget(label(1014, "IDS_CODESUBJECT"));
+    subjectFields->addWidget(m_codeEdit);
+    subjectFields->addWidget(label(1017, "IDS_GROUP"));
+    subjectFields->addWidget(m_groupCombo);
+    subjectFields->addWidget(label(1026, "IDS_FIRSTNAME"));
+    subjectFields->addWidget(m_firstNameEdit);
+    subjectFields->addWidget(label(1027, "IDS_LASTNAME"));
+    subjectFields->addWidget(m_lastNameEdit);
+    bottom->addLayout(subjectFields, 0, 0, 1, 2);
+    bottom->addWidget(label(1029, "IDS_INFORMATION"), 1, 0);
+    bottom->addWidget(m_infoEdit, 1, 1);
+    auto* subjectButtons = new QVBoxLayout();
+    QToolButton* addSubject = picture(1022, QStyle::SP_FileDialogNewFolder, "Refresh", 24);
+    QToolButton* deleteSubject = picture(1023, QStyle::SP_TrashIcon, "delete", 24);
+    subjectButtons->addStretch(1);
+    subjectButtons->addWidget(addSubject);
+    subjectButtons->addWidget(deleteSubject);
+    subjectButtons->addStretch(1);
+    bottom->addLayout(subjectButtons, 2, 0);
+    m_subjectList = new QTreeWidget(this);
+    m_subjectList->setObjectName(QStringLiteral("c1015"));
+    bottom->addWidget(m_subjectList, 2, 1);
+
+    auto* response = group(1028, "IDS_RESPONSE");
+    auto* responseLayout = new QVBoxLayout(response);
+    m_joystickCheck = new QCheckBox(ForDisplay(Text("IDS_JOYSTICK")), this);
+    m_joystickCheck->setObjectName(QStringLiteral("c1024"));
+    m_keyboardCheck = new QCheckBox(ForDisplay(Text("IDS_KEYBOARD")), this);
+    m_keyboardCheck->setObjectName(QStringLiteral("c1025"));
+    responseLayout->addWidget(m_joystickCheck);
+    responseLayout->addWidget(m_keyboardCheck);
+    QToolButton* start = picture(1021, QStyle::SP_MediaPlay, "ready", 48);
+    QPushButton* showLog = button(1030, "IDS_SHOW_LAST_LOG");
+    m_osLabel = new QLabel(ForDisplay(platform::OsVersionText()), this);
+    m_osLabel->setObjectName(QStringLiteral("c1001"));
+
+    auto* right = new QVBoxLayout();
+    right->addWidget(response);
+    right->addStretch(1);
+    right->addWidget(start, 0, Qt::AlignHCenter);
+    auto* middle = new QHBoxLayout();
+    middle->addWidget(subjects, 1);
+    middle->addLayout(right);
+    auto* foot = new QHBoxLayout();
+    foot->addWidget(m_osLabel);
+    foot->addStretch(1);
+    foot->addWidget(showLog);
+    foot->addStretch(1);
+    auto* form = new QVBoxLayout(this);
+    form->addWidget(experiments, 1);
+    form->addLayout(middle, 1);
+    form->addLayout(foot);
+
+    // The columns, made once.
+    m_subjectList->setColumnCount(5);
+    m_subjectList->setHeaderLabels({ForDisplay(Text("IDS_CODESUBJECT")), ForDisplay(Text("IDS_GROUP")),
+                                    ForDisplay(Text("IDS_FIRSTNAME")), ForDisplay(Text("IDS_LASTNAME")),
+                                    ForDisplay(Text("IDS_INFORMATION"))});
+    const int subjectWidths[] = {96, 30, 80, 80, 250};
+    for (int c = 0; c < 5; ++c) m_subjectList->setColumnWidth(c, subjectWidths[c]);
+    m_scriptList->setColumnCount(3);
+    m_scriptList->setHeaderLabels({ForDisplay(Text("IDS_PICKSCRIPT")), ForDisplay(Text("IDS_BROWSESTIMULI")),
+                                   ForDisplay(Text("IDS_BROWSERESPONSE"))});
+    const int scriptWidths[] = {105, 280, 280};
+    for (int c = 0; c < 3; ++c) m_scriptList->setColumnWidth(c, scriptWidths[c]);
+    for (QTreeWidget* list : {m_subjectList, m_scriptList}) {
+        list->setRootIsDecorated(false);
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setUniformRowHeights(true);
+        list->header()->setSectionsClickable(true);
+        list->header()->setStretchLastSection(false);
+        connect(list->header(), &QHeaderView::sectionClicked, this, [this, list](int column) { SortRows(list, column); });
+    }
+
+    connect(browseResponse, &QPushButton::clicked, this, &SConfigView::OnBrowseResponse);
+    connect(browseStimuli, &QPushButton::clicked, this, &SConfigView::OnBrowseStimuli);
+    connect(pick, &QPushButton::clicked, this, &SConfigView::OnPickScript);
+    connect(addScript, &QToolButton::clicked, this, &SConfigView::OnAddScript);
+    connect(deleteScript, &QToolButton::clicked, this, &SConfigView::OnDeleteScript);
+    connect(start, &QToolButton::clicked, this, &SConfigView::OnStart);
+    connect(deleteSubject, &QToolButton::clicked, this, &SConfigView::OnDeleteSubject);
+    connect(addSubject, &QToolButton::clicked, this, &SConfigView::OnAddSubject);
+    connect(m_subjectList, &QTreeWidget::itemClicked, this, [this] { OnSubjectClick(); });
+    connect(m_subjectList, &QTreeWidget::itemDoubleClicked, this, [this] { OnSubjectClick(); });
+    connect(m_scriptList, &QTreeWidget::itemSelectionChanged, this, &SConfigView::OnScriptItemChanged);
+    connect(showLog, &QPushButton::clicked, this, &SConfigView::OnShowLastLog);
+    connect(editScript, &QToolButton::clicked, this, &SConfigView::OnEditScript);
+    connect(openStimuli, &QToolButton::clicked, this, &SConfigView::OnOpenStimuliFolder);
+    connect(openResponse, &QToolButton::clicked, this, &SConfigView::OnOpenResponseFolder);
+}
+
+// ---- Exchange of values -------------------------------------------------------
+
+void SConfigView::SetEditBytes(QLineEdit* edit, const std::string& bytes) {
+    edit->setProperty(kBytesProperty, QByteArray::fromStdString(bytes));
+    edit->setText(ForDisplay(bytes));
+}
+
+std::string SConfigView::EditBytes(const QLineEdit* edit, bool isPath) const {
+    const std::string given = edit->property(kBytesProperty).toByteArray().toStdString();
+    const QString text = edit->text();
+    if (text == ForDisplay(given)) return given;
+    if (isPath) return QFile::encodeName(text).toStdString();
+    return platform::EncodeForFile(text.toStdString(), m_document && m_document->IsFileUtf8());
+}
+
+void SConfigView::UpdateData(bool fromControls) {
+    if (fromControls) {
+        m_scriptPath = EditBytes(m_scriptEdit, true);
+        m_dirResponse = EditBytes(m_responseEdit, true);
+        m_dirStimuli = EditBytes(m_stimuliEdit, true);
+        m_subjectCode = EditBytes(m_codeEdit, false);
+        m_subjectInfo = EditBytes(m_infoEdit, false);
+        m_firstName = EditBytes(m_firstNameEdit, false);
+        m_lastName = EditBytes(m_lastNameEdit, false);
+        m_group = EditBytes(m_groupCombo->lineEdit(), false);
+        m_joystick = m_joystickCheck->isChecked() ? 1 : 0;
+        m_keyboard = m_keyboardCheck->isChecked() ? 1 : 0;
+        m_authoriseResponseOverwriting = m_overwriteCheck->isChecked() ? 1 : 0;
+        return;
+    }
+    SetEditBytes(m_scriptEdit, m_scriptPath);
+    SetEditBytes(m_responseEdit, m_dirResponse);
+    SetEditBytes(m_stimuliEdit, m_dirStimuli);
+    SetEditBytes(m_codeEdit, m_subjectCode);
+    SetEditBytes(m_infoEdit, m_subjectInfo);
+    SetEditBytes(m_firstNameEdit, m_firstName);
+    SetEditBytes(m_lastNameEdit, m_lastName);
+    SetEditBytes(m_groupCombo->lineEdit(), m_group);
+    m_joystickCheck->setChecked(m_joystick != 0);
+    m_keyboardCheck->setChecked(m_keyboard != 0);
+    m_overwriteCheck->setChecked(m_authoriseResponseOverwriting != 0);
+}
+
+void SConfigView::OnInitialUpdate() {
+    if (m_firstInitialUpdate) {
+        if (QWidget* main = window()) {
+            if (QScreen* screen = main->screen()) main->move(screen->availableGeometry().center() - main->rect().center());
+        }
+        m_splash = std::make_unique<SplashORVIKabout>(DOCUMENT_STRING);
+        if (m_splash->Create()) {
+            m_splash->show();
+            m_splash->update();
+        }
+        m_firstInitialUpdate = false;
+    }
+    UpdateViewFromDocument();
+    UpdateData(false);
+    ShowScript(0);
+}
+
+void SConfigView::UpdateViewFromDocument() {
+    m_scriptPath = m_document->GetScriptFile();
+    m_dirResponse = m_document->GetDirResponse();
+    m_dirStimuli = m_document->GetDirStimuli();
+    m_subjectList->clear();
+    for (int i = 0; i < m_document->GetSubjectCount(); ++i) {
+        STRUCTSUBJECT record;
+        m_document->GetSubject(&record, i);
+        InsertSubjectItem(record);
+    }
+    m_subjectCode = m_document->GetSubjectCode();
+    m_group = m_document->GetSubjectGroup();
+    m_firstName = m_document->GetFirstName();
+    m_lastName = m_document->GetLastName();
+    m_subjectInfo = m_document->GetSubjectInfo();
+    {
+        // Filling the list is no choice of the user's.
+        const QSignalBlocker blocker(m_scriptList);
+        m_scriptList->clear();
+        for (int i = 0; i < m_document->GetScriptCount(); ++i) {
+            STRUCTSCRIPT record;
+            m_document->GetScript(&record, i);
+            InsertScriptItem(record);
+        }
+    }
+    m_joystick = m_document->GetJoystick();
+    m_keyboard = m_document->GetKeyboard();
+    // The overwriting permission stays the user's choice of this session.
+}
+
+void SConfigView::UpdateDocumentFromView() {
+    UpdateData(true);
+    m_document->SetDirResponse(m_dirResponse);
+    m_document->SetDirStimuli(m_dirStimuli);
+    m_document->SetSubjectCode(m_subjectCode);
+    m_document->SetSubjectGroup(m_group);
+    m_document->SetFirstName(m_firstName);
+    m_document->SetLastName(m_lastName);
+    m_document->SetSubjectInfo(m_subjectInfo);
+    m_document->SetJoystick(m_joystick);
+    m_document->SetKeyboard(m_keyboard);
+    m_document->SetAuthoriseResponseOverwriting(m_authoriseResponseOverwriting);
+    m_document->ClearSubjects();
+    for (int row = 0; row < GetSubjectRowCount(); ++row) {
+        const STRUCTSUBJECT record = GetSubjectRow(row);
+        m_document->AddSubject(&record);
+    }
+    m_document->SetScriptFile(m_scriptPath);
+    m_document->ClearScripts();
+    for (int row = 0; row < GetScriptRowCount(); ++row) {
+        const STRUCTSCRIPT record = GetScriptRow(row);
+        m_document->AddScript(&record);
+    }
+}
+
+// ---- Rows ------------------------------------------------------------------------
+
+int SConfigView::GetSubjectRowCount() const { return m_subjectList->topLevelItemCount(); }
+
+STRUCTSUBJECT SConfigView::GetSubjectRow(int row) const {
+    auto* item = static_cast<SubjectItem*>(m_subjectList->topLevelItem(row));
+    return item ? item->record : STRUCTSUBJECT();
+}
+
+int SConfigView::GetScriptRowCount() const { return m_scriptList->topLevelItemCount(); }
+
+STRUCTSCRIPT SConfigView::GetScriptRow(int row) const {
+    auto* item = static_cast<ScriptItem*>(m_scriptList->topLevelItem(row));
+    return item ? item->record : STRUCTSCRIPT();
+}
+
+void SConfigView::InsertSubjectItem(const STRUCTSUBJECT& record) { m_subjectList->addTopLevelItem(new SubjectItem(record)); }
+
+void SConfigView::InsertScriptItem(const STRUCTSCRIPT& record) {
+    const int selected = FirstSelectedRow(m_scriptList);
+    if (selected >= 0)
+        m_scriptList->insertTopLevelItem(selected, new ScriptItem(record));
+    else
+        m_scriptList->addTopLevelItem(new ScriptItem(record));
+}
+
+int SConfigView::FirstSelectedRow(QTreeWidget* list) const {
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        if (list->topLevelItem(row)->isSelected()) return row;
+    return -1;
+}
+
+void SConfigView::SelectOnly(QTreeWidget* list, int row) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    if (!item) return;
+    list->clearSelection();
+    list->setCurrentItem(item);
+    item->setSelected(true);
+    list->scrollToItem(item);
+}
+
+void SConfigView::SortRows(QTreeWidget* list, int column) {
+    std::vector<QTreeWidgetItem*> rows;
+    const QSignalBlocker blocker(list);
+    while (list->topLevelItemCount() > 0) rows.push_back(list->takeTopLevelItem(0));
+    // Ascending at every click; rows with equal keys keep their order.
+    std::stable_sort(rows.begin(), rows.end(), [column](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+        return CompareNoCase(FieldOf(a, column), FieldOf(b, column)) < 0;
+    });
+    for (QTreeWidgetItem* row : rows) list->addTopLevelItem(row);
+}
+
+// ---- Subjects --------------------------------------------------------------------
+
+void SConfigView::OnSubjectClick() {
+    const int row = FirstSelectedRow(m_subjectList);
+    if (row < 0) return;
+    UpdateData(true);
+    const STRUCTSUBJECT record = GetSubjectRow(row);
+    m_subjectCode = record.code;
+    m_group = record.group;
+    m_firstName = record.firstName;
+    m_lastName = record.lastName;
+    m_subjectInfo = record.info;
+    UpdateData(false);
+}
+
+void SConfigView::OnAddSubject() {
+    UpdateData(true);
+    STRUCTSUBJECT record;
+    record.Set(m_subjectCode, m_group, m_firstName, m_lastName, m_subjectInfo);
+    InsertSubjectItem(record);
+    m_document->SetModifiedFlag(true);
+}
+
+void SConfigView::OnDeleteSubject() {
+    const int row = FirstSelectedRow(m_subjectList);
+    if (row < 0) return;
+    delete m_subjectList->takeTopLevelItem(row);
+    m_document->SetModifiedFlag(true);
+}
+
+// ---- Scripts ---------------------------------------------------------------------
+
+void SConfigView::OnScriptItemChanged() {
+    const int row = FirstSelectedRow(m_scriptList);
+    if (row >= 0) ShowScript(row);
+}
+
+void SConfigView::ShowScript(int index) {
+    if (index < 0 || index >= GetScriptRowCount()) return;
+    const STRUCTSCRIPT record = GetScriptRow(index);
+    // A path without a drive gets the program's: on this system no path has
+    // one, and the bytes are taken as they stand.
+    const std::string drive = LibPath(PackageConfig().GetProgramDirectory().c_str()).GetDrive();
+    auto withDrive = [&drive](const std::string& path) {
+        if (drive.empty()) return path;
+        LibPath split(path.c_str());
+        if (!split.GetDrive().empty()) return path;
+        split.SetDrive(drive.c_str());
+        return split.GetFullPath();
+    };
+    m_scriptPath = withDrive(record.path);
+    m_dirStimuli = withDrive(record.dirStimuli);
+    m_dirResponse = withDrive(record.dirResponse);
+    SetEditBytes(m_scriptEdit, m_scriptPath);
+    SetEditBytes(m_stimuliEdit, m_dirStimuli);
+    SetEditBytes(m_responseEdit, m_dirResponse);
+}
+
+void SConfigView::OnAddScript() {
+    UpdateData(true);
+    if (m_scriptPath.empty()) return;
+    STRUCTSCRIPT record;
+    record.name = LibPath(m_scriptPath.c_str()).GetFileTitle();
+    record.path = m_scriptPath;
+    record.dirStimuli = m_dirStimuli;
+    record.dirResponse = m_dirResponse;
+    InsertScriptItem(record);
+    m_document->SetModifiedFlag(true);
+}
+
+void SConfigView::OnDeleteScript() {
+    const int row = FirstSelectedRow(m_scriptList);
+    if (row < 0) return;
+    {
+        const QSignalBlocker blocker(m_scriptList);
+        delete m_scriptList->takeTopLevelItem(row);
+    }
+    m_document->SetModifiedFlag(true);
+}
+
+void SConfigView::OnPickScript() {
+    FileChooserRequest request;
+    request.kind = FileChooserRequest::Kind::Open;
+    request.folder = LibPath(m_scriptPath.c_str()).GetDirectory();
+    request.fileName = "*.spt";
+    request.filter = platform::DecodeForDisplay(Text("IDS_FILESCRIPT")) + " Zandrel (*.spt)";
+    request.parent = window();
+    std::vector<std::string> paths;
+    if (!GetFileChooser().Choose(request, paths) || paths.empty()) return;
+    m_scriptPath = paths.front();
+    UpdateData(false);
+}
+
+void SConfigView::OnBrowseStimuli() {
+    DirBrowseDlg dlg;
+    const std::string folder = dlg.BrowseForFolder("");
+    if (!folder.empty()) m_dirStimuli = folder;
+    UpdateData(false);
+}
+
+void SConfigView::OnBrowseResponse() {
+    DirBrowseDlg dlg;
+    const std::string folder = dlg.BrowseForFolder("");
+    if (!folder.empty()) m_dirResponse = folder;
+    UpdateData(false);
+}
+
+void SConfigView::OnEditScript() {
+    UpdateData(true);
+    const bool readable = !m_scriptPath.empty() && ::access(m_scriptPath.c_str(), R_OK) == 0;
+    if (readable && platform::ShowTextFile(m_scriptPath)) return;
+    platform::GetPrompt().Show(SConfigDoc::CAPTION,
+                               platform::DecodeForDisplay(Text("IDS_CANNOT_EDIT_SCRIPT_FILE")) + " : " +
+                                   platform::DecodeForDisplay(m_scriptPath),
+                               platform::PromptButtons::Ok, platform::PromptIcon::Error);
+}
+
+void SConfigView::OpenFolder(const std::string& folder, const char* messageKey) {
+    // Only an existing folder is handed to the desktop: anything else could
+    // open a file or start a program.
+    int error = 0;
+    if (IsFolder(folder, &error) && platform::OpenWithShell(folder)) return;
+    if (error == 0) error = errno != 0 ? errno : EIO;
+    platform::GetPrompt().Show(SConfigDoc::CAPTION,
+                               platform::DecodeForDisplay(Text(messageKey)) + ": " + platform::DecodeForDisplay(folder) +
+                                   ".\n Erreur n\xC2\xB0:" + std::to_string(error),
+                               platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+}
+
+void SConfigView::OnOpenStimuliFolder() {
+    UpdateData(true);
+    OpenFolder(m_dirStimuli, "IDS_NONAVAILABLE_DIRSTIMULI");
+}
+
+void SConfigView::OnOpenResponseFolder() {
+    UpdateData(true);
+    OpenFolder(m_dirResponse, "IDS_NONAVAILABLE_DIRRESPONSE");
+}
+
+// ---- Other commands --------------------------------------------------------------
+
+void SConfigView::OnStart() {
+    UpdateDocumentFromView();
+    if (m_document->StartExperiment()) {
+        if (QWidget* main = window()) main->showMinimized();
+        emit experimentStarted();
+    }
+}
+
+void SConfigView::OnShowLastLog() {
+    LogExperiment log;
+    log.Create("ZandrelExperiment.log", false);
+    log.ShowLog();
+}
+
+void SConfigView::OnHelp() { PackageConfig().OpenHelp(PackageConfig::HELP_SQUILCONFIG); }
+
+// ---- Find and replace in the script list -------------------------------------------
+
+void SConfigView::OnEditFind() { OpenFindReplace(Kind::Find); }
+
+void SConfigView::OnEditReplace() { OpenFindReplace(Kind::Replace); }
+
+void SConfigView::OpenFindReplace(Kind kind) {
+    const bool withReplace = kind == Kind::Replace;
+    if (m_findDialog) {
+        // One box at a time: the open one serves when it has the asked form.
+        if (m_findDialog->IsReplaceForm() == withReplace) {
+            m_findDialog->raise();
+            m_findDialog->activateWindow();
+            return;
+        }
+        FindReplaceDlg* old = m_findDialog;
+        m_findDialog = nullptr;
+        old->disconnect(this);
+        old->deleteLater();
+    }
+    auto* dialog = new FindReplaceDlg(withReplace, ForDisplay(m_findText), ForDisplay(m_replaceText), this);
+    dialog->setWindowFlag(Qt::Window);
+    m_findDialog = dialog;
+    connect(dialog, &FindReplaceDlg::command, this, &SConfigView::OnFindReplace);
+    connect(dialog, &FindReplaceDlg::closing, this, [this, dialog] {
+        if (m_findDialog == dialog) {
+            m_scriptList->setCurrentItem(nullptr);
+            m_findDialog = nullptr;
+        }
+    });
+    m_findIndex = FirstSelectedRow(m_scriptList);
+    dialog->show();
+}
+
+void SConfigView::OnFindReplace(int command) {
+    if (!m_findDialog) return;
+    m_findText = m_findDialog->GetFindString().toStdString();
+    m_replaceText = m_findDialog->GetReplaceString().toStdString();
+    bool found = false;
+    switch (command) {
+    case FindReplaceDlg::FIND_NEXT:
+        found = FindReplaceInScripts(m_findText, std::string(), true);
+        break;
+    case FindReplaceDlg::REPLACE:
+        --m_findIndex;
+        found = FindReplaceInScripts(m_findText, m_replaceText, true);
+        break;
+    case FindReplaceDlg::REPLACE_ALL:
+        --m_findIndex;
+        found = FindReplaceInScripts(m_findText, m_replaceText, false);
+        break;
+    default:
+        return;
+    }
+    if (!found) {
+        const int answer = platform::GetPrompt().Show(
+            SConfigDoc::CAPTION, platform::DecodeForDisplay(Text("IDS_RESTART_AT_TOP_IN_FIND_REPLACE")),
+            platform::PromptButtons::YesNo, platform::PromptIcon::None);
+        if (answer == platform::IDYES) m_findIndex = -1;
+    }
+}
+
+bool SConfigView::ReplaceInField(std::string& field, const std::string& find, const std::string& replacement) {
+    if (find.empty()) return false;
+    if (replacement.empty()) return field.find(find) != std::string::npos;
+    std::string result;
+    bool replaced = false;
+    size_t pos = 0;
+    for (size_t hit; (hit = field.find(find, pos)) != std::string::npos; pos = hit + find.size()) {
+        result.append(field, pos, hit - pos);
+        result += replacement;
+        replaced = true;
+    }
+    if (!replaced) return false;
+    result.append(field, pos, std::string::npos);
+    field = std::move(result);
+    return true;
+}
+
+bool SConfigView::FindReplaceInScripts(const std::string& find, const std::string& replacement, bool stopAtFirst) {
+    if (m_findIndex < -1) m_findIndex = -1;
+    bool any = false;
+    for (int row = m_findIndex + 1; row < GetScriptRowCount(); ++row) {
+        auto* item = static_cast<ScriptItem*>(m_scriptList->topLevelItem(row));
+        STRUCTSCRIPT& record = item->record;
+        bool matched = ReplaceInField(record.name, find, replacement);
+        matched = ReplaceInField(record.path, find, replacement) || matched;
+        matched = ReplaceInField(record.dirStimuli, find, replacement) || matched;
+        matched = ReplaceInField(record.dirResponse, find, replacement) || matched;
+        if (!matched) continue;
+        any = true;
+        // A replacement changed the record: the file no longer holds the rows.
+        if (!replacement.empty()) m_document->SetModifiedFlag(true);
+        // The row found is selected and brought into view, so that the edits
+        // and the selection show the same script.
+        {
+            const QSignalBlocker blocker(m_scriptList);
+            SelectOnly(m_scriptList, row);
+        }
+        m_scriptPath = record.path;
+        m_dirStimuli = record.dirStimuli;
+        m_dirResponse = record.dirResponse;
+        SetEditBytes(m_scriptEdit, m_scriptPath);
+        SetEditBytes(m_stimuliEdit, m_dirStimuli);
+        SetEditBytes(m_responseEdit, m_dirResponse);
+        m_scriptList->viewport()->update();
+        m_findIndex = row;
+        if (stopAtFirst) break;
+    }
+    const int selected = FirstSelectedRow(m_scriptList);
+    if (selected >= 0) ShowScript(selected);
+    return any;
+}
