@@ -41,7 +41,9 @@ void WriteAll(const std::string& path, const std::string& bytes) {
 
 std::filesystem::path FixturesDir() {
     if (const char* dir = std::getenv("ZANDREL_FIXTURES")) return dir;
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures";
+    // The build names the source tree: __FILE__ is relative when a compiler
+    // cache rewrites paths, and a test's working folder is its build folder.
+    return std::filesystem::path(ZANDREL_SOURCE_DIR) / "tests" / "fixtures";
 }
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
