@@ -339,6 +339,14 @@ bool DirectDraw::DrawTextLine(const std::string& line, int x, int y, bool erase)
     return result == 0;
 }
 
+bool DirectDraw::CanReadBitmapFile(const char* path) {
+    if (!path) return false;
+    SDL_Surface* loaded = SDL_LoadBMP(path);
+    if (!loaded) return false;
+    SDL_FreeSurface(loaded);
+    return true;
+}
+
 bool DirectDraw::DrawBitmapFile(const char* path, int width, int height) {
     if (!path) return false;
     SDL_Surface* loaded = SDL_LoadBMP(path);

@@ -56,6 +56,9 @@ public:
     // Paints a bitmap file centred at the top, at its own size when width and
     // height are 0 (else scaled to them); the rest of the page is left as it was.
     bool DrawBitmapFile(const char* path, int width, int height);
+    // True when DrawBitmapFile could read the file (nothing is drawn; needs
+    // no page).
+    static bool CanReadBitmapFile(const char* path);
     // Shows the page; CO_E_NOTINITIALIZED before a successful Create.
     HRESULT Flip();
     HRESULT ReleaseAll();

@@ -143,16 +143,14 @@ std::string FormatUInt(unsigned value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string FormatC(const char* format, ...) {
+std::string FormatV(std::size_t limit, const char* format, va_list args) {
+    if (!format) return std::string();
     static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
     locale_t previous = uselocale(cLocale);
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     char small[256];
     int needed = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
     std::string text;
     if (needed >= 0 && static_cast<size_t>(needed) < sizeof small) {
         text.assign(small, static_cast<size_t>(needed));
@@ -163,6 +161,15 @@ std::string FormatC(const char* format, ...) {
     }
     va_end(copy);
     uselocale(previous);
+    if (text.size() > limit) text.resize(limit);
+    return text;
+}
+
+std::string FormatC(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(std::string::npos, format, args);
+    va_end(args);
     return text;
 }
 

@@ -2,6 +2,8 @@
 // Number conversions that never depend on the process locale (Qt sets it from
 // the environment, and French writes a decimal comma). Every conversion between
 // text and numbers in the suite goes through these.
+#include <cstdarg>
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -31,5 +33,8 @@ std::string FormatUInt(unsigned value);
 // "%f" and "%g" always write a point. Text from files, subjects or the
 // language file must be a "%s" argument, never the format.
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// FormatC of a va_list, cut to at most limit characters (a message box or a
+// log line of fixed room). A null format gives "".
+std::string FormatV(std::size_t limit, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
 }  // namespace platform

@@ -1,32 +1,22 @@
 #include "EngineZandrel.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "AsciiCase.h"
 #include "EngineClock.h"
 #include "Events.h"
 #include "ExpeCommands.h"
 #include "Numbers.h"
 #include "RunnerWindow.h"
 #include "ScriptBase.h"
-#include "SdlHost.h"
 #include "Thread.h"
 #include "ZandrelView.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Commands of the table that the main runner acts on.
-constexpr int CMD_DISPLAY_TEXT = 4;
-constexpr int CMD_DISPLAY_FILEBMP = 5;
-constexpr int CMD_CLEAR_SCREEN = 6;
-constexpr int CMD_PLAY_SOUND = 7;
-constexpr int CMD_WAIT = 8;
-constexpr int CMD_GET_INPUT = 9;
 
 // The result of WaitResponse when Escape was among the keys.
 constexpr int RESPONSE_ESCAPE = -9999;
@@ -59,24 +49,6 @@ int MsUntil(Clock::time_point instant) {
     if (left <= Clock::duration::zero()) return 0;
     auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
     return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms);
-}
-
-std::string DateTimeText(const ENGINE_TIME& t) {
-    static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                                          "July",    "August",   "September", "October", "November", "December"};
-    const char* day = (t.weekday >= 0 && t.weekday < 7) ? kDays[t.weekday] : "";
-    const char* month = (t.month >= 1 && t.month <= 12) ? kMonths[t.month - 1] : "";
-    return platform::FormatC("%s, %s %d, %d, %02d:%02d:%02d", day, month, t.day, t.year, t.hour, t.minute,
-                             t.second);
-}
-
-// A bitmap file loads (and is released at once).
-bool BitmapLoads(const std::string& path) {
-    SDL_Surface* surface = SDL_LoadBMP(path.c_str());
-    if (!surface) return false;
-    SDL_FreeSurface(surface);
-    return true;
 }
 
 // The script's 0xRRGGBB as a colour word 0x00BBGGRR.
@@ -171,7 +143,7 @@ int EngineZandrel::RunSimulation() {
 int EngineZandrel::RunExperiment() {
     Post(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC);
     if (IsStopRequested(0)) return 1;
-    Log("\n===== REGULAR EXPERIENCE =====\n\t%s", DateTimeText(EngineClock::System().LocalNow()).c_str());
+    Log("\n===== REGULAR EXPERIENCE =====\n\t%s", LongDateText(EngineClock::System().LocalNow()).c_str());
     SetVerification(false);
     if (!PrepareRun(false)) return 1;
     if (IsStopRequested(0)) return 1;
@@ -193,7 +165,7 @@ int EngineZandrel::RunExperiment() {
 
 void EngineZandrel::NoteOwnPriority() {
     // The device host stamps the keys: its priority matters as much as ours.
-    if (!g_devicePriorityNoted && !SdlHost::Instance().PriorityRaised()) {
+    if (!g_devicePriorityNoted && !SZandrelInput::DeviceHostPriorityRaised()) {
         g_devicePriorityNoted = true;
         Log("%s", Text("IDS_DEVICE_HOST_PRIORITY_NOT_RAISED").c_str());
     }
@@ -301,7 +273,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
 
     for (int i = 0; i < n; ++i) {
         switch (script.GetEventCommandId(i)) {
-        case CMD_DISPLAY_TEXT: {
+        case EXPE_CMD_DISPLAY_TEXT: {
             std::string text = script.GetEventFirstParam(i, trialRow);
             if (simulation) {
                 Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), text.c_str());
@@ -313,10 +285,10 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             }
             break;
         }
-        case CMD_DISPLAY_FILEBMP: {
+        case EXPE_CMD_DISPLAY_FILEBMP: {
             std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
             if (simulation) {
-                if (BitmapLoads(path)) {
+                if (ZandrelView::CanReadBitmapFile(path.c_str())) {
                     Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), path.c_str());
                 } else {
                     Log("!! %s : '%s' !!", Text("IDS_CANNOT_READ_FILE").c_str(), path.c_str());
@@ -331,7 +303,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             }
             break;
         }
-        case CMD_CLEAR_SCREEN: {
+        case EXPE_CMD_CLEAR_SCREEN: {
             if (simulation) break;
             std::string p = script.GetEventFirstParam(i, trialRow);
             if (p.empty()) break;
@@ -347,7 +319,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             }
             break;
         }
-        case CMD_PLAY_SOUND: {
+        case EXPE_CMD_PLAY_SOUND: {
             std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
             float begin = static_cast<float>(platform::AtoF(script.GetEventParamByName("TIME_BEGIN", i, trialRow).c_str()));
             float end = static_cast<float>(platform::AtoF(script.GetEventParamByName("TIME_END", i, trialRow).c_str()));
@@ -375,7 +347,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             }
             break;
         }
-        case CMD_WAIT: {
+        case EXPE_CMD_WAIT: {
             if (simulation) break;
             int ms = platform::AtoI(script.GetEventFirstParam(i, trialRow).c_str());
             if (ms > 0) {
@@ -389,7 +361,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             }
             break;
         }
-        case CMD_GET_INPUT: {
+        case EXPE_CMD_GET_INPUT: {
             if (simulation) break;
             int delay = platform::AtoI(script.GetEventParamByName("DELAY", i, trialRow).c_str());
             if (delay == 0) delay = DEFAULT_DELAY;
@@ -482,7 +454,7 @@ void EngineZandrel::StopDevices() {
 bool EngineZandrel::StartViewer() {
     if (!EngineBase::StartViewer()) return false;
     int width = 0, height = 0;
-    SdlHost::Instance().ScreenSize(&width, &height);
+    ZandrelView::ScreenSize(&width, &height);
     height -= STRIP_HEIGHT;
     m_view.reset();
     if (width <= 0 || height <= 0) return false;
@@ -637,7 +609,7 @@ bool EngineZandrel::PlayFeedbackSound(const char* path) {
 bool EngineZandrel::ShowFeedbackImage(const char* path) {
     if (!EngineBase::ShowFeedbackImage(path)) return false;
     if (IsVerification()) {
-        if (BitmapLoads(path)) {
+        if (ZandrelView::CanReadBitmapFile(path)) {
             Log("\t%s : '%s'", Text("IDS_DISPLAY_FEEDBACK").c_str(), path);
             return true;
         }
@@ -664,9 +636,6 @@ bool EngineZandrel::ShowFeedbackText(const char* text) {
 
 std::string EngineZandrel::ExpandResponseVariable(const char* field) {
     std::string r = EngineBase::ExpandResponseVariable(field);
-    std::string upper = field ? field : "";
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (upper == "$WAVEDURATION") r = platform::FormatInt(static_cast<int>(m_lastWaveDuration));
+    if (platform::EqualsNoCase(field ? field : "", "$WAVEDURATION")) r = platform::FormatInt(static_cast<int>(m_lastWaveDuration));
     return r;
 }

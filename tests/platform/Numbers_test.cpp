@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <clocale>
+#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -79,6 +80,24 @@ void CheckAll() {
 }
 
 TEST(Numbers, TableInTheCLocale) { CheckAll(); }
+
+// A log line or a message box of fixed room: the text is cut, in the C locale
+// like every other number written.
+std::string Limited(std::size_t limit, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = platform::FormatV(limit, format, args);
+    va_end(args);
+    return text;
+}
+
+TEST(Numbers, FormatVCutsAtItsLimit) {
+    EXPECT_EQ(Limited(5, "%s", "abcdefgh"), "abcde");
+    EXPECT_EQ(Limited(5, "%.1f", 2.5), "2.5");
+    const std::string longText(3000, 'y');
+    EXPECT_EQ(Limited(2047, "%s!", longText.c_str()), longText.substr(0, 2047));
+    EXPECT_EQ(Limited(100, nullptr), "");
+}
 
 TEST(Numbers, SameResultsUnderAFrenchLocale) {
     const char* names[] = {"fr_FR.UTF-8", "fr_FR.utf8", "fr_FR", "fr_FR@euro", "fr_FR.ISO-8859-1"};

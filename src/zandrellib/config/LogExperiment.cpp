@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "Folders.h"
+#include "Numbers.h"
 #include "LibResourceString.h"
 #include "Process.h"
 #include "Prompt.h"
@@ -22,18 +23,8 @@ std::mutex g_instanceMutex;
 std::mutex g_folderMutex;
 std::string g_folderOverride;
 
-// Room for MAX_MESSAGE characters and the terminator.
-constexpr size_t kBufferSize = LogExperiment::MAX_MESSAGE + 1;
 // Characters of a line copied to the diagnostic trace.
 constexpr size_t kTraceLength = 510;
-
-std::string FormatMessage(const char* format, va_list args) {
-    if (format == nullptr)
-        return std::string();
-    char buffer[kBufferSize] = {};
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    return std::string(buffer);
-}
 
 // The diagnostic trace of a program: standard error, only when asked for, so
 // a verbose run does not flood the terminal of a lab program.
@@ -173,7 +164,7 @@ bool LogExperiment::IsCreated() const {
 void LogExperiment::Write(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string message = FormatMessage(format, args);
+    std::string message = platform::FormatV(LogExperiment::MAX_MESSAGE, format, args);
     va_end(args);
 
     bool error = !message.empty() && message[0] == '!';
@@ -198,7 +189,7 @@ void LogExperiment::Write(const char* format, ...) {
 int LogExperiment::ShowError(const char* caption, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string message = FormatMessage(format, args);
+    std::string message = platform::FormatV(LogExperiment::MAX_MESSAGE, format, args);
     va_end(args);
     return ShowBox(caption, message, platform::PromptButtons::Ok, platform::PromptIcon::Error);
 }
@@ -206,7 +197,7 @@ int LogExperiment::ShowError(const char* caption, const char* format, ...) {
 int LogExperiment::AskYesNo(const char* caption, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string message = FormatMessage(format, args);
+    std::string message = platform::FormatV(LogExperiment::MAX_MESSAGE, format, args);
     va_end(args);
     return ShowBox(caption, message, platform::PromptButtons::YesNo, platform::PromptIcon::Question);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "AsciiCase.h"
 #include "DataListOrder.h"
 #include "EngineClock.h"
 #include "LibPath.h"
@@ -21,39 +22,12 @@
 
 namespace {
 
-// printf into a string of at most limit characters (longer texts are cut).
-std::string FormatV(int limit, const char* format, va_list args) {
-    std::vector<char> buffer(static_cast<size_t>(limit) + 2, '\0');
-    std::vsnprintf(buffer.data(), static_cast<size_t>(limit) + 1, format, args);
-    return std::string(buffer.data());
-}
-
-std::string ToUpper(std::string text) {
-    for (char& c : text) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     size_t pos = 0;
     while ((pos = text.find(from, pos)) != std::string::npos) {
         text.replace(pos, from.size(), to);
         pos += to.size();
     }
-}
-
-// The long form of a date and time, as the log header shows it.
-std::string LongDateTime(const ENGINE_TIME& t) {
-    static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday",
-                                        "Thursday", "Friday", "Saturday"};
-    static const char* const kMonths[] = {"January", "February", "March",     "April",
-                                          "May",     "June",     "July",      "August",
-                                          "September", "October", "November", "December"};
-    const char* day = (t.weekday >= 0 && t.weekday < 7) ? kDays[t.weekday] : "";
-    const char* month = (t.month >= 1 && t.month <= 12) ? kMonths[t.month - 1] : "";
-    return platform::FormatC("%s, %s %d, %d, %02d:%02d:%02d", day, month, t.day, t.year, t.hour,
-                             t.minute, t.second);
 }
 
 // A path made of a folder and the name and extension of a file name; a folder
@@ -118,7 +92,7 @@ void EngineBase::Init(const char* scriptPath, bool logHeader) {
     if (logHeader) {
         Log("\n#####################\n# %s : %s\n# %s : %s\n# %s\n#####################\n",
             Text("IDS_SCRIPT").c_str(), m_scriptPath.c_str(), Text("IDS_SUBJECT").c_str(),
-            m_config.GetSubjectCode().c_str(), LongDateTime(m_clock->LocalNow()).c_str());
+            m_config.GetSubjectCode().c_str(), LongDateText(m_clock->LocalNow()).c_str());
     }
     m_config.SetScriptFile(m_scriptPath.c_str());
 }
@@ -142,7 +116,7 @@ void EngineBase::LogText(const std::string& text) {
 void EngineBase::Log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = FormatV(MAX_LOG_MESSAGE, format, args);
+    std::string text = platform::FormatV(MAX_LOG_MESSAGE, format, args);
     va_end(args);
     LogText(text);
 }
@@ -150,7 +124,7 @@ void EngineBase::Log(const char* format, ...) {
 void EngineBase::ReportError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = FormatV(MAX_BOX_MESSAGE, format, args);
+    std::string text = platform::FormatV(MAX_BOX_MESSAGE, format, args);
     va_end(args);
     if (!m_verification) {
         platform::GetPrompt().Show("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
@@ -161,7 +135,7 @@ void EngineBase::ReportError(const char* format, ...) {
 void EngineBase::ShowError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = FormatV(MAX_BOX_MESSAGE, format, args);
+    std::string text = platform::FormatV(MAX_BOX_MESSAGE, format, args);
     va_end(args);
     platform::GetPrompt().Show("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
     LogText(text);
@@ -175,7 +149,7 @@ void EngineBase::ShowCancelError(const char* text) {
 int EngineBase::AskYesNo(const char* caption, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = FormatV(MAX_BOX_MESSAGE, format, args);
+    std::string text = platform::FormatV(MAX_BOX_MESSAGE, format, args);
     va_end(args);
     if (!m_log) return 0;
     return LogExperiment::AskYesNo(caption ? caption : "", "%s", text.c_str());
@@ -657,7 +631,7 @@ std::string EngineBase::ExpandBlockScore(const std::string& key) {
 
 std::string EngineBase::ExpandResponseVariable(const char* fieldText) {
     std::string field = fieldText ? fieldText : "";
-    std::string key = ToUpper(field);
+    std::string key = platform::ToUpperAscii(field);
     ReplaceAll(key, "$ERROR", "$RESP_STATUS");
 
     ScriptSectionInformation* information = m_script->GetInformation();

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "Numbers.h"
+
 namespace {
 
 class SystemClock : public EngineClock {
@@ -24,6 +26,16 @@ public:
 };
 
 }  // namespace
+
+std::string LongDateText(const ENGINE_TIME& t) {
+    static const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    const char* day = (t.weekday >= 0 && t.weekday < 7) ? kDays[t.weekday] : "";
+    const char* month = (t.month >= 1 && t.month <= 12) ? kMonths[t.month - 1] : "";
+    return platform::FormatC("%s, %s %d, %d, %02d:%02d:%02d", day, month, t.day, t.year, t.hour, t.minute,
+                             t.second);
+}
 
 EngineClock::~EngineClock() = default;
 

@@ -3,6 +3,7 @@
 // header and the response lines, and the seconds that seed a run's random trial
 // orders. A test gives the engine a clock that stands still.
 #include <cstdint>
+#include <string>
 
 struct ENGINE_TIME {
     int year = 0;    // e.g. 2021
@@ -13,6 +14,10 @@ struct ENGINE_TIME {
     int second = 0;  // 0 to 60
     int weekday = 0; // 0 is Sunday
 };
+
+// The long English form the log shows a run's start in:
+// "Monday, March 1, 2021, 09:05:07".
+std::string LongDateText(const ENGINE_TIME& t);
 
 class EngineClock {
 public:

@@ -388,6 +388,8 @@ void SZandrelInput::SetFilters(bool onlyExpected) {
     if (!onlyExpected) data.AddExpectedKey("VK_ESCAPE");
 }
 
+bool SZandrelInput::DeviceHostPriorityRaised() { return SdlHost::Instance().PriorityRaised(); }
+
 bool SZandrelInput::AddExpectedKey(const char* name) { return SZandrelInputData::Instance().AddExpectedKey(name); }
 
 bool SZandrelInput::StartAcquisition() {

@@ -96,6 +96,9 @@ public:
     // when nothing wakes it (a device event, a stop or a quit wake it at
     // once): joystick buttons are held states that raise no event.
     static std::uint32_t PollSlice(int deviceMask);
+    // True when the device host that stamps the keys runs at a raised
+    // priority; false when the system refused (worth a line in the log).
+    static bool DeviceHostPriorityRaised();
     // Offers every pressed or released event of one read stamped since
     // origin to the collection, timed from origin; true when any of them was
     // taken (also when a later event of the same read was refused).

@@ -18,6 +18,10 @@ ZandrelView::ZandrelView(int width, int height, int x, int y) : m_strings(LibRes
     m_bottom = y + height;
 }
 
+bool ZandrelView::CanReadBitmapFile(const char* path) { return DirectDraw::CanReadBitmapFile(path); }
+
+bool ZandrelView::ScreenSize(int* width, int* height) { return SdlHost::Instance().ScreenSize(width, height); }
+
 ZandrelView::~ZandrelView() {
     m_display.ReleaseAll();
     if (m_window) SdlHost::Instance().DestroyWindow(m_window);

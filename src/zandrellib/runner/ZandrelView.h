@@ -35,6 +35,11 @@ public:
     bool ClearAndFlip();
     bool Flip();
     bool DrawBitmapFile(const char* path);
+    // True when DrawBitmapFile could read the file; needs no window (the
+    // verification pass checks the pictures with it).
+    static bool CanReadBitmapFile(const char* path);
+    // Size of the screen the view goes on, in pixels; false when unknown.
+    static bool ScreenSize(int* width, int* height);
     // The window of the page, for the sound and input devices.
     DevWindow GetDisplayWindow() const { return m_display.GetWindow(); }
     DirectDraw& GetDisplay() { return m_display; }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "AsciiCase.h"
 #include "IniFile.h"
 #include "LibProfile.h"
 #include "LibResourceString.h"
@@ -16,25 +17,6 @@
 #include "Numbers.h"
 
 namespace {
-
-bool SameNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-std::string Format(const char* format, va_list args)
-{
-    char buffer[2048] = {};
-    std::vsnprintf(buffer, 2047, format, args);
-    return std::string(buffer);
-}
 
 // Copies a text into a record field of a fixed size.
 std::string Cut(const std::string& text, std::size_t max)
@@ -144,18 +126,18 @@ void ScriptBase::KeepUnloadedSections()
         return lines;
     };
     for (const std::string& section : platform::IniFile::GetSectionNames(path)) {
-        if (SameNoCase(section, "INFORMATION")) {
+        if (platform::EqualsNoCase(section, "INFORMATION")) {
             static const char* const edited[] = {"TITLE", "REM", "AUTHOR", "DATE", "PURPOSE", "VERSION"};
             for (auto& line : linesOf(section)) {
                 bool known = false;
-                for (const char* key : edited) known = known || SameNoCase(line.first, key);
+                for (const char* key : edited) known = known || platform::EqualsNoCase(line.first, key);
                 if (!known && !line.second.empty()) m_keptInformation.push_back(line);
             }
             continue;
         }
-        if (SameNoCase(section, "TRIAL_DATA") || SameNoCase(section, m_events.GetName())) continue;
+        if (platform::EqualsNoCase(section, "TRIAL_DATA") || platform::EqualsNoCase(section, m_events.GetName())) continue;
         bool loaded = false;
-        for (const ScriptSectionSettings& group : m_groups) loaded = loaded || SameNoCase(section, group.GetName());
+        for (const ScriptSectionSettings& group : m_groups) loaded = loaded || platform::EqualsNoCase(section, group.GetName());
         if (loaded) continue;
         m_keptSections.emplace_back(section, linesOf(section));
     }
@@ -256,7 +238,7 @@ bool ScriptBase::WriteAll(const char* file)
     const bool open = profile.Open(file, LibProfile::MODE_CREATE);
     for (const auto& [section, lines] : m_keptSections) {
         bool taken = false;
-        for (const std::string& name : written) taken = taken || SameNoCase(name, section);
+        for (const std::string& name : written) taken = taken || platform::EqualsNoCase(name, section);
         if (taken) continue;
         if (lines.empty()) {
             ok = open && platform::IniFile::EnsureSection(file, section.c_str()) && ok;
@@ -562,7 +544,7 @@ void ScriptBase::Log(const char* format, ...) const
     if (!m_log) return;
     va_list args;
     va_start(args, format);
-    const std::string text = Format(format, args);
+    const std::string text = platform::FormatV(2047, format, args);
     va_end(args);
     m_log->Write("%s", text.c_str());
 }
@@ -571,7 +553,7 @@ void ScriptBase::ErrorBox(const char* caption, const char* format, ...) const
 {
     va_list args;
     va_start(args, format);
-    const std::string text = Format(format, args);
+    const std::string text = platform::FormatV(2047, format, args);
     va_end(args);
     if (!m_log) return;
     LogExperiment::ShowError(caption, "%s", text.c_str());

@@ -262,14 +262,13 @@ std::string ScriptKeyBase::FormatColor(const std::string& text)
 
 void ScriptKeyBase::Log(const char* format, ...) const
 {
-    char buffer[2048] = {};
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, 2047, format, args);
+    const std::string text = platform::FormatV(2047, format, args);
     va_end(args);
     // The finished text is an argument, never a format: a "%" from a script
     // value reaches the log as it stands.
-    if (m_log) m_log->Write("%s", buffer);
+    if (m_log) m_log->Write("%s", text.c_str());
 }
 
 std::string ScriptKeyBase::Text(const char* idsKey) const

@@ -1,5 +1,6 @@
 #include "ScriptKeyDisplayFmt.h"
 
+#include "AsciiCase.h"
 #include "Numbers.h"
 
 namespace {
@@ -253,15 +254,16 @@ void ScriptKeyDisplayFmt::ComposeParams()
 int ScriptKeyDisplayFmt::ParsePosition(const char* text)
 {
     int flags = 0;
-    if (ContainsNoCase(text, "Left"))
+    if (!text) return flags;
+    if (platform::ContainsNoCase(text, "Left"))
         flags += POS_LEFT;
-    else if (ContainsNoCase(text, "Right"))
+    else if (platform::ContainsNoCase(text, "Right"))
         flags += POS_RIGHT;
-    else if (ContainsNoCase(text, "HCenter"))
+    else if (platform::ContainsNoCase(text, "HCenter"))
         flags += POS_HCENTER;
-    if (ContainsNoCase(text, "Top")) flags += POS_TOP;
-    if (ContainsNoCase(text, "Bottom")) flags += POS_BOTTOM;
-    if (ContainsNoCase(text, "VCenter")) flags += POS_VCENTER;
+    if (platform::ContainsNoCase(text, "Top")) flags += POS_TOP;
+    if (platform::ContainsNoCase(text, "Bottom")) flags += POS_BOTTOM;
+    if (platform::ContainsNoCase(text, "VCenter")) flags += POS_VCENTER;
     return flags;
 }
 
@@ -282,18 +284,6 @@ std::string ScriptKeyDisplayFmt::FormatPosition(int flags)
     else if (flags & POS_VCENTER)
         out += "VCenter";
     return out;
-}
-
-bool ScriptKeyDisplayFmt::ContainsNoCase(const char* text, const char* word)
-{
-    if (!text || !word) return false;
-    auto upper = [](const char* s) {
-        std::string u = s;
-        for (char& c : u)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return u;
-    };
-    return upper(text).find(upper(word)) != std::string::npos;
 }
 
 COLORREF ScriptKeyDisplayFmt::ParseColor(const char* text)

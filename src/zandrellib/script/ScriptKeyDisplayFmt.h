@@ -55,7 +55,6 @@ public:
 
     static int ParsePosition(const char* text);
     static std::string FormatPosition(int flags);
-    static bool ContainsNoCase(const char* text, const char* word);
     static COLORREF ParseColor(const char* text);
 
 private:

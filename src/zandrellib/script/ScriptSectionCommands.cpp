@@ -1,7 +1,8 @@
 #include "ScriptSectionCommands.h"
 
 #include <cstdio>
-#include <strings.h>
+
+#include "AsciiCase.h"
 
 ScriptSectionCommands::ScriptSectionCommands() = default;
 
@@ -32,7 +33,7 @@ int ScriptSectionCommands::Read(const char* file)
         // The section read took these as the title and the remark (found
         // without regard to case); the section's own write puts them back, so
         // taking them for commands would make a saved file unreadable.
-        if (strcasecmp(keyName.c_str(), "TITLE") == 0 || strcasecmp(keyName.c_str(), "REM") == 0) continue;
+        if (platform::EqualsNoCase(keyName, "TITLE") || platform::EqualsNoCase(keyName, "REM")) continue;
         ScriptKeyBase command;
         if (!command.Read(file, section, keyName.c_str())) continue;
         const std::string head = command.GetHead();

@@ -2,24 +2,12 @@
 
 #include <functional>
 
+#include "AsciiCase.h"
 #include "IniFile.h"
 #include "LibProfile.h"
 #include "Numbers.h"
 
 namespace {
-
-bool SameNoCase(const std::string& a, const char* b)
-{
-    std::size_t n = std::char_traits<char>::length(b);
-    if (a.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Keys that Write rewrites from the model; every other line of a group the
 // editor read is carried over as it was.
@@ -30,7 +18,7 @@ bool IsWrittenKey(const std::string& name)
                                           "CORRECT", "RESPONSE_FORMAT", "SOUND_FEEDBACK", "DISPLAY_FEEDBACK",
                                           "TEXT_FEEDBACK", "PAUSE"};
     for (const char* key : written)
-        if (SameNoCase(name, key)) return true;
+        if (platform::EqualsNoCase(name, key)) return true;
     return false;
 }
 

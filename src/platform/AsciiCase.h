@@ -1,0 +1,19 @@
+#pragma once
+// Case rules of the suite's keywords, section names and key names: ASCII
+// letters only, whatever the process locale is (a Turkish or French locale
+// must not change which script words match).
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// 'a' to 'z' become 'A' to 'Z'; every other byte stays.
+char ToUpperAscii(char c);
+std::string ToUpperAscii(std::string text);
+// The same text when ASCII letters are compared without case.
+bool EqualsNoCase(std::string_view a, std::string_view b);
+// word occurs in text, ASCII letters compared without case (an empty word
+// occurs in every text).
+bool ContainsNoCase(std::string_view text, std::string_view word);
+
+}  // namespace platform
