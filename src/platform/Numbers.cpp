@@ -56,6 +56,48 @@ int AtoI(const char* text) {
     return magnitude > uint64_t(INT_MAX) ? INT_MAX : static_cast<int>(magnitude);
 }
 
+namespace {
+
+// The power of ten of the first non-zero digit of a decimal number written
+// from `from` to `to` (digits, a point, an exponent); saturates far beyond
+// any double's range.
+long long DecimalPower(const char* from, const char* to) {
+    long long power = 0;
+    bool seenPoint = false, seenDigit = false;
+    long long before = 0;  // digits before the point, from the first non-zero
+    long long zerosAfter = 0;  // zeros after the point before the first non-zero
+    const char* q = from;
+    for (; q < to && *q != 'e' && *q != 'E'; ++q) {
+        if (*q == '.') {
+            seenPoint = true;
+        } else if (!seenPoint) {
+            if (seenDigit || *q != '0') {
+                seenDigit = true;
+                if (before < 100000) ++before;
+            }
+        } else if (!seenDigit) {
+            if (*q == '0') {
+                if (zerosAfter < 1000000000) ++zerosAfter;
+            } else {
+                seenDigit = true;
+            }
+        }
+    }
+    power = before > 0 ? before - 1 : -(zerosAfter + 1);
+    if (q < to) {
+        ++q;
+        bool negative = false;
+        if (q < to && (*q == '+' || *q == '-')) negative = *q++ == '-';
+        long long exponent = 0;
+        for (; q < to && *q >= '0' && *q <= '9'; ++q)
+            if (exponent < 1000000000) exponent = exponent * 10 + (*q - '0');
+        power += negative ? -exponent : exponent;
+    }
+    return power;
+}
+
+}  // namespace
+
 bool ScanDouble(const char* text, double* out) {
     if (!text) return false;
     const char* p = SkipBlanks(text);
@@ -68,15 +110,10 @@ bool ScanDouble(const char* text, double* out) {
     auto result = std::from_chars(p, end, value, std::chars_format::general);
     if (result.ec == std::errc::invalid_argument) return false;
     if (result.ec == std::errc::result_out_of_range) {
-        // Keep the C behaviour: huge gives infinity, tiny gives zero.
-        bool tiny = false;
-        for (const char* q = p; q < result.ptr; ++q) {
-            if (*q == 'e' || *q == 'E') {
-                tiny = q[1] == '-';
-                break;
-            }
-        }
-        value = tiny ? 0.0 : HUGE_VAL;
+        // Keep the C behaviour: huge gives infinity, tiny gives zero, by
+        // the power of ten of the first significant digit (0.000...1 is
+        // tiny without any exponent, 1000...0e-5 huge with a negative one).
+        value = DecimalPower(p, result.ptr) < 0 ? 0.0 : HUGE_VAL;
     }
     if (out) *out = negative ? -value : value;
     return true;

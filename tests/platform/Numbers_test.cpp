@@ -132,4 +132,29 @@ TEST(Numbers, HugeAndTinyFloatsFollowC) {
     EXPECT_TRUE(std::isinf(platform::AtoF("-inf")));
 }
 
+// Out of range goes to zero or infinity by the size of the number, not by the
+// sign of its exponent.
+TEST(Numbers, OutOfRangeFloatsGoByTheirMagnitude) {
+    struct Case {
+        std::string text;
+        double value;  // 0 or +-infinity
+    } cases[] = {
+        {"0." + std::string(400, '0') + "1", 0.0},
+        {"-0." + std::string(400, '0') + "1", -0.0},
+        {"1" + std::string(400, '0'), HUGE_VAL},
+        {"1" + std::string(400, '0') + "e-5", HUGE_VAL},
+        {"0." + std::string(10, '0') + "1e-400", 0.0},
+        {"0.0001e400", HUGE_VAL},
+        {"-1" + std::string(400, '0') + ".5", -HUGE_VAL},
+        {"12e-999", 0.0},
+        {"1e999", HUGE_VAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 12) + "... " + std::to_string(c.text.size()));
+        double value = platform::AtoF(c.text.c_str());
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+    }
+}
+
 }  // namespace
