@@ -147,6 +147,12 @@ HRESULT DirectSound::LoadSegment(const char* path, float* beginMs, float* endMs)
         release();
         return DSERR_BADFORMAT;
     }
+    // Checked while reading, so that the verification refuses what the run
+    // could not play.
+    if (rate < WAVE_MIN_RATE || rate > WAVE_MAX_RATE) {
+        release();
+        return DSERR_BADFORMAT;
+    }
     std::uint64_t frames = m_chunks.dataSize / align;
     // A segment may not start before the sound data or at or after its end:
     // nothing outside the data is ever read.
@@ -166,6 +172,13 @@ HRESULT DirectSound::LoadSegment(const char* path, float* beginMs, float* endMs)
     if (*endMs > 0.0f) {
         double end = static_cast<double>(rate) * *endMs / 1000.0;
         if (end < static_cast<double>(frames)) endFrame = static_cast<std::uint64_t>(end);
+    }
+    const double converted = static_cast<double>(endFrame > beginFrame ? endFrame - beginFrame : 0) *
+                             SoundMixer::DEVICE_RATE / static_cast<double>(rate) * SoundMixer::DEVICE_CHANNELS *
+                             sizeof(float);
+    if (converted > static_cast<double>(WAVE_MAX_CONVERTED_BYTES)) {
+        release();
+        return E_OUTOFMEMORY;
     }
     if (rate != 0) *endMs = static_cast<float>(static_cast<double>(endFrame) * 1000.0 / static_cast<double>(rate));
 

@@ -29,6 +29,14 @@ constexpr HRESULT DSERR_CANNOTOPENFILE = DevResult(0x8300000C);
 constexpr HRESULT DSERR_CANNOTREADFILE = DevResult(0x8200000C);
 constexpr HRESULT DSERR_NOBUFFER = -1;  // volume asked before any segment
 
+// Sample rates a wave file may declare, and the most memory a segment may
+// take once converted to the device's format: a header that declares 1 Hz
+// would otherwise turn a small file into an allocation of hundreds of
+// megabytes when it is played.
+constexpr std::uint32_t WAVE_MIN_RATE = 1000;
+constexpr std::uint32_t WAVE_MAX_RATE = 384000;
+constexpr std::uint64_t WAVE_MAX_CONVERTED_BYTES = 256ull * 1024 * 1024;
+
 // Volumes in hundredths of a decibel.
 constexpr int DSBVOLUME_MIN = -10000;
 constexpr int DSBVOLUME_MAX = 0;

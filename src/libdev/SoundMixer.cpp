@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int kDeviceRate = 44100;
-constexpr int kDeviceChannels = 2;
+constexpr int kDeviceRate = SoundMixer::DEVICE_RATE;
+constexpr int kDeviceChannels = SoundMixer::DEVICE_CHANNELS;
 
 // 24-bit samples widened to 32 bits, which the converter knows.
 std::vector<std::uint8_t> Widen24(const std::uint8_t* bytes, std::size_t size) {

@@ -32,6 +32,10 @@ public:
 
 class SoundMixer {
 public:
+    // The format the device is opened with; every voice is converted to it.
+    static constexpr int DEVICE_RATE = 44100;
+    static constexpr int DEVICE_CHANNELS = 2;
+
     static SoundMixer& Instance();
 
     // Opens the device (the first user) or counts one more user; 0 or a

@@ -50,6 +50,15 @@ TEST(DirectSound, WaveFilesTable) {
         {"huge chunk size before data", Riff(kFmt + "LIST" + Le32(0xFFFFFFF0u) + kData), DSERR_BADFORMAT, 0},
         {"empty file", "", DSERR_BADFORMAT, 0},
         {"header only", "RIFF", DSERR_BADFORMAT, 0},
+        // Rates no device plays: a small file at 1 Hz would convert to
+        // hundreds of megabytes.
+        {"rate of 1 Hz", Riff(Chunk("fmt ", Fmt(1, 1, 1, 16)) + Chunk("data", std::string(2048, '\0'))),
+         DSERR_BADFORMAT, 0},
+        {"rate of 999 Hz", Riff(Chunk("fmt ", Fmt(1, 1, 999, 16)) + kData), DSERR_BADFORMAT, 0},
+        {"rate of 1000 Hz", Riff(Chunk("fmt ", Fmt(1, 1, 1000, 16)) + kData), S_OK, 800.0f},
+        {"rate of 384000 Hz", Riff(Chunk("fmt ", Fmt(1, 1, 384000, 16)) + Chunk("data", std::string(768, '\0'))),
+         S_OK, 1.0f},
+        {"rate of 384001 Hz", Riff(Chunk("fmt ", Fmt(1, 1, 384001, 16)) + kData), DSERR_BADFORMAT, 0},
     };
     testsupport::TempDir dir;
     for (const WaveCase& c : cases) {
@@ -110,6 +119,10 @@ TEST(DirectSound, SegmentArithmetic) {
         {44100, 1, 176400, 500, 1500, S_OK, 1500.0f, 1000.0f},
         // The end is written back as whole frames.
         {8000, 1, 1600, 0, 50.07f, S_OK, 50.0f, 50.0f},
+        // 800 s at 1000 Hz would take more than 256 MB once converted for the
+        // device; 100 s of the same file would not.
+        {1000, 1, 1600000, 0, -1, E_OUTOFMEMORY, 0, 0},
+        {1000, 1, 1600000, 0, 100000, S_OK, 100000.0f, 100000.0f},
     };
     testsupport::TempDir dir;
     for (const SegmentCase& c : cases) {
