@@ -69,14 +69,15 @@ TEST(ExpeCommandsLookup, NamesAndNumbers)
     const std::pair<const char*, int> ids[] = {
         {"WAIT", 8},           {"{ID=1}WAIT", 8},     {"{ID=1} WAIT", -1}, {"wait", -1},
         {"WAIT ", -1},         {"NEXT_TRIAL", 17},    {"NEXT_TRIAL_AUTO", 16}, {"FINISHED", 21},
-        {"", 0},               {"{ID=2}", 0},         {"UNKNOWN", -1},     {"x}REM", 1},
+        // The empty slots of the table name nothing: no name is no command.
+        {"", -1},              {"{ID=2}", -1},        {"UNKNOWN", -1},     {"x}REM", 1},
         {"{a}{b}WAIT", -1},
     };
     for (const auto& [text, id] : ids) {
         SCOPED_TRACE(text);
         EXPECT_EQ(ExpeCommands::GetCommandId(text), id);
     }
-    EXPECT_EQ(ExpeCommands::GetCommandId(nullptr), 0);
+    EXPECT_EQ(ExpeCommands::GetCommandId(nullptr), -1);
     EXPECT_EQ(ExpeCommands::GetCommandName(17), "NEXT_TRIAL");
     EXPECT_EQ(ExpeCommands::GetCommandName(16), "NEXT_TRIAL_AUTO");
     EXPECT_EQ(ExpeCommands::GetCommandName(22), "");

@@ -66,6 +66,11 @@ TEST_F(ScriptKeyTrialOrderTest, ValuesGiveTheirOrders)
         {"<2 12>", 10, -1, {}, true, {}},
         {"<RANDOM 2-20>", 10, -1, {}, true, {}},
         {"1-20", 10, -1, {}, true, {}},
+        // Blocks that name no trial: a run of them would have nothing to run.
+        {"<abc>", 10, -1, {}, true, {}},
+        {"<first second>", 10, -1, {}, true, {}},
+        {"<0>", 10, -1, {}, true, {}},
+        {"<1-3><abc>", 10, -1, {}, true, {1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -91,6 +96,12 @@ TEST_F(ScriptKeyTrialOrderTest, ErrorsAreLogged)
     std::string log = TakeLog();
     EXPECT_NE(log.find(Err("!! @IDS_TRIAL@>10  @IDS_IGNORED@!!")), std::string::npos) << log;
     EXPECT_NE(log.find(Line("\t@IDS_TRIAL_COUNT@ : 5 => 1 2 3 4 5 ")), std::string::npos) << log;
+
+    // A block without a trial is named with the key.
+    file = Script("words.spt", "[S]\nTRIAL_ORDER=<first second>\n");
+    EXPECT_EQ(key.Read(file.c_str(), "S", "TRIAL_ORDER", 0, 10), -1);
+    log = TakeLog();
+    EXPECT_NE(log.find(Err("!! TRIAL_ORDER <first second> : @IDS_TRIAL_COUNT@ = 0 !!")), std::string::npos) << log;
 
     // Missing: a required key says so, an optional one is silent.
     EXPECT_EQ(key.Read(file.c_str(), "S", "TRAINING_ORDER", 0, 10), 0);

@@ -58,9 +58,16 @@ TEST_F(CommandsTest, ReadChecksEveryCommandName)
          {"WAIT<1>", "wait<2>", "FINISHED", "{ID=1} WAIT"}},
         {"empty line skipped", "X10=WAIT<1>\nX20=\nX30=END\n", 1,
          kHeading + Err("!! @IDS_KEY@ X20 @IDS_MISSING@ !!") + kCorrect, {"WAIT<1>", "END"}},
-        {"key name with a blank", "X 10=WAIT<1>\nX20=END\n", 1,
-         kHeading + Err("!! @IDS_KEY@ X @IDS_MISSING@ !!") + Err("!! @IDS_KEY@ 10 @IDS_MISSING@ !!") + kCorrect,
+        // Its pieces name no key: the line is reported as written and fails
+        // the section rather than vanishing.
+        {"key name with a blank", "X 10=WAIT<1>\nX20=END\n", 0,
+         kHeading + Err("!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X 10=WAIT<1> !!") +
+             Err("!! @IDS_KEY@ X @IDS_MISSING@ !!") + Err("!! @IDS_KEY@ 10 @IDS_MISSING@ !!"),
          {"END"}},
+        {"parameters without a command name", "X10=<#WORD>\nX20={ID=2}<DELAY 100>\nX30=END\n", 0,
+         kHeading + Err("!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X10= !!") +
+             Err("!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X20={ID=2} !!"),
+         {"<#WORD>", "{ID=2}<DELAY 100>", "END"}},
         {"title and remark are not commands", "TITLE=Events\nREM=a note\nX10=WAIT<1>\n", 1,
          kHeading + Line("@IDS_TITLE@ : Events") + kCorrect, {"WAIT<1>"}},
         {"a head with stray text", "X10=WAIT 500<1>\n", 0,

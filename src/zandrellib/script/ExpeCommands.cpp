@@ -120,8 +120,10 @@ int ExpeCommands::GetCommandId(const char* text)
     std::string name = text ? text : "";
     std::size_t close = name.find('}');
     if (close != std::string::npos) name = name.substr(close + 1);
+    // The empty slots of the table name no command: a line without a
+    // command name is no command either.
     for (const EXPE_COMMAND& c : ExpeCommandTable)
-        if (name == c.name) return c.id;
+        if (c.id != 0 && name == c.name) return c.id;
     return -1;
 }
 

@@ -96,6 +96,12 @@ int ScriptKeyTrialOrder::Read(const char* file, const char* section, const char*
         if (!order.Set(block.c_str(), trialCount)) result = -1;
         if (order.IsOutOfRange())
             Log("!! %s>%d  %s!!", Text("IDS_TRIAL").c_str(), trialCount, Text("IDS_IGNORED").c_str());
+        // A block that names no trial (words, zeros) is a mistake, not an
+        // empty phase: a run without its trials would pass for a success.
+        else if (order.GetCount() == 0) {
+            Log("!! %s <%s> : %s = 0 !!", key, block.c_str(), Text("IDS_TRIAL_COUNT").c_str());
+            result = -1;
+        }
         for (int k = 0; k < order.GetCount(); ++k) m_order.push_back(order.GetAt(k));
         std::string kind;
         switch (order.GetKind()) {

@@ -4,6 +4,8 @@
 
 #include "AsciiCase.h"
 
+#include "IniFile.h"
+
 ScriptSectionCommands::ScriptSectionCommands() = default;
 
 ScriptSectionCommands::ScriptSectionCommands(const ScriptSectionCommands& other)
@@ -29,6 +31,17 @@ int ScriptSectionCommands::Read(const char* file)
     if (ScriptSectionBase::Read(file) < 0) return 0;
     const char* section = m_name.c_str();
     bool ok = true;
+    // A key name with a blank ("X 10") reaches the loop below as pieces that
+    // name no key: its command would be lost without a word. It is reported
+    // as written, with its value, and fails the section.
+    for (const std::string& raw : platform::IniFile::GetKeyNames(file, section)) {
+        if (raw.find(' ') == std::string::npos) continue;
+        std::string value;
+        platform::IniFile::ReadString(file, section, raw.c_str(), value);
+        Log("!! %s : %s [%s] %s %s=%s !!", Text("IDS_SYNTAX_ERROR").c_str(), Text("IDS_SECTION").c_str(), section,
+            Text("IDS_KEY").c_str(), raw.c_str(), value.c_str());
+        ok = false;
+    }
     for (const std::string& keyName : m_keyNames) {
         // The section read took these as the title and the remark (found
         // without regard to case); the section's own write puts them back, so
