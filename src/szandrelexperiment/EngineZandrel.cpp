@@ -266,8 +266,13 @@ std::string EngineZandrel::StimulusPath(const std::string& parameter) const {
 int EngineZandrel::ExecuteTrialCommands(int trialRow) {
     ScriptBase& script = GetScript();
     bool ok = true;
+    // A stimulus the subject did not get, or a window that did not open,
+    // leaves the trial without meaning: a later WAIT or CLEAR_SCREEN that
+    // succeeds does not make it look normal.
+    bool stimulusFailed = false;
     const int n = script.GetEventCommandCount();
     m_windowDeadline.reset();
+    m_windowDelay = 0;
     m_lastWaveDuration = 0;
     const bool simulation = IsVerification();
 
@@ -280,6 +285,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             } else if (m_view) {
                 if (!m_view->DrawTextLines(text.c_str(), false) || !m_view->Flip()) {
                     ok = false;
+                    stimulusFailed = true;
                     Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_STRING").c_str(), text.c_str());
                 }
             }
@@ -293,11 +299,13 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
                 } else {
                     Log("!! %s : '%s' !!", Text("IDS_CANNOT_READ_FILE").c_str(), path.c_str());
                     ok = false;
+                    stimulusFailed = true;
                 }
             } else if (m_view) {
                 if (!m_view->FillAndFlip(script.GetImageBkColor()) || !m_view->DrawBitmapFile(path.c_str()) ||
                     !m_view->Flip()) {
                     ok = false;
+                    stimulusFailed = true;
                     Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_FILE").c_str(), path.c_str());
                 }
             }
@@ -334,6 +342,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
                     Log("!! %s '%s' [%.0f ms] !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str(),
                         static_cast<double>(m_lastWaveDuration));
                     ok = false;
+                    stimulusFailed = true;
                 } else {
                     Log("\t%s '%s' [%.0f ms]", Text("IDS_AUDIO_STIMULUS").c_str(), path.c_str(),
                         static_cast<double>(m_lastWaveDuration));
@@ -342,6 +351,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
                 m_lastWaveDuration = m_sound.LoadAndPlay(path.c_str(), begin, end);
                 if (m_lastWaveDuration < 0) {
                     ok = false;
+                    stimulusFailed = true;
                     Log("!! %s '%s' !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str());
                 }
             }
@@ -368,9 +378,12 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             if (m_input.StartAcquisition()) {
                 // The window lasts DELAY from the origin of its reaction times.
                 m_windowDeadline = m_input.GetAcquisitionOrigin() + std::chrono::milliseconds(delay);
+                m_windowDelay = delay;
             } else {
                 m_windowDeadline.reset();
+                m_windowDelay = 0;
                 ok = false;
+                stimulusFailed = true;
                 Log("!! %s !!", Text("IDS_INPUT_DOWN").c_str());
             }
             break;
@@ -380,6 +393,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
         }
     }
 
+    if (stimulusFailed) ok = false;
     if (!ok || simulation || !m_windowDeadline) {
         m_windowDeadline.reset();
         return ok ? 0 : -1;
@@ -394,7 +408,9 @@ int EngineZandrel::TakeAnswer() {
     int count = m_input.GetResponseCount();
     for (int k = 0; k < count; ++k)
         if (m_input.GetResponseName(k) == "VK_ESCAPE") return RESPONSE_ESCAPE;
-    if (count > 0) {
+    // The window ends at its deadline: a key after it, taken while the
+    // command list was still running, answers nothing.
+    if (count > 0 && (m_windowDelay <= 0 || m_input.GetFirstResponseTime() < m_windowDelay)) {
         SetReactionTime(static_cast<unsigned>(std::max(0, m_input.GetFirstResponseTime())));
         std::string category = GetScript().GetInputCategoryOfKey(m_input.GetFirstResponseName().c_str());
         SetResponse(category.c_str(), 0);

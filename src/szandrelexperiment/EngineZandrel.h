@@ -52,8 +52,9 @@ public:
     // the acquisition's origin), not at a whole millisecond.
     int WaitResponse(int ms);
     // After a command list whose response window had already passed while the
-    // acquisition still ran: stops it and takes a key already given as the
-    // answer. 0, -1 (answer taken) or -9999 (Escape).
+    // acquisition still ran: stops it and takes a key given before the
+    // window's deadline as the answer (a later one answers nothing). 0, -1
+    // (answer taken) or -9999 (Escape).
     int CloseLateResponseWindow();
 
     // ---- Devices and screens ----
@@ -110,4 +111,7 @@ private:
     float m_lastWaveDuration = 0;
     // The end of the open response window, none when no window is open.
     std::optional<std::chrono::steady_clock::time_point> m_windowDeadline;
+    // DELAY of the last window opened in this trial (its keys' times count
+    // from the same origin); 0 when none opened.
+    int m_windowDelay = 0;
 };

@@ -87,6 +87,49 @@ TEST_F(EngineZandrelTest, SimulationChecksEveryTrialAfterAFailedOne) {
     EXPECT_NE(log.find("!! @IDS_SIMULATION_FAILURE@ !!"), std::string::npos);
 }
 
+// Scripts that would run without what the lab meant are refused by the
+// verification, each with its own log line.
+TEST_F(EngineZandrelTest, VerificationRefusesScriptsThatWouldRunWrong) {
+    // A 2 KB wave whose header declares 1 Hz.
+    std::string data(2048, '\0');
+    std::string fmt = Le16(1) + Le16(1) + Le32(1) + Le32(2) + Le16(2) + Le16(16);
+    std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(2048) + data;
+    testsupport::WriteAll(sandbox.stimuli + "/slow.wav", "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) +
+                                                         "WAVE" + chunks);
+    struct Case {
+        const char* name;
+        std::string events;
+        std::string order;  // replaces the trial order
+        std::string line;   // expected in the log
+    };
+    const Case cases[] = {
+        {"parameters without a command", "X10=<#PICTURE>\r\n", "",
+         "!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X10= !!"},
+        {"options without a command", "X10={ID=2}<DELAY 100>\r\n", "",
+         "!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X10={ID=2} !!"},
+        {"key name with a blank", "X 10=DISPLAY_TEXT<#1>\r\n", "",
+         "!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X 10=DISPLAY_TEXT<#1> !!"},
+        {"trial order of words", "X10=DISPLAY_TEXT<x>\r\n", "TRIAL_ORDER=<first second>",
+         "!! TRIAL_ORDER <first second> : @IDS_TRIAL_COUNT@ = 0 !!"},
+        {"trial order without a number", "X10=DISPLAY_TEXT<x>\r\n", "TRIAL_ORDER=<abc>",
+         "!! TRIAL_ORDER <abc> : @IDS_TRIAL_COUNT@ = 0 !!"},
+        {"wave at 1 Hz", "X10=PLAY_SOUND<slow.wav>\r\n", "",
+         "!! @IDS_CANNOT_PLAY_FILE@ '" + sandbox.stimuli + "/slow.wav' [-1 ms] !!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string script = Script("TRIAL1=<a.bmp><two.wav>\r\n", c.events);
+        if (!c.order.empty()) script.replace(script.find("TRIAL_ORDER=<1-1>"), 17, c.order);
+        const size_t before = sandbox.LogText().size();
+        EngineZandrel fresh;
+        sandbox.Configure(fresh, sandbox.WriteScript("t.spt", script));
+        EXPECT_EQ(fresh.RunSimulation(), 1);
+        const std::string log = sandbox.LogText().substr(before);
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        sandbox.RemoveResponseFile(fresh);
+    }
+}
+
 TEST_F(EngineZandrelTest, MissingFinalMessageFileFailsTheSimulation) {
     Configure(Script("TRIAL1=<a.bmp><two.wav>\r\nTRIAL2=<a.bmp><two.wav>\r\nTRIAL3=<a.bmp><two.wav>\r\n",
                      "X10=DISPLAY_FILEBMP<#PICTURE>\r\n", "FINAL_MESSAGE_FORMAT=<gone.txt><FONT Arial>\r\n"));
@@ -131,6 +174,9 @@ TEST_F(EngineZandrelTest, WaitOfZeroOrLessFailsTheListAndLaterSuccessClearsIt) {
         {"X10=WAIT<-5>\r\n", -1},  // not an endless sleep
         {"X10=WAIT<0>\r\nX20=WAIT<20>\r\n", 0},
         {"X10=WAIT<20>\r\nX20=PLAY_SOUND<none.wav>\r\n", -1},
+        // A stimulus that failed stays failed: a later WAIT clears only a
+        // failed WAIT or CLEAR_SCREEN.
+        {"X10=PLAY_SOUND<none.wav>\r\nX20=WAIT<20>\r\n", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.events);

@@ -286,7 +286,7 @@ TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
     std::string script = sandbox.WriteScript(
         "run.spt", Script("TRIAL1=<table><left><3000><1>\r\n"
                           "TRIAL2=<blorf><right><3000><1>\r\n"
-                          "TRIAL3=<chair><left><200><600>\r\n"
+                          "TRIAL3=<chair><left><400><900>\r\n"
                           "TRIAL4=<mouse><left><3000><1>\r\n"
                           "TRIAL5=<house><right><400><1>\r\n"
                           "TRIAL6=<cloud><left><3000><1>\r\n",
@@ -307,7 +307,7 @@ TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
             {50, Key(SDL_SCANCODE_SPACE, ' ')},   // test prompt
             {180, Key(SDL_SCANCODE_F, 'f')},      // correct
             {250, Key(SDL_SCANCODE_F, 'f')},      // wrong: right expected
-            {350, Key(SDL_SCANCODE_F, 'f')},      // after the deadline, during the WAIT
+            {150, Key(SDL_SCANCODE_F, 'f')},      // inside the window; the list ends after it
             {120, tapButton},                     // joystick button 1: left
             {0, nullptr},                         // no answer: the window lasts its delay
         });
@@ -364,6 +364,59 @@ TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
     std::string log = sandbox.LogText();
     EXPECT_NE(log.find(program + "/notify.wav"), std::string::npos) << log;
     EXPECT_TRUE(launched.empty());
+}
+
+// The window ends at its deadline also when the command list goes on after
+// it: a key in between answers nothing, and the next window is not disturbed.
+TEST_F(RunnerRun, AKeyAfterTheDeadlineDuringTheListIsNoAnswer) {
+    std::string script = sandbox.WriteScript(
+        "late.spt", Script("TRIAL1=<table><left><300><900>\r\nTRIAL2=<chair><left><3000><1>\r\n",
+                           "TRIAL_ORDER=<1-2>\r\n"));
+    std::vector<int> commands;
+    {
+        Subject subject({
+            {30, Key(SDL_SCANCODE_SPACE, ' ')},  // instructions
+            {30, Key(SDL_SCANCODE_SPACE, ' ')},  // the training phase has no trials: still a key
+            {30, Key(SDL_SCANCODE_SPACE, ' ')},  // test prompt
+            {600, Key(SDL_SCANCODE_F, 'f')},     // after the 300 ms window, during the WAIT
+            {100, Key(SDL_SCANCODE_F, 'f')},
+        });
+        commands = RunBoth(script, Config(false));
+        EXPECT_EQ(subject.done.load(), 5);
+    }
+    ASSERT_EQ(commands, (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_DONE})) << sandbox.LogText();
+    std::string rsp = sandbox.responses + "/late_AB121.rsp";
+    auto lines = Lines(rsp);
+    ASSERT_EQ(lines.size(), 2u) << testsupport::ReadAll(rsp);
+    EXPECT_EQ(lines[0], (std::vector<std::string> {"1", "table", "xxx", "xxx", "n.a.", "100", ""}));
+    EXPECT_EQ(lines[1][2], "left");
+    EXPECT_EQ(lines[1][3], "ok");
+}
+
+// A sound that reads but cannot be played fails its trial, although the WAIT
+// after it succeeds: the run ends without a line for that trial.
+TEST_F(RunnerRun, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
+    // 4-bit ADPCM: the file reads, the device cannot play its data.
+    std::string fmt = Le16(2) + Le16(1) + Le32(8000) + Le32(4000) + Le16(256) + Le16(4);
+    std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(1024) + std::string(1024, '\0');
+    testsupport::WriteAll(sandbox.stimuli + "/tone.wav", "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) +
+                                                         "WAVE" + chunks);
+    std::string script = sandbox.WriteScript(
+        "mid.spt", Script("TRIAL1=<table><left><3000><200>\r\n", "TRIAL_ORDER=<1>\r\n"));
+    std::vector<int> commands;
+    {
+        Subject subject({
+            {30, Key(SDL_SCANCODE_SPACE, ' ')},
+            {30, Key(SDL_SCANCODE_SPACE, ' ')},
+            {30, Key(SDL_SCANCODE_SPACE, ' ')},
+            {100, Key(SDL_SCANCODE_F, 'f')},
+        });
+        commands = RunBoth(script, Config(false));
+    }
+    EXPECT_EQ(commands, (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED})) << sandbox.LogText();
+    EXPECT_EQ(testsupport::ReadAll(sandbox.responses + "/mid_AB121.rsp"), "");
+    EXPECT_NE(sandbox.LogText().find("!! @IDS_CANNOT_PLAY_FILE@ '" + sandbox.stimuli + "/tone.wav' !!"),
+              std::string::npos);
 }
 
 TEST_F(RunnerRun, EscapeDuringATrialAbortsWithoutItsLineAndShowsTheLog) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "WaveBuilder.h"
 
 namespace {
 
@@ -89,6 +90,102 @@ TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
     }
     EXPECT_EQ(count, 4) << output;
     EXPECT_TRUE(expected.empty());
+}
+
+// What a run with real keys leaves: the runner's exit code, the response file
+// and the log.
+struct KeyedRun {
+    int exitCode = -1;
+    std::string response;
+    std::string log;
+    std::string output;
+};
+
+// Runs the runner on a script (named keys.spt, beside its instructions) with
+// the files given in its stimuli folder, answering each trial of the run with
+// "<ms>:<key>".
+KeyedRun RunWithKeys(const std::string& script, const std::map<std::string, std::string>& stimuli,
+                     const std::vector<std::string>& keys) {
+    KeyedRun run;
+    testsupport::TempDir dir;
+    const std::string folder = dir.file("stimuli");
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : stimuli) testsupport::WriteAll(folder + "/" + name, bytes);
+    testsupport::WriteAll(dir.file("keys.spt"), script);
+    testsupport::WriteAll(dir.file("keys.txt"), "Press a key.\r\n");
+    const fs::path helper = testsupport::FixturesDir().parent_path() / "szandrelexperiment" / "run-with-keys.sh";
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 bash " + Quoted(helper.string()) + " " +
+                          Quoted(ProgramFolder() + "/SZandrelExperiment") + " " + Quoted(dir.file("keys.spt")) + " " +
+                          Quoted(folder);
+    for (const std::string& key : keys) command += " " + Quoted(key);
+    command += " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    ::pclose(pipe);
+    auto between = [&](const std::string& from, const std::string& to) {
+        size_t a = run.output.find(from);
+        size_t b = run.output.find(to, a == std::string::npos ? 0 : a);
+        if (a == std::string::npos || b == std::string::npos) return std::string();
+        a += from.size();
+        return run.output.substr(a, b - a);
+    };
+    size_t exitAt = run.output.find("exit ");
+    if (exitAt != std::string::npos) run.exitCode = std::atoi(run.output.c_str() + exitAt + 5);
+    run.response = between("---- response file ----\n", "---- log ----\n");
+    run.log = between("---- log ----\n", "---- end ----");
+    return run;
+}
+
+bool CanRunWithKeys() { return Installed("xdotool") && Installed("xvfb-run"); }
+
+std::string KeysScript(const std::string& fields, const std::string& trials, const std::string& events) {
+    return "[INFORMATION]\r\nTITLE=K\r\nPURPOSE=K\r\nDATE=2024-01-01\r\nVERSION=1\r\nAUTHOR=A\r\n\r\n"
+           "[TRIAL_DATA]\r\nFIELDS=" + fields + "\r\n" + trials +
+           "\r\n[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-2>\r\nINPUT=<left CK_F><right CK_J>\r\n"
+           "CORRECT=<#ANSWER>\r\nRESPONSE_FORMAT=<$TRIAL><#WORD><$RESPONSE><$RESP_STATUS><$RTIME>\r\n\r\n"
+           "[TRIAL_EVENTS]\r\n" + events;
+}
+
+// The window opens for 1500 ms and the list goes on 3500 ms more: a key inside
+// the window is the answer even though the list ends late; a key after the
+// window is none. The keys are typed well inside each span: the log is
+// watched from outside and a busy machine delays them.
+TEST(RunnerXvfb, AKeyAfterTheResponseDeadlineIsNoAnswer) {
+    if (!CanRunWithKeys()) GTEST_SKIP() << "needs xdotool and xvfb-run";
+    KeyedRun run = RunWithKeys(
+        KeysScript("<WORD><ANSWER>", "TRIAL1=<early><left>\r\nTRIAL2=<late><left>\r\n",
+                   "X10=DISPLAY_TEXT<#WORD>\r\nX20=GET_INPUT<DELAY 1500>\r\nX30=WAIT<5000>\r\n"),
+        {}, {"200:f", "2500:f"});
+    size_t second = run.response.find("\r\n");
+    ASSERT_NE(second, std::string::npos) << run.output;
+    const std::string first = run.response.substr(0, second);
+    EXPECT_EQ(first.rfind("1\tearly\tleft\tok\t", 0), 0u) << run.output;
+    int rt = std::atoi(first.c_str() + std::string("1\tearly\tleft\tok\t").size());
+    EXPECT_GT(rt, 0) << first;
+    EXPECT_LT(rt, 1500) << first;
+    EXPECT_EQ(run.response.substr(second + 2), "2\tlate\txxx\txxx\tn.a.\t\r\n") << run.output;
+}
+
+// A sound that reads but cannot be played: the trial fails as the sound's
+// line says, although a WAIT after it succeeds; the run ends without a line
+// for that trial.
+TEST(RunnerXvfb, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
+    if (!CanRunWithKeys()) GTEST_SKIP() << "needs xdotool and xvfb-run";
+    using namespace wavetest;
+    const std::string tone = Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", std::string(800, '\x80')));
+    // 4-bit ADPCM: a wave file whose data the device cannot play.
+    const std::string adpcm = Riff(Chunk("fmt ", Fmt(2, 1, 8000, 4, 16, 256)) + Chunk("data", std::string(1024, '\0')));
+    KeyedRun run = RunWithKeys(
+        KeysScript("<WORD><ANSWER><SOUND>", "TRIAL1=<good><left><tone.wav>\r\nTRIAL2=<bad><left><adpcm.wav>\r\n",
+                   "X10=DISPLAY_TEXT<#WORD>\r\nX20=PLAY_SOUND<#SOUND>\r\nX30=WAIT<300>\r\n"
+                   "X40=GET_INPUT<DELAY 3000>\r\n"),
+        {{"tone.wav", tone}, {"adpcm.wav", adpcm}}, {"500:f", "500:f"});
+    EXPECT_EQ(run.response.rfind("1\tgood\tleft\tok\t", 0), 0u) << run.output;
+    EXPECT_EQ(run.response.find("bad"), std::string::npos) << run.output;
+    EXPECT_NE(run.log.find("adpcm.wav' !!"), std::string::npos) << run.output;
 }
 
 }  // namespace
