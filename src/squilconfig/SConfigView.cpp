@@ -347,7 +347,8 @@ void SConfigView::UpdateData(bool fromControls) {
     SetEditBytes(m_groupCombo->lineEdit(), m_group);
     m_joystickCheck->setChecked(m_joystick != 0);
     m_keyboardCheck->setChecked(m_keyboard != 0);
-    m_overwriteCheck->setChecked(m_authoriseResponseOverwriting != 0);
+    // The overwriting permission changes only by the user's clicks: its box is
+    // never reset from a value read before the last click.
 }
 
 void SConfigView::OnInitialUpdate() {

@@ -627,4 +627,48 @@ TEST_F(SConfigProgramTest, EditAsTextAndTheScriptEditorOpenOnlyWhatCanBeRead) {
     platform::SetLauncherForTests(previous);
 }
 
+TEST_F(SConfigProgramTest, NewKeepsTheOverwritingChoiceAndOnlyAClickShowsASubject) {
+    const std::string path = Scg("lab.scg",
+                                 "[SUBJECTS]\r\nSUBJECT1=[A1][1][Ann][Lee][x]\r\nSUBJECT2=[B2][2][Bob][Ray][y]\r\n"
+                                 "[SCRIPTS]\r\nScript1=/lab/a.spt\r\n");
+    Start({path});
+    // The fields show the settings' subject after an Open, not a row.
+    EXPECT_EQ(Control<QLineEdit>(1009)->text(), QStringLiteral("XX"));
+    ClickRow(1015, 0);
+    EXPECT_EQ(Control<QLineEdit>(1009)->text(), QStringLiteral("A1"));
+    // Moving the selection with the keyboard leaves the fields alone.
+    auto* subjects = Control<QTreeWidget>(1015);
+    subjects->setFocus();
+    QTest::keyClick(subjects, Qt::Key_Down);
+    EXPECT_TRUE(subjects->topLevelItem(1)->isSelected());
+    EXPECT_EQ(Control<QLineEdit>(1009)->text(), QStringLiteral("A1"));
+    // An empty code is added as it stands.
+    Type(1009, "");
+    Click(1022);
+    ASSERT_EQ(View()->GetSubjectRowCount(), 3);
+    EXPECT_EQ(View()->GetSubjectRow(2).code, "");
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // Replace with an empty replacement finds without changing anything.
+    Trigger(CMainFrame::ID_FILE_SAVE);
+    Trigger(SConfigMainFrm::ID_EDIT_REPLACE);
+    FindReplaceDlg* box = View()->GetFindReplaceDialog();
+    ASSERT_NE(box, nullptr);
+    QTest::keyClicks(uitest::Control<QLineEdit>(box, 1152), QStringLiteral("a.spt"));
+    QTest::mouseClick(uitest::Control<QWidget>(box, FindReplaceDlg::REPLACE_ALL), Qt::LeftButton);
+    EXPECT_EQ(View()->GetScriptRow(0).path, "/lab/a.spt");
+    EXPECT_EQ(View()->GetFindIndex(), 0);
+    EXPECT_FALSE(Doc()->IsModified());
+    box->close();
+    EXPECT_EQ(View()->GetFindReplaceDialog(), nullptr);
+
+    // The overwriting permission is the user's choice for the session.
+    Control<QCheckBox>(1034)->setChecked(true);
+    Trigger(CMainFrame::ID_FILE_NEW);
+    EXPECT_TRUE(Control<QCheckBox>(1034)->isChecked());
+    EXPECT_EQ(View()->GetSubjectRowCount(), 0);
+    EXPECT_EQ(View()->GetScriptRowCount(), 0);
+    EXPECT_TRUE(Doc()->GetPathName().empty());
+}
+
 }  // namespace
