@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -19,6 +20,13 @@
 #include "Prompt.h"
 #include "SystemAppVersion.h"
 #include "TestSupport.h"
+
+#ifdef ZANDREL_INSTALL_TEST_LAUNCHER
+#include <QLabel>
+
+#include "CSQuilManagerDlg.h"
+#include "UiHarness.h"
+#endif
 
 namespace {
 
@@ -66,7 +74,7 @@ TEST(InstallTest, GivesOneFolderWhereTheSuiteFindsItsFiles) {
     {
         LibRegistry registry("ZandrelPackage", "ORVIKdev");
         LibResourceString texts;
-        texts.Init("STRING_USUAL STRING_CONFIG", nullptr);
+        texts.Init("STRING_USUAL STRING_CONFIG STRING_MANAGER", nullptr);
         PackageConfig config;
         EXPECT_EQ(config.ScanLanguageFiles(), 2);
         EXPECT_EQ(config.ScanHelpLanguages(), 2);
@@ -89,6 +97,35 @@ TEST(InstallTest, GivesOneFolderWhereTheSuiteFindsItsFiles) {
             EXPECT_EQ(pages, 10u) << code;
             EXPECT_TRUE(fs::is_regular_file(bin / (std::string("Manual_") + code) / "manual.css")) << code;
         }
+#ifdef ZANDREL_INSTALL_TEST_LAUNCHER
+        // The launcher there shows the version of every installed program and
+        // "not available" for the others.
+        uitest::EnsureApplication();
+        ASSERT_TRUE(config.SetLanguage("ENG"));
+        CSQuilManagerDlg launcher(false);
+        struct Label {
+            int id;
+            const char* program;
+        };
+        for (Label label : {Label{CSQuilManagerDlg::IDC_VERSION_CONFIG, "SQuilConfig"},
+                            Label{CSQuilManagerDlg::IDC_VERSION_RUNNER, "SZandrelExperiment"},
+                            Label{CSQuilManagerDlg::IDC_VERSION_GENSCRIPT, "QuilGenScript"},
+                            Label{CSQuilManagerDlg::IDC_VERSION_SECOND_CONFIG, "MorvathConfig"},
+                            Label{CSQuilManagerDlg::IDC_VERSION_WEB_RUNNER, "MorvathExpe"},
+                            Label{CSQuilManagerDlg::IDC_VERSION_POSTPROCESSING, "QuilPostProcessing"},
+                            Label{CSQuilManagerDlg::IDC_VERSION_STRINGTABLE, "QuilStringTable"}}) {
+            const bool installed =
+                std::find(programs.begin(), programs.end(), label.program) != programs.end();
+            auto* shown = uitest::Control<QLabel>(&launcher, label.id);
+            ASSERT_NE(shown, nullptr) << label.program;
+            EXPECT_EQ(shown->text().toStdString(),
+                      std::string(label.program) + " " +
+                          (installed ? std::string(ZANDREL_PRODUCT_VERSION) : texts.GetString("IDS_NON_AVAILABLE")));
+        }
+        // The runner is installed, and the launcher itself.
+        EXPECT_NE(std::find(programs.begin(), programs.end(), "SZandrelExperiment"), programs.end());
+        EXPECT_NE(std::find(programs.begin(), programs.end(), "SQuilManager"), programs.end());
+#endif
     }
     platform::SetProgramFolderForTests(std::string());
 }

@@ -1,0 +1,65 @@
+#pragma once
+// The launcher's application: one launcher per user (a later start brings the
+// running one to the front and ends at once), the settings, the language file
+// and the launcher's window, whose closing ends the program. Tests build the
+// application in process and drive its window.
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LibResourceString.h"
+
+class CSQuilManagerDlg;
+class LibRegistry;
+class QtPrompt;
+class SingleInstance;
+
+class CSQuilManagerApp final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* PROGRAM_NAME = "SQuilManager";
+    // The language-file sections the launcher reads, in this order.
+    static constexpr const char* STRING_SECTIONS = "STRING_USUAL STRING_MANAGER";
+
+    struct Options {
+        // Boxes through a Qt prompt owned by the application (tests install
+        // their own instead).
+        bool installPrompt = true;
+        // The splash window when the launcher's window first shows.
+        bool showSplash = true;
+    };
+
+    // A QApplication must exist.
+    explicit CSQuilManagerApp(Options options);
+    ~CSQuilManagerApp() override;
+
+    // Start-up, then the window is shown. false when the program must end:
+    // GetExitCode tells how (0 when another launcher runs and was asked to
+    // come forward).
+    bool InitInstance();
+    int GetExitCode() const { return m_exitCode; }
+
+    CSQuilManagerDlg* GetDialog() const { return m_dialog.get(); }
+
+signals:
+    // The window has closed: the program may leave its loop.
+    void ended();
+
+private:
+    // True when this is the only launcher; otherwise the running one has been
+    // asked to come to the front.
+    bool RegisterSingleInstance();
+
+    Options m_options;
+    LibResourceString m_strings;
+    LibRegistry* m_registry = nullptr;
+    std::unique_ptr<QtPrompt> m_prompt;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<CSQuilManagerDlg> m_dialog;
+    int m_exitCode = 0;
+};
+
+// The whole life of the program: --help and --version print and end; else the
+// launcher runs until its window closes. Returns the exit code.
+int SQuilManagerMain(int argc, char** argv);

@@ -1,0 +1,28 @@
+// A stand-in for a program of the suite: it records the argument vector it was
+// started with into $LAUNCHER_RECORD_DIR/<its file name>, one argument a line
+// (written whole, then renamed, so a reader never sees half of it), then stays
+// $RECORDER_SLEEP_MS milliseconds before it ends.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+int main(int argc, char** argv) {
+    const char* dir = std::getenv("LAUNCHER_RECORD_DIR");
+    if (dir && *dir && argc > 0) {
+        std::string name = argv[0];
+        const size_t slash = name.find_last_of('/');
+        if (slash != std::string::npos) name = name.substr(slash + 1);
+        const std::string path = std::string(dir) + "/" + name;
+        {
+            std::ofstream out(path + ".part", std::ios::binary | std::ios::trunc);
+            for (int i = 0; i < argc; ++i) out << argv[i] << '\n';
+        }
+        std::rename((path + ".part").c_str(), path.c_str());
+    }
+    if (const char* sleep = std::getenv("RECORDER_SLEEP_MS"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleep)));
+    return 0;
+}
