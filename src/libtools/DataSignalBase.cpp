@@ -1,5 +1,7 @@
 #include "DataSignalBase.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cfloat>
@@ -65,6 +67,27 @@ int TruncateToInt(double value) {
 std::int16_t TruncateToSample(double value) {
     return static_cast<std::int16_t>(std::clamp(TruncateToInt(value), -32768, 32767));
 }
+
+// The lines of a text one at a time, split at '\n'; a last line without one
+// still counts.
+class LineCursor {
+public:
+    explicit LineCursor(const std::string& text) : m_text(&text) {}
+    bool Next(std::string& line) {
+        if (m_position >= m_text->size())
+            return false;
+        std::size_t end = m_text->find('\n', m_position);
+        if (end == std::string::npos)
+            end = m_text->size();
+        line.assign(*m_text, m_position, end - m_position);
+        m_position = end + 1;
+        return true;
+    }
+
+private:
+    const std::string* m_text;
+    std::size_t m_position = 0;
+};
 
 }  // namespace
 
@@ -352,6 +375,9 @@ bool DataSignalBase::ReadWholeFile(const char* path, std::string& bytes) {
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
     if (!file)
         return false;
+    struct stat info {};
+    if (::fstat(fileno(file), &info) == 0 && info.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     bool ok = true;
     for (;;) {
@@ -368,19 +394,6 @@ bool DataSignalBase::ReadWholeFile(const char* path, std::string& bytes) {
     std::fclose(file);
     errno = error;
     return ok;
-}
-
-std::vector<std::string> DataSignalBase::SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 bool DataSignalBase::WriteWholeFile(const char* path, const std::string& bytes) {
@@ -488,15 +501,26 @@ bool DataSignalBase::ReadText(const char* path, ChunkCode formatCode, bool readS
         return false;
     }
     const bool real = formatCode == TXTF;
-    const std::vector<std::string> lines = SplitLines(content);
+    // Lines are visited where they lie in the content, never copied into a
+    // list: a file of empty lines must not cost more memory than its size.
+    LineCursor lines(content);
+    std::string line;
     std::size_t headerLines = 0;
-    while (headerLines < lines.size() && !IsNumericLine(lines[headerLines], real))
+    bool found = false;
+    while (lines.Next(line)) {
+        if (IsNumericLine(line, real)) {
+            found = true;
+            break;
+        }
         ++headerLines;
-    if (headerLines == lines.size()) {
+    }
+    if (!found) {
         ShowText("No numeric data available.");
         return false;
     }
-    const std::size_t present = lines.size() - headerLines;
+    std::size_t present = 1;
+    while (lines.Next(line))
+        ++present;
     if (announcedCount == 0) {
         m_count = static_cast<unsigned>(std::min<std::size_t>(present, UINT_MAX));
     } else if (announcedCount > present) {
@@ -514,22 +538,29 @@ bool DataSignalBase::ReadText(const char* path, ChunkCode formatCode, bool readS
         Reset(true);
         return false;
     }
-    const std::string* values = lines.data() + headerLines;
+    // The value lines, from the first one on.
+    auto rewind = [&] {
+        lines = LineCursor(content);
+        for (std::size_t i = 0; i < headerLines; ++i)
+            lines.Next(line);
+    };
+    rewind();
     if (real) {
         double largest = -FLT_MAX;
-        for (unsigned i = 0; i < m_count; ++i)
-            largest = std::max(largest, std::fabs(RealOfLine(values[i])));
+        for (unsigned i = 0; i < m_count && lines.Next(line); ++i)
+            largest = std::max(largest, std::fabs(RealOfLine(line)));
         // All zeros keep the full scale of 1.0: there is no largest value to
         // scale by.
         m_physicalFullScale = largest > 0.0 ? largest : 1.0;
         m_integerFullScale = 32767.0;
         m_offset = 0;
-        for (unsigned i = 0; i < m_count; ++i)
-            samples[i] = static_cast<std::int16_t>(ToInteger(RealOfLine(values[i])));
+        rewind();
+        for (unsigned i = 0; i < m_count && lines.Next(line); ++i)
+            samples[i] = static_cast<std::int16_t>(ToInteger(RealOfLine(line)));
     } else {
         bool overflow = false;
-        for (unsigned i = 0; i < m_count; ++i) {
-            const int value = platform::AtoI(values[i].c_str());
+        for (unsigned i = 0; i < m_count && lines.Next(line); ++i) {
+            const int value = platform::AtoI(line.c_str());
             if (value < -32768 || value > 32767)
                 overflow = true;
             samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned>(value) & 0xFFFFu));

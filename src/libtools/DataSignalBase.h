@@ -117,8 +117,6 @@ protected:
     // The whole content of a file; false with errno set when it cannot be
     // opened or read.
     static bool ReadWholeFile(const char* path, std::string& bytes);
-    // Lines split at '\n'; a last line without one still counts.
-    static std::vector<std::string> SplitLines(const std::string& text);
     // The samples from now on; the cached extremes are forgotten.
     void TakeSamples(std::unique_ptr<std::int16_t[]> samples, unsigned count);
     void ClearExtremes();
