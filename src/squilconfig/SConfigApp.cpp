@@ -95,6 +95,8 @@ void SConfigApp::AddProgramCommands() {
     SConfigMainFrm* frame = m_frame.get();
     SConfigView* view = m_view;
     SConfigDoc* doc = m_doc.get();
+    // The form has nothing to print.
+    if (QAction* print = frame->GetCommand(CMainFrame::ID_FILE_PRINT)) print->setVisible(false);
     QMenu* fileMenu = frame->GetFileMenu();
     QAction* editAsText = frame->AddCommand(fileMenu, SConfigMainFrm::ID_EDIT_AS_TEXT,
                                             QStringLiteral("Edit as text"), QKeySequence());

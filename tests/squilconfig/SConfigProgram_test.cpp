@@ -163,6 +163,22 @@ protected:
 TEST_F(SConfigProgramTest, SaveOfANewDocumentWritesTheTwoListsAndOpensThemAgainInOrder) {
     Start();
     EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_EQ(Frame()->windowTitle().contains(QStringLiteral("SQuilConfig")), true);
+    // The program's own commands are on the menus; printing is not offered.
+    struct Command {
+        int id;
+        QKeySequence keys;
+    };
+    for (Command c : {Command{SConfigMainFrm::ID_EDIT_FIND, QKeySequence(Qt::CTRL | Qt::Key_F)},
+                      Command{SConfigMainFrm::ID_EDIT_REPLACE, QKeySequence(Qt::CTRL | Qt::Key_H)},
+                      Command{SConfigMainFrm::ID_HELP, QKeySequence(Qt::Key_F1)},
+                      Command{SConfigMainFrm::ID_EDIT_AS_TEXT, QKeySequence()}}) {
+        QAction* action = uitest::Command(Frame(), c.id);
+        ASSERT_NE(action, nullptr) << c.id;
+        EXPECT_EQ(action->shortcut(), c.keys) << c.id;
+        EXPECT_FALSE(action->associatedObjects().isEmpty()) << c.id;
+    }
+    EXPECT_FALSE(uitest::Command(Frame(), CMainFrame::ID_FILE_PRINT)->isVisible());
     AddSubject("S01", "2", "first", "last", "note");
     AddScript("/lab/scripts/lexical.spt", "/lab/stimuli/lexical/", "/lab/responses/");
     EXPECT_TRUE(Doc()->IsModified());
