@@ -17,7 +17,10 @@ std::mutex g_mutex;
 Launcher g_launcher;
 
 bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode) {
-    if (argv.empty() || argv[0].empty()) return false;
+    if (argv.empty() || argv[0].empty()) {
+        errno = EINVAL;
+        return false;
+    }
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -30,7 +33,10 @@ bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode) {
     pid_t pid = 0;
     int rc = ::posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) return false;
+    if (rc != 0) {
+        errno = rc;  // the spawn reports its error instead of setting errno
+        return false;
+    }
     if (!wait) {
         // Reap it when it ends so that no zombie stays behind.
         std::thread([pid] {

@@ -8,7 +8,8 @@
 namespace platform {
 
 // Starts argv[0] (searched in PATH when it holds no '/') with the arguments,
-// detached in its own session; true when the program was started.
+// detached in its own session; true when the program was started. On failure
+// errno tells why (ENOENT for a program that cannot be found).
 bool StartProgram(const std::vector<std::string>& argv);
 // Starts the program and waits for it to end; true when it ran, the exit status
 // goes to exitCode when not null.

@@ -1,6 +1,8 @@
 #include "Process.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <unistd.h>
 
 #include <chrono>
@@ -58,8 +60,16 @@ TEST(Process, RealProgramsStartWithoutAShell) {
     EXPECT_EQ(::access(marker.c_str(), F_OK), 0);
     EXPECT_TRUE(platform::RunProgramAndWait({"sh", "-c", "exit 3"}, &code));
     EXPECT_EQ(code, 3);
+    // A failure says why, as the error boxes that name it need.
+    errno = 0;
     EXPECT_FALSE(platform::StartProgram({"/nonexistent/program"}));
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
+    EXPECT_FALSE(platform::StartProgram({"zandrel-no-such-program"}));
+    EXPECT_EQ(errno, ENOENT);
+    errno = 0;
     EXPECT_FALSE(platform::StartProgram({}));
+    EXPECT_EQ(errno, EINVAL);
     const std::string detached = dir.file("detached");
     ASSERT_TRUE(platform::StartProgram({"touch", detached}));
     for (int i = 0; i < 500 && ::access(detached.c_str(), F_OK) != 0; ++i)
