@@ -543,18 +543,18 @@ TEST_F(ScriptBaseTest, EditorGroupOperations)
     ASSERT_EQ(script.GetGroupCount(), 2);
 
     // A new SETTINGS_COMMON goes in front.
-    script.SetNewCommonPending(true);
-    script.ResetCurrentSettings();
+    script.SetNewCommonGroup(true);
+    script.ResetSettings();
     script.GetCurrentSettings()->SetPause(300);
     ASSERT_TRUE(script.InsertGroup(0));
     script.SetCommonGroupPresent(true);
-    script.SetNewCommonPending(false);
+    script.SetNewCommonGroup(false);
     EXPECT_EQ(script.GetCurrentGroup(), 0);
     EXPECT_EQ(script.GetCurrentSettings()->GetPause(), 300);  // not reset
     EXPECT_FALSE(script.InsertGroup(4));
 
     // A new group goes at the end, after the highest number.
-    script.ResetCurrentSettings();
+    script.ResetSettings();
     script.GetCurrentSettings()->GetTrialOrderKey()->SetSequence(2, 1);
     script.GetCurrentSettings()->GetInputKey()->AddChoiceKey("C", "CK_C", true);
     script.AppendGroup(3);
@@ -593,13 +593,13 @@ TEST_F(ScriptBaseTest, FirstCommonGroupOfAScriptWithoutGroups)
     ASSERT_EQ(script.GetGroupCount(), 0);
     EXPECT_FALSE(script.IsCommonGroupPresent());
     EXPECT_FALSE(script.RetrieveGroup(0));
-    script.SetNewCommonPending(true);
-    script.ResetCurrentSettings();
+    script.SetNewCommonGroup(true);
+    script.ResetSettings();
     script.GetCurrentSettings()->GetInputKey()->AddChoiceKey("YES", "VK_SPACE", true);
     // The editor inserts the first SETTINGS_COMMON into the empty list.
     ASSERT_TRUE(script.InsertGroup(0));
     script.SetCommonGroupPresent(true);
-    script.SetNewCommonPending(false);
+    script.SetNewCommonGroup(false);
     EXPECT_EQ(script.GetGroupCount(), 1);
     EXPECT_FALSE(script.InsertGroup(2));
     ASSERT_TRUE(script.Save(file.c_str(), 99));
@@ -633,7 +633,7 @@ TEST_F(ScriptBaseTest, SaveReportsAFileItCannotWrite)
     EXPECT_TRUE(std::filesystem::is_directory(m_dir.path() / "folder.spt"));
 
     // A group whose keys have nothing to write is no failed save.
-    script.ResetCurrentSettings();
+    script.ResetSettings();
     script.AppendGroup(9);
     m_prompt.boxes.clear();
     EXPECT_TRUE(script.Save(m_dir.file("fine.spt").c_str(), 99));

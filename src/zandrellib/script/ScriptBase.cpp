@@ -80,14 +80,45 @@ bool ScriptBase::Open(const char* path, int group, bool allGroups)
     return m_ok;
 }
 
+// A required section read: a head without keys is an empty section, as the
+// editor writes one that holds nothing yet, and reads with nothing in it.
+bool ScriptBase::ReadRequired(ScriptSectionBase& section, const char* path)
+{
+    if (section.Read(path) > 0) return true;
+    return section.IsPresent(path) && platform::IniFile::GetKeyNames(path, section.GetName().c_str()).empty();
+}
+
 bool ScriptBase::Load(bool allGroups)
 {
-    if (allGroups) Reset();
+    if (allGroups) return LoadAllGroups();
     const char* path = m_path.c_str();
-    if (m_information.Read(path) <= 0) return false;
-    if (m_trialData.Read(path) <= 0) return false;
-    const int rows = m_trialData.GetRowCount();
-    if (allGroups) {
+    if (!ReadRequired(m_information, path)) return false;
+    if (!ReadRequired(m_trialData, path)) return false;
+    m_settings.SetGroupNumber(m_currentGroup);
+    if (!m_settings.ReadGroupChecked(path, m_trialData.GetRowCount())) return false;
+    const std::string commands = m_settings.GetTrialCommandsSection();
+    if (!commands.empty()) m_events.SetName(commands.c_str());
+    for (int i = 0; i < m_settings.GetBreakCount(); ++i)
+        if (!ReadCommandSection(m_settings.GetBreakSection(i).c_str())) return false;
+    return ReadRequired(m_events, path);
+}
+
+bool ScriptBase::LoadAllGroups()
+{
+    Reset();
+    const char* path = m_path.c_str();
+    // The read stops at the first section that fails; that section keeps
+    // what was read of it, and the sections it never reached are kept as they
+    // are in the file, so a save loses none of them.
+    bool trialDataReached = false;
+    bool eventsReached = false;
+    bool ok = ReadRequired(m_information, path);
+    if (ok) {
+        trialDataReached = true;
+        ok = ReadRequired(m_trialData, path);
+    }
+    if (ok) {
+        const int rows = m_trialData.GetRowCount();
         for (int i = 0;; ++i) {
             m_settings.Reset();
             m_settings.SetGroupNumber(i);
@@ -99,19 +130,15 @@ bool ScriptBase::Load(bool allGroups)
                 if (i == 0) m_commonPresent = true;
             }
         }
-        KeepUnloadedSections();
-    } else {
-        m_settings.SetGroupNumber(m_currentGroup);
-        if (!m_settings.ReadGroupChecked(path, rows)) return false;
-        const std::string commands = m_settings.GetTrialCommandsSection();
-        if (!commands.empty()) m_events.SetName(commands.c_str());
-        for (int i = 0; i < m_settings.GetBreakCount(); ++i)
-            if (!ReadCommandSection(m_settings.GetBreakSection(i).c_str())) return false;
+        m_settings.Reset();
+        eventsReached = true;
+        ok = ReadRequired(m_events, path);
     }
-    return m_events.Read(path) > 0;
+    KeepUnloadedSections(trialDataReached, eventsReached);
+    return ok;
 }
 
-void ScriptBase::KeepUnloadedSections()
+void ScriptBase::KeepUnloadedSections(bool trialDataReached, bool eventsReached)
 {
     m_keptSections.clear();
     m_keptInformation.clear();
@@ -135,7 +162,8 @@ void ScriptBase::KeepUnloadedSections()
             }
             continue;
         }
-        if (platform::EqualsNoCase(section, "TRIAL_DATA") || platform::EqualsNoCase(section, m_events.GetName())) continue;
+        if (trialDataReached && platform::EqualsNoCase(section, "TRIAL_DATA")) continue;
+        if (eventsReached && platform::EqualsNoCase(section, m_events.GetName())) continue;
         bool loaded = false;
         for (const ScriptSectionSettings& group : m_groups) loaded = loaded || platform::EqualsNoCase(section, group.GetName());
         if (loaded) continue;
@@ -221,9 +249,32 @@ bool ScriptBase::WriteAll(const char* file)
         for (const auto& [key, value] : m_keptInformation)
             ok = profile.WriteString("INFORMATION", key.c_str(), value.c_str()) && ok;
     }
-    ok = m_trialData.Write(file) && ok;
-    ok = m_events.Write(file) && ok;
-    std::vector<std::string> written = {"INFORMATION", "TRIAL_DATA", m_events.GetName()};
+    ok = platform::IniFile::EnsureSection(file, "INFORMATION") && ok;
+    // A section the read never reached is kept whole in the file while the
+    // model holds nothing for it.
+    auto keptWhole = [&](const std::string& name) {
+        for (const auto& kept : m_keptSections)
+            if (platform::EqualsNoCase(kept.first, name)) return true;
+        return false;
+    };
+    std::vector<std::string> written = {"INFORMATION"};
+    const bool trialDataKept = keptWhole("TRIAL_DATA") && m_trialData.GetRowCount() == 0 &&
+                               m_trialData.GetColumnCount() == 0;
+    if (!trialDataKept) {
+        ok = m_trialData.Write(file) && ok;
+        ok = platform::IniFile::EnsureSection(file, "TRIAL_DATA") && ok;
+        written.push_back("TRIAL_DATA");
+    } else {
+        WriteKept(file, "TRIAL_DATA", ok);
+    }
+    const bool eventsKept = keptWhole(m_events.GetName()) && m_events.GetCommandCount() == 0;
+    if (!eventsKept) {
+        ok = m_events.Write(file) && ok;
+        ok = platform::IniFile::EnsureSection(file, m_events.GetName().c_str()) && ok;
+    } else {
+        WriteKept(file, m_events.GetName(), ok);
+    }
+    written.push_back(m_events.GetName());
     for (int i = 0; i < GetGroupCount(); ++i) {
         const int number = GetGroupNumber(i);
         m_settings = m_groups[static_cast<std::size_t>(i)];
@@ -236,19 +287,31 @@ bool ScriptBase::WriteAll(const char* file)
     }
     LibProfile profile;
     const bool open = profile.Open(file, LibProfile::MODE_CREATE);
-    for (const auto& [section, lines] : m_keptSections) {
+    for (const auto& kept : m_keptSections) {
         bool taken = false;
-        for (const std::string& name : written) taken = taken || platform::EqualsNoCase(name, section);
+        for (const std::string& name : written) taken = taken || platform::EqualsNoCase(name, kept.first);
         if (taken) continue;
-        if (lines.empty()) {
-            ok = open && platform::IniFile::EnsureSection(file, section.c_str()) && ok;
-            continue;
-        }
-        for (const auto& [key, value] : lines) ok = open && profile.WriteString(section.c_str(), key.c_str(), value.c_str()) && ok;
+        ok = open && ok;
+        WriteKept(file, kept.first, ok);
     }
     // The written file must exist even when the script held nothing.
     ok = ok && std::filesystem::exists(file);
     return ok;
+}
+
+void ScriptBase::WriteKept(const char* file, const std::string& section, bool& ok)
+{
+    for (const auto& [name, lines] : m_keptSections) {
+        if (!platform::EqualsNoCase(name, section)) continue;
+        if (lines.empty()) {
+            ok = platform::IniFile::EnsureSection(file, name.c_str()) && ok;
+            return;
+        }
+        LibProfile profile;
+        ok = profile.Open(file, LibProfile::MODE_CREATE) && ok;
+        for (const auto& [key, value] : lines) ok = profile.WriteString(name.c_str(), key.c_str(), value.c_str()) && ok;
+        return;
+    }
 }
 
 // ---- Settings groups ------------------------------------------------------

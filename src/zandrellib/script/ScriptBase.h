@@ -65,12 +65,23 @@ public:
     void RemoveGroup(int index);
     void SetCommonGroupPresent(bool present) { m_commonPresent = present; }
     bool IsCommonGroupPresent() const { return m_commonPresent; }
-    ScriptSectionSettings GetCurrentSettingsCopy() const { return m_settings; }
-    void ResetCurrentSettings() { m_settings.Reset(); }
-    bool IsNewCommonPending() const { return m_newCommonPending; }
-    void SetNewCommonPending(bool pending) { m_newCommonPending = pending; }
-    bool IsNewGroupPending() const { return m_newGroupPending; }
-    void SetNewGroupPending(bool pending) { m_newGroupPending = pending; }
+    // The editor's working copy: the current settings group, by value.
+    ScriptSectionSettings GetSettings() const { return m_settings; }
+    // Every key of the current settings group cleared; the group list and
+    // the current group number stay.
+    void ResetSettings() { m_settings.Reset(); }
+    void SetCurrentGroupNumber(int n) { m_currentGroup = n; }
+    // The two editor flags: the group being edited is a new SETTINGS_COMMON
+    // (common group) or a new numbered group. Reset leaves them alone; the
+    // editor's New and Open clear them.
+    bool IsNewCommonGroup() const { return m_newCommonGroup; }
+    void SetNewCommonGroup(bool isNew) { m_newCommonGroup = isNew; }
+    bool IsNewGroup() const { return m_newGroup; }
+    void SetNewGroup(bool isNew) { m_newGroup = isNew; }
+    // Parameter 0 of CORRECT of the current settings group into out.
+    std::string& GetCorrect(std::string& out) const { return out = m_settings.GetCorrect(); }
+    void ResetInformation() { m_information.Reset(); }
+    void ResetEventSection() { m_events.Reset(); }
     // The group number element index is saved under.
     int GetGroupNumber(int index) const;
 
@@ -190,15 +201,18 @@ protected:
     LibResourceString* m_strings = nullptr;
     int m_currentGroup = 1;
     bool m_commonPresent = false;
-    bool m_newCommonPending = false;
-    bool m_newGroupPending = false;
+    bool m_newCommonGroup = false;
+    bool m_newGroup = false;
     ScriptSectionInformation m_information;
     ScriptSectionTrialData m_trialData;
     std::vector<ScriptSectionSettings> m_groups;
 
 private:
     using Lines = std::vector<std::pair<std::string, std::string>>;
-    void KeepUnloadedSections();
+    bool LoadAllGroups();
+    static bool ReadRequired(ScriptSectionBase& section, const char* path);
+    void KeepUnloadedSections(bool trialDataReached, bool eventsReached);
+    void WriteKept(const char* file, const std::string& section, bool& ok);
     bool WriteAll(const char* file);
 
     // Group number each element was read from; -1 for one the editor made.

@@ -1,5 +1,9 @@
 #include "ScriptSectionBase.h"
 
+#include <strings.h>
+
+#include "IniFile.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -49,6 +53,14 @@ int ScriptSectionBase::Check(const char* file, bool reportMissing, bool reportPr
         Log("!! %s [%s] %s !!", Text("IDS_SECTION").c_str(), m_name.c_str(), Text("IDS_MISSING").c_str());
     }
     return n;
+}
+
+bool ScriptSectionBase::IsPresent(const char* file) const
+{
+    if (!file || m_name.empty()) return false;
+    for (const std::string& name : platform::IniFile::GetSectionNames(file))
+        if (strcasecmp(name.c_str(), m_name.c_str()) == 0) return true;
+    return false;
 }
 
 int ScriptSectionBase::Read(const char* file)

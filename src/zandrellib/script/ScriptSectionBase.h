@@ -30,6 +30,8 @@ public:
     // Writes TITLE and REM; false when the file cannot be opened for writing
     // or a key write fails.
     virtual bool Write(const char* file);
+    // True when the file holds the section's head, with keys or without.
+    bool IsPresent(const char* file) const;
     // TITLE and REM cleared (levels stay).
     virtual void Reset();
 

@@ -1,0 +1,75 @@
+#pragma once
+// The script editor's application: start-up (settings, language file, log,
+// the frame with its document and form), the About command, and the program's
+// whole life (QuilGenScriptMain). Tests build the application in process with
+// their own start date and version and drive its window.
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EditorStamp.h"
+#include "LibResourceString.h"
+#include "LogExperiment.h"
+
+class CMainFrame;
+class CQuilGenScriptDoc;
+class CQuilGenScriptView;
+class LibRegistry;
+class QtPrompt;
+
+class CQuilGenScriptApp final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* PROGRAM_NAME = "QuilGenScript";
+    // The language-file sections the editor reads, in this order.
+    static constexpr const char* STRING_SECTIONS = "STRING_USUAL STRING_SCRIPT STRING_GEN_SCRIPT STRING_DIALOGS";
+
+    struct Options {
+        // The start date and version every save writes; the real ones when
+        // not given.
+        std::optional<EditorStamp> stamp;
+        // Boxes through a Qt prompt owned by the application (tests install
+        // their own instead).
+        bool installPrompt = true;
+    };
+
+    // A QApplication must exist.
+    explicit CQuilGenScriptApp(Options options);
+    ~CQuilGenScriptApp() override;
+
+    // Start-up; args are the program's arguments without its name: nothing
+    // (a new script) or the script to open, after an optional "--". false
+    // when the program must end (no language file, the script cannot be
+    // opened...).
+    bool InitInstance(const std::vector<std::string>& args);
+    static std::string ParseCommandLine(const std::vector<std::string>& args);
+
+    void OnAppAbout();
+
+    CMainFrame* GetMainFrame() const { return m_frame.get(); }
+    CQuilGenScriptDoc* GetDocument() const { return m_doc.get(); }
+    CQuilGenScriptView* GetView() const { return m_view; }
+
+signals:
+    // The main window has closed: the program may leave its loop.
+    void ended();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Options m_options;
+    LibResourceString m_strings;
+    LogExperiment m_log;
+    LibRegistry* m_registry = nullptr;
+    std::unique_ptr<QtPrompt> m_prompt;
+    std::unique_ptr<CQuilGenScriptDoc> m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+    CQuilGenScriptView* m_view = nullptr;
+};
+
+// The whole life of the program: --help and --version print and end; else the
+// editor runs until its window closes. Returns the exit code.
+int QuilGenScriptMain(int argc, char** argv);

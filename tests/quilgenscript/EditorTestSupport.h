@@ -1,0 +1,130 @@
+#pragma once
+// What the editor's tests share: a private settings store, temp folder and
+// program folder (with a language file that holds no texts, so every text
+// shows as "@KEY@"), the offscreen application, and the editor started in
+// process with the clock of 07/03/2016 and the version 9.9.9.9.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CMainFrame.h"
+#include "CQuilGenScriptApp.h"
+#include "CQuilGenScriptDoc.h"
+#include "CQuilGenScriptView.h"
+#include "Folders.h"
+#include "IniFile.h"
+#include "RecordingFakes.h"
+#include "TestSupport.h"
+#include "UiHarness.h"
+
+namespace editortest {
+
+struct Environment {
+    testsupport::TempDir root;
+    std::string programFolder;
+};
+
+inline Environment& Env() {
+    static Environment* env = [] {
+        auto* e = new Environment();
+        const auto& r = e->root.path();
+        for (const char* sub : {"config", "tmp", "prog"}) std::filesystem::create_directories(r / sub);
+        ::setenv("XDG_CONFIG_HOME", (r / "config").c_str(), 1);
+        ::setenv("TMPDIR", (r / "tmp").c_str(), 1);
+        ::setenv("ZANDREL_MACHINE_REGISTRY", (r / "config" / "machine.ini").c_str(), 1);
+        e->programFolder = (r / "prog").string() + "/";
+        // A language file without texts.
+        testsupport::WriteAll(e->programFolder + "PackageString.FRA", "[HEADER]\r\nCOUNTRY=FRA\r\n");
+        platform::SetProgramFolderForTests(e->programFolder);
+        uitest::EnsureApplication();
+        return e;
+    }();
+    return *env;
+}
+
+inline EditorStamp TestStamp() { return EditorStamp{"07/03/2016", "9.9.9.9"}; }
+
+// A script as the editor writes it, CR LF, with the INFORMATION given.
+inline std::string ScriptText(const std::string& information, int rows = 2, int commands = 3) {
+    std::string text = "[INFORMATION]\r\n" + information + "[TRIAL_DATA]\r\nFIELDS=<word><answer>\r\n";
+    const char* words[] = {"table", "chair", "lamp", "door"};
+    for (int r = 0; r < rows; ++r)
+        text += "TRIAL" + std::to_string(r + 1) + "=<" + words[r % 4] + "><CK_A>\r\n";
+    text += "[TRIAL_EVENTS]\r\n";
+    const char* events[] = {"CLEAR_SCREEN", "DISPLAY_TEXT<#word>", "START_CHRONO", "WAIT<500>"};
+    for (int c = 0; c < commands; ++c) text += "X" + std::to_string((c + 1) * 10) + "=" + events[c % 4] + "\r\n";
+    text += "[SETTINGS_GROUP1]\r\nTRIAL_ORDER=<1-" + std::to_string(rows) +
+            ">\r\nINPUT=<A CK_A><L CK_L>\r\nRESPONSE_FORMAT=<#1>\r\n";
+    return text;
+}
+
+// The editor started in process; its boxes and choosers are the test's.
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Env();
+        platform::IniFile::ClearCache();
+    }
+    void TearDown() override {
+        m_app.reset();
+        platform::IniFile::ClearCache();
+    }
+
+    bool Start(const std::vector<std::string>& args = {}) {
+        CQuilGenScriptApp::Options options;
+        options.stamp = TestStamp();
+        options.installPrompt = false;
+        m_app = std::make_unique<CQuilGenScriptApp>(options);
+        return m_app->InitInstance(args);
+    }
+    CMainFrame* Frame() const { return m_app->GetMainFrame(); }
+    CQuilGenScriptDoc* Doc() const { return m_app->GetDocument(); }
+    template <class T = QWidget>
+    T* Control(int id) const {
+        return uitest::Control<T>(Frame(), id);
+    }
+    std::string Field(int id) const {
+        if (auto* line = Control<QLineEdit>(id)) return line->text().toStdString();
+        if (auto* text = Control<QPlainTextEdit>(id)) return text->toPlainText().toStdString();
+        return "<no control>";
+    }
+    // Keys pressed in the focused window, as a user does.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        Frame()->activateWindow();
+        (void)QTest::qWaitForWindowActive(Frame());
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Frame();
+        QTest::keyClick(target, key, modifiers);
+    }
+    void Type(int id, const QString& text) {
+        QWidget* control = Control(id);
+        Frame()->activateWindow();
+        (void)QTest::qWaitForWindowActive(Frame());
+        control->setFocus();
+        // Letters beyond ASCII are typed as a keyboard sends them: a key and
+        // its text.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(control, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, control, static_cast<Qt::Key>(c.toUpper().unicode()), QString(c),
+                                    Qt::NoModifier);
+        }
+    }
+    void Click(int id) { QTest::mouseClick(Control<QPushButton>(id), Qt::LeftButton); }
+
+    testsupport::TempDir m_dir;
+    uitest::RecordingPrompt m_prompt;
+    uitest::RecordingFileChooser m_chooser;
+    std::unique_ptr<CQuilGenScriptApp> m_app;
+};
+
+}  // namespace editortest

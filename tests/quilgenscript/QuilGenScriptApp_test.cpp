@@ -1,0 +1,74 @@
+#include "EditorTestSupport.h"
+
+#include "LogExperiment.h"
+
+namespace {
+
+using editortest::EditorTest;
+
+TEST_F(EditorTest, WithoutALanguageFileNothingOpens) {
+    const std::string empty = (m_dir.path() / "empty").string() + "/";
+    std::filesystem::create_directories(empty);
+    platform::SetProgramFolderForTests(empty);
+    const bool started = Start();
+    platform::SetProgramFolderForTests(editortest::Env().programFolder);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(m_app->GetMainFrame(), nullptr);
+    ASSERT_FALSE(m_prompt.Boxes().empty());
+    const auto box = m_prompt.Boxes().back();
+    // The path the suite's configuration names: no language was found.
+    EXPECT_EQ(box.text.rfind("Ressource file not found " + empty + "PackageString.", 0), 0u) << box.text;
+    EXPECT_EQ(box.icon, platform::PromptIcon::Error);
+}
+
+TEST_F(EditorTest, StartingEmptiesTheRunnersLogAndOpensANewScript) {
+    ASSERT_TRUE(Start());
+    const std::string log = LogExperiment::GetInstance()->GetPath();
+    EXPECT_NE(log.find("ZandrelExperiment.log"), std::string::npos);
+    m_app.reset();
+    testsupport::WriteAll(log, "a run's lines\n");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(testsupport::ReadAll(log), "");
+    EXPECT_TRUE(Frame()->isVisible());
+    EXPECT_EQ(Frame()->windowTitle().toStdString(), "@IDS_UNTITLED@ - QuilGenScript");
+    EXPECT_EQ(Field(1001), "07/03/2016");
+    EXPECT_EQ(Field(1002), "9.9.9.9");
+    for (int id : {1003, 1004, 1005, 1006}) EXPECT_EQ(Field(id), "") << id;
+    for (int id : {501, 502, 503, 504, 505, 506, 1007, 1008, 1009}) EXPECT_NE(Control(id), nullptr) << id;
+    EXPECT_NE(Frame()->findChild<QWidget*>("d101"), nullptr);
+}
+
+TEST_F(EditorTest, AScriptThatCannotBeOpenedEndsTheStart) {
+    EXPECT_FALSE(Start({m_dir.file("missing.spt")}));
+    ASSERT_EQ(m_prompt.Boxes().size(), 1u);
+    EXPECT_NE(m_prompt.Boxes()[0].text.find("missing.spt"), std::string::npos);
+}
+
+TEST_F(EditorTest, TheLookChosenIsTheLookOfTheNextStart) {
+    ASSERT_TRUE(Start());
+    uitest::Command(Frame(), 208)->trigger();
+    m_app.reset();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(Frame()->GetApplicationLook(), 208u);
+    EXPECT_TRUE(uitest::Command(Frame(), 208)->isChecked());
+    Frame()->OnApplicationLook(212);
+    m_app.reset();
+    ASSERT_TRUE(Start());
+    for (int id : {205, 206, 207, 208, 209, 210, 215, 216, 217, 218})
+        EXPECT_FALSE(uitest::Command(Frame(), id)->isChecked()) << id;
+}
+
+TEST_F(EditorTest, TheCommandLineTakesTheScriptWhole) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string path;
+    } cases[] = {
+        {{}, ""},
+        {{"a b.spt"}, "a b.spt"},
+        {{"--", "-style.spt"}, "-style.spt"},
+        {{"--"}, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CQuilGenScriptApp::ParseCommandLine(c.args), c.path);
+}
+
+}  // namespace

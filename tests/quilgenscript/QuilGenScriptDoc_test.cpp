@@ -1,0 +1,204 @@
+#include "EditorTestSupport.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+using editortest::EditorTest;
+using editortest::ScriptText;
+
+std::string Section(const std::string& text, const std::string& name) {
+    const std::size_t start = text.find("[" + name + "]");
+    if (start == std::string::npos) return "<none>";
+    const std::size_t end = text.find("\r\n[", start + 1);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end + 2 - start);
+}
+
+TEST_F(EditorTest, OpenShowsTheScriptsStampAndSaveReplacesItByTheEditors) {
+    const std::string path = m_dir.file("lexical.spt");
+    const std::string before =
+        ScriptText("AUTHOR=lab7\r\nDATE=01/02/2015\r\nVERSION=1.0.0.0\r\nPURPOSE=lexical test\r\n");
+    testsupport::WriteAll(path, before);
+    ASSERT_TRUE(Start({path}));
+    EXPECT_EQ(Field(1001), "01/02/2015");
+    EXPECT_EQ(Field(1002), "1.0.0.0");
+    EXPECT_EQ(Field(1003), "lab7");
+    EXPECT_EQ(Field(1005), "lexical test");
+    EXPECT_FALSE(Doc()->IsModified());
+
+    Doc()->SetModifiedFlag();
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_TRUE(m_prompt.Boxes().empty());
+    const std::string after = testsupport::ReadAll(path);
+    EXPECT_EQ(Section(after, "INFORMATION"),
+              "[INFORMATION]\r\nDATE=07/03/2016\r\nAUTHOR=lab7\r\nVERSION=9.9.9.9\r\nPURPOSE=lexical test\r\n");
+    for (const char* section : {"TRIAL_DATA", "TRIAL_EVENTS", "SETTINGS_GROUP1"})
+        EXPECT_EQ(Section(after, section), Section(before, section)) << section;
+    std::size_t infoEnd = after.find("[TRIAL_DATA]");
+    EXPECT_EQ(after.substr(infoEnd), before.substr(before.find("[TRIAL_DATA]")));
+    EXPECT_EQ(Field(1001), "07/03/2016");
+    EXPECT_EQ(Field(1002), "9.9.9.9");
+}
+
+TEST_F(EditorTest, TypedTextMarksTheScriptAndClosingAsks) {
+    struct Case {
+        const char* name;
+        int answer;
+        bool closes;
+        const char* author;  // AUTHOR in the file afterwards
+    } cases[] = {
+        {"yes saves", platform::IDYES, true, "team2"},
+        {"no loses the text", platform::IDNO, true, ""},
+        {"cancel keeps the window", platform::IDCANCEL, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.file(std::string(c.name) + ".spt");
+        testsupport::WriteAll(path, ScriptText("DATE=01/02/2015\r\n"));
+        ASSERT_TRUE(Start({path}));
+        Type(1003, "team2");
+        EXPECT_TRUE(Doc()->IsModified());
+        m_prompt.Clear();
+        m_prompt.Answer(c.answer);
+        Frame()->close();
+        uitest::Flush();
+        ASSERT_EQ(m_prompt.Boxes().size(), 1u);
+        EXPECT_EQ(m_prompt.Boxes()[0].buttons, platform::PromptButtons::YesNoCancel);
+        EXPECT_EQ(Frame()->isVisible(), !c.closes);
+        platform::IniFile::ClearCache();
+        std::string author;
+        platform::IniFile::ReadString(path, "INFORMATION", "AUTHOR", author);
+        EXPECT_EQ(author, c.author);
+        m_app.reset();
+    }
+}
+
+TEST_F(EditorTest, AScriptWhoseReadFailedIsNeverWrittenOver) {
+    const std::string path = m_dir.file("broken.spt");
+    // TRIAL2 has one cell more than TRIAL1: the read stops at TRIAL_DATA.
+    std::string text = ScriptText("AUTHOR=lab7\r\nDATE=01/02/2015\r\n");
+    const std::string row = "TRIAL2=<chair><CK_A>";
+    text.replace(text.find(row), row.size(), "TRIAL2=<chair><CK_A><extra>");
+    text += "[SETTINGS_COMMON]\r\nPAUSE=<300>\r\n";
+    testsupport::WriteAll(path, text);
+    ASSERT_TRUE(Start({path}));
+    ASSERT_EQ(m_prompt.Boxes().size(), 1u);
+    EXPECT_EQ(m_prompt.Boxes()[0].text.rfind("@IDS_MSG_SCRIPT_NOT_READ@", 0), 0u) << m_prompt.Boxes()[0].text;
+    EXPECT_EQ(Field(1003), "lab7");
+
+    // Save asks for a name and leaves the file as it was.
+    m_chooser.AnswerCancel();
+    Press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(m_chooser.Requests().size(), 1u);
+    EXPECT_EQ(m_chooser.Requests()[0].kind, FileChooserRequest::Kind::Save);
+    EXPECT_EQ(testsupport::ReadAll(path), text);
+    EXPECT_EQ(Doc()->GetPathName(), path);
+
+    // The new file keeps the sections the read never reached.
+    const std::string copy = m_dir.file("copy.spt");
+    m_chooser.Answer(copy);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(testsupport::ReadAll(path), text);
+    EXPECT_EQ(Doc()->GetPathName(), copy);
+    EXPECT_FALSE(Doc()->IsModified());
+    const std::string saved = testsupport::ReadAll(copy);
+    for (const char* section : {"TRIAL_EVENTS", "SETTINGS_GROUP1", "SETTINGS_COMMON"})
+        EXPECT_EQ(Section(saved, section), Section(text, section)) << section << "\n" << saved;
+}
+
+TEST_F(EditorTest, ASaveThatCannotWriteKeepsPathFlagAndOldFile) {
+    const std::string path = m_dir.file("kept.spt");
+    const std::string text = ScriptText("DATE=01/02/2015\r\n");
+    testsupport::WriteAll(path, text);
+    std::filesystem::create_directories(m_dir.path() / "closed");
+    testsupport::WriteAll(m_dir.file("plain-file"), "x");
+    struct Case {
+        const char* name;
+        std::string target;
+        bool needsNonRoot;
+    } cases[] = {
+        {"read-only folder", m_dir.file("closed/new.spt"), true},
+        {"folder that is a file", m_dir.file("plain-file/new.spt"), false},
+    };
+    ::chmod((m_dir.path() / "closed").c_str(), 0500);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsNonRoot && testsupport::RunningAsRoot()) continue;
+        ASSERT_TRUE(Start({path}));
+        Type(1003, "x");
+        m_prompt.Clear();
+        m_chooser.Answer(c.target);
+        uitest::Command(Frame(), CMainFrame::ID_FILE_SAVE_AS)->trigger();
+        ASSERT_EQ(m_prompt.Boxes().size(), 1u);
+        EXPECT_EQ(m_prompt.Boxes()[0].text, "@IDS_CANNOT_SAVE_FILE@ " + c.target);
+        EXPECT_EQ(m_prompt.Boxes()[0].caption, "@IDS_WARNING@");
+        EXPECT_EQ(Doc()->GetPathName(), path);
+        EXPECT_TRUE(Doc()->IsModified());
+        EXPECT_EQ(testsupport::ReadAll(path), text);
+        EXPECT_FALSE(std::filesystem::exists(c.target));
+        Doc()->SetModifiedFlag(false);
+        m_app.reset();
+    }
+    ::chmod((m_dir.path() / "closed").c_str(), 0700);
+    // Nothing is left beside the old file either.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"closed", "kept.spt", "plain-file"}));
+}
+
+TEST_F(EditorTest, NewForgetsEveryGroupAndFlagOfTheLastScript) {
+    const std::string path = m_dir.file("common.spt");
+    testsupport::WriteAll(path, ScriptText("DATE=01/02/2015\r\nVERSION=1.0.0.0\r\n") +
+                                    "[SETTINGS_COMMON]\r\nPAUSE=<300>\r\n");
+    ASSERT_TRUE(Start({path}));
+    ScriptBase* script = Doc()->GetScript();
+    ASSERT_TRUE(script->IsCommonGroupPresent());
+    ASSERT_EQ(script->GetGroupCount(), 2);
+    script->SetNewCommonGroup(true);
+    script->SetNewGroup(true);
+    script->SetCurrentGroupNumber(2);
+    script->GetCurrentSettings()->SetPause(900);
+
+    Press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(script->GetGroupCount(), 0);
+    EXPECT_FALSE(script->IsCommonGroupPresent());
+    EXPECT_FALSE(script->IsNewCommonGroup());
+    EXPECT_FALSE(script->IsNewGroup());
+    EXPECT_EQ(script->GetCurrentGroup(), 1);
+    EXPECT_EQ(script->GetPause(), 0);
+    EXPECT_EQ(Field(1001), "07/03/2016");
+    EXPECT_EQ(Field(1002), "9.9.9.9");
+    for (int id : {1003, 1004, 1005, 1006}) EXPECT_EQ(Field(id), "") << id;
+    EXPECT_TRUE(Doc()->GetPathName().empty());
+
+    // A new script saved holds nothing of the last one, and loads again.
+    const std::string fresh = m_dir.file("fresh.spt");
+    m_chooser.Answer(fresh);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    const std::string saved = testsupport::ReadAll(fresh);
+    EXPECT_EQ(saved.find("SETTINGS"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("TRIAL1"), std::string::npos) << saved;
+    m_prompt.Clear();
+    ASSERT_TRUE(Doc()->OpenDocumentFile(fresh));
+    EXPECT_TRUE(m_prompt.Boxes().empty()) << m_prompt.Boxes()[0].text;
+    EXPECT_FALSE(Doc()->IsReadIncomplete());
+}
+
+TEST_F(EditorTest, OpenClearsTheEditorFlagsOfTheLastScript) {
+    const std::string first = m_dir.file("first.spt");
+    const std::string second = m_dir.file("second.spt");
+    testsupport::WriteAll(first, ScriptText("DATE=01/02/2015\r\n"));
+    testsupport::WriteAll(second, ScriptText("DATE=02/02/2015\r\n"));
+    ASSERT_TRUE(Start({first}));
+    Doc()->GetScript()->SetNewCommonGroup(true);
+    Doc()->GetScript()->SetNewGroup(true);
+    ASSERT_TRUE(Doc()->OpenDocumentFile(second));
+    EXPECT_FALSE(Doc()->GetScript()->IsNewCommonGroup());
+    EXPECT_FALSE(Doc()->GetScript()->IsNewGroup());
+    EXPECT_EQ(Field(1001), "02/02/2015");
+}
+
+}  // namespace
