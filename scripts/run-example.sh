@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
 cmake --preset release
-cmake --build --preset release -j "$(nproc)"
+cmake --build --preset release -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 runner=build/release/bin/SZandrelExperiment
 if [ ! -x "$runner" ]; then
   echo "The experiment runner is not built yet; the libraries built and this is all there is to run." >&2

@@ -3,10 +3,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
+# CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL, when set, choose how
+# many jobs build and test; else every core.
+build_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+test_jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 cmake --preset test
-cmake --build --preset test -j "$(nproc)"
+cmake --build --preset test -j "$build_jobs"
 # Tests that need a real X server run under Xvfb when it is installed.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset test -j "$(nproc)"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset test -j "$test_jobs"
 fi
-exec ctest --preset test -j "$(nproc)"
+exec ctest --preset test -j "$test_jobs"

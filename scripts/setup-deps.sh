@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what the suite needs to build, test and run on Debian 12.
+# Installs what the suite needs to build, test and run on Debian 12 (xdg-utils
+# opens the log in a text viewer after a failed run).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -7,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2
   xvfb xdotool xauth locales
+  xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,8 +13,16 @@
 namespace {
 
 // Runs before the device host starts SDL: the real X driver, not the dummy.
+// The window draws with SDL's software renderer into the X server's shared
+// memory, and SDL does not probe GL to choose how: keys are what this test is
+// about, and GL would load the display's GL driver, which SDL unloads again
+// when its window goes, before the leak check at exit. What that driver keeps
+// would then be reported from a module no longer mapped, where no suppression
+// can name it.
 const bool kX11 = [] {
     if (std::getenv("DISPLAY")) ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     return true;
 }();
