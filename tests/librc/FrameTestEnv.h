@@ -12,6 +12,7 @@ namespace frametest {
 inline const testsupport::TempDir& Sandbox() {
     static testsupport::TempDir* dir = [] {
         auto* d = new testsupport::TempDir();
+        testsupport::RemoveAtExit(d->path());
         ::setenv("XDG_CONFIG_HOME", d->file("config").c_str(), 1);
         ::setenv("ZANDREL_MACHINE_REGISTRY", d->file("machine.ini").c_str(), 1);
         uitest::EnsureApplication();

@@ -41,6 +41,7 @@ struct Environment {
 inline Environment& Env() {
     static Environment* env = [] {
         auto* e = new Environment();
+        testsupport::RemoveAtExit(e->root.path());
         const auto& r = e->root.path();
         for (const char* sub : {"config", "run", "tmp", "prog", "empty", "scripts"})
             std::filesystem::create_directories(r / sub);

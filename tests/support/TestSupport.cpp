@@ -5,6 +5,7 @@
 #include <random>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 namespace testsupport {
 
@@ -21,10 +22,37 @@ TempDir::TempDir() {
     }
 }
 
-TempDir::~TempDir() {
+namespace {
+
+// Everything below the folder is removed, also where a test took away the
+// owner's rights on a folder inside it.
+void RemoveTree(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(m_path, ec);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code ignored;
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+    fs::remove_all(folder, ec);
+}
+
+struct ExitRemovals {
+    std::vector<std::filesystem::path> folders;
+    ~ExitRemovals() {
+        for (const auto& folder : folders) RemoveTree(folder);
+    }
+};
+
+}  // namespace
+
+TempDir::~TempDir() { RemoveTree(m_path); }
+
+void RemoveAtExit(const std::filesystem::path& folder) {
+    static ExitRemovals removals;
+    removals.folders.push_back(folder);
 }
 
 std::string ReadAll(const std::string& path) {

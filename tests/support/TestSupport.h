@@ -19,6 +19,11 @@ private:
     std::filesystem::path m_path;
 };
 
+// Removes the folder with everything in it when the process exits: for the
+// folder of an environment that a whole test program shares and never deletes
+// (it holds the application object, which must outlive every test).
+void RemoveAtExit(const std::filesystem::path& folder);
+
 // Whole content of a file as bytes ("" when it cannot be read).
 std::string ReadAll(const std::string& path);
 // Writes bytes to a file, replacing it.
