@@ -139,7 +139,7 @@ int DataListOrder::ParseSpec(int& first, int& last, std::string& listText) const
 void DataListOrder::BuildSpecText(const char* text, bool withKeyword, int first, int last) {
     m_spec = withKeyword ? m_keyword : std::string(text ? text : "");
     if (first > 0 && last > 0)
-        m_spec += " " + std::to_string(first) + "-" + std::to_string(last);
+        m_spec += platform::FormatC(" %d-%d", first, last);
 }
 
 void DataListOrder::BuildSequence(int first, int last) {
@@ -188,7 +188,7 @@ void DataListOrder::SetBounds(int last, int first) {
 bool DataListOrder::SetSequence(int last, int first) {
     if (last <= first)
         return false;
-    m_spec = " " + std::to_string(first) + "-" + std::to_string(last);
+    m_spec = platform::FormatC(" %d-%d", first, last);
     first = std::max(first, 1);
     SetBounds(last, first);
     BuildSequence(first, last);

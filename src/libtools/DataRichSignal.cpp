@@ -235,7 +235,7 @@ void DataRichSignal::GetDisplayUnit(std::string& unit, double& factor) const {
         unit = "Pa";
         factor = 100;
     } else if (t == MakeChunkCode("eggw")) {
-        unit = "%";
+        unit = '%';
         factor = 100;
     } else {
         unit.clear();
@@ -286,8 +286,11 @@ std::string DataRichSignal::BuildSpeakerComment() const {
     if (m_speaker.empty())
         return {};
     std::string text;
-    for (int i = 0; i < SPEAKER_FIELD_COUNT; ++i)
-        text += "[" + GetSpeakerField(i) + "]";
+    for (int i = 0; i < SPEAKER_FIELD_COUNT; ++i) {
+        text += '[';
+        text += GetSpeakerField(i);
+        text += ']';
+    }
     return text;
 }
 

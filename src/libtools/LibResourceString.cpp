@@ -37,7 +37,12 @@ std::uint16_t CharCode(char c) {
     return static_cast<std::uint16_t>(static_cast<std::int16_t>(static_cast<signed char>(c)));
 }
 
-std::string Missing(const char* key) { return "@" + std::string(key ? key : "") + "@"; }
+std::string Missing(const char* key) {
+    std::string text(1, '@');
+    if (key) text += key;
+    text += '@';
+    return text;
+}
 
 }  // namespace
 

@@ -58,7 +58,8 @@ int ExpeCommands::ParseParams(const char* command)
     std::size_t open = text.find('{');
     std::size_t close = text.find('}');
     if (open == std::string::npos || close == std::string::npos || close < open) return 0;
-    std::string inner = "," + text.substr(open + 1, close - open - 1);
+    std::string inner(1, ',');
+    inner.append(text, open + 1, close - open - 1);
     std::size_t comma = 0;
     while (comma != std::string::npos) {
         std::size_t next = inner.find(',', comma + 1);

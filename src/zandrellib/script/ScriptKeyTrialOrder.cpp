@@ -75,7 +75,7 @@ void ScriptKeyTrialOrder::DeriveDefinition()
         m_definition = block;
     } else {
         RangeOf(block, m_first, m_last);
-        m_definition = " ";
+        m_definition = ' ';
     }
 }
 
@@ -161,7 +161,7 @@ void ScriptKeyTrialOrder::SetSequence(int last, int first)
     if (first < 1) first = 1;
     m_first = first;
     m_last = last;
-    m_definition = " ";
+    m_definition = ' ';
     m_order.clear();
     for (int n = first; n <= last; ++n) m_order.push_back(n);
 }
@@ -224,7 +224,7 @@ void ScriptKeyTrialOrder::SetBounds(int last, int first)
 {
     m_first = first;
     m_last = last;
-    m_definition = " ";
+    m_definition = ' ';
 }
 
 bool ScriptKeyTrialOrder::GetBlock(int i, std::string& listText, bool& random, int& last, int& first) const
