@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "AsciiCase.h"
+#include "Clock.h"
 #include "EngineClock.h"
 #include "Events.h"
 #include "ExpeCommands.h"
@@ -37,6 +38,15 @@ constexpr int MIN_PAUSE = 500;
 // The longest WAIT a script may ask for: a negative or absurd value must not
 // hang the run.
 constexpr int MAX_WAIT = 3600 * 1000;
+
+// The engine's own waits (the blank before a trial, the pause after it, the
+// phase title, the closing screens) run on the platform clock, which a test
+// replaces to check a whole run's logic in no time. What the subject's
+// stimuli and answers take (WAIT, the response window, a sound playing) stays
+// on real time.
+void PauseMs(long long ms) {
+    if (ms > 0) platform::SleepMs(static_cast<std::uint32_t>(ms));
+}
 
 void SleepMs(long long ms) {
     if (ms > 0) std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(ms));
@@ -77,10 +87,18 @@ void EngineZandrel::Init(const std::string& scriptPath, bool logHeader, const Pa
 
 bool EngineZandrel::IsStopRequested(std::uint32_t ms) {
     if (!m_stopEvent) {
-        SleepMs(ms);
+        PauseMs(ms);
         return false;
     }
-    return ms == 0 ? m_stopEvent->IsSet() : m_stopEvent->Wait(ms);
+    // On the platform clock, looking at the stop event between slices.
+    platform::Clock& clock = platform::GetClock();
+    const std::int64_t end = clock.NowNs() + static_cast<std::int64_t>(ms) * 1'000'000;
+    for (;;) {
+        if (m_stopEvent->IsSet()) return true;
+        const std::int64_t now = clock.NowNs();
+        if (now >= end) return false;
+        clock.SleepUntilNs(std::min(end, now + static_cast<std::int64_t>(KEY_WAIT_SLICE) * 1'000'000));
+    }
 }
 
 void EngineZandrel::Post(int first, int second) {
@@ -202,7 +220,7 @@ int EngineZandrel::RunTrials(int count, bool training) {
         if (IsEscapeCollected()) return 1;
         ClearView();
         StopSound();
-        SleepMs(TRIAL_BLANK);
+        PauseMs(TRIAL_BLANK);
         if (IsStopRequested(0)) return 1;
 
         int r = BeginTrial(i, training);
@@ -534,7 +552,7 @@ bool EngineZandrel::ShowInstructions() {
     m_view->SetDisplayFormat(&format);
     if (m_view->ShowTextFile(path.c_str())) return true;
     Log("!! %s '%s' !!", Text("IDS_CANNOT_SHOW_INSTRUCTIONS").c_str(), path.c_str());
-    SleepMs(INSTRUCTIONS_FAILED_WAIT);
+    PauseMs(INSTRUCTIONS_FAILED_WAIT);
     return false;
 }
 
@@ -560,7 +578,7 @@ void EngineZandrel::StartPhase(int phase) {
         m_view->ClearAndFlip();
         m_view->DrawTextLines(title.c_str(), false);
         m_view->Flip();
-        SleepMs(PHASE_TITLE_WAIT);
+        PauseMs(PHASE_TITLE_WAIT);
         m_view->ClearAndFlip();
         m_view->DrawTextLines(Text("IDS_PRESS_A_KEY_TO_START").c_str(), false);
         m_view->Flip();
@@ -573,7 +591,7 @@ std::string EngineZandrel::ShowCanceledMessage() {
         ClearView();
         m_view->DrawTextLines(text.c_str(), false);
         m_view->Flip();
-        SleepMs(CANCEL_WAIT);
+        PauseMs(CANCEL_WAIT);
     }
     return text;
 }
@@ -599,7 +617,7 @@ std::string EngineZandrel::ShowFinishedMessage() {
         m_view->DrawTextLines(Text("IDS_THANK_YOU").c_str(), false);
         m_view->Flip();
     }
-    SleepMs(FINAL_WAIT);
+    PauseMs(FINAL_WAIT);
     return text;
 }
 

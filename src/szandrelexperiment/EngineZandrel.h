@@ -34,7 +34,8 @@ public:
     void Init(const std::string& scriptPath, bool logHeader, const PackageConfig* config);
     void SetMainWindow(RunnerWindow* window) { m_mainWindow = window; }
     void SetStopEvent(platform::ManualResetEvent* stopEvent) { m_stopEvent = stopEvent; }
-    // True when the stop event is set or becomes set within ms (0: a look).
+    // True when the stop event is set or becomes set within ms (0: a look) of
+    // the platform clock; the event is looked at every few milliseconds.
     bool IsStopRequested(std::uint32_t ms);
     // 0 success, 1 failure or stopped. Each is called once per object.
     int RunSimulation();

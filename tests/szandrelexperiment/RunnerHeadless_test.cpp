@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Clock.h"
 #include "EngineZandrel.h"
 #include "Events.h"
 #include "ExpeThreadParam.h"
@@ -60,14 +61,15 @@ public:
     void PostProgress(int first, int second) override {
         std::lock_guard<std::mutex> lock(m_lock);
         progress.emplace_back(first, second);
-        progressAt.push_back(Clock::now());
+        progressAtNs.push_back(platform::GetClock().NowNs());
     }
     void PostCommand(int command) override {
         std::lock_guard<std::mutex> lock(m_lock);
         commands.push_back(command);
     }
     std::vector<std::pair<int, int>> progress;
-    std::vector<Clock::time_point> progressAt;
+    // On the platform clock, which the engine's blanks and pauses run on.
+    std::vector<std::int64_t> progressAtNs;
     std::vector<int> commands;
 
 private:
@@ -160,6 +162,9 @@ private:
 class RunnerRun : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The engine's blanks, pauses and closing screens take no real time;
+        // the subject's windows and WAITs still do.
+        m_previousClock = platform::SetClock(&clock);
         SdlHost::Instance();
         program = sandbox.dir.file("program");
         std::filesystem::create_directories(program);
@@ -173,7 +178,10 @@ protected:
             return true;
         });
     }
-    void TearDown() override { platform::SetLauncherForTests(m_previousLauncher); }
+    void TearDown() override {
+        platform::SetLauncherForTests(m_previousLauncher);
+        platform::SetClock(m_previousClock);
+    }
 
     PackageConfig Config(bool joystick) {
         PackageConfig config;
@@ -243,6 +251,7 @@ protected:
         return lines;
     }
 
+    platform::FakeClock clock;
     enginetest::EngineSandbox sandbox;
     std::string program;
     RecordingWindow window;
@@ -251,6 +260,7 @@ protected:
 
 private:
     platform::Launcher m_previousLauncher;
+    platform::Clock* m_previousClock = nullptr;
 };
 
 // Trial data: the word, the expected category, the response delay and the
@@ -317,15 +327,22 @@ TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
         EXPECT_GE(subject.windowLength[8], 400);
         EXPECT_LT(subject.windowLength[8], 700);
         // Without PAUSE: 500 ms after a trial, then the 1000 ms blank of the
-        // next one, before its commands (which open the window at once).
+        // next one before its commands. The run posts the trial's end, then
+        // the next trial's start (the status line's Escape hint) after the
+        // pause, then its end after the blank; WAIT and the response window
+        // take no time of the platform clock.
         for (int trial = 0; trial < 4; ++trial) {
             // The run's post, after the verification's one.
             auto posted = std::find(window.progress.rbegin(), window.progress.rend(), std::make_pair(trial, 5));
             ASSERT_NE(posted, window.progress.rend());
-            auto end = window.progressAt[window.progress.size() - 1 - static_cast<size_t>(posted - window.progress.rbegin())];
-            auto gap = std::chrono::duration_cast<milliseconds>(subject.startedAt[5 + trial] - end).count();
-            EXPECT_GE(gap, 1495) << "after trial " << trial + 1;
-            EXPECT_LT(gap, 1900) << "after trial " << trial + 1;
+            const size_t at = window.progress.size() - 1 - static_cast<size_t>(posted - window.progress.rbegin());
+            ASSERT_LT(at + 2, window.progress.size());
+            EXPECT_EQ(window.progress[at + 1], std::make_pair(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC));
+            EXPECT_EQ(window.progress[at + 2], std::make_pair(PROGRESS_CLEAR_STATUS, PROGRESS_CLEAR_STATUS));
+            EXPECT_EQ((window.progressAtNs[at + 1] - window.progressAtNs[at]) / 1'000'000, 500)
+                << "after trial " << trial + 1;
+            EXPECT_EQ((window.progressAtNs[at + 2] - window.progressAtNs[at + 1]) / 1'000'000, 1000)
+                << "trial " << trial + 2;
         }
         for (int i : {2, 4, 5, 6, 7}) EXPECT_GE(subject.pressedAfter[i], 0);
 

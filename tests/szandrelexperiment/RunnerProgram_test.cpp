@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "Clock.h"
 #include "EngineZandrel.h"
 #include "SettingsStore.h"
 #include "RunnerEngine.h"
@@ -42,6 +43,7 @@ struct Environment {
 Environment& Env() {
     static Environment* env = [] {
         auto* e = new Environment();
+        testsupport::RemoveAtExit(e->root.path());
         const auto& r = e->root.path();
         for (const char* sub : {"config", "run", "tmp", "prog", "scripts"}) std::filesystem::create_directories(r / sub);
         std::filesystem::permissions(r / "run", std::filesystem::perms::owner_all);
@@ -174,6 +176,8 @@ class RunnerProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         Env();
+        // The engine's blanks, pauses and closing screens take no real time.
+        m_previousClock = platform::SetClock(&m_clock);
         SdlHost::Instance();
         platform::SetProgramFolderForTests(Env().programFolder);
         stimuli = Env().root.file("stimuli");
@@ -202,7 +206,10 @@ protected:
         testsupport::WriteAll(Env().scripts + "prog.txt", "Press a key.\r\n");
         std::filesystem::remove(responses + "/prog_PR011.rsp");
     }
-    void TearDown() override { platform::SetProgramFolderForTests(""); }
+    void TearDown() override {
+        platform::SetProgramFolderForTests("");
+        platform::SetClock(m_previousClock);
+    }
 
     std::unique_ptr<SExpeApp> MakeApp() {
         return std::make_unique<SExpeApp>(RunnerIdentity::Zandrel(), MakeEngineFactory<EngineZandrel>(), false);
@@ -211,6 +218,10 @@ protected:
     std::string stimuli;
     std::string responses;
     std::string script;
+
+private:
+    platform::FakeClock m_clock;
+    platform::Clock* m_previousClock = nullptr;
 };
 
 TEST_F(RunnerProgram, RunsTheScriptToItsResponseFileAndEnds) {
