@@ -2,6 +2,11 @@
 // failing section, and sections that hold nothing yet.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
+#include <sys/stat.h>
+
 #include "ScriptLogCapture.h"
 #include "ScriptZandrel.h"
 
@@ -67,6 +72,86 @@ TEST_F(EditorSaveTest, ANewScriptIsWrittenWithItsRequiredSectionsAndLoadsAgain) 
     EXPECT_EQ(again.GetInformation()->GetDate(), "07/03/2016");
     EXPECT_EQ(again.GetTrialDataRowCount(), 0);
     EXPECT_EQ(again.GetEventCommandCount(), 0);
+}
+
+// Every (section, key) = value of a file.
+std::map<std::pair<std::string, std::string>, std::string> AllKeys(const std::string& path) {
+    platform::IniFile::ClearCache();
+    std::map<std::pair<std::string, std::string>, std::string> keys;
+    for (const std::string& section : platform::IniFile::GetSectionNames(path))
+        for (const std::string& key : platform::IniFile::GetKeyNames(path, section.c_str())) {
+            std::string value;
+            platform::IniFile::ReadString(path, section.c_str(), key.c_str(), value);
+            keys[{section, key}] = value;
+        }
+    return keys;
+}
+
+TEST_F(EditorSaveTest, ASaveKeepsWhatTheReadRefusedAndLoadsAgainWithEveryKey) {
+    const std::string head = "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<x>\nTRIAL2=<y>\n"
+                             "[TRIAL_EVENTS]\nX10=CLEAR_SCREEN\nX20=START_CHRONO\n";
+    struct Case {
+        const char* name;
+        std::string groups;
+        int groupsLoaded;  // after the save, read again
+        int lastNumber;    // the number of the last group loaded
+    } cases[] = {
+        {"an order beyond the rows", "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1-5>\nINPUT=<A CK_A>\n", 1, 1},
+        {"an input key of no known kind", "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1-2>\nINPUT=<A CK_A><B XX_B>\n", 1, 1},
+        {"a group whose every key was refused",
+         "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1-9>\n[SETTINGS_GROUP2]\nTRIAL_ORDER=<1-2>\nINPUT=<A CK_A>\n", 2, 2},
+        {"an empty group before another", "[SETTINGS_GROUP1]\n[SETTINGS_GROUP2]\nTRIAL_ORDER=<1-2>\n", 1, 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Script("refused" + std::to_string(n++) + ".spt", head + c.groups);
+        const auto before = AllKeys(path);
+        {
+            ScriptZandrel script;
+            script.SetFilePath(path.c_str());
+            script.Load(true);
+            ASSERT_TRUE(script.Save(path.c_str(), 99));
+        }
+        const auto after = AllKeys(path);
+        for (const auto& [key, value] : before) {
+            auto found = after.find(key);
+            ASSERT_NE(found, after.end()) << key.first << " " << key.second;
+            EXPECT_EQ(found->second, value) << key.first << " " << key.second;
+        }
+        const std::string saved = testsupport::ReadAll(path);
+        for (const char* group : {"[SETTINGS_GROUP1]", "[SETTINGS_GROUP2]"})
+            EXPECT_EQ(saved.find(group) != std::string::npos, c.groups.find(group) != std::string::npos) << saved;
+        ScriptZandrel again;
+        again.SetFilePath(path.c_str());
+        again.Load(true);
+        EXPECT_EQ(again.GetGroupCount(), c.groupsLoaded);
+        const int last = again.GetGroupCount() - 1;
+        EXPECT_EQ(again.GetGroupNumber(last), c.lastNumber);
+    }
+}
+
+TEST_F(EditorSaveTest, ASaveThroughALinkWritesItsTargetKeepsItsModeAndLeavesNoTempFile) {
+    const std::string target = Script("target.spt", "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\n[TRIAL_EVENTS]\n");
+    ::chmod(target.c_str(), 0640);
+    const std::string link = m_dir.file("link.spt");
+    std::filesystem::create_symlink(target, link);
+    ScriptZandrel script;
+    script.SetFilePath(link.c_str());
+    ASSERT_TRUE(script.Load(true));
+    script.GetInformation()->SetAuthor("b");
+    ASSERT_TRUE(script.Save(link.c_str(), 99));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(testsupport::ReadAll(target).find("AUTHOR=b"), std::string::npos);
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+        files += entry.path().extension() == ".spt" ? 1 : 0;
+    EXPECT_EQ(files, 2);
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind(".target", 0), std::string::npos) << entry.path();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AsciiCase.h"
@@ -17,6 +18,25 @@
 #include "Numbers.h"
 
 namespace {
+
+// The process's file-creation mask, read where the system shows it: setting
+// it to read it would race with other threads creating files.
+mode_t CurrentUmask()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    mode_t mask = 022;
+    if (!status) return mask;
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        unsigned value = 0;
+        if (std::sscanf(line, "Umask: %o", &value) == 1) {
+            mask = static_cast<mode_t>(value);
+            break;
+        }
+    }
+    std::fclose(status);
+    return mask;
+}
 
 // Copies a text into a record field of a fixed size.
 std::string Cut(const std::string& text, std::size_t max)
@@ -218,21 +238,41 @@ bool ScriptBase::Save(const char* path, int mode)
         return true;
     }
     // The new content is built beside the target and renamed over it: a save
-    // that fails half way leaves the old script untouched.
+    // that fails half way leaves the old script untouched. A script reached
+    // through a symbolic link is written where the link points, so the link
+    // stays; the file keeps its permissions.
     LibProfile target;
     if (!target.Open(m_path.c_str(), LibProfile::MODE_CREATE)) return fail();
-    const std::string temp = m_path + ".saving~";
+    std::string real = m_path;
+    {
+        std::error_code error;
+        const std::filesystem::path resolved = std::filesystem::canonical(m_path, error);
+        if (!error) real = resolved.string();
+    }
+    struct stat old {};
+    const bool existed = ::stat(real.c_str(), &old) == 0;
+    const std::filesystem::path realPath(real);
+    std::string temp = (realPath.parent_path() / ("." + realPath.filename().string() + ".XXXXXX")).string();
+    if (realPath.parent_path().empty()) temp = "." + realPath.filename().string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return fail();
+    ::close(fd);
+    auto removeTemp = [&] {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+    };
     LibProfile file;
     if (!file.Open(temp.c_str(), LibProfile::MODE_ERASE) || !writeAll(temp)) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+        removeTemp();
         return fail();
     }
-    std::error_code error;
-    std::filesystem::rename(temp, m_path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+    const mode_t permissions = existed ? (old.st_mode & 07777) : static_cast<mode_t>(0666 & ~CurrentUmask());
+    if (::chmod(temp.c_str(), permissions) != 0) {
+        removeTemp();
+        return fail();
+    }
+    if (::rename(temp.c_str(), real.c_str()) != 0) {
+        removeTemp();
         return fail();
     }
     m_ok = true;
@@ -283,6 +323,9 @@ bool ScriptBase::WriteAll(const char* file)
         // Keys with nothing to write are no failure of the save; a refused
         // write is.
         if (m_settings.LastWriteFailed()) ok = false;
+        // A group keeps its head even with nothing in it: the groups after it
+        // stay groups when the file is read again.
+        ok = platform::IniFile::EnsureSection(file, m_settings.GetName().c_str()) && ok;
         written.push_back(m_settings.GetName());
     }
     LibProfile profile;

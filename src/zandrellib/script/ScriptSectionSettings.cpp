@@ -66,6 +66,7 @@ ScriptSectionSettings& ScriptSectionSettings::operator=(const ScriptSectionSetti
     m_responseItemsOn = other.m_responseItemsOn;
     m_feedbackFlags = other.m_feedbackFlags;
     m_keptLines = other.m_keptLines;
+    m_refusedLines = other.m_refusedLines;
     return *this;
 }
 
@@ -100,6 +101,7 @@ void ScriptSectionSettings::Reset()
     m_responseStatus.Clear();
     m_responseItems.clear();
     m_keptLines.clear();
+    m_refusedLines.clear();
 }
 
 int ScriptSectionSettings::HasKey(const char* file, const char* key) const
@@ -270,7 +272,9 @@ int ScriptSectionSettings::ReadGroup(const char* file, int trialCount, int group
 {
     (void)groupIndex;
     Reset();
-    if (ScriptSectionBase::Read(file) < 0) return 0;
+    // A head without keys is a group with nothing usable, not the end of the
+    // groups.
+    if (ScriptSectionBase::Read(file) < 0) return IsPresent(file) ? -1 : 0;
     const char* own = m_name.c_str();
     const int source = m_name == m_commonName ? SOURCE_COMMON : SOURCE_GROUP;
     bool anyRead = false;
@@ -278,22 +282,35 @@ int ScriptSectionSettings::ReadGroup(const char* file, int trialCount, int group
         if (r != 0) anyRead = true;
         return r;
     };
-    auto format = [&](ScriptKeyDisplayFmt& fmt) {
-        if (mark(fmt.ReadKey(file, own, KEY_OPTIONAL, fmt.GetKind())) != 0) fmt.SetSource(source);
+    // A value the read refused is kept as it stands in the file and written
+    // back so, while the key holds nothing else: the editor never drops a
+    // line in silence.
+    auto keep = [&](int r, ScriptKeyBase& key, const char* name) {
+        if (mark(r) < 0) {
+            key.Clear();
+            std::string raw;
+            if (platform::IniFile::ReadString(file, own, name, raw) && !raw.empty())
+                m_refusedLines.emplace_back(name, raw);
+        }
+        return r;
     };
-    format(m_instructionFormat);
-    format(m_finalMessageFormat);
-    mark(m_pause.Read(file, own, "PAUSE", KEY_OPTIONAL, 1));
-    mark(m_trialOrder.Read(file, own, "TRIAL_ORDER", KEY_OPTIONAL, trialCount));
-    mark(m_trainingOrder.Read(file, own, "TRAINING_ORDER", KEY_OPTIONAL, trialCount));
-    format(m_imageFormat);
-    format(m_textFormat);
-    mark(m_correct.Read(file, own, "CORRECT", KEY_OPTIONAL, 1));
-    mark(m_textFeedback.ReadKey(file, own, KEY_OPTIONAL, FEEDBACK_TEXT));
-    mark(m_displayFeedback.ReadKey(file, own, KEY_OPTIONAL, FEEDBACK_DISPLAY));
-    mark(m_soundFeedback.ReadKey(file, own, KEY_OPTIONAL, FEEDBACK_SOUND));
-    mark(m_input.ReadKey(file, own, KEY_OPTIONAL));
-    mark(m_responseFormat.Read(file, own, "RESPONSE_FORMAT", KEY_OPTIONAL, 1));
+    auto format = [&](ScriptKeyDisplayFmt& fmt, const char* name) {
+        if (keep(fmt.ReadKey(file, own, KEY_OPTIONAL, fmt.GetKind()), fmt, name) > 0) fmt.SetSource(source);
+    };
+    format(m_instructionFormat, "INSTRUCTION_FORMAT");
+    format(m_finalMessageFormat, "FINAL_MESSAGE_FORMAT");
+    keep(m_pause.Read(file, own, "PAUSE", KEY_OPTIONAL, 1), m_pause, "PAUSE");
+    keep(m_trialOrder.Read(file, own, "TRIAL_ORDER", KEY_OPTIONAL, trialCount), m_trialOrder, "TRIAL_ORDER");
+    keep(m_trainingOrder.Read(file, own, "TRAINING_ORDER", KEY_OPTIONAL, trialCount), m_trainingOrder,
+         "TRAINING_ORDER");
+    format(m_imageFormat, "IMAGE_FORMAT");
+    format(m_textFormat, "TEXT_FORMAT");
+    keep(m_correct.Read(file, own, "CORRECT", KEY_OPTIONAL, 1), m_correct, "CORRECT");
+    keep(m_textFeedback.ReadKey(file, own, KEY_OPTIONAL, FEEDBACK_TEXT), m_textFeedback, "TEXT_FEEDBACK");
+    keep(m_displayFeedback.ReadKey(file, own, KEY_OPTIONAL, FEEDBACK_DISPLAY), m_displayFeedback, "DISPLAY_FEEDBACK");
+    keep(m_soundFeedback.ReadKey(file, own, KEY_OPTIONAL, FEEDBACK_SOUND), m_soundFeedback, "SOUND_FEEDBACK");
+    keep(m_input.ReadKey(file, own, KEY_OPTIONAL), m_input, "INPUT");
+    keep(m_responseFormat.Read(file, own, "RESPONSE_FORMAT", KEY_OPTIONAL, 1), m_responseFormat, "RESPONSE_FORMAT");
     if (m_responseItemsOn == 1) {
         int ignored = 1;
         ReadResponseItems(file, ignored, &anyRead);
@@ -332,6 +349,14 @@ bool ScriptSectionSettings::Write(const char* file)
             if (!nothing) m_writeFailed = true;
         }
     };
+    // Values the read refused go first, as they were read: a key the editor
+    // has given a value since writes over its line below.
+    if (!m_refusedLines.empty()) {
+        LibProfile profile;
+        const bool open = profile.Open(file, LibProfile::MODE_CREATE);
+        for (const auto& [key, value] : m_refusedLines)
+            wrote(open && profile.WriteString(own, key.c_str(), value.c_str()), false);
+    }
     for (ScriptKeyDisplayFmt* fmt : {&m_instructionFormat, &m_textFormat, &m_imageFormat, &m_finalMessageFormat}) {
         // Writing turns the colours to file order in place: start from the fields.
         fmt->ComposeParams();

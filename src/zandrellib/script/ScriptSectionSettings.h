@@ -175,5 +175,7 @@ private:
     int m_feedbackFlags = 0;
     std::string m_commonName = "SETTINGS_COMMON";
     std::vector<std::pair<std::string, std::string>> m_keptLines;
+    // Values of edited keys that the editor's read refused, as read.
+    std::vector<std::pair<std::string, std::string>> m_refusedLines;
     bool m_writeFailed = false;
 };
