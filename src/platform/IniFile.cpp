@@ -333,6 +333,30 @@ bool ReadFd(int fd, std::string& out) {
     }
 }
 
+// Writes all of data from the start of the file, whatever its offset.
+bool PwriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The name a rename gave a file lives in its folder: the folder is synced too,
+// or a crash of the machine could bring the old file back. A file system that
+// cannot sync a folder refuses with EINVAL; the file itself is fine then.
+void SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
+
 bool WriteFdAll(int fd, const std::string& data) {
     size_t done = 0;
     while (done < data.size()) {
@@ -478,11 +502,16 @@ bool ExclusiveUpdate(const std::string& givenPath, bool create, const Updater& u
             ok = WriteFdAll(tmp, updated) && ::fsync(tmp) == 0 && ::fstat(tmp, &written) == 0 &&
                  ::rename(tmpName.data(), path.c_str()) == 0;
             ::close(tmp);
-            if (!ok) ::unlink(tmpName.data());
+            if (ok)
+                SyncFolder(FolderOf(path));
+            else
+                ::unlink(tmpName.data());
         } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
             // A folder we may not add files to: rewrite in place, still locked.
-            ok = ::ftruncate(fd, 0) == 0 && WriteFdAll(fd, updated) && ::fsync(fd) == 0 &&
-                 ::fstat(fd, &written) == 0;
+            // The whole new text is written over the old before the length
+            // is cut, so a crash between the two never leaves an empty file.
+            ok = PwriteAll(fd, updated) && ::ftruncate(fd, static_cast<off_t>(updated.size())) == 0 &&
+                 ::fsync(fd) == 0 && ::fstat(fd, &written) == 0;
         }
         if (ok) {
             const timespec writtenAt = Now();
@@ -673,7 +702,9 @@ bool IniFile::EnsureSection(const std::string& path, const char* section) {
     if (!section || path.empty()) return false;
     std::string_view name = Trim(section);
     if (HasBreak(name) || name.find(']') != std::string_view::npos) return false;
-    if (SectionExists(path, section)) return true;
+    // In a batch the section is ensured at the commit too: another writer may
+    // remove it meanwhile.
+    if (!BatchOf(path) && SectionExists(path, section)) return true;
     Change change;
     change.op = Op::EnsureSection;
     change.section = std::string(name);

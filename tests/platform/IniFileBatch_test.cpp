@@ -174,6 +174,22 @@ TEST(IniFileBatch, AnotherProcessWriteDuringTheBatchIsKept) {
     EXPECT_EQ(ReadAll(path), "[S]\r\nmine=ours\r\ntheirs=theirs\r\nboth=ours\r\nadded=ours\r\n[New]\r\nk=theirs\r\n");
 }
 
+// A section the batch ensured is there after the commit, even when another
+// program removed it meanwhile (the batch saw it, so it had nothing to add).
+TEST(IniFileBatch, EnsuredSectionSurvivesAnotherWritersRemoval) {
+    TempDir dir;
+    const std::string path = dir.file("e.ini");
+    WriteAll(path, "[Kept]\r\nx=1\r\n");
+    IniFile::Batch batch(path);
+    ASSERT_TRUE(IniFile::EnsureSection(path, "Kept"));
+    ASSERT_TRUE(IniFile::WriteString(path, "Other", "k", "v"));
+    InAnotherProcess([&] { return IniFile::WriteString(path, "Kept", nullptr, nullptr); });
+    ASSERT_TRUE(batch.Commit());
+    IniFile::ClearCache();
+    EXPECT_TRUE(IniFile::SectionExists(path, "Kept")) << ReadAll(path);
+    EXPECT_EQ(IniFile::GetString(path, "Other", "k"), "v");
+}
+
 // Random edits, made once through a batch and once write by write, must give
 // the same reads after every step and the same bytes at the end.
 TEST(IniFileBatch, RandomEditsMatchSingleWrites) {
