@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "AsciiCase.h"
@@ -67,6 +68,12 @@ COLORREF ColourOfScript(int value) {
     return ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
 }
 
+// A device the run cannot do without is missing: besides the box and the
+// log, one line for whoever started the runner from a terminal or a script.
+void SayMissingDevice(const char* what, const char* dummy) {
+    std::fprintf(stderr, "SZandrelExperiment: %s. To run without it, set %s.\n", what, dummy);
+}
+
 // Said once per process.
 bool g_ownPriorityNoted = false;
 bool g_devicePriorityNoted = false;
@@ -109,6 +116,12 @@ void EngineZandrel::Post(int first, int second) {
 // The passes
 
 int EngineZandrel::RunSimulation() {
+    int r = Simulate();
+    if (r != 0) DiscardCreatedResponseFile();
+    return r;
+}
+
+int EngineZandrel::Simulate() {
     Post(PROGRESS_CHECKING_SCRIPT, PROGRESS_CHECKING_SCRIPT);
     SetVerification(true);
     SetLogVerbose(true);
@@ -491,9 +504,15 @@ bool EngineZandrel::StartViewer() {
     ZandrelView::ScreenSize(&width, &height);
     height -= STRIP_HEIGHT;
     m_view.reset();
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0) {
+        SayMissingDevice("no display for the stimulus window", "SDL_VIDEODRIVER=dummy");
+        return false;
+    }
     auto view = std::make_unique<ZandrelView>(width, height, 0, 0);
-    if (!view->Create()) return false;
+    if (!view->Create()) {
+        SayMissingDevice("the stimulus window cannot be opened", "SDL_VIDEODRIVER=dummy");
+        return false;
+    }
     m_view = std::move(view);
     DISPLAY_FORMAT format;
     GetScript().GetInstructionDisplay(&format);
@@ -505,7 +524,10 @@ bool EngineZandrel::StartViewer() {
 bool EngineZandrel::StartSoundSystem() {
     if (!EngineBase::StartSoundSystem()) return false;
     DevWindow window = m_view ? m_view->GetDisplayWindow() : 0;
-    if (!m_sound.Init(window)) return false;
+    if (!m_sound.Init(window)) {
+        SayMissingDevice("no sound device", "SDL_AUDIODRIVER=dummy");
+        return false;
+    }
     std::string path = GetConfig().GetProgramDirectory();
     if (!path.empty() && path.back() != '/') path += '/';
     path += "session.wav";

@@ -88,6 +88,8 @@ public:
     static constexpr int DEFAULT_DELAY = 60000;
 
 private:
+    // The simulation pass itself; RunSimulation cleans up after a failure.
+    int Simulate();
     int RunPhases();
     int RunTrials(int count, bool training);
     // 0 a key (not Escape), 1 stopped or Escape.

@@ -72,6 +72,10 @@ TEST_F(LogExperimentTest, LineFormatAndVerbosity) {
         {true, " !not an error", "\t !not an error\r\n"},
         {false, " !not an error", nullptr},
         {true, "", "\t\r\n"},
+        // Line breaks inside a message are CR LF like the line's end.
+        {true, "\n== heading ==\n", "\t\r\n== heading ==\r\n\r\n"},
+        {true, "a\r\nb", "\ta\r\nb\r\n"},
+        {false, "!x\ny", "!x\r\ny\r\n"},
     };
     for (const Case& c : cases) {
         LogExperiment log;
@@ -81,6 +85,25 @@ TEST_F(LogExperimentTest, LineFormatAndVerbosity) {
         log.Write("%s", c.message);
         EXPECT_EQ(ReadAll(LogFile()), c.written ? c.written : "") << c.message << " verbose " << c.verbose;
     }
+}
+
+// The first error since the log was created or told to forget: the reason a
+// box of the engine names.
+TEST_F(LogExperimentTest, FirstErrorIsKeptUntilForgotten) {
+    LogExperiment log;
+    ASSERT_TRUE(log.Create("ZandrelExperiment.log", true));
+    EXPECT_EQ(log.GetFirstError(), "");
+    log.Write("%s", "fine");
+    log.SetVerbose(false);
+    log.Write("%s", "!! first !!");
+    log.Write("%s", "!! second !!");
+    EXPECT_EQ(log.GetFirstError(), "!! first !!");
+    log.ForgetErrors();
+    EXPECT_EQ(log.GetFirstError(), "");
+    log.Write("%s", "!! third !!");
+    EXPECT_EQ(log.GetFirstError(), "!! third !!");
+    ASSERT_TRUE(log.Create("ZandrelExperiment.log", true));
+    EXPECT_EQ(log.GetFirstError(), "");
 }
 
 TEST_F(LogExperimentTest, MessagesAreFormattedAndCut) {
@@ -233,7 +256,8 @@ TEST_F(LogExperimentTest, ShowLogStartsTheViewerOnThePath) {
     EXPECT_FALSE(log.ShowLog());
     ASSERT_EQ(prompt.Boxes().size(), 1u);
     EXPECT_EQ(prompt.Boxes()[0].caption, "Config failure");
-    EXPECT_EQ(prompt.Boxes()[0].text, "No viewer %s");  // shown as it stands
+    // Shown as it stands, with where the log is.
+    EXPECT_EQ(prompt.Boxes()[0].text, "No viewer %s\n" + LogFile());
     platform::SetLauncherForTests(nullptr);
     ::unsetenv("ZANDREL_TEXT_VIEWER");
 }

@@ -232,7 +232,10 @@ TEST(EngineBase, PrepareRunFailures) {
         EXPECT_FALSE(engine.PrepareRun(true));
         EXPECT_NE(box.LogText().find("!! @IDS_CONFIG_ERROR@ : "), std::string::npos);
         ASSERT_EQ(box.prompt.boxes.size(), 1u);
-        EXPECT_EQ(box.prompt.boxes[0].text, "@IDS_CONFIG_ERROR@");
+        // The box names the first reason the log got, and where the log is.
+        EXPECT_EQ(box.prompt.boxes[0].text, "@IDS_CONFIG_ERROR@\n@IDS_CONFIG_ERROR@ : "
+                                            "@IDS_WRONG_LENGTH_FOR_SUBJECT_CODE@\n@IDS_LOG_FILE@ : " +
+                                                LogExperiment::GetInstance()->GetPath());
     }
     box.prompt.boxes.clear();
     {
@@ -245,7 +248,9 @@ TEST(EngineBase, PrepareRunFailures) {
         box.Configure(engine, badPath);
         EXPECT_FALSE(engine.PrepareRun(true));
         ASSERT_GE(box.prompt.boxes.size(), 2u);
-        EXPECT_EQ(box.prompt.boxes[box.prompt.boxes.size() - 2].text, "@IDS_SYNTAX_ERROR@");
+        EXPECT_EQ(box.prompt.boxes[box.prompt.boxes.size() - 2].text,
+                  "@IDS_SYNTAX_ERROR@\n@IDS_SECTION@ [TRIAL_EVENTS] @IDS_MISSING@\n@IDS_LOG_FILE@ : " +
+                      LogExperiment::GetInstance()->GetPath());
         EXPECT_EQ(box.prompt.boxes.back().text, "@IDS_DO_YOU_WANT_HELP@");
         EXPECT_EQ(box.prompt.boxes.back().buttons, platform::PromptButtons::YesNo);
     }
@@ -289,6 +294,13 @@ TEST(EngineBase, LogHeaderMessagesAndCommands) {
                               "# Sunday, March 7, 2021, 09:05:03", "#####################"}))
         << log;
     EXPECT_EQ(engine.GetConfig().GetScriptFile(), script);
+    // A script given by a relative path is named by its full path.
+    const std::string relative = std::filesystem::relative(script).string();
+    ASSERT_NE(relative, script);
+    engine.Init(relative.c_str(), true);
+    EXPECT_NE(box.LogText().find("# @IDS_SCRIPT@ : " + script + "\r\n"), std::string::npos) << box.LogText();
+    EXPECT_EQ(box.LogText().find("# @IDS_SCRIPT@ : " + relative + "\r\n"), std::string::npos) << box.LogText();
+    engine.Init(script.c_str(), false);
 
     box.RemoveResponseFile(engine);
     ASSERT_TRUE(engine.PrepareRun(false)) << box.LogText();

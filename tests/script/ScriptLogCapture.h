@@ -50,5 +50,16 @@ protected:
 };
 
 // One error line of the log, one verbose line of the log.
-inline std::string Err(const std::string& text) { return text + "\r\n"; }
-inline std::string Line(const std::string& text) { return "\t" + text + "\r\n"; }
+// Line breaks inside a message are written CR LF, like the line's end.
+inline std::string Crlf(std::string text) {
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+        if (at > 0 && text[at - 1] == '\r') {
+            --at;
+            continue;
+        }
+        text.insert(at, 1, '\r');
+    }
+    return text;
+}
+inline std::string Err(const std::string& text) { return Crlf(text) + "\r\n"; }
+inline std::string Line(const std::string& text) { return "\t" + Crlf(text) + "\r\n"; }

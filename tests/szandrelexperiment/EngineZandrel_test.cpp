@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "Prompt.h"
 #include "ScriptBase.h"
 #include "SdlHost.h"
 #include "ZandrelView.h"
@@ -127,6 +129,41 @@ TEST_F(EngineZandrelTest, VerificationRefusesScriptsThatWouldRunWrong) {
         const std::string log = sandbox.LogText().substr(before);
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
         sandbox.RemoveResponseFile(fresh);
+    }
+}
+
+// A response file that a failed verification created itself goes again, so
+// the subject's next attempt is not refused because of it; one that was there
+// before stays as the pass left it.
+TEST_F(EngineZandrelTest, FailedVerificationRemovesTheResponseFileItCreated) {
+    struct Case {
+        const char* name;
+        bool fileBefore;
+        const char* picture;
+        int result;
+        bool fileAfter;
+    };
+    const Case cases[] = {
+        {"failed, no file before", false, "missing.bmp", 1, false},
+        {"failed, file before", true, "missing.bmp", 1, true},
+        {"passed, no file before", false, "a.bmp", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineZandrel fresh;
+        sandbox.Configure(fresh, sandbox.WriteScript("t.spt", Script(std::string("TRIAL1=<") + c.picture +
+                                                                         "><two.wav>\r\n",
+                                                                     "X10=DISPLAY_FILEBMP<#PICTURE>\r\n")));
+        fresh.GetConfig().SetAuthoriseResponseOverwriting(1);
+        const std::string path = sandbox.ResponsePath(fresh);
+        std::filesystem::remove(path);
+        if (c.fileBefore) {
+            testsupport::WriteAll(path, "kept\r\n");
+            sandbox.prompt.answers.push_back(platform::IDYES);
+        }
+        EXPECT_EQ(fresh.RunSimulation(), c.result) << sandbox.LogText();
+        EXPECT_EQ(std::filesystem::exists(path), c.fileAfter);
+        std::filesystem::remove(path);
     }
 }
 

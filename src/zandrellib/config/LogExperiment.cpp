@@ -114,6 +114,7 @@ bool LogExperiment::Create(const char* fileName, bool createFile) {
         m_strings = strings;
         m_path = path;
         m_created = false;
+        m_firstError.clear();
     }
     if (!createFile)
         return false;
@@ -169,12 +170,21 @@ void LogExperiment::Write(const char* format, ...) {
 
     bool error = !message.empty() && message[0] == '!';
     std::string line = error ? message : "\t" + message;
+    // A message of several lines breaks them as the log does.
+    for (size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2)) {
+        if (at > 0 && line[at - 1] == '\r') {
+            --at;
+            continue;
+        }
+        line.insert(at, 1, '\r');
+    }
     line += "\r\n";
 
     {
         // One open, one write of the whole line and one close, all under the
         // lock: lines of several threads never mix and keep their order.
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (error && m_firstError.empty()) m_firstError = message;
         if ((error || m_verbose) && !m_path.empty()) {
             int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
             if (fd >= 0) {
@@ -213,6 +223,17 @@ bool LogExperiment::ShowLog() {
     if (platform::ShowTextFile(path))
         return true;
     std::string caption = Text(strings, "IDS_CONFIG_ERROR");
-    ShowError(caption.c_str(), "%s", Text(strings, "IDS_CANNOT_SHOW_LOG").c_str());
+    // Without a viewer the user still finds the log by hand.
+    ShowError(caption.c_str(), "%s\n%s", Text(strings, "IDS_CANNOT_SHOW_LOG").c_str(), path.c_str());
     return false;
+}
+
+void LogExperiment::ForgetErrors() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_firstError.clear();
+}
+
+std::string LogExperiment::GetFirstError() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_firstError;
 }

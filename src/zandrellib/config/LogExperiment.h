@@ -47,6 +47,10 @@ public:
     bool ShowLog();
 
     std::string GetPath() const;
+    // The first error line written since Create or ForgetErrors, as its
+    // message stands ("" when none): the reason a box can name.
+    std::string GetFirstError() const;
+    void ForgetErrors();
     bool IsCreated() const;
 
     // The folder Create() puts the log in; "" (the default) means the user's
@@ -62,4 +66,5 @@ private:
     std::string m_path;
     bool m_created = false;
     bool m_verbose = true;
+    std::string m_firstError;
 };

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "AsciiCase.h"
 #include "DataListOrder.h"
@@ -90,8 +91,13 @@ void EngineBase::Init(const char* scriptPath, bool logHeader) {
     StopDevices();
     m_scriptPath = scriptPath ? scriptPath : "";
     if (logHeader) {
+        // The full path: the log is read later, away from the folder the
+        // runner was started in.
+        std::error_code ec;
+        std::string shown = std::filesystem::absolute(m_scriptPath, ec).lexically_normal().string();
+        if (ec || m_scriptPath.empty()) shown = m_scriptPath;
         Log("\n#####################\n# %s : %s\n# %s : %s\n# %s\n#####################\n",
-            Text("IDS_SCRIPT").c_str(), m_scriptPath.c_str(), Text("IDS_SUBJECT").c_str(),
+            Text("IDS_SCRIPT").c_str(), shown.c_str(), Text("IDS_SUBJECT").c_str(),
             m_config.GetSubjectCode().c_str(), LongDateText(m_clock->LocalNow()).c_str());
     }
     m_config.SetScriptFile(m_scriptPath.c_str());
@@ -146,6 +152,29 @@ void EngineBase::ShowCancelError(const char* text) {
     LogExperiment::ShowError(Text("IDS_EXPERIMENT_CANCELED").c_str(), "%s", text ? text : "");
 }
 
+void EngineBase::DiscardCreatedResponseFile() {
+    if (!m_responseFileCreated) return;
+    m_responseFileCreated = false;
+    std::string path = ResponsePath();
+    std::string error;
+    if (!m_sink->Remove(path, error)) Log("!! %s '%s' : %s !!", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str(),
+                                          error.c_str());
+}
+
+void EngineBase::ShowCancelErrorWithReason(const char* text) {
+    if (!m_log) return;
+    // The first error line of the pass, without its marks.
+    std::string reason = m_log->GetFirstError();
+    size_t from = reason.find_first_not_of("! ");
+    reason = from == std::string::npos ? std::string() : reason.substr(from);
+    size_t to = reason.find_last_not_of("! ");
+    reason = to == std::string::npos ? std::string() : reason.substr(0, to + 1);
+    std::string message = text ? text : "";
+    if (!reason.empty()) message += "\n" + reason;
+    message += "\n" + Text("IDS_LOG_FILE") + " : " + m_log->GetPath();
+    ShowCancelError(message.c_str());
+}
+
 int EngineBase::AskYesNo(const char* caption, const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -168,21 +197,25 @@ bool EngineBase::ShowLog() { return m_log ? m_log->ShowLog() : false; }
 
 bool EngineBase::PrepareRun(bool verification) {
     SetLogVerbose(verification);
+    if (m_log) m_log->ForgetErrors();
+    m_responseFileCreated = false;
     if (!CheckConfiguration(verification)) {
-        ShowCancelError(Text("IDS_CONFIG_ERROR").c_str());
+        ShowCancelErrorWithReason(Text("IDS_CONFIG_ERROR").c_str());
         return false;
     }
+    const bool fileIsNew = m_config.IsResponseFileNew();
     m_subjectGroup = platform::AtoI(m_config.GetSubjectGroup().c_str());
     platform::SRand(static_cast<unsigned>(m_clock->SecondsNow()));
     Log("\n===== %s ======\n", Text("IDS_CHECKING_SCRIPT").c_str());
     if (!m_script->Open(m_scriptPath.c_str(), m_subjectGroup, false)) {
-        ShowCancelError(Text("IDS_SYNTAX_ERROR").c_str());
+        ShowCancelErrorWithReason(Text("IDS_SYNTAX_ERROR").c_str());
         OfferHelp(PackageConfig::HELP_SCRIPTBASE);
         return false;
     }
     m_feedbackFlags = m_script->GetFeedbackFlags();
     if (OpenResponseFile()) {
         Log("%s", Text("IDS_OPEN_RESPONSE").c_str());
+        m_responseFileCreated = verification && fileIsNew;
     } else {
         std::string text = Text("IDS_CANNOT_OPEN_RESPONSE");
         Log("!! %s !!", text.c_str());

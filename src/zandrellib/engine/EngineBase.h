@@ -75,6 +75,11 @@ public:
 
     // ---- The pass ----
     bool PrepareRun(bool verification);
+    // After a failed or stopped verification: removes the response file when
+    // this pass created it (there was none before), so that the subject's
+    // next attempt is not refused because of it. A file that existed is left
+    // as the pass left it.
+    void DiscardCreatedResponseFile();
     bool CheckConfiguration(bool askOverwrite);
     bool StartDevices();
     int BeginTrainingPhase();
@@ -102,6 +107,9 @@ public:
     void ReportError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void ShowCancelError(const char* text);
+    // The same box naming the first error the log got in this pass and the
+    // log's path: what a lab needs to mend a refused script or setting.
+    void ShowCancelErrorWithReason(const char* text);
     int AskYesNo(const char* caption, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void OfferHelp(int topic);
     bool ShowLog();
@@ -184,4 +192,5 @@ private:
     ResponseSink* m_sink = nullptr;
     EngineClock* m_clock = nullptr;
     bool m_responseFileFailed = false;
+    bool m_responseFileCreated = false;
 };

@@ -17,4 +17,7 @@ public:
     // opened, or when the write, the sync or the close fails; the reason is in
     // error.
     virtual bool Append(const std::string& path, const std::string& bytes, std::string& error) = 0;
+
+    // Removes the file; a file already gone counts as removed.
+    virtual bool Remove(const std::string& path, std::string& error);
 };
