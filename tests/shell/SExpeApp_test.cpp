@@ -58,6 +58,8 @@ TEST_F(SExpeAppTest, WithoutScriptTheStripIsShownAndNothingRuns) {
     EXPECT_EQ(m_record->engines.load(), 0);
     EXPECT_FALSE(app->HasEnded());
     EXPECT_TRUE(prompt.Boxes().empty());
+    // There is nothing to cancel: the strip says what to do instead.
+    EXPECT_EQ(app->GetActiveView()->GetStatusText(), "No script given");
     // F1 opens the manual's index page (missing here: its path is shown last).
     QKeyEvent help(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(frame, &help);
@@ -88,6 +90,20 @@ TEST_F(SExpeAppTest, WithoutScriptTheStripIsShownAndNothingRuns) {
     frame->close();
     ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
     EXPECT_FALSE(frame->isVisible());
+    // Nothing ran: no success to report.
+    EXPECT_EQ(app->GetExitCode(), 1);
+}
+
+TEST_F(SExpeAppTest, WithoutScriptEscapeClosesTheStrip) {
+    shelltest::RecordingPrompt prompt;
+    auto app = MakeApp();
+    ASSERT_TRUE(app->InitInstance({}));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(app->GetMainFrame(), &escape);
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+    EXPECT_FALSE(app->GetMainFrame()->isVisible());
+    EXPECT_EQ(m_record->engines.load(), 0);
+    EXPECT_EQ(app->GetExitCode(), 1);
 }
 
 TEST_F(SExpeAppTest, FailedVerificationShowsTheLogAndClosesWithoutRunning) {
@@ -108,6 +124,7 @@ TEST_F(SExpeAppTest, FailedVerificationShowsTheLogAndClosesWithoutRunning) {
     EXPECT_NE(started[0].back().find("ZandrelExperiment.log"), std::string::npos);
     EXPECT_FALSE(SExpeDoc::IsThreadRunning(app->GetDocument()->GetVerificationThread()));
     EXPECT_FALSE(app->GetDocument()->IsExperimentStarted());
+    EXPECT_EQ(app->GetExitCode(), 1);
 }
 
 TEST_F(SExpeAppTest, SuccessfulVerificationRunsTheExperimentThenCloses) {
@@ -127,6 +144,7 @@ TEST_F(SExpeAppTest, SuccessfulVerificationRunsTheExperimentThenCloses) {
     EXPECT_EQ(m_record->simulations.load(), 1);
     EXPECT_EQ(m_record->showLogs.load(), 0);
     EXPECT_TRUE(launcher.Started().empty());
+    EXPECT_EQ(app->GetExitCode(), 0);
     // The two passes never overlapped: the run's engine was built after the
     // verification's was gone.
     EXPECT_EQ(m_record->maxAlive.load(), 1);
@@ -160,6 +178,7 @@ TEST_F(SExpeAppTest, EscapeStopsTheRunningPassAndTheRunnerCloses) {
         ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
         EXPECT_TRUE(m_record->stoppedBySignal.load());
         EXPECT_EQ(m_record->experiments.load(), c.experiments);
+        EXPECT_EQ(app->GetExitCode(), 1);
         EXPECT_EQ(m_record->showLogs.load(), 1);
         // The status keeps its last text.
         EXPECT_EQ(app->GetActiveView()->GetStatusText(), "[esc]");
@@ -303,6 +322,42 @@ TEST_F(SExpeAppTest, ScriptThatCannotBeReadEndsTheProgramWithABox) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("Cannot open the file"), std::string::npos);
     EXPECT_NE(boxes[0].text.find(missing), std::string::npos);
+}
+
+TEST(SExpeAppCommandLine, OptionsAreAnsweredAndUnknownOnesRefused) {
+    using Action = SExpeApp::CommandLine::Action;
+    struct Case {
+        std::vector<std::string> args;
+        Action action;
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {{}, Action::Run, "", ""},
+        {{"a.spt"}, Action::Run, "a.spt", ""},
+        {{"my scripts/a b.spt"}, Action::Run, "my scripts/a b.spt", ""},
+        {{"--", "-style"}, Action::Run, "-style", ""},
+        {{"--", "--help"}, Action::Run, "--help", ""},
+        {{"-"}, Action::Run, "-", ""},
+        {{"--help"}, Action::Help, "", ""},
+        {{"-h"}, Action::Help, "", ""},
+        {{"a.spt", "--version"}, Action::Version, "", ""},
+        {{"--version"}, Action::Version, "", ""},
+        {{"-style"}, Action::Refused, "", "unknown option '-style'"},
+        {{"--verbose", "a.spt"}, Action::Refused, "", "unknown option '--verbose'"},
+        {{"a.spt", "b.spt"}, Action::Refused, "", "one script path only, 'b.spt' is one too many"},
+        {{"--", "a.spt", "b.spt"}, Action::Refused, "", "one script path only, 'b.spt' is one too many"},
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += "[" + a + "]";
+        SCOPED_TRACE(shown);
+        const SExpeApp::CommandLine line = SExpeApp::ReadCommandLine(c.args);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.scriptPath, c.path);
+        EXPECT_EQ(line.error, c.error);
+    }
+    const std::string usage = SExpeApp::Usage("SZandrelExperiment");
+    EXPECT_EQ(usage.rfind("Usage: SZandrelExperiment [--] [SCRIPT]\n", 0), 0u) << usage;
 }
 
 TEST_F(SExpeAppTest, ScriptPathIsOneArgumentTakenWhole) {

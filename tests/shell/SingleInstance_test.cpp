@@ -78,12 +78,20 @@ TEST_F(SingleInstanceTest, SecondRunnerRaisesTheFirstAndEndsWithoutTouchingItsLo
 }
 
 TEST_F(SingleInstanceTest, RunnerTakesAScriptPathThatLooksLikeAnOptionWhole) {
-    // "-platform" would be an option of the GUI toolkit; here it is a file.
+    // "-platform" would be an option of the GUI toolkit; after "--" it is a
+    // file. Alone it is an option the runner does not know: refused.
+    {
+        QProcess runner;
+        runner.start(FakeRunner(), {"-platform"});
+        ASSERT_TRUE(runner.waitForFinished(15000));
+        EXPECT_EQ(runner.exitCode(), 2);
+        EXPECT_NE(runner.readAllStandardError().toStdString().find("unknown option '-platform'"), std::string::npos);
+    }
     struct Case {
         QStringList args;
         std::string file;
     } cases[] = {
-        {{"-platform"}, "-platform"},
+        {{"--", "-platform"}, "-platform"},
         {{"--", "-style x.spt"}, "-style x.spt"},
         {{"a \"b\" c.spt"}, "a \"b\" c.spt"},
     };

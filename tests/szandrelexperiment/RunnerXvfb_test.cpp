@@ -96,6 +96,7 @@ TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
 // and the log.
 struct KeyedRun {
     int exitCode = -1;
+    std::string err;
     std::string response;
     std::string log;
     std::string output;
@@ -105,7 +106,7 @@ struct KeyedRun {
 // the files given in its stimuli folder, answering each trial of the run with
 // "<ms>:<key>".
 KeyedRun RunWithKeys(const std::string& script, const std::map<std::string, std::string>& stimuli,
-                     const std::vector<std::string>& keys) {
+                     const std::vector<std::string>& keys, const std::string& environment = "") {
     KeyedRun run;
     testsupport::TempDir dir;
     const std::string folder = dir.file("stimuli");
@@ -114,7 +115,7 @@ KeyedRun RunWithKeys(const std::string& script, const std::map<std::string, std:
     testsupport::WriteAll(dir.file("keys.spt"), script);
     testsupport::WriteAll(dir.file("keys.txt"), "Press a key.\r\n");
     const fs::path helper = testsupport::FixturesDir().parent_path() / "szandrelexperiment" / "run-with-keys.sh";
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 bash " + Quoted(helper.string()) + " " +
+    std::string command = "ASAN_OPTIONS=detect_leaks=0 " + environment + " bash " + Quoted(helper.string()) + " " +
                           Quoted(ProgramFolder() + "/SZandrelExperiment") + " " + Quoted(dir.file("keys.spt")) + " " +
                           Quoted(folder);
     for (const std::string& key : keys) command += " " + Quoted(key);
@@ -134,6 +135,7 @@ KeyedRun RunWithKeys(const std::string& script, const std::map<std::string, std:
     };
     size_t exitAt = run.output.find("exit ");
     if (exitAt != std::string::npos) run.exitCode = std::atoi(run.output.c_str() + exitAt + 5);
+    run.err = between("---- stderr ----\n", "---- response file ----\n");
     run.response = between("---- response file ----\n", "---- log ----\n");
     run.log = between("---- log ----\n", "---- end ----");
     return run;
@@ -186,6 +188,37 @@ TEST(RunnerXvfb, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
     EXPECT_EQ(run.response.rfind("1\tgood\tleft\tok\t", 0), 0u) << run.output;
     EXPECT_EQ(run.response.find("bad"), std::string::npos) << run.output;
     EXPECT_NE(run.log.find("adpcm.wav' !!"), std::string::npos) << run.output;
+}
+
+// How a run ended is in the program's exit code: 0 only after a run that
+// ended normally. Boxes are answered with Escape, which chooses nothing.
+TEST(RunnerXvfb, TheExitCodeSaysHowTheRunEnded) {
+    if (!CanRunWithKeys()) GTEST_SKIP() << "needs xdotool and xvfb-run";
+    const std::string trials = "TRIAL1=<one><left>\r\nTRIAL2=<two><left>\r\n";
+    const std::string events = "X10=DISPLAY_TEXT<#WORD>\r\nX20=GET_INPUT<DELAY 3000>\r\n";
+    struct Case {
+        const char* name;
+        std::string events;
+        std::vector<std::string> keys;
+        std::string environment;
+        std::string inLog;
+        std::string inStderr;
+    } cases[] = {
+        {"Escape in a trial", events, {"300:Escape"}, "", "", ""},
+        {"syntax error", "X10=<#WORD>\r\n", {}, "", "[TRIAL_EVENTS]", ""},
+        {"configuration error", events, {}, "ZANDREL_KEYS_SUBJECT=", "", ""},
+        {"no sound device", events, {}, "SDL_AUDIODRIVER=nosuchdriver", "",
+         "SDL_AUDIODRIVER=dummy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyedRun run = RunWithKeys(KeysScript("<WORD><ANSWER>", trials, c.events), {}, c.keys,
+                                   "ZANDREL_KEYS_BOXES=1 " + c.environment);
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_EQ(run.response.find("\t"), std::string::npos) << run.output;
+        EXPECT_NE(run.log.find(c.inLog), std::string::npos) << run.output;
+        EXPECT_NE(run.err.find(c.inStderr), std::string::npos) << run.output;
+    }
 }
 
 }  // namespace

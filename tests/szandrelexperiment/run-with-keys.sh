@@ -7,8 +7,10 @@
 # Each <key> is "<ms>:<xdotool key name>": the answer to one trial of the run,
 # in order, pressed that many milliseconds after the log names the trial. Any
 # other moment gets a space now and then (instructions and phase prompts; a
-# space is no answer key). Prints "exit <code>", then the response file and the
-# log between marker lines.
+# space is no answer key), and a box of the runner is answered with Escape,
+# which chooses nothing (see ZANDREL_KEYS_BOXES below). ZANDREL_KEYS_SUBJECT replaces the
+# subject code; SDL_AUDIODRIVER is kept when set. Prints "exit <code>", then
+# the runner's stderr, the response file and the log between marker lines.
 set -uo pipefail
 
 if [ $# -lt 3 ]; then
@@ -21,8 +23,13 @@ fi
 runner=$1 script=$2 stimuli=$3
 shift 3
 keys=("$@")
+# The runner draws on this server. Its strip and boxes too when
+# ZANDREL_KEYS_BOXES is set (boxes are then answered); otherwise they stay
+# where the caller's Qt platform puts them, and the keys reach the stimulus
+# window alone.
 unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
+if [ -n "${ZANDREL_KEYS_BOXES:-}" ]; then unset QT_QPA_PLATFORM; fi
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 
 work=$(mktemp -d)
 runner_pid=""
@@ -42,21 +49,39 @@ chmod 700 "$XDG_CONFIG_HOME/ORVIKdev" "$TMPDIR" "$XDG_RUNTIME_DIR"
   printf '[Software\\ORVIKdev\\ZandrelPackage]\r\n'
   printf 'DirStimuli=sz:"%s"\r\n' "$stimuli"
   printf 'DirResponse=sz:"%s"\r\n' "$work/responses"
-  printf 'SubjectCode=sz:"KEYS01"\r\nSubjectGroup=sz:"1"\r\n'
+  printf 'SubjectCode=sz:"%s"\r\nSubjectGroup=sz:"1"\r\n' "${ZANDREL_KEYS_SUBJECT-KEYS01}"
   printf 'Keyboard=dword:0x00000001\r\nJoystick=dword:0x00000000\r\n'
   printf 'AuthoriseResponseOverwriting=dword:0x00000001\r\n'
 } > "$XDG_CONFIG_HOME/ORVIKdev/registry.ini"
 export ZANDREL_TEXT_VIEWER=true
 
-"$runner" "$script" &
+"$runner" "$script" 2>"$work/stderr" &
 runner_pid=$!
 log="$TMPDIR/zandrel-$(id -u)/ZandrelExperiment.log"
 
 press() { xdotool mousemove 300 300 key "$1" 2>/dev/null || true; }
 
+# A box of the runner: a window of it narrower than the screen's strip and
+# stimulus window. Focused by hand, as no window manager does it here.
+answer_box() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$runner_pid" 2>/dev/null); do
+    WIDTH=0
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')" || continue
+    if [ "${WIDTH:-0}" -gt 0 ] && [ "${WIDTH:-0}" -lt 900 ]; then
+      xdotool windowfocus --sync "$id" key Escape 2>/dev/null || true
+      return 0
+    fi
+  done
+  return 1
+}
+
 seen=0
 last_space=0
+started=$(date +%s)
 while kill -0 "$runner_pid" 2>/dev/null; do
+  # A runner that waits for ever (a box nobody answers) is ended.
+  if [ $(($(date +%s) - started)) -ge 120 ]; then kill "$runner_pid" 2>/dev/null || true; fi
   sleep 0.01
   rows=$(sed -n '/REGULAR EXPERIENCE/,$p' "$log" 2>/dev/null | LC_ALL=C grep -a -c 'TRIAL n.[0-9]*' || true)
   if [ "${rows:-0}" -gt "$seen" ]; then
@@ -70,7 +95,7 @@ while kill -0 "$runner_pid" 2>/dev/null; do
   fi
   now=$(date +%s%N)
   if [ $(( (now - last_space) / 1000000 )) -ge 700 ]; then
-    press space
+    if [ -z "${ZANDREL_KEYS_BOXES:-}" ] || ! answer_box; then press space; fi
     last_space=$now
   fi
 done
@@ -79,6 +104,8 @@ wait "$runner_pid" || status=$?
 runner_pid=""
 
 echo "exit $status"
+echo "---- stderr ----"
+cat "$work/stderr"
 echo "---- response file ----"
 cat "$work"/responses/*.rsp 2>/dev/null
 echo "---- log ----"

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <cstdio>
+#include <cstdlib>
 
 #include "AboutBox.h"
 #include "LibRegistry.h"
@@ -14,8 +15,19 @@
 #include "SExpeMainFrm.h"
 #include "SExpeView.h"
 #include "SingleInstance.h"
+#include "SystemAppVersion.h"
 
 namespace {
+
+// Qt can reach a screen: an X or Wayland display, or a platform chosen by
+// hand (offscreen, for a run without a screen).
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
 
 void Trace(const char* text) {
 #ifndef NDEBUG
@@ -45,6 +57,60 @@ std::string SExpeApp::ParseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) return {};
     if (args[0] == "--") return args.size() > 1 ? args[1] : std::string();
     return args[0];
+}
+
+SExpeApp::CommandLine SExpeApp::ReadCommandLine(const std::vector<std::string>& args) {
+    CommandLine line = ReadArguments(args);
+    if (line.action != CommandLine::Action::Run) line.scriptPath.clear();
+    return line;
+}
+
+SExpeApp::CommandLine SExpeApp::ReadArguments(const std::vector<std::string>& args) {
+    CommandLine line;
+    bool havePath = false;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            line.action = CommandLine::Action::Help;
+            return line;
+        }
+        if (!optionsEnded && arg == "--version") {
+            line.action = CommandLine::Action::Version;
+            return line;
+        }
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            line.action = CommandLine::Action::Refused;
+            line.error = "unknown option '" + arg + "'";
+            return line;
+        }
+        if (havePath) {
+            line.action = CommandLine::Action::Refused;
+            line.error = "one script path only, '" + arg + "' is one too many";
+            return line;
+        }
+        line.scriptPath = arg;
+        havePath = true;
+    }
+    return line;
+}
+
+std::string SExpeApp::Usage(const std::string& programName) {
+    return "Usage: " + programName + " [--] [SCRIPT]\n"
+           "Verifies the experiment script SCRIPT, then runs it for the subject set in the\n"
+           "suite's settings and appends one line per test trial to the response file.\n"
+           "Without SCRIPT the runner shows its strip and runs nothing.\n"
+           "\n"
+           "  --help     show this help and exit\n"
+           "  --version  show the version and exit\n"
+           "  --         the next argument is the script, even when it begins with '-'\n"
+           "\n"
+           "Exit status: 0 when the run ended normally; 1 when the script or the settings\n"
+           "were refused, a device failed, or the run was cancelled (Escape) or stopped;\n"
+           "2 for a wrong command line.\n";
 }
 
 std::string SExpeApp::GetWindowClassName() const {
@@ -104,10 +170,17 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
 
     const bool opened = scriptPath.empty() ? m_doc->OnNewDocument() : m_doc->OnOpenDocument(scriptPath.c_str());
     if (!opened) return false;
+    // Nothing to cancel: the strip says what to do instead, and Escape
+    // closes it.
+    m_withoutScript = scriptPath.empty();
+    if (m_withoutScript)
+        if (SExpeView* view = GetActiveView()) view->SetStatusText(m_strings.GetString("IDS_NO_SCRIPT_GIVEN").c_str());
 
     m_frame->ActivateFrame();
     return true;
 }
+
+int SExpeApp::GetExitCode() const { return m_doc ? m_doc->GetExitCode() : 1; }
 
 SExpeView* SExpeApp::GetActiveView() const { return m_frame ? m_frame->GetActiveView() : nullptr; }
 
@@ -121,6 +194,8 @@ bool SExpeApp::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_doc) {
         m_doc->SignalStopVerif();
         m_doc->SignalStopRegular();
+        if (m_withoutScript && m_frame && !m_doc->IsClosing())
+            QMetaObject::invokeMethod(m_frame.get(), [this] { if (m_frame) m_frame->close(); }, Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -136,7 +211,7 @@ void SExpeApp::OnDocumentClosed() {
         m_frame->close();
     }
     m_ended = true;
-    emit ended(0);
+    emit ended(GetExitCode());
 }
 
 void SExpeApp::OnAppAbout() {
@@ -152,6 +227,34 @@ void SExpeApp::OnHelp() {
 int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    // The options are answered before any window or device is needed.
+    const SExpeApp::CommandLine line = SExpeApp::ReadCommandLine(args);
+    switch (line.action) {
+    case SExpeApp::CommandLine::Action::Help:
+        std::fputs(SExpeApp::Usage(identity.programName).c_str(), stdout);
+        return 0;
+    case SExpeApp::CommandLine::Action::Version: {
+        SystemAppVersion version;
+        std::string number = version.IsValid() ? version.GetProductVersion(4) : std::string();
+        std::printf("%s%s%s\n", identity.title.c_str(), number.empty() ? "" : " ", number.c_str());
+        return 0;
+    }
+    case SExpeApp::CommandLine::Action::Refused:
+        std::fprintf(stderr, "%s: %s\n%s", identity.programName.c_str(), line.error.c_str(),
+                     SExpeApp::Usage(identity.programName).c_str());
+        return 2;
+    case SExpeApp::CommandLine::Action::Run:
+        break;
+    }
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "%s: no display (DISPLAY is not set). Run it on a desktop, or without a screen with "
+                     "QT_QPA_PLATFORM=offscreen SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy.\n",
+                     identity.programName.c_str());
+        return 1;
+    }
+    args.clear();
+    if (!line.scriptPath.empty()) args = {"--", line.scriptPath};
     // Qt sees the program name only: a script path such as "-style" or
     // "-platform" is ours, not an option of Qt.
     int qtArgc = 1;

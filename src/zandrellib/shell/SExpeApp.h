@@ -42,6 +42,19 @@ public:
     // (blanks, quotes, a leading "-"), after an optional "--"; "" when none.
     static std::string ParseCommandLine(const std::vector<std::string>& args);
 
+    // What the program is asked to do by its arguments: run a script (none:
+    // show the strip only), print its help or its version, or refuse an
+    // option it does not know or a second path. A script path that begins
+    // with "-" follows "--".
+    struct CommandLine {
+        enum class Action { Run, Help, Version, Refused };
+        Action action = Action::Run;
+        std::string scriptPath;
+        std::string error;  // why it was refused
+    };
+    static CommandLine ReadCommandLine(const std::vector<std::string>& args);
+    static std::string Usage(const std::string& programName);
+
     // The name of the single-instance lock (the same from one start to the next).
     std::string GetWindowClassName() const;
     const RunnerIdentity& GetIdentity() const { return m_identity; }
@@ -57,6 +70,8 @@ public:
     RunnerWindow* GetMainWindowPort() const;
     QtPrompt* GetPrompt() const { return m_prompt.get(); }
     bool HasEnded() const { return m_ended; }
+    // The program's exit code once the run is over (see SExpeDoc).
+    int GetExitCode() const;
     // How often a later copy of the runner brought this one to the front.
     int GetRaiseCount() const { return m_raiseCount; }
 
@@ -69,6 +84,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static CommandLine ReadArguments(const std::vector<std::string>& args);
     void OnRaiseRequested();
     void OnDocumentClosed();
 
@@ -83,6 +99,7 @@ private:
     std::unique_ptr<SExpeMainFrm> m_frame;
     std::unique_ptr<SExpeDoc> m_doc;
     bool m_handedOver = false;
+    bool m_withoutScript = false;
     bool m_ended = false;
     int m_raiseCount = 0;
 };

@@ -103,7 +103,10 @@ void SExpeDoc::OnCommand(int command) {
     case ID_VERIFICATION_DONE: OnVerificationDone(); break;
     case ID_VERIFICATION_FAILED: OnVerificationFailed(); break;
     case ID_EXPERIMENT_ABORTED: OnExperimentAborted(); break;
-    case ID_EXPERIMENT_DONE: OnExperimentDone(); break;
+    case ID_EXPERIMENT_DONE:
+        m_runCompleted = true;
+        OnExperimentDone();
+        break;
     default: break;
     }
 }

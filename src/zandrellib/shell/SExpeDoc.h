@@ -61,6 +61,10 @@ public:
     const platform::Thread& GetVerificationThread() const { return m_verifThread; }
     const platform::Thread& GetExperimentThread() const { return m_regularThread; }
     bool IsExperimentStarted() const { return m_experimentStarted; }
+    // What the program ends with: 0 only when the experiment thread reported
+    // a run that ended normally; 1 after a failure, an Escape or a stop, and
+    // when no script was given.
+    int GetExitCode() const { return m_runCompleted ? 0 : 1; }
     bool IsClosing() const { return m_closeStarted; }
 
     // Tests: make the next thread starts fail (as when the system refuses a thread).
@@ -99,6 +103,7 @@ private:
     bool m_verifTraced = false;
     bool m_regularTraced = false;
     bool m_experimentStarted = false;
+    bool m_runCompleted = false;
     bool m_closeStarted = false;
     bool m_failThreadStarts = false;
 };

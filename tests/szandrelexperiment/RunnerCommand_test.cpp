@@ -1,0 +1,90 @@
+// The runner program as a command: started as a user or a lab's script starts
+// it, its exit code and what it prints.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string Runner() {
+    std::error_code ec;
+    return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "SZandrelExperiment").string();
+}
+
+// Runs the runner with the arguments after an environment prefix (for env),
+// in private folders; stdout and stderr apart.
+Outcome StartRunner(const std::string& environment, const std::string& arguments) {
+    testsupport::TempDir dir;
+    const std::string err = dir.file("stderr");
+    const std::string command = "env -i PATH=\"$PATH\" HOME=" + Quoted(dir.path().string()) +
+                                " XDG_CONFIG_HOME=" + Quoted(dir.file("config")) + " XDG_RUNTIME_DIR=" +
+                                Quoted(dir.path().string()) + " TMPDIR=" + Quoted(dir.path().string()) +
+                                " ASAN_OPTIONS=detect_leaks=0 " + environment + " " + Quoted(Runner()) + " " +
+                                arguments + " 2>" + Quoted(err);
+    Outcome outcome;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, n);
+    int status = ::pclose(pipe);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.err = testsupport::ReadAll(err);
+    return outcome;
+}
+
+TEST(RunnerCommand, HelpVersionAndWrongArgumentsNeedNoDisplay) {
+    ASSERT_TRUE(fs::exists(Runner())) << Runner();
+    struct Case {
+        const char* arguments;
+        int exitCode;
+        const char* out;  // expected at the start of stdout
+        const char* err;  // expected in stderr
+    } cases[] = {
+        {"--help", 0, "Usage: SZandrelExperiment [--] [SCRIPT]\n", ""},
+        {"-h", 0, "Usage: SZandrelExperiment [--] [SCRIPT]\n", ""},
+        {"--version", 0, "Zandrel Experiment ", ""},
+        {"--verbose", 2, "", "SZandrelExperiment: unknown option '--verbose'\nUsage: SZandrelExperiment"},
+        {"-style a.spt", 2, "", "unknown option '-style'"},
+        {"a.spt b.spt", 2, "", "one script path only, 'b.spt' is one too many\nUsage:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Outcome outcome = StartRunner("", c.arguments);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+        EXPECT_EQ(outcome.out.rfind(c.out, 0), 0u) << outcome.out;
+        EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
+    }
+}
+
+TEST(RunnerCommand, WithoutADisplayOneLineSaysHowToRunAnyway) {
+    testsupport::TempDir dir;
+    testsupport::WriteAll(dir.file("a.spt"), "[INFORMATION]\r\n");
+    Outcome outcome = StartRunner("", Quoted(dir.file("a.spt")));
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(outcome.err,
+              "SZandrelExperiment: no display (DISPLAY is not set). Run it on a desktop, or without a screen with "
+              "QT_QPA_PLATFORM=offscreen SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy.\n");
+}
+
+}  // namespace
