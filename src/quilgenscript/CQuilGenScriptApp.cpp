@@ -9,6 +9,7 @@
 #include "CMainFrame.h"
 #include "CQuilGenScriptDoc.h"
 #include "CQuilGenScriptView.h"
+#include "DlgQuilTrialData.h"
 #include "Folders.h"
 #include "LibRegistry.h"
 #include "PackageConfig.h"
@@ -57,6 +58,11 @@ bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
     m_view = new CQuilGenScriptView(m_doc.get());
     m_frame->SetView(m_view);
     m_doc->SetView(m_view);
+    m_view->SetTrialDataDialog([this](ScriptBase* script, QWidget* parent) {
+        DlgQuilTrialData dialog(script, parent, m_doc->IsUtf8());
+        const bool ok = dialog.DoModal() == QDialog::Accepted;
+        return CQuilGenScriptView::DialogOutcome{ok ? platform::IDOK : platform::IDCANCEL, false};
+    });
     m_frame->SetAboutHandler([this] { OnAppAbout(); });
     connect(m_doc.get(), &DocumentBase::documentChanged, m_view, &CQuilGenScriptView::OnInitialUpdate);
     m_frame->installEventFilter(this);

@@ -418,6 +418,7 @@ int ScriptBase::GetTrialDataRowCount() const { return m_trialData.GetRowCount();
 int ScriptBase::GetTrialDataColumnCount() const { return m_trialData.GetColumnCount(); }
 std::string ScriptBase::GetTrialDataCell(int column, int row) const { return m_trialData.GetCell(column, row); }
 void ScriptBase::SetTrialDataCell(int column, int row, const char* text) { m_trialData.SetCell(column, row, text); }
+int ScriptBase::GetTrialDataFieldCount() const { return m_trialData.GetFieldCount(); }
 std::string ScriptBase::GetTrialDataFieldName(int i) const { return m_trialData.GetFieldName(i); }
 void ScriptBase::SetTrialDataFieldName(int i, const char* name) { m_trialData.SetFieldName(i, name); }
 void ScriptBase::ResetTrialData() { m_trialData.Reset(); }

@@ -93,6 +93,8 @@ public:
     int GetTrialDataColumnCount() const;
     std::string GetTrialDataCell(int column, int row) const;
     void SetTrialDataCell(int column, int row, const char* text);
+    // Names held in memory (FIELDS as read, or as the editor set them).
+    int GetTrialDataFieldCount() const;
     std::string GetTrialDataFieldName(int i) const;
     void SetTrialDataFieldName(int i, const char* name);
     void ResetTrialData();
