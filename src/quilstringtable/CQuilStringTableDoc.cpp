@@ -13,8 +13,7 @@ bool CQuilStringTableDoc::ValidateTranslation(const std::string& typed, const ch
     // '?': the translation would be lost without a word.
     std::string refused = platform::FirstCharacterWithoutCp1252(typed);
     if (!refused.empty()) {
-        std::string text = LibResourceString::GetInstance()->GetString("IDS_CHARACTER_NOT_IN_LANGUAGE_FILES");
-        platform::GetPrompt().Show(StringTable::APPLICATION_TITLE, text + " '" + refused + "'",
+        platform::GetPrompt().Show(StringTable::APPLICATION_TITLE, RefusedCharacterText(refused),
                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return false;
     }
@@ -49,6 +48,13 @@ bool CQuilStringTableDoc::OnNewDocument() {
     if (answer == platform::IDYES)
         m_table.CreateCountry(country.code.c_str(), country.language.c_str(), country.authors.c_str());
     return true;
+}
+
+std::string CQuilStringTableDoc::RefusedCharacterText(const std::string& character) {
+    // The language file's text is decoded on its own: the character is UTF-8.
+    return platform::DecodeForDisplay(
+               LibResourceString::GetInstance()->GetString("IDS_CHARACTER_NOT_IN_LANGUAGE_FILES")) +
+           " '" + character + "'";
 }
 
 std::string CQuilStringTableDoc::CaptionOfKey(const std::string& key) {

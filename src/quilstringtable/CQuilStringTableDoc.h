@@ -58,6 +58,8 @@ public:
     bool OnNewDocument();
     void SetNewCountryDialog(NewCountryDialog dialog) { m_newCountryDialog = std::move(dialog); }
 
+    // The box that refuses a character (UTF-8) the language files cannot hold.
+    static std::string RefusedCharacterText(const std::string& character);
     // The window's caption of a key: "IDS_" taken out, "_" shown as blanks.
     static std::string CaptionOfKey(const std::string& key);
 

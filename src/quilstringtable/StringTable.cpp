@@ -7,6 +7,7 @@
 #include "LibResourceString.h"
 #include "Prompt.h"
 #include "SystemAppVersion.h"
+#include "TextCodec.h"
 
 namespace {
 
@@ -51,7 +52,8 @@ bool StringTable::Init() {
     if (m_reference->IsInvalid()) {
         // Without it there is nothing to translate: say so rather than show an
         // empty list.
-        Box(m_current->GetString("IDS_CANNOT_OPEN_FILE") + " : " + m_referencePath, platform::PromptIcon::Error);
+        Box(platform::DecodeForDisplay(m_current->GetString("IDS_CANNOT_OPEN_FILE")) + " : " + m_referencePath,
+            platform::PromptIcon::Error);
         return false;
     }
     m_sections.clear();

@@ -14,6 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "SystemAppVersion.h"
+#include "TestSupport.h"
+
 extern char** environ;
 
 namespace testsupport {
@@ -89,6 +94,35 @@ inline bool StayRunning(const std::vector<ProgramProcess*>& processes, std::chro
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// What every document program of the suite does as a process: two copies run
+// at once (a copy that refused to run would end at once), and "--version" and
+// "--help" print and end with 0. The settings store is a fresh one in dir.
+inline void ExpectAProgramOfTheSuite(const std::string& program, const std::string& title, const TempDir& dir) {
+    ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+    ::setenv("ZANDREL_MACHINE_REGISTRY", dir.file("machine.ini").c_str(), 1);
+    {
+        ProgramProcess first(program, {});
+        ProgramProcess second(program, {});
+        ASSERT_TRUE(first.Started());
+        ASSERT_TRUE(second.Started());
+        EXPECT_TRUE(StayRunning({&first, &second}, std::chrono::milliseconds(2000))) << "a copy ended by itself";
+        EXPECT_TRUE(first.Terminate());
+        EXPECT_TRUE(second.Terminate());
+    }
+    const std::string version = title + " " + SystemAppVersion(program.c_str()).GetProductVersion(4) + "\n";
+    const std::string usage = "Usage: " + title + "\n";
+    const struct {
+        const char* option;
+        const std::string& expected;
+    } cases[] = {{"--version", version}, {"--help", usage}};
+    for (const auto& c : cases) {
+        const std::string output = dir.file("output.txt");
+        ProgramProcess process(program, {c.option}, output);
+        EXPECT_EQ(process.Wait(), 0) << c.option;
+        EXPECT_EQ(ReadAll(output).rfind(c.expected, 0), 0u) << c.option << ": " << ReadAll(output);
+    }
 }
 
 }  // namespace testsupport
