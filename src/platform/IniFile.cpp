@@ -247,6 +247,9 @@ bool ApplyChange(Model& m, const Change& c) {
         Line& line = s->body[it->second];
         if (line.text == text) return false;
         line.text = std::move(text);
+        // A CR ending the value would be read as part of a lone CR or CR LF
+        // line end and lost: the line then ends with CR LF, after it.
+        if (line.text.back() == '\r') line.eol = "\r\n";
         Classify(line, false);
         return true;
     }
@@ -416,7 +419,11 @@ std::shared_ptr<const Model> Load(const std::string& path) {
     return ModelOf(std::move(snapshot));
 }
 
-bool HasBreak(std::string_view s) { return s.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+// Text that cannot be written as it is: a LF would end the line (a CR LF
+// holds one), and a NUL cuts the text short for anyone reading it as a C
+// string. A lone CR is no line end to the reader, so a value holding one is
+// written back as it was read.
+bool HasBreak(std::string_view s) { return s.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos; }
 
 std::string Resolve(const std::string& path) {
     struct stat st {};

@@ -19,9 +19,12 @@
 // - a save writes a temp file beside the target and renames it over the old
 //   one, while holding an flock on the target, so concurrent writers in several
 //   processes lose no update and a crash leaves the old file.
-// A section, key or value holding CR, LF or NUL is refused (the write returns
-// false), as is a key holding '=' or a section name holding ']': such text would
-// otherwise add keys or sections to the file. All functions are thread-safe.
+// A section, key or value holding LF (a CR LF too) or NUL is refused (the
+// write returns false), as is a key holding '=' or a section name holding ']':
+// such text would otherwise add keys or sections to the file. A lone CR is no
+// line end when a file is read, so text holding one is written as it stands
+// and reads back the same (a line whose value ends with CR ends with CR LF).
+// All functions are thread-safe.
 // A run of many writes to one file is made linear by a Batch (below).
 #include <string>
 #include <string_view>

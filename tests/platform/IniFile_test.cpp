@@ -165,7 +165,7 @@ TEST(IniFileWrite, RefusesTextThatWouldAddLines) {
         std::string section, key, value;
     };
     const Refusal cases[] = {
-        {"S", "k", "v\r\n[Injected]"}, {"S", "k", "v\ninjected=1"}, {"S", "k", "v\rx"},
+        {"S", "k", "v\r\n[Injected]"}, {"S", "k", "v\ninjected=1"}, {"S", "k", "v\r\n"},
         {"S", "k", "before\0after"s}, {"S", "k\nx", "v"},          {"S", "k\0x"s, "v"},
         {"S]\r\n[T", "k", "v"},       {"S\0T"s, "k", "v"},           {"S", "a=b", "v"},
         {"S]x", "k", "v"},            {"S", "", "v"},                {"S", "[k", "v"},
@@ -183,6 +183,40 @@ TEST(IniFileWrite, RefusesTextThatWouldAddLines) {
     EXPECT_FALSE(IniFile::WriteString(path, "S", "k", "a\r\nb=c"));
     EXPECT_FALSE(IniFile::WriteString(path, nullptr, "k", "v"));
     EXPECT_EQ(ReadAll(path), original);
+}
+
+TEST(IniFileWrite, TextHoldingALoneCarriageReturnIsWrittenAndReadBackAsItStands) {
+    // A lone CR is no line end to the reader, so a value read with one must
+    // save back the same; one ending the value needs a CR LF after it, or it
+    // would read as the line's end.
+    struct Case {
+        const char* name;
+        std::string before;  // the file before the write
+        std::string section, key, value;
+        std::string after;
+    } cases[] = {
+        {"inside a value", "[S]\r\nk=old\r\n", "S", "k", "a\rb", "[S]\r\nk=a\rb\r\n"},
+        {"value ending with CR, LF line", "[S]\nk=old\nz=1\n", "S", "k", "end\r", "[S]\nk=end\r\r\nz=1\n"},
+        {"value ending with CR, unended last line", "[S]\r\nk=old", "S", "k", "end\r", "[S]\r\nk=end\r\r\n"},
+        {"value of a CR alone, new key", "[S]\r\n", "S", "k", "\r", "[S]\r\nk=\r\r\n"},
+        {"in a key and a section", "", "S\rT", "k\rey", "v", "[S\rT]\r\nk\rey=v\r\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("cr.ini");
+        WriteAll(path, c.before);
+        IniFile::ClearCache();
+        ASSERT_TRUE(IniFile::Write(path, c.section, true, c.key, true, c.value));
+        EXPECT_EQ(ReadAll(path), c.after);
+        IniFile::ClearCache();
+        std::string value;
+        ASSERT_TRUE(IniFile::ReadString(path, c.section.c_str(), c.key.c_str(), value));
+        EXPECT_EQ(value, c.value);
+        // Written again as read, the file stays byte for byte.
+        ASSERT_TRUE(IniFile::Write(path, c.section, true, c.key, true, value));
+        EXPECT_EQ(ReadAll(path), c.after);
+    }
 }
 
 TEST(IniFileWrite, ReadOnlyFileIsNotReplaced) {

@@ -108,6 +108,32 @@ TEST_F(EditorTest, AScriptWhoseReadFailedIsNeverWrittenOver) {
         EXPECT_EQ(Section(saved, section), Section(text, section)) << section << "\n" << saved;
 }
 
+TEST_F(EditorTest, ValuesHoldingALoneCarriageReturnSaveBackAsRead) {
+    // A lone CR inside a value is no line break for the reader: it is in a
+    // field, a cell, a command, an unmodelled key and at a value's end. The
+    // file already holds the editor's stamp, so a save must give it back
+    // byte for byte.
+    const std::string path = m_dir.file("lone-cr.spt");
+    const std::string text =
+        testsupport::ReadAll((testsupport::FixturesDir() / "quilgenscript" / "lone_cr.spt").string());
+    ASSERT_NE(text.find("lexical\rtest"), std::string::npos);
+    testsupport::WriteAll(path, text);
+    ASSERT_TRUE(Start({path}));
+    ASSERT_TRUE(m_prompt.Boxes().empty()) << m_prompt.Boxes()[0].text;
+
+    Doc()->SetModifiedFlag();
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(m_prompt.Boxes().empty()) << m_prompt.Boxes()[0].text;
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(testsupport::ReadAll(path), text);
+
+    // Text typed into a field is one line of the script whatever it holds.
+    Type(1005, " again");
+    Press(Qt::Key_S, Qt::ControlModifier);
+    platform::IniFile::ClearCache();
+    EXPECT_EQ(platform::IniFile::GetString(path, "INFORMATION", "PURPOSE"), "lexical test again");
+}
+
 TEST_F(EditorTest, ASaveThatCannotWriteKeepsPathFlagAndOldFile) {
     const std::string path = m_dir.file("kept.spt");
     const std::string text = ScriptText("DATE=01/02/2015\r\n");

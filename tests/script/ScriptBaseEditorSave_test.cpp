@@ -155,3 +155,23 @@ TEST_F(EditorSaveTest, ASaveThroughALinkWritesItsTargetKeepsItsModeAndLeavesNoTe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorSaveTest, ASaveThatFailsHalfWayKeepsTheOldScriptAndLeavesNoTempFile) {
+    // The temp file is made, then a value that would split its line is refused.
+    const std::string path = Script("kept.spt", "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\n[TRIAL_EVENTS]\n");
+    const std::string before = testsupport::ReadAll(path);
+    ScriptZandrel script;
+    script.SetFilePath(path.c_str());
+    ASSERT_TRUE(script.Load(true));
+    script.GetInformation()->SetAuthor("b\nTITLE=injected");
+    EXPECT_FALSE(script.Save(path.c_str(), 99));
+    EXPECT_EQ(testsupport::ReadAll(path), before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+        if (entry.path().extension() != ".log") names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"kept.spt"});
+}
+
+}  // namespace
