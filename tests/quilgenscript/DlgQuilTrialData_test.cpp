@@ -18,8 +18,7 @@ namespace {
 
 using editortest::EditorTest;
 
-// The script every case starts from (lexical test with two trials).
-std::string F1() { return testsupport::ReadAll((testsupport::FixturesDir() / "quilgenscript" / "f1_lexical.spt").string()); }
+using editortest::F1;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -49,13 +48,6 @@ std::vector<std::string> Section(const std::string& text, const std::string& nam
 
 class TrialDataTest : public EditorTest {
 protected:
-    // Opens a copy of the script in the editor.
-    void Open(const std::string& text) {
-        m_path = m_dir.file("script.spt");
-        testsupport::WriteAll(m_path, text);
-        platform::IniFile::ClearCache();
-        ASSERT_TRUE(Start({m_path}));
-    }
     // Clicks the trial-data button and lets `answer` work in the dialog.
     bool RunDialog(const std::function<void(DlgQuilTrialData*)>& answer) {
         uitest::ModalAnswer modal([&](QWidget* widget) {
@@ -94,10 +86,6 @@ protected:
     static void PressOk(DlgQuilTrialData* dialog) {
         QTest::mouseClick(uitest::Control<QPushButton>(dialog, 1), Qt::LeftButton);
     }
-    std::string Saved() {
-        Press(Qt::Key_S, Qt::ControlModifier);
-        return testsupport::ReadAll(m_path);
-    }
     ScriptBase* Script() { return Doc()->GetScript(); }
     std::vector<std::string> TrialDataInMemory() {
         std::vector<std::string> out;
@@ -113,8 +101,6 @@ protected:
         }
         return out;
     }
-
-    std::string m_path;
 };
 
 TEST_F(TrialDataTest, ANewColumnTypedInIsSavedAndNothingElseChanges) {

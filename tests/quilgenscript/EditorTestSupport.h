@@ -51,6 +51,12 @@ inline Environment& Env() {
     return *env;
 }
 
+// The lexical-decision script (two trials, WORD and ANSWER, one group) the
+// dialogs' tests start from.
+inline std::string F1() {
+    return testsupport::ReadAll((testsupport::FixturesDir() / "quilgenscript" / "f1_lexical.spt").string());
+}
+
 inline EditorStamp TestStamp() { return EditorStamp{"07/03/2016", "9.9.9.9"}; }
 
 // A script as the editor writes it, CR LF, with the INFORMATION given.
@@ -120,11 +126,24 @@ protected:
         }
     }
     void Click(int id) { QTest::mouseClick(Control<QPushButton>(id), Qt::LeftButton); }
+    // Opens a copy of the script text in the editor.
+    void Open(const std::string& text) {
+        m_path = m_dir.file("script.spt");
+        testsupport::WriteAll(m_path, text);
+        platform::IniFile::ClearCache();
+        ASSERT_TRUE(Start({m_path}));
+    }
+    // Saves with Ctrl+S and reads the file back.
+    std::string Saved() {
+        Press(Qt::Key_S, Qt::ControlModifier);
+        return testsupport::ReadAll(m_path);
+    }
 
     testsupport::TempDir m_dir;
     uitest::RecordingPrompt m_prompt;
     uitest::RecordingFileChooser m_chooser;
     std::unique_ptr<CQuilGenScriptApp> m_app;
+    std::string m_path;
 };
 
 }  // namespace editortest

@@ -67,6 +67,8 @@ public:
     bool IsCommonGroupPresent() const { return m_commonPresent; }
     // The editor's working copy: the current settings group, by value.
     ScriptSectionSettings GetSettings() const { return m_settings; }
+    // The current settings group becomes a copy of settings.
+    void SetSettings(ScriptSectionSettings settings) { m_settings = std::move(settings); }
     // Every key of the current settings group cleared; the group list and
     // the current group number stay.
     void ResetSettings() { m_settings.Reset(); }

@@ -395,6 +395,23 @@ void ScriptSectionSettings::SetPause(int ms)
     m_pause.SetValue(platform::FormatInt(ms).c_str());
 }
 
+void ScriptSectionSettings::SetResponseFormat(const char* text)
+{
+    m_responseFormat.SetValue(text ? text : "");
+}
+
+void ScriptSectionSettings::SetResponseFormatFields(const std::vector<std::string>& fields)
+{
+    m_responseFormat.Clear();
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        m_responseFormat.SetParam(static_cast<int>(i), fields[i].c_str());
+}
+
+void ScriptSectionSettings::SetCorrect(const char* text)
+{
+    m_correct.SetParam(0, text ? text : "");
+}
+
 int ScriptSectionSettings::GetInstructionFormatSource() const
 {
     int source = 0;

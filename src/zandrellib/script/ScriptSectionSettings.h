@@ -61,6 +61,14 @@ public:
     std::string GetCorrect() const { return m_correct.GetParam(0); }
     ScriptKeyBase* GetResponseFormatKey() { return &m_responseFormat; }
     ScriptKeyBase* GetCorrectKey() { return &m_correct; }
+    // RESPONSE_FORMAT takes text as its whole value (split into head and
+    // parameters).
+    void SetResponseFormat(const char* text);
+    // RESPONSE_FORMAT becomes one parameter per field and no head; a field
+    // holding "<" or ">" stays one field.
+    void SetResponseFormatFields(const std::vector<std::string>& fields);
+    // Parameter 0 of CORRECT becomes text; head and further parameters stay.
+    void SetCorrect(const char* text);
 
     // Pause: parameter 0 when PAUSE has parameters, else its head, else 0.
     int GetPause() const;
