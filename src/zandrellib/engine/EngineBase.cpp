@@ -373,15 +373,9 @@ std::string EngineBase::FindFinalMessageFile() {
 // ---------------------------------------------------------------------------
 // Answers, evaluation and feedback
 
-std::string EngineBase::GetCorrectResponse(int row, int item) {
-    if (auto* script = dynamic_cast<ScriptZandrel*>(m_script.get())) return script->GetCorrectResponse(row, item);
-    return std::string();
-}
+std::string EngineBase::GetCorrectResponse(int row, int item) { return m_script->GetCorrectResponse(row, item); }
 
-int EngineBase::GetScriptResponseItemCount() {
-    if (auto* script = dynamic_cast<ScriptZandrel*>(m_script.get())) return script->GetResponseItemCount();
-    return 0;
-}
+int EngineBase::GetScriptResponseItemCount() { return m_script->GetResponseItemCount(); }
 
 const RESPONSE_ITEM* EngineBase::GetResponseItem(int item) const {
     if (item < 0 || item >= static_cast<int>(m_items.size())) return nullptr;

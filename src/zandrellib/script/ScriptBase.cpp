@@ -454,6 +454,8 @@ bool ScriptBase::ReadCommandSection(const char* name)
 
 // ---- Settings in use -----------------------------------------------------------
 
+std::string ScriptBase::GetCorrectResponse(int, int) { return std::string(); }
+
 std::string ScriptBase::GetInstructionFile() const
 {
     std::string file;

@@ -176,6 +176,12 @@ public:
     std::string GetMarkXxx() const { return m_settings.GetMarkXxx(); }
     std::string GetMarkNa() const { return m_settings.GetMarkNa(); }
 
+    // The answer expected of response item `item` in the 0-based trial row,
+    // and the number of response records a runner keeps, as the runner's own
+    // script class defines them: a plain script expects nothing and keeps none.
+    virtual std::string GetCorrectResponse(int trial, int item);
+    virtual int GetResponseItemCount() const { return 0; }
+
     // Response item n of the current settings (RESPONSE_ITEMn).
     std::string GetResponseItemLabel(int n) const { return m_settings.GetResponseItemLabel(n); }
     int GetResponseItemValueCount(int n) const { return m_settings.GetResponseItemValueCount(n); }

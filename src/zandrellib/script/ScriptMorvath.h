@@ -23,7 +23,7 @@ public:
     // CORRECT of RESPONSE_ITEM<item> of the current group, its "#" references
     // resolved for the 0-based trial row (left as written when a reference
     // fails); item 0 gives "".
-    std::string GetCorrectResponse(int trial, int item);
+    std::string GetCorrectResponse(int trial, int item) override;
     // Highest RESPONSE_ITEM number + 1; 0 when the group has none.
-    int GetResponseItemCount() const { return m_settings.GetResponseItemCount(); }
+    int GetResponseItemCount() const override { return m_settings.GetResponseItemCount(); }
 };

@@ -20,6 +20,6 @@ public:
 
     // First parameter of CORRECT resolved for the 0-based trial row (left as
     // written when the reference fails); item is not used.
-    std::string GetCorrectResponse(int trial, int item);
-    int GetResponseItemCount() const { return 1; }
+    std::string GetCorrectResponse(int trial, int item) override;
+    int GetResponseItemCount() const override { return 1; }
 };
