@@ -137,6 +137,7 @@ public:
     LogExperiment* GetLog() const { return m_log; }
     void SetResponseSink(ResponseSink* sink);
     void SetClock(EngineClock* clock);
+    EngineClock& GetEngineClock() const { return *m_clock; }
 
     // Evaluation of one answer against the expected text: 2 nothing expected,
     // 0 no answer, 1 the answer is the expected text or one of its words (cut

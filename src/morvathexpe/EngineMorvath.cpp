@@ -1,0 +1,924 @@
+#include "EngineMorvath.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "AsciiCase.h"
+#include "Clock.h"
+#include "DataListOrder.h"
+#include "DataWave.h"
+#include "EngineClock.h"
+#include "Events.h"
+#include "LibPath.h"
+#include "Numbers.h"
+#include "PageText.h"
+#include "Prompt.h"
+#include "RunnerWindow.h"
+#include "ScriptKeyBase.h"
+#include "ScriptMorvath.h"
+#include "ScriptSectionCommands.h"
+#include "TextCodec.h"
+
+namespace {
+
+constexpr int ALIGN_CENTRE = 1;
+
+std::string ProgramFile(const std::string& folder, const char* name) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path + name;
+}
+
+bool Readable(const std::string& path) { return !path.empty() && LibPath(path.c_str()).Access(4); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction
+
+EngineMorvath::EngineMorvath() : EngineBase(std::make_unique<ScriptMorvath>()) { ResetPhaseState(); }
+
+EngineMorvath::~EngineMorvath() {
+    // The release steps of StopDevices, not through the virtual table.
+    if (m_sound) m_sound->Stop();
+    m_pageWindow.reset();
+}
+
+void EngineMorvath::Post(int first, int second) {
+    if (m_mainWindow) m_mainWindow->PostProgress(first, second);
+}
+
+void EngineMorvath::ShowBox(const char* key) {
+    platform::GetPrompt().Show("", Text(key), platform::PromptButtons::Ok, platform::PromptIcon::None);
+}
+
+bool EngineMorvath::IsStopRequested(std::uint32_t ms) {
+    if (!m_stopEvent) return false;
+    return m_stopEvent->Wait(ms);
+}
+
+std::string EngineMorvath::Resolved(const std::string& text) {
+    std::string resolved = text;
+    return GetScript().ResolveTrialField(resolved, m_trialRow) ? resolved : text;
+}
+
+std::string EngineMorvath::ForPage(const std::string& text) { return platform::DecodeForDisplay(text); }
+
+void EngineMorvath::ReplacePageBody(const std::string& html) {
+    if (m_pageWindow) m_pageWindow->ReplaceBody(html);
+}
+
+std::string EngineMorvath::MakeCommandLink(int command) {
+    return std::string(pagetext::COMMAND_PREFIX) + ExpeCommands::GetCommandName(command);
+}
+
+int EngineMorvath::CommandNumber(const std::string& text, ScriptKeyBase& key) {
+    key.SetValue(text.c_str());
+    return ExpeCommands::GetCommandId(key.GetHead().c_str());
+}
+
+std::optional<std::string> EngineMorvath::StimulusFile(const std::string& folder, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::string leaf = name;
+    size_t cut = leaf.find_last_of("/\\");
+    if (cut != std::string::npos) leaf = leaf.substr(cut + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..") return std::nullopt;
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    std::string exact = base + leaf;
+    std::error_code ec;
+    if (fs::exists(exact, ec)) return exact;
+    // Pages send their commands in upper case, and a script written on
+    // Windows may not match the case of its files.
+    std::vector<std::string> matches;
+    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string entry = it->path().filename().string();
+        if (platform::EqualsNoCase(entry, leaf)) matches.push_back(entry);
+    }
+    if (matches.empty()) return exact;
+    std::sort(matches.begin(), matches.end());
+    return base + matches.front();
+}
+
+// ---------------------------------------------------------------------------
+// Passes
+
+int EngineMorvath::RunExperiment() {
+    Post(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC);
+    Log("\n===== REGULAR EXPERIENCE =====\n\t%s", LongDateText(GetEngineClock().LocalNow()).c_str());
+    SetVerification(false);
+    if (!PrepareRun(false)) return 1;
+    if (!StartDevices()) return 1;
+    return 0;
+}
+
+bool EngineMorvath::RunMessageLoop() {
+    for (;;) {
+        CheckStop();
+        if (auto event = m_events.TryTake()) {
+            if (!HandleEvent(*event)) break;
+            continue;
+        }
+        if (m_waitDeadlineNs && platform::GetClock().NowNs() >= *m_waitDeadlineNs) {
+            OnWaitElapsed();
+            continue;
+        }
+        // Once the run is over the stop event stays set: waiting on it again
+        // would never block.
+        m_events.Wait(m_ended ? nullptr : m_stopEvent, m_ended ? std::nullopt : m_waitDeadlineNs);
+    }
+    m_ended = true;
+    return m_ended;
+}
+
+void EngineMorvath::CheckStop() {
+    if (m_ended || !IsStopRequested(0)) return;
+    ShowCanceledMessage();
+    m_ended = true;
+    m_waitDeadlineNs.reset();
+}
+
+void EngineMorvath::Cancel() {
+    if (m_ended) return;
+    ShowCanceledMessage();
+    m_ended = true;
+    m_waitDeadlineNs.reset();
+}
+
+bool EngineMorvath::HandlePendingEvents() {
+    while (auto event = m_events.TryTake()) {
+        if (!HandleEvent(*event)) return false;
+    }
+    return true;
+}
+
+bool EngineMorvath::HandleEvent(const MorvathEvent& event) {
+    switch (event.kind) {
+        case MorvathEventKind::Quit:
+            m_ended = true;
+            m_waitDeadlineNs.reset();
+            return false;
+        case MorvathEventKind::PageKey:
+            if (event.key == PAGE_KEY_ESCAPE) {
+                // As Escape in the runner's strip: the stop event stays set.
+                if (m_stopEvent) m_stopEvent->Set();
+                Cancel();
+            } else if (event.key == PAGE_KEY_SPACE) {
+                StopSound();
+            }
+            return true;
+        case MorvathEventKind::PageCommand:
+            ExecutePageCommand(event.text);
+            return true;
+        case MorvathEventKind::PageLoaded:
+            OnPageLoaded(event.text);
+            return true;
+        case MorvathEventKind::NextTrialAuto:
+            ExecutePageCommand(ExpeCommands::GetCommandName(EXPE_CMD_NEXT_TRIAL));
+            return true;
+    }
+    return true;
+}
+
+void EngineMorvath::OnWaitElapsed() {
+    if (!m_waitDeadlineNs) return;
+    m_waitDeadlineNs.reset();
+    RunTrialCommands(m_trialRow);
+}
+
+void EngineMorvath::OnPageLoaded(const std::string& path) {
+    if (m_expectedPage.empty()) return;
+    if (platform::ToUpperAscii(path) != platform::ToUpperAscii(m_expectedPage)) return;
+    m_expectedPage.clear();
+    RunTrialCommands(m_trialRow);
+}
+
+// ---------------------------------------------------------------------------
+// Run progression
+
+void EngineMorvath::ResetPhaseState() {
+    m_training = true;
+    m_eventSectionActive = true;
+    m_phaseTrialIndex = -1;
+    m_trialOpen = false;
+}
+
+void EngineMorvath::ForgetListWait() {
+    m_listWait = ListWait::None;
+    m_waitDeadlineNs.reset();
+    m_expectedPage.clear();
+    std::fill(m_activeItems.begin(), m_activeItems.end(), 0);
+}
+
+int EngineMorvath::NextTrial() {
+    ScriptBase& script = GetScript();
+    int result = 1;
+    if (script.GetTrainingCount() == 0) m_training = false;
+    bool breakRuns = false;
+    if (!m_eventSectionActive) {
+        SelectEventSection();
+        m_eventSectionActive = true;
+    } else {
+        for (int i = 0; i < script.GetBreakCount(); ++i) {
+            if (script.GetBreakTrial(i) == m_phaseTrialIndex) {
+                SelectExtraSection(script.GetBreakSection(i).c_str());
+                m_eventSectionActive = false;
+            }
+        }
+        breakRuns = !m_eventSectionActive;
+    }
+    if (breakRuns) {
+        ForgetListWait();
+        m_commandPosition = 0;
+        result = RunTrialCommands(m_trialRow) ? 1 : -1;
+    } else {
+        if (m_training) {
+            if (m_phaseTrialIndex == -1) {
+                BeginTrainingPhase();
+                m_phaseTrialIndex = 0;
+                return 1;
+            }
+            if (m_phaseTrialIndex == script.GetTrainingCount()) {
+                m_training = false;
+                m_phaseTrialIndex = -1;
+            }
+        }
+        if (!m_training) {
+            if (m_phaseTrialIndex == -1) {
+                BeginTestPhase();
+                m_phaseTrialIndex = 0;
+                return 1;
+            }
+            if (m_phaseTrialIndex == script.GetTrialCount()) {
+                ShowFinishedMessage();
+                return 1;
+            }
+        }
+        result = BeginTrial(m_phaseTrialIndex, m_training);
+        ++m_phaseTrialIndex;
+    }
+    Post(m_phaseTrialIndex - 1, m_training ? script.GetTrainingCount() : script.GetTrialCount());
+    return result;
+}
+
+int EngineMorvath::BeginTrial(int index, bool training) {
+    // An unknown trial is reported there; its commands still run, with no row.
+    const bool known = EngineBase::BeginTrial(index, training) == 0;
+    m_commandPosition = 0;
+    m_triggers.clear();
+    m_chronoMode = 0;
+    m_chronoCommandId = 0;
+    m_chronoStart = 0;
+    // What the previous trial's list waited for ends with it: its WAIT must
+    // not resume this list, nor its page load, nor a post of its form.
+    ForgetListWait();
+    m_trialOpen = true;
+    const bool ok = RunTrialCommands(m_trialRow);
+    return ok && known ? 1 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Devices and the runner's own pages
+
+bool EngineMorvath::StartViewer() {
+    if (!EngineBase::StartViewer()) return false;
+    m_pageWindow.reset();
+    if (m_pageFactory) m_pageWindow = m_pageFactory(m_events);
+    return m_pageWindow != nullptr;
+}
+
+bool EngineMorvath::StartSoundSystem() {
+    if (!EngineBase::StartSoundSystem()) return false;
+    std::string path = ProgramFile(GetConfig().GetProgramDirectory(), "session.wav");
+    if (!PlayWave(path)) Log("!! %s %s !!", Text("IDS_CANNOT_FIND_SOUND_NOTIFY").c_str(), path.c_str());
+    return true;
+}
+
+bool EngineMorvath::ShowInstructions() {
+    if (!EngineBase::ShowInstructions()) return false;
+    if (!m_pageWindow) return false;
+    std::string path = FindInstructionsFile();
+    if (!Readable(path)) return false;
+    m_pageWindow->Navigate(path);
+    return true;
+}
+
+void EngineMorvath::StartPhase(int phase) {
+    EngineBase::StartPhase(phase);
+    std::string title = Text(phase == 1 ? "IDS_TRAINING_PHASE" : "IDS_TEST_PHASE");
+    std::string path = ProgramFile(GetConfig().GetProgramDirectory(), "notify.wav");
+    if (!PlayWave(path)) Log("!! %s %s !!", Text("IDS_CANNOT_FIND_SOUND_NOTIFY").c_str(), path.c_str());
+    if (!m_pageWindow) return;
+    std::string link = pagetext::MakeLink(MakeCommandLink(EXPE_CMD_NEXT_TRIAL), Text("IDS_CLICK_HERE_TO_START"));
+    ReplacePageBody(ForPage(pagetext::MakeTitle(title, ALIGN_CENTRE) + pagetext::MakeParagraph(link, ALIGN_CENTRE)));
+}
+
+std::string EngineMorvath::ShowFinishedMessage() {
+    std::string text = EngineBase::ShowFinishedMessage();
+    if (!m_pageWindow) return text;
+    std::string file = FindFinalMessageFile();
+    if (file.empty()) {
+        std::string link = pagetext::MakeLink(MakeCommandLink(EXPE_CMD_FINISHED), Text("IDS_CLICK_HERE_TO_QUIT"));
+        ReplacePageBody(ForPage(pagetext::MakeTitle(text, ALIGN_CENTRE) +
+                                pagetext::MakeParagraph(Text("IDS_THANK_YOU"), ALIGN_CENTRE) +
+                                pagetext::MakeParagraph("", ALIGN_CENTRE) + pagetext::MakeParagraph(link, ALIGN_CENTRE)));
+    } else if (Readable(file)) {
+        m_pageWindow->Navigate(file);
+    } else {
+        Log("!! %s '%s' !!", Text("IDS_CANNOT_SHOW_FINAL_MESSAGE").c_str(), file.c_str());
+    }
+    return text;
+}
+
+std::string EngineMorvath::ShowCanceledMessage() {
+    std::string text = EngineBase::ShowCanceledMessage();
+    if (m_pageWindow) {
+        std::string link = pagetext::MakeLink(MakeCommandLink(EXPE_CMD_FINISHED), Text("IDS_CLICK_HERE_TO_QUIT"));
+        ReplacePageBody(ForPage(pagetext::MakeTitle(text, ALIGN_CENTRE) + pagetext::MakeParagraph(link, ALIGN_CENTRE)));
+    }
+    return text;
+}
+
+void EngineMorvath::StopDevices() {
+    EngineBase::StopDevices();
+    StopSound();
+    m_pageWindow.reset();
+}
+
+bool EngineMorvath::PlayWave(const std::string& path) {
+    if (IsVerification()) return CheckWave(path);
+    return m_sound && m_sound->Play(path);
+}
+
+void EngineMorvath::StopSound() {
+    if (m_sound) m_sound->Stop();
+}
+
+bool EngineMorvath::CheckWave(const std::string& path) {
+    DataWave wave;
+    if (!wave.Load(path.c_str(), false)) return false;
+    if (wave.GetFormatTag() == 1) {
+        Log("\t%s '%s' [%.0f ms]", Text("IDS_AUDIO_STIMULUS").c_str(), path.c_str(), wave.GetDurationMs());
+        return true;
+    }
+    ReportError("!! %s (%s) : %s !!", Text("IDS_NON_STANDARD_FORMAT_WAVE").c_str(), wave.GetFormatName().c_str(),
+                path.c_str());
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Trial commands
+
+bool EngineMorvath::RunTrialCommands(int) {
+    ScriptSectionCommands* section = GetCommandSection();
+    const int count = section ? section->GetCommandCount() : 0;
+    const bool run = !IsVerification();
+    bool ok = true;
+    bool going = true;
+    m_listWait = ListWait::None;
+    for (int i = m_commandPosition; i < count && going; ++i) {
+        if (m_ended) return false;
+        const int id = section->GetCommandId(i);
+        const std::string text = GetCommandText(i);
+        switch (id) {
+            case EXPE_CMD_WAIT:
+                ok = Wait(text) && ok;
+                if (run) {
+                    going = false;
+                    m_listWait = ListWait::Timer;
+                }
+                break;
+            case EXPE_CMD_SHOW_TEMPLATE:
+                m_expectedPage.clear();
+                ok = ShowTemplate(text, m_expectedPage) && ok;
+                if (run) {
+                    going = false;
+                    m_listWait = ListWait::Page;
+                }
+                break;
+            case EXPE_CMD_SHOW_MARK:
+            case EXPE_CMD_REPLACE_STRING:
+            case EXPE_CMD_SHOW_NEXT_TRIAL_MARK:
+            case EXPE_CMD_RESET_SCORE:
+                if (ExecuteOnce(i)) ok = ExecuteCommand(text) && ok;
+                break;
+            case EXPE_CMD_NEXT_TRIAL_AUTO:
+                ok = PostNextTrialAuto() && ok;
+                break;
+            case EXPE_CMD_GET_RESPONSES:
+                if (ExecuteOnce(i)) ok = GetResponses(text) && ok;
+                if (run) {
+                    going = false;
+                    m_listWait = ListWait::Answers;
+                }
+                break;
+            default:
+                ok = ExecuteCommand(text) && ok;
+                break;
+        }
+        m_commandPosition = i + 1;
+    }
+    return ok;
+}
+
+bool EngineMorvath::ExecuteOnce(int index) {
+    if (!IsVerification()) return true;
+    if (index < 0) return false;
+    if (static_cast<size_t>(index) >= m_commandDone.size()) m_commandDone.resize(static_cast<size_t>(index) + 1, 0);
+    if (m_commandDone[static_cast<size_t>(index)]) return false;
+    m_commandDone[static_cast<size_t>(index)] = 1;
+    return true;
+}
+
+bool EngineMorvath::ExecuteCommand(const std::string& text) {
+    if (m_ended) return false;
+    ScriptKeyBase key;
+    switch (CommandNumber(text, key)) {
+        case EXPE_CMD_PLAY_SOUND: return PlaySoundCommand(text);
+        case EXPE_CMD_START_CHRONO: return StartChrono(text);
+        case EXPE_CMD_SHOW_MARK: return ShowMark(text);
+        case EXPE_CMD_REPLACE_STRING: return ReplaceString(text);
+        case EXPE_CMD_SHOW_NEXT_TRIAL_MARK: return ShowNextTrialMark();
+        case EXPE_CMD_RESET_SCORE: return ResetScoreCommand(text);
+        default:
+            ReportError("!! %s : %s !!", Text("IDS_UNKNOWN_COMMAND").c_str(), text.c_str());
+            return false;
+    }
+}
+
+void EngineMorvath::ExecutePageCommand(const std::string& text) {
+    ScriptKeyBase key;
+    const int command = CommandNumber(text, key);
+    // After a stop only the cancel page's way out is left: a click queued
+    // before it must not bring back a phase page or end a trial.
+    if (m_ended && command != EXPE_CMD_FINISHED) return;
+    const std::string head = key.GetHead();
+    const int id = m_commandParser.GetId(head.c_str());
+    const int limit = m_commandParser.GetRetriggerable(head.c_str());
+    bool allowed = true;
+    if (limit > 0) {
+        if (id != 0) {
+            allowed = CheckTrigger(id, limit);
+        } else {
+            ReportError("%s : %s", Text("IDS_CANNOT_LIMIT_COMMAND_TRIGGER_WITHOUT_ID").c_str(), head.c_str());
+        }
+    }
+    if (!allowed) {
+        ShowBox("IDS_DISABLED_COMMAND");
+        return;
+    }
+    if (m_chronoMode == 2 && m_chronoCommandId == id && m_chronoStart == 0) {
+        m_chronoStart = std::max<std::uint32_t>(platform::TimeGetTime(), 1);
+    }
+    switch (command) {
+        case EXPE_CMD_INSTRUCTIONS_READ:
+            ResetPhaseState();
+            NextTrial();
+            break;
+        case EXPE_CMD_SHOW_TEMPLATE: {
+            std::string page;
+            ShowTemplate(text, page);
+            break;
+        }
+        case EXPE_CMD_NEXT_TRIAL: {
+            const bool test = !m_training && m_eventSectionActive;
+            if (m_phaseTrialIndex > 0 && m_trialOpen) {
+                m_trialOpen = false;
+                if (!EndTrial(!test) && IsResponseFileFailed()) {
+                    // The subject's answers can no longer be kept.
+                    Cancel();
+                    return;
+                }
+            }
+            StopSound();
+            NextTrial();
+            break;
+        }
+        case EXPE_CMD_POST_RESPONSES:
+            PostResponses(text);
+            break;
+        case EXPE_CMD_FINISHED:
+            if (m_pageWindow) m_pageWindow->Close();
+            break;
+        default:
+            ExecuteCommand(text);
+            break;
+    }
+}
+
+bool EngineMorvath::CheckTrigger(int id, int limit) {
+    auto found = std::find_if(m_triggers.begin(), m_triggers.end(), [id](const CMD_TRIGGER& t) { return t.id == id; });
+    if (found == m_triggers.end()) {
+        m_triggers.push_back({id, 1, limit});
+        return 1 <= limit;
+    }
+    ++found->count;
+    if (found->count <= found->limit) return true;
+    found->count = found->limit;
+    return false;
+}
+
+bool EngineMorvath::Wait(const std::string& text) {
+    ScriptKeyBase key;
+    key.SetValue(text.c_str());
+    if (key.GetParamCount() == 0) {
+        ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), text.c_str());
+        return false;
+    }
+    // A negative time is no time at all.
+    int ms = std::max(0, platform::AtoI(Resolved(key.GetParam(0)).c_str()));
+    if (IsVerification()) {
+        Log("\t%s : %d", Text("IDS_WAIT").c_str(), ms);
+    } else {
+        m_waitMs = ms;
+        m_waitDeadlineNs = platform::GetClock().NowNs() + static_cast<std::int64_t>(ms) * 1'000'000;
+    }
+    return true;
+}
+
+bool EngineMorvath::ShowTemplate(const std::string& text, std::string& page) {
+    ScriptKeyBase key;
+    key.SetValue(text.c_str());
+    if (key.GetParamCount() == 0) {
+        ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), text.c_str());
+        return false;
+    }
+    std::string name = Resolved(key.GetParam(0));
+    std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
+    page = file.value_or(std::string());
+    const std::string shown = file ? *file : name;
+    const bool readable = file && Readable(*file);
+    if (IsVerification()) {
+        if (readable) {
+            Log("\t%s : '%s'", Text("IDS_TEMPLATE_PAGE").c_str(), shown.c_str());
+            return true;
+        }
+        Log("!! %s : '%s' !!", Text("IDS_CANNOT_READ_FILE").c_str(), shown.c_str());
+        return false;
+    }
+    if (m_pageWindow && readable) {
+        m_pageWindow->Navigate(*file);
+        return true;
+    }
+    ReportError("!! %s : '%s' !!", Text("IDS_CANNOT_DISPLAY_FILE").c_str(), shown.c_str());
+    return false;
+}
+
+bool EngineMorvath::StartChrono(const std::string& text) {
+    m_chronoMode = 0;
+    m_chronoCommandId = 0;
+    m_chronoStart = 0;
+    if (IsVerification()) Log("\t%s : %s", Text("IDS_START_CHRONO").c_str(), text.c_str());
+    ScriptKeyBase key;
+    key.SetValue(text.c_str());
+    if (key.GetParamCount() == 0) {
+        m_chronoMode = 1;
+        m_chronoStart = std::max<std::uint32_t>(platform::TimeGetTime(), 1);
+        return true;
+    }
+    if (key.GetParamName(0) == "WITHCOMMAND") {
+        std::string options = "{" + key.GetParamValue(0) + "}";
+        if (!m_commandParser.HasId(options.c_str())) {
+            ReportError("!! %s ; %s : %s !!", Text("IDS_SYNTAX_ERROR").c_str(), key.GetHead().c_str(),
+                        Text("IDS_COMMAND_WITHOUT_ID").c_str());
+            return false;
+        }
+        m_chronoMode = 2;
+        m_chronoCommandId = m_commandParser.GetId(options.c_str());
+        return true;
+    }
+    ReportError("!! %s : %s <%s> !!", Text("IDS_SYNTAX_ERROR").c_str(), key.GetHead().c_str(),
+                key.GetParam(0).c_str());
+    return false;
+}
+
+bool EngineMorvath::PlaySoundCommand(const std::string& text) {
+    ScriptKeyBase key;
+    key.SetValue(text.c_str());
+    if (key.GetParamCount() == 0) {
+        ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), text.c_str());
+        return false;
+    }
+    std::string name = Resolved(key.GetParam(0));
+    std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
+    if (file && Readable(*file) && PlayWave(*file)) return true;
+    ReportError("!! %s %s !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), file ? file->c_str() : name.c_str());
+    return false;
+}
+
+bool EngineMorvath::ReplaceString(const std::string& text) {
+    ScriptKeyBase key;
+    key.SetValue(text.c_str());
+    if (key.GetParamCount() == 0) {
+        ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), text.c_str());
+        return false;
+    }
+    std::string body = m_pageWindow ? m_pageWindow->GetBody().value_or(std::string()) : std::string();
+    for (int i = 0; i < key.GetParamCount(); ++i) {
+        std::string name = key.GetParamName(i);
+        std::string value = ExpandResponseVariable(Resolved(key.GetParamValue(i)).c_str());
+        pagetext::ReplaceAll(body, ForPage(name), ForPage(value));
+        if (IsVerification()) Log("\t%s '%s' => '%s'", Text("IDS_REPLACE_STRING").c_str(), name.c_str(), value.c_str());
+    }
+    if (m_pageWindow) m_pageWindow->ReplaceBody(body);
+    return true;
+}
+
+bool EngineMorvath::ShowMark(const std::string& text) {
+    ScriptKeyBase key;
+    key.SetValue(text.c_str());
+    std::string body = m_pageWindow ? m_pageWindow->GetBody().value_or(std::string()) : std::string();
+    pagetext::NormaliseClosingAnchors(body);
+    bool ok = true;
+    ScriptBase& script = GetScript();
+    for (int i = 0; i < key.GetParamCount(); ++i) {
+        const std::string param = key.GetParam(i);
+        std::string shown;
+        std::string value;
+        if (platform::ToUpperAscii(param).find("$RESP_STATUS") == std::string::npos) {
+            shown = Resolved(param);
+            value = ExpandResponseVariable(shown.c_str());
+        } else {
+            shown = param;
+            value = ExpandResponseVariable(shown.c_str());
+            if (value == "err") value = script.GetMarkErr();
+            else if (value == "xxx") value = script.GetMarkXxx();
+            else if (value == "ok") value = script.GetMarkOk();
+            else if (value == "na") value = script.GetMarkNa();
+        }
+        if (!shown.empty() && !value.empty() && value[0] != '$' && value[0] != '#') {
+            shown = value;
+            if (IsVerification()) {
+                Log("\t%s : %s => %s", Text("IDS_SHOW_HIDDEN_MARK").c_str(), param.c_str(), value.c_str());
+            }
+        } else {
+            ReportError("!! %s : %s <%s> !!", Text("IDS_SYNTAX_ERROR").c_str(), key.GetHead().c_str(), param.c_str());
+            ok = false;
+        }
+        if (!m_pageWindow) continue;
+        switch (pagetext::InsertAtMarks(body, ForPage(param), ForPage(shown))) {
+            case pagetext::MarkResult::Inserted: break;
+            case pagetext::MarkResult::NoMark:
+                ReportError("!! %s : %s !!", Text("IDS_CANNOT_FIND_MARK").c_str(), ("MARKHIDDEN::" + param + ">").c_str());
+                ok = false;
+                break;
+            case pagetext::MarkResult::NoClosingTag:
+                ReportError("!! %s : %s !!", Text("IDS_CANNOT_FIND_MARK").c_str(), "</A>");
+                ok = false;
+                break;
+        }
+    }
+    if (m_pageWindow) m_pageWindow->ReplaceBody(body);
+    return ok;
+}
+
+bool EngineMorvath::ShowNextTrialMark() {
+    if (!m_pageWindow) return true;
+    std::string body = m_pageWindow->GetBody().value_or(std::string());
+    const std::string link = MakeCommandLink(EXPE_CMD_NEXT_TRIAL);
+    if (body.find(link) == std::string::npos) {
+        ReportError("!! %s : %s !!", Text("IDS_CANNOT_FIND_MARK").c_str(), link.c_str());
+        return false;
+    }
+    if (!pagetext::NameToHref(body, link)) {
+        ReportError("!! %s : %s...%s !!", Text("IDS_CANNOT_FIND_MARK").c_str(), "<A NAME=", link.c_str());
+        return false;
+    }
+    m_pageWindow->ReplaceBody(body);
+    return true;
+}
+
+bool EngineMorvath::ResetScoreCommand(const std::string&) {
+    ResetScores();
+    return true;
+}
+
+bool EngineMorvath::PostNextTrialAuto() {
+    if (!IsVerification()) m_events.PostNextTrialAuto();
+    return true;
+}
+
+std::string EngineMorvath::ExpandResponseVariable(const char* field) {
+    std::string result = EngineBase::ExpandResponseVariable(field);
+    static const std::string kName = "$COMMAND_TRIGGER_COUNT";
+    std::string upper = platform::ToUpperAscii(field ? field : "");
+    size_t at = upper.find(kName);
+    if (at == std::string::npos) return result;
+    std::string options = "{" + upper.substr(at + kName.size()) + "}";
+    if (!m_commandParser.HasId(options.c_str())) {
+        Log("!! %s : %s ; <%s> %s !!", Text("IDS_SYNTAX_ERROR").c_str(), Text("IDS_RESPONSE_FORMAT").c_str(),
+            field ? field : "", Text("IDS_COMMAND_WITHOUT_ID").c_str());
+        return result;
+    }
+    const int id = m_commandParser.GetId(options.c_str());
+    int count = 0;
+    for (const CMD_TRIGGER& t : m_triggers) {
+        if (t.id == id) {
+            count = t.count;
+            break;
+        }
+    }
+    return platform::FormatC("%d", count);
+}
+
+// ---------------------------------------------------------------------------
+// Responses
+
+bool EngineMorvath::IsResponseItemActive(int item) {
+    // Record 0 belongs to no RESPONSE_ITEM key.
+    if (item <= 0 || item > GetResponseItemCount() || item >= static_cast<int>(m_activeItems.size())) return false;
+    return m_activeItems[static_cast<size_t>(item)] == 1;
+}
+
+int EngineMorvath::EvaluateResponseItem(int item) {
+    std::string answer = GetResponse(item);
+    if (answer.empty()) return RESPONSE_NONE;
+    std::string expected = GetCorrectResponse(m_trialRow, item);
+    if (expected.empty()) return RESPONSE_NOT_EXPECTED;
+    return CompareResponse(answer, expected);
+}
+
+bool EngineMorvath::GetResponses(const std::string& text) {
+    bool ok = true;
+    ScriptKeyBase key;
+    key.SetValue(text.c_str());
+    if (IsVerification()) Log("\t%s : %s", Text("IDS_START_INPUT").c_str(), text.c_str());
+    const int count = GetResponseItemCount();
+    m_activeItems.assign(static_cast<size_t>(count) + 1, 0);
+    std::string block = key.GetParamValueByName("RESPONSE_BLOCK");
+    if (block.empty()) block = platform::FormatC("1-%d", count - 1);
+    DataListOrder order;
+    order.Set(block.c_str(), count - 1);
+    if (order.IsOutOfRange()) {
+        Log("!! %s >%d  %s!!", Text("IDS_RESPONSE_ITEM").c_str(), count - 1, Text("IDS_IGNORED").c_str());
+        ok = false;
+    } else {
+        for (int i = 0; i < order.GetCount(); ++i) {
+            int n = order.GetAt(i);
+            if (n >= 0 && n <= count) m_activeItems[static_cast<size_t>(n)] = 1;
+        }
+    }
+    if (IsVerification()) {
+        std::string line = Text("IDS_RESPONSE_BLOCK") + " :";
+        for (int k = 0; k <= count; ++k) {
+            if (IsResponseItemActive(k)) line += platform::FormatC(" %d", k);
+        }
+        Log("\t\t%s", line.c_str());
+    }
+    m_nonResponseAuthorised = -1;
+    std::string authorised = key.GetParamValueByName("NON_RESPONSE_AUTHORISED");
+    if (authorised.empty()) authorised = "yes";
+    std::string lower = authorised;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (lower == "yes") {
+        m_nonResponseAuthorised = 1;
+    } else if (lower == "no") {
+        m_nonResponseAuthorised = 0;
+    } else {
+        Log("!! %s : %s <%s>!!", Text("IDS_SYNTAX_ERROR").c_str(), "NON_RESPONSE_AUTHORISED", authorised.c_str());
+        ok = false;
+    }
+    if (IsVerification() && m_nonResponseAuthorised >= 0) {
+        Log("\t\t%s : %s", Text("IDS_NON_RESPONSE_AUTHORISED").c_str(),
+            Text(m_nonResponseAuthorised == 1 ? "IDS_YES" : "IDS_NO").c_str());
+    }
+    return ok;
+}
+
+bool EngineMorvath::PostResponses(const std::string& text) {
+    const int count = GetResponseItemCount();
+    bool anyActive = false;
+    for (int i = 1; i < count; ++i) anyActive = anyActive || IsResponseItemActive(i);
+    // While the list waits for its WAIT or its page, a post (a second click on
+    // a submit button) must neither skip the wait nor run a command twice.
+    if (!anyActive && (m_listWait == ListWait::Timer || m_listWait == ListWait::Page)) return true;
+
+    if (m_chronoStart != 0) SetReactionTime(platform::TimeGetTime() - m_chronoStart);
+    bool ok = true;
+    const bool image = text.find(".x=", 1) != std::string::npos;
+    ScriptKeyBase key;
+    key.SetValue(pagetext::PostToParams(text).c_str());
+    ScriptBase& script = GetScript();
+    for (int p = 0; p < key.GetParamCount(); ++p) {
+        std::string name = key.GetParamName(p);
+        std::string value = key.GetParamValue(p);
+        if (image && name.size() >= 2 && (name.compare(name.size() - 2, 2, ".x") == 0 ||
+                                          name.compare(name.size() - 2, 2, ".y") == 0)) {
+            value = name.substr(0, name.size() - 2);
+            name = "$ID_SUBMIT";
+        }
+        int item = 0;
+        for (int j = 1; j < count; ++j) {
+            if (script.GetResponseItemLabel(j) == name) {
+                item = j;
+                break;
+            }
+        }
+        if (item == 0) {
+            ReportError("!! %s: %s !!", Text("IDS_UNKNOWN_RESPONSE_ITEM").c_str(), name.c_str());
+            ok = false;
+            continue;
+        }
+        if (!IsResponseItemActive(item)) continue;
+        SetResponse(value.c_str(), item);
+        const int values = script.GetResponseItemValueCount(item);
+        if (values > 0) {
+            bool known = false;
+            for (int v = 0; v < values && !known; ++v) known = script.GetResponseItemValue(item, v) == value;
+            if (!known) {
+                ReportError("!! %s : %s => %s!!", Text("IDS_UNKNOWN_RESPONSE_VALUE").c_str(), name.c_str(),
+                            value.c_str());
+                ok = false;
+            }
+        }
+    }
+    // Evaluated at every post, counted only at the one that closes the
+    // answer window: a refused incomplete form is no trial of its own.
+    const int status = EvaluateResponses(true);
+    if (status == RESPONSE_NONE && m_nonResponseAuthorised == 0) {
+        ShowBox("IDS_RESPONSE_LACKING");
+        return ok;
+    }
+    if (!m_training) {
+        for (int i = 1; i < count; ++i) {
+            if (!IsResponseItemActive(i)) continue;
+            RESPONSE_ITEM& record = m_items[static_cast<size_t>(i)];
+            if (record.status == RESPONSE_CORRECT || record.status == RESPONSE_WRONG) {
+                ++record.evaluated;
+                if (record.status == RESPONSE_CORRECT) ++record.correct;
+            }
+        }
+    }
+    std::fill(m_activeItems.begin(), m_activeItems.end(), 0);
+    RunTrialCommands(m_trialRow);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Verification
+
+int EngineMorvath::RunSimulation() {
+    Post(PROGRESS_CHECKING_SCRIPT, PROGRESS_CHECKING_SCRIPT);
+    SetVerification(true);
+    SetLogVerbose(true);
+    int result = 1;
+    auto finish = [&](int r) {
+        if (r != 0) DiscardCreatedResponseFile();
+        return r;
+    };
+    if (!PrepareRun(true)) return finish(1);
+    if (IsStopRequested(0)) return finish(1);
+    Log("\n===== %s ======\n", Text("IDS_SIMULATION").c_str());
+    Post(PROGRESS_SIMULATION, PROGRESS_SIMULATION);
+    ScriptBase& script = GetScript();
+    m_commandDone.assign(static_cast<size_t>(std::max(0, script.GetEventCommandCount())), 0);
+    if (EngineBase::ShowInstructions()) {
+        Log("%s : %s", Text("IDS_SHOW_INSTRUCTIONS").c_str(), Text("IDS_DONE").c_str());
+    } else {
+        ShowCancelError(Text("IDS_CANNOT_SHOW_INSTRUCTIONS").c_str());
+        return finish(1);
+    }
+    bool ok = true;
+    for (bool training : {true, false}) {
+        m_training = training;
+        const int n = training ? BeginTrainingPhase() : BeginTestPhase();
+        if (IsStopRequested(0)) return finish(1);
+        int nextBreak = 0;
+        for (int k = 0; k < n; ++k) {
+            SelectEventSection();
+            if (BeginTrial(k, training) < 0) ok = false;
+            // Every test trial's line is built and checked, as the main
+            // runner's verification does; the log shows the first.
+            if (!training) {
+                EvaluateResponses(false);
+                if (!EndTrial(false)) ok = false;
+            }
+            if (IsStopRequested(0)) return finish(1);
+            Post(k, n);
+            if (!training && script.GetBreakTrial(nextBreak) == k + 1) {
+                std::string section = script.GetBreakSection(nextBreak);
+                Log("--- %s '%s' ---", Text("IDS_BREAK_WITH_COMMAND").c_str(), section.c_str());
+                SelectExtraSection(section.c_str());
+                ++nextBreak;
+            }
+        }
+    }
+    if (!script.GetFinalMessageFile().empty()) {
+        if (FindFinalMessageFile().empty()) {
+            ShowCancelError(Text("IDS_CANNOT_SHOW_FINAL_MESSAGE").c_str());
+            return finish(1);
+        }
+        Log("%s : %s", Text("IDS_SHOW_FINAL_MESSAGE").c_str(), Text("IDS_DONE").c_str());
+    }
+    if (ok) {
+        Log("\n%s", Text("IDS_SIMULATION_SUCCESS").c_str());
+        result = 0;
+    } else {
+        std::string failure = Text("IDS_SIMULATION_FAILURE");
+        Log("!! %s !!", failure.c_str());
+        ShowCancelError(failure.c_str());
+        OfferHelp(PackageConfig::HELP_SCRIPTBASE);
+    }
+    return finish(result);
+}

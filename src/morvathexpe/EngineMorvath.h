@@ -1,0 +1,187 @@
+#pragma once
+// The web-page runner's engine. Its stimuli are HTML pages shown in a page
+// window, its sounds wave files played by a one-voice player, and its answers
+// come from the links and forms of the pages. It has no trial loop: after the
+// instruction page, everything is a reaction to an event of its queue (a
+// command from a page, a completed load, a key, NEXT_TRIAL_AUTO, the closing
+// of the window), to the deadline of a WAIT or to the stop event. Each
+// reaction runs the current trial's command list up to its next waiting
+// command (WAIT, SHOW_TEMPLATE, GET_RESPONSES).
+//
+// The verification (RunSimulation) runs every command of every trial at once
+// with no window and no sound, testing files instead of using them.
+//
+// One object serves one pass and is used only by the thread that built it;
+// only its event queue is reached from other threads.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EngineBase.h"
+#include "ExpeCommands.h"
+#include "MorvathEventQueue.h"
+#include "PageWindow.h"
+#include "SoundPlayer.h"
+
+class RunnerWindow;
+class ScriptKeyBase;
+namespace platform {
+class ManualResetEvent;
+}
+
+// Clicks of one command ID in the current trial.
+struct CMD_TRIGGER {
+    std::int32_t id = 0;
+    std::int32_t count = 0;  // never above limit
+    std::int32_t limit = 0;  // RETRIGGERABLE at the trial's first click
+};
+
+class EngineMorvath : public EngineBase {
+public:
+    EngineMorvath();
+    ~EngineMorvath() override;
+
+    // ---- What the runner shell and the program give ----
+    void SetMainWindow(RunnerWindow* window) { m_mainWindow = window; }
+    void SetStopEvent(platform::ManualResetEvent* stopEvent) { m_stopEvent = stopEvent; }
+    void SetPageWindowFactory(PageWindowFactory factory) { m_pageFactory = std::move(factory); }
+    void SetSoundPlayer(std::unique_ptr<SoundPlayer> player) { m_sound = std::move(player); }
+    MorvathEventQueue& GetEvents() { return m_events; }
+
+    // True when the stop event is set or becomes set within ms (0: a look).
+    bool IsStopRequested(std::uint32_t ms);
+
+    // ---- Passes ----
+    // 0 when the run is ready (devices started, instruction page shown), 1
+    // when its preparation failed.
+    int RunExperiment();
+    // Until Quit: the run's reactions. Returns true (the run is over).
+    bool RunMessageLoop();
+    // The verification: 0 passed, 1 failed or stopped.
+    int RunSimulation();
+
+    // ---- The loop's steps, which tests drive one at a time ----
+    // The stop test of each turn: the first time the stop event is seen set,
+    // the cancel page; the run is then over.
+    void CheckStop();
+    // Handles every queued event now, without waiting; false once Quit was taken.
+    bool HandlePendingEvents();
+    // One event; false for Quit.
+    bool HandleEvent(const MorvathEvent& event);
+    // The WAIT of the list: whether one is pending, its milliseconds, and its
+    // end (the list goes on).
+    bool IsWaitPending() const { return m_waitDeadlineNs.has_value(); }
+    int GetWaitMs() const { return m_waitMs; }
+    void OnWaitElapsed();
+
+    // ---- Run progression ----
+    int NextTrial();
+    void ResetPhaseState();
+    void OnPageLoaded(const std::string& path);
+
+    // ---- Trial commands ----
+    bool RunTrialCommands(int trialRow);
+    bool ExecuteOnce(int index);
+    bool ExecuteCommand(const std::string& text);
+    void ExecutePageCommand(const std::string& text);
+    bool CheckTrigger(int id, int limit);
+    static std::string MakeCommandLink(int command);
+    bool Wait(const std::string& text);
+    bool ShowTemplate(const std::string& text, std::string& page);
+    bool StartChrono(const std::string& text);
+    bool PlaySoundCommand(const std::string& text);
+    bool ReplaceString(const std::string& text);
+    bool ShowMark(const std::string& text);
+    bool ShowNextTrialMark();
+    bool ResetScoreCommand(const std::string& text);
+    bool PostNextTrialAuto();
+    // Run: plays the file; verification: the wave-file check.
+    bool PlayWave(const std::string& path);
+    void StopSound();
+
+    // ---- Responses ----
+    bool GetResponses(const std::string& text);
+    bool PostResponses(const std::string& text);
+
+    // ---- Overridden operations of the engine base ----
+    int BeginTrial(int index, bool training) override;
+    std::string ShowCanceledMessage() override;
+    std::string ShowFinishedMessage() override;
+    void StopDevices() override;
+    bool StartViewer() override;
+    bool StartSoundSystem() override;
+    bool ShowInstructions() override;
+    void StartPhase(int phase) override;
+    bool IsResponseItemActive(int item) override;
+    // The answer is looked at first: an empty answer is "no answer" even when
+    // nothing is expected.
+    int EvaluateResponseItem(int item) override;
+    std::string ExpandResponseVariable(const char* field) override;
+
+    // A file a command names, in the stimuli folder: the last component of the
+    // name only (a folder written in it is dropped), the exact name when it
+    // exists, else the first entry whose name matches without case, else the
+    // exact name (which then fails as unreadable). None for "", "." and "..".
+    static std::optional<std::string> StimulusFile(const std::string& folder, const std::string& name);
+
+    // ---- State, for tests ----
+    bool IsEnded() const { return m_ended; }
+    bool IsTraining() const { return m_training; }
+    bool IsEventSectionActive() const { return m_eventSectionActive; }
+    int GetPhaseTrialIndex() const { return m_phaseTrialIndex; }
+    int GetCommandPosition() const { return m_commandPosition; }
+    const std::string& GetExpectedPage() const { return m_expectedPage; }
+    const std::vector<CMD_TRIGGER>& GetTriggers() const { return m_triggers; }
+    PageWindow* GetPageWindow() const { return m_pageWindow.get(); }
+    int GetNonResponseAuthorised() const { return m_nonResponseAuthorised; }
+
+    // Delay between the end of a run and the abort command to the shell.
+    static constexpr std::uint32_t END_DELAY_MS = 250;
+
+private:
+    // What the command list stopped for.
+    enum class ListWait { None, Timer, Page, Answers };
+
+    void Post(int first, int second);
+    void ShowBox(const char* key);
+    // The end of the run from inside (the response file failed): the cancel
+    // page, and nothing runs any more.
+    void Cancel();
+    // Forgets what the previous list waited for: its WAIT, its page, its answers.
+    void ForgetListWait();
+    std::string Resolved(const std::string& text);
+    // Text of the script or of the language table for the page's body.
+    static std::string ForPage(const std::string& text);
+    void ReplacePageBody(const std::string& html);
+    bool CheckWave(const std::string& path);
+    int CommandNumber(const std::string& text, ScriptKeyBase& key);
+
+    RunnerWindow* m_mainWindow = nullptr;
+    platform::ManualResetEvent* m_stopEvent = nullptr;
+    PageWindowFactory m_pageFactory;
+    std::unique_ptr<PageWindow> m_pageWindow;
+    std::unique_ptr<SoundPlayer> m_sound;
+    MorvathEventQueue m_events;
+
+    std::vector<int> m_commandDone;
+    bool m_training = true;
+    bool m_eventSectionActive = true;
+    int m_phaseTrialIndex = -1;
+    int m_commandPosition = 0;
+    std::vector<int> m_activeItems;
+    int m_nonResponseAuthorised = -1;
+    int m_chronoMode = 0;
+    int m_chronoCommandId = 0;
+    std::uint32_t m_chronoStart = 0;
+    ExpeCommands m_commandParser;
+    std::string m_expectedPage;
+    std::optional<std::int64_t> m_waitDeadlineNs;
+    int m_waitMs = 0;
+    std::vector<CMD_TRIGGER> m_triggers;
+    bool m_ended = false;
+    ListWait m_listWait = ListWait::None;
+    // A trial begun and not yet ended: NEXT_TRIAL ends each trial once.
+    bool m_trialOpen = false;
+};

@@ -1,0 +1,60 @@
+#pragma once
+// The one ordered queue through which the page window reaches the web-page
+// runner's engine. The window (on the GUI thread) posts what the subject did
+// and what the browser finished; the engine's loop (on the experiment thread)
+// takes the events oldest first, so a command always travels with its own
+// text and a click is never taken out of turn. Posting never blocks and is
+// safe from any thread.
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "Events.h"
+
+enum class MorvathEventKind {
+    PageCommand,    // a "COMMAND::" link or form; text: the command (pagetext::CommandFromLink)
+    PageLoaded,     // a navigation completed; text: the local path of the page
+    PageKey,        // a key went down in the page window; key: its virtual-key code
+    NextTrialAuto,  // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click
+    Quit,           // the page window closed: the loop ends
+};
+
+struct MorvathEvent {
+    MorvathEventKind kind = MorvathEventKind::Quit;
+    std::string text;
+    int key = 0;
+};
+
+// Virtual-key codes the loop acts on.
+constexpr int PAGE_KEY_ESCAPE = 27;
+constexpr int PAGE_KEY_SPACE = 32;
+
+class MorvathEventQueue {
+public:
+    void Post(MorvathEvent event);
+    void PostCommand(const std::string& command) { Post({MorvathEventKind::PageCommand, command, 0}); }
+    void PostLoaded(const std::string& path) { Post({MorvathEventKind::PageLoaded, path, 0}); }
+    void PostKey(int key) { Post({MorvathEventKind::PageKey, std::string(), key}); }
+    void PostNextTrialAuto() { Post({MorvathEventKind::NextTrialAuto, std::string(), 0}); }
+    void PostQuit() { Post({MorvathEventKind::Quit, std::string(), 0}); }
+
+    // The oldest event, none when the queue is empty.
+    std::optional<MorvathEvent> TryTake();
+    size_t Size() const;
+
+    enum class WaitResult { Event, Stop, Deadline };
+    // Blocks until an event is queued (Event), the stop event is set (Stop; a
+    // null stop is never set), or the deadline of the platform clock, in
+    // nanoseconds, has come (Deadline; none: no deadline). A queued event wins
+    // over a passed deadline; a set stop wins over both.
+    WaitResult Wait(platform::Event* stop, std::optional<std::int64_t> deadlineNs);
+
+private:
+    mutable std::mutex m_mutex;
+    std::deque<MorvathEvent> m_events;
+    // Set while the queue holds an event, so the loop waits on it and on the
+    // stop event at once.
+    platform::ManualResetEvent m_ready;
+};

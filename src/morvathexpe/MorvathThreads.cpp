@@ -1,0 +1,27 @@
+#include "MorvathThreads.h"
+
+#include "Clock.h"
+#include "EngineMorvath.h"
+#include "Events.h"
+#include "RunnerWindow.h"
+
+unsigned MorvathExperimentThreadProc(EXPE_THREAD_PARAM* block, const MorvathEquip& equip) {
+    {
+        EngineMorvath engine;
+        if (block->config) engine.SetConfig(*block->config);
+        if (equip) equip(engine);
+        engine.Init(block->scriptPath.c_str(), false);
+        engine.SetMainWindow(block->mainWindow);
+        engine.SetStopEvent(block->stopRegular);
+        if (engine.RunExperiment() == 0) {
+            engine.SelectEventSection();
+            engine.RunMessageLoop();
+        }
+        engine.EndExperiment();
+        platform::SleepMs(EngineMorvath::END_DELAY_MS);
+        if (block->mainWindow) block->mainWindow->PostCommand(ID_EXPERIMENT_ABORTED);
+        if (block->threadRegularKilled) block->threadRegularKilled->Set();
+        // The engine goes here: its page window and sound go with it.
+    }
+    return EXPERIMENT_THREAD_RESULT;
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The experiment thread of the web-page runner. Unlike the main runner's, it
+// ends every run, complete or not, with ID_EXPERIMENT_ABORTED and never shows
+// the log: the pages drive the run to its end, and the shell closes the
+// program after it. (The verification thread is the shell's own, with an
+// EngineMorvath built by the program's engine factory.)
+#include <functional>
+
+#include "ExpeThreadParam.h"
+
+class EngineMorvath;
+
+// Gives a freshly built engine its page window factory and sound player.
+using MorvathEquip = std::function<void(EngineMorvath& engine)>;
+
+// Builds the engine, prepares the run and shows the instruction page, runs
+// the loop until the page window closes, ends the experiment, waits
+// EngineMorvath::END_DELAY_MS, posts ID_EXPERIMENT_ABORTED and sets
+// ThreadRegularKilled. Returns EXPERIMENT_THREAD_RESULT.
+unsigned MorvathExperimentThreadProc(EXPE_THREAD_PARAM* block, const MorvathEquip& equip);

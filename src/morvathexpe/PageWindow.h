@@ -1,0 +1,44 @@
+#pragma once
+// What the web-page runner's engine needs of the window that shows its pages.
+// The engine calls it from the experiment thread only; an implementation on
+// another thread (the real browser window lives on the GUI thread) forwards
+// the calls there and waits for their answer.
+//
+// The window reports back only through the engine's event queue
+// (MorvathEventQueue): a completed navigation as PageLoaded with the local
+// path it was given, every "COMMAND::" link or form as PageCommand with
+// pagetext::CommandFromLink's text (the navigation itself cancelled), every
+// key that goes down as PageKey, and its closing, by Close() or by the
+// subject, as Quit. It shows no page before the first Navigate.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class MorvathEventQueue;
+
+class PageWindow {
+public:
+    virtual ~PageWindow() = default;
+
+    // Loads the page at a local path. Every call loads, also a call for the
+    // page already shown, and each completed load is reported once.
+    virtual void Navigate(const std::string& path) = 0;
+
+    // The inner HTML of the loaded page's body, as the browser serialises it
+    // (UTF-8); none while no page with a body is loaded.
+    virtual std::optional<std::string> GetBody() = 0;
+    // Replaces the body's inner HTML (UTF-8); false, with nothing changed,
+    // while no page with a body is loaded.
+    virtual bool ReplaceBody(const std::string& html) = 0;
+    // Appends to the body's inner HTML; false as for ReplaceBody.
+    virtual bool AppendBody(const std::string& html) = 0;
+
+    // Closes the window; Quit follows on the queue. Closing a window that is
+    // already closed does nothing.
+    virtual void Close() = 0;
+};
+
+// Builds the page window of a run, reporting to the given queue; null when
+// the window cannot be created.
+using PageWindowFactory = std::function<std::unique_ptr<PageWindow>(MorvathEventQueue& events)>;

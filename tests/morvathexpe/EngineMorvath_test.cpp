@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Clock.h"
+#include "EngineMorvath.h"
+#include "Events.h"
+#include "MorvathFakes.h"
+#include "MorvathThreads.h"
+#include "PackageConfig.h"
+#include "PageText.h"
+#include "WaveBuilder.h"
+
+namespace {
+
+using morvathtest::MorvathRun;
+
+// A script of two trials of one template page; `group` and `events` complete
+// the settings group and the trial list.
+std::string PageScript(const std::string& group, const std::string& events) {
+    return "[INFORMATION]\n"
+           "TITLE=Pages\n"
+           "[TRIAL_DATA]\n"
+           "FIELDS=<WORD><ANSWER>\n"
+           "TRIAL1=<table><yes>\n"
+           "TRIAL2=<chair><no>\n"
+           "TRIAL3=<blorf><no>\n"
+           "[SETTINGS_GROUP1]\n"
+           "TITLE=First\n"
+           "INSTRUCTION_FORMAT=<intro.htm>\n" +
+           group + "[TRIAL_TEMPLATE]\n" + events;
+}
+
+// The template as a browser serialises it: lower-case tags, quoted attributes.
+const char* kTemplate =
+    "<p>Is WORD a word?</p>"
+    "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\"><input name=\"answer\"></form>"
+    "<p>You: <a name=\"MARKHIDDEN::$RESPONSE1\"></a>.</p>"
+    "<a id=\"n\" name=\"COMMAND::NEXT_TRIAL\">Next</a>";
+
+class EngineMorvathTest : public ::testing::Test {
+protected:
+    MorvathRun run;
+};
+
+TEST_F(EngineMorvathTest, TwoTrialsOfOneTemplateWriteExactlyTheirTwoLines) {
+    run.Script(PageScript("TRIAL_ORDER=<1-2>\n"
+                          "RESPONSE_FORMAT=<$SUBJECT><$TRIAL><$RESPONSE1><$RESP_STATUS1>\n"
+                          "RESPONSE_ITEM1=<ITEM answer><VALUES yes no><CORRECT #ANSWER>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"
+                          "X20=REPLACE_STRING<WORD #WORD>\n"
+                          "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"
+                          "X40=SHOW_MARK<$RESPONSE1>\n"
+                          "X50=SHOW_NEXT_TRIAL_MARK\n"));
+    run.Page("page.htm", kTemplate);
+    ASSERT_EQ(run.Verify(), 0) << run.Log();
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    const std::string page = run.sandbox.stimuli + "/page.htm";
+    EXPECT_EQ(run.page.calls.front(), "Navigate:" + run.sandbox.scripts + "/intro.htm");
+
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    ASSERT_TRUE(run.page.body.has_value());
+    EXPECT_NE(run.page.body->find("HREF=\"COMMAND::NEXT_TRIAL\""), std::string::npos) << *run.page.body;
+    run.Click("command::next_trial");
+    EXPECT_EQ(*run.page.body,
+              "<p>Is table a word?</p>"
+              "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\"><input name=\"answer\"></form>"
+              "<p>You: <a name=\"MARKHIDDEN::$RESPONSE1\"></a>.</p>"
+              "<a id=\"n\" name=\"COMMAND::NEXT_TRIAL\">Next</a>");
+
+    // An empty answer: outside the item's values, and the form is incomplete.
+    run.Click("COMMAND::POST_RESPONSES", "answer=");
+    EXPECT_EQ(run.TakeBoxes(),
+              (std::vector<std::string> {"|!! " + run.Text("IDS_UNKNOWN_RESPONSE_VALUE") + " : answer => !!",
+                                         "|" + run.Text("IDS_RESPONSE_LACKING")}));
+    run.Click("COMMAND::POST_RESPONSES", "answer=yes");
+    EXPECT_TRUE(run.TakeBoxes().empty());
+    EXPECT_EQ(*run.page.body,
+              "<p>Is table a word?</p>"
+              "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\"><input name=\"answer\"></form>"
+              "<p>You: <a name=\"MARKHIDDEN::$RESPONSE1\"></A>yes.</p>"
+              "<a id=\"n\" HREF=\"COMMAND::NEXT_TRIAL\">Next</A>");
+
+    run.Click("COMMAND::NEXT_TRIAL");
+    // The same template again: it is loaded again, and its load goes on.
+    EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "Navigate:" + page), 2);
+    EXPECT_NE(run.page.body->find("Is chair a word?"), std::string::npos);
+    run.Click("COMMAND::POST_RESPONSES", "answer=no");
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_NE(run.page.body->find(run.Text("IDS_THANK_YOU")), std::string::npos);
+    // Once more from the final page: no trial is left to end.
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.ResponseFile(), "AB12\t1\tyes\tok\t\r\nAB12\t2\tno\tok\t\r\n");
+    EXPECT_TRUE(run.TakeBoxes().empty());
+
+    run.Click("COMMAND::FINISHED");
+    EXPECT_TRUE(run.page.closed);
+    EXPECT_TRUE(run.engine->IsEnded());
+}
+
+TEST_F(EngineMorvathTest, ARetriggerableCommandRunsUpToItsLimitPerTrial) {
+    run.Script(PageScript("TRIAL_ORDER=<1-2>\n"
+                          "RESPONSE_FORMAT=<$TRIAL><$COMMAND_TRIGGER_COUNT ID=5>\n"
+                          "RESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"));
+    run.Page("page.htm", "<a href=\"COMMAND::{ID=5,RETRIGGERABLE=2}PLAY_SOUND<tone.wav>\">Listen</a>");
+    run.StimulusFile("tone.wav", "sound");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    run.Click("COMMAND::NEXT_TRIAL");
+    run.sound.calls.clear();
+    for (int i = 0; i < 3; ++i) run.Click("command::%7BID=5,RETRIGGERABLE=2%7DPLAY_SOUND%3Ctone.wav%3E");
+    EXPECT_EQ(run.sound.calls, (std::vector<std::string> {"Play:tone.wav", "Play:tone.wav"}));
+    EXPECT_EQ(run.TakeBoxes(), std::vector<std::string> {"|" + run.Text("IDS_DISABLED_COMMAND")});
+    run.Click("COMMAND::NEXT_TRIAL");
+    // A new trial, a new count.
+    run.Click("COMMAND::{ID=5,RETRIGGERABLE=2}PLAY_SOUND<tone.wav>");
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.ResponseFile(), "1\t2\t\r\n2\t1\t\r\n");
+}
+
+TEST_F(EngineMorvathTest, ScoresCountOnceAtThePostThatClosesTheAnswerWindow) {
+    run.Script(PageScript("TRIAL_ORDER=<1-2>\n"
+                          "RESPONSE_FORMAT=<$TRIAL><$RESP_ITEM_SCORE1>\n"
+                          "RESPONSE_ITEM1=<ITEM answer><CORRECT #ANSWER>\n"
+                          "RESPONSE_ITEM2=<ITEM word>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"
+                          "X20=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+    run.Page("page.htm", "<form action=\"COMMAND::POST_RESPONSES\"></form>");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    run.Click("COMMAND::NEXT_TRIAL");
+    // Trial 1 expects yes: wrong at a refused post and at the completing one.
+    run.Click("COMMAND::POST_RESPONSES", "answer=no");
+    EXPECT_EQ(run.TakeBoxes(), std::vector<std::string> {"|" + run.Text("IDS_RESPONSE_LACKING")});
+    run.Click("COMMAND::POST_RESPONSES", "answer=no&word=x");
+    run.Click("COMMAND::NEXT_TRIAL");
+    // Trial 2 expects no: right.
+    run.Click("COMMAND::POST_RESPONSES", "answer=no&word=y");
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.ResponseFile(), "1\t0 %\t\r\n2\t50 %\t\r\n");
+}
+
+TEST_F(EngineMorvathTest, APostWhileTheListWaitsForItsTimerOrPageChangesNothing) {
+    run.Script(PageScript("TRIAL_ORDER=<1-2>\n"
+                          "RESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\n"
+                          "RESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"
+                          "X20=GET_RESPONSES\n"
+                          "X30=WAIT<500>\n"
+                          "X40=SHOW_TEMPLATE<next.htm>\n"
+                          "X50=PLAY_SOUND<tone.wav>\n"));
+    run.Page("page.htm", "<form action=\"COMMAND::POST_RESPONSES\"></form>");
+    run.Page("next.htm", "<p>Next</p>");
+    run.StimulusFile("tone.wav", "sound");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    run.Click("COMMAND::NEXT_TRIAL");
+    run.Click("COMMAND::POST_RESPONSES", "answer=first");
+    ASSERT_TRUE(run.engine->IsWaitPending());
+    EXPECT_EQ(run.engine->GetWaitMs(), 500);
+    const int position = run.engine->GetCommandPosition();
+    // A double submit: the wait is neither skipped nor the answer changed.
+    run.Click("COMMAND::POST_RESPONSES", "answer=second");
+    EXPECT_TRUE(run.engine->IsWaitPending());
+    EXPECT_EQ(run.engine->GetCommandPosition(), position);
+    // The page is awaited: the same again.
+    run.page.reportLoads = false;
+    run.ElapseWait();
+    EXPECT_EQ(run.page.calls.back(), "Navigate:" + run.sandbox.stimuli + "/next.htm");
+    run.sound.calls.clear();
+    run.Click("COMMAND::POST_RESPONSES", "answer=third");
+    EXPECT_TRUE(run.sound.calls.empty());
+    EXPECT_EQ(run.engine->GetExpectedPage(), run.sandbox.stimuli + "/next.htm");
+    // The load goes on; a post after the end of the list is ignored as the
+    // list has nothing left.
+    run.engine->GetEvents().PostLoaded(run.sandbox.stimuli + "/next.htm");
+    run.Pump();
+    EXPECT_EQ(run.sound.calls, std::vector<std::string> {"Play:tone.wav"});
+    run.Click("COMMAND::POST_RESPONSES", "answer=fourth");
+    EXPECT_EQ(run.sound.calls, std::vector<std::string> {"Play:tone.wav"});
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.ResponseFile(), "1\tfirst\t\r\n");
+}
+
+TEST_F(EngineMorvathTest, ANextTrialDuringAWaitDoesNotResumeTheNextTrialsList) {
+    run.Script(PageScript("TRIAL_ORDER=<1-2>\n"
+                          "RESPONSE_FORMAT=<$TRIAL>\n"
+                          "RESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=WAIT<-20>\n"
+                          "X20=SHOW_TEMPLATE<page.htm>\n"));
+    run.Page("page.htm", "<p>x</p>");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    run.Click("COMMAND::NEXT_TRIAL");
+    ASSERT_TRUE(run.engine->IsWaitPending());
+    // A negative wait is no wait.
+    EXPECT_EQ(run.engine->GetWaitMs(), 0);
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.engine->GetCommandPosition(), 1);
+    run.ElapseWait();
+    EXPECT_EQ(run.engine->GetCommandPosition(), 2);
+    EXPECT_EQ(run.page.navigations, 2);  // the instructions and trial 2's page
+    EXPECT_EQ(run.ResponseFile(), "1\t\r\n");
+}
+
+TEST_F(EngineMorvathTest, FilesNamedByPagesStayInTheStimuliFolder) {
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n", "X10=SHOW_TEMPLATE<page.htm>\n"));
+    run.Page("Page2.htm", "<p>two</p>");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    run.page.calls.clear();
+    run.Click("COMMAND::SHOW_TEMPLATE<../../etc/passwd>");
+    EXPECT_TRUE(run.page.calls.empty());
+    EXPECT_EQ(run.TakeBoxes(), std::vector<std::string> {"|!! " + run.Text("IDS_CANNOT_DISPLAY_FILE") + " : '" +
+                                                        run.sandbox.stimuli + "/PASSWD' !!"});
+    run.Click("COMMAND::SHOW_TEMPLATE<..>");
+    EXPECT_TRUE(run.page.calls.empty());
+    EXPECT_EQ(run.TakeBoxes().size(), 1u);
+    // Upper-cased by the link, found without case.
+    run.Click("command::show_template%3Cpage2.htm%3E");
+    EXPECT_EQ(run.page.calls, std::vector<std::string> {"Navigate:" + run.sandbox.stimuli + "/Page2.htm"});
+}
+
+TEST(EngineMorvathFiles, StimulusFileTakesTheLastComponentAndRefusesDots) {
+    testsupport::TempDir dir;
+    testsupport::WriteAll(dir.file("Tone.WAV"), "x");
+    testsupport::WriteAll(dir.file("exact.htm"), "x");
+    const std::string folder = dir.path();
+    const struct {
+        const char* name;
+        const char* file;  // nullptr: refused
+    } cases[] = {
+        {"exact.htm", "exact.htm"}, {"TONE.WAV", "Tone.WAV"}, {"sub/../tone.wav", "Tone.WAV"},
+        {"..\\..\\EXACT.HTM", "exact.htm"}, {"missing.htm", "missing.htm"}, {"", nullptr},
+        {".", nullptr}, {"..", nullptr}, {"a/..", nullptr}, {"a/", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::optional<std::string> file = EngineMorvath::StimulusFile(folder, c.name);
+        if (!c.file) {
+            EXPECT_FALSE(file.has_value()) << c.name;
+        } else {
+            ASSERT_TRUE(file.has_value()) << c.name;
+            EXPECT_EQ(*file, folder + "/" + c.file) << c.name;
+        }
+    }
+}
+
+TEST_F(EngineMorvathTest, BadCommandsFromPagesAreReportedAndTheRunGoesOn) {
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\nX20=GET_RESPONSES\n"));
+    run.Page("page.htm", "<p>x</p>");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    run.Click("COMMAND::NEXT_TRIAL");
+    run.Click("COMMAND::WAIT<5>");
+    run.Click("COMMAND::NO_SUCH_THING");
+    run.Click("COMMAND::PLAY_SOUND<missing.wav>");
+    run.Click("COMMAND::{RETRIGGERABLE=1}START_CHRONO");
+    run.Click("COMMAND::POST_RESPONSES", "other=1&answer=yes");
+    EXPECT_EQ(run.TakeBoxes(),
+              (std::vector<std::string> {
+                  "|!! " + run.Text("IDS_UNKNOWN_COMMAND") + " : WAIT<5> !!",
+                  "|!! " + run.Text("IDS_UNKNOWN_COMMAND") + " : NO_SUCH_THING !!",
+                  "|!! " + run.Text("IDS_CANNOT_PLAY_FILE") + " " + run.sandbox.stimuli + "/MISSING.WAV !!",
+                  "|" + run.Text("IDS_CANNOT_LIMIT_COMMAND_TRIGGER_WITHOUT_ID") + " : {RETRIGGERABLE=1}START_CHRONO",
+                  "|!! " + run.Text("IDS_UNKNOWN_RESPONSE_ITEM") + ": other !!"}));
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n");
+}
+
+TEST_F(EngineMorvathTest, StopShowsTheCancelPageOnceAndQuitEndsTheLoop) {
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n", "X10=SHOW_TEMPLATE<page.htm>\n"));
+    run.Page("page.htm", "<p>x</p>");
+    platform::ManualResetEvent stop;
+    run.engine->SetStopEvent(&stop);
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    run.page.calls.clear();
+    run.engine->GetEvents().PostKey(PAGE_KEY_SPACE);
+    run.Pump();
+    EXPECT_EQ(run.sound.calls.back(), "Stop");
+    run.engine->GetEvents().PostKey(PAGE_KEY_ESCAPE);
+    run.engine->GetEvents().PostKey(PAGE_KEY_ESCAPE);
+    run.Pump();
+    run.Pump();
+    EXPECT_TRUE(stop.IsSet());
+    EXPECT_TRUE(run.engine->IsEnded());
+    EXPECT_EQ(run.page.calls, std::vector<std::string> {"Replace"});
+    EXPECT_NE(run.page.body->find(run.Text("IDS_EXPERIMENT_CANCELED")), std::string::npos);
+    EXPECT_NE(run.page.body->find("HREF=\"COMMAND::FINISHED\""), std::string::npos);
+    // Nothing runs any more; the cancel page's link closes the window.
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.page.calls, std::vector<std::string> {"Replace"});
+    run.engine->GetEvents().PostCommand("FINISHED");
+    EXPECT_TRUE(run.engine->RunMessageLoop());
+    EXPECT_TRUE(run.page.closed);
+}
+
+TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
+    platform::FakeClock clock;
+    platform::Clock* previous = platform::SetClock(&clock);
+    MorvathRun run;
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n", "X10=SHOW_TEMPLATE<page.htm>\n"));
+    platform::ManualResetEvent stopVerif, stopRegular, verifKilled, regularKilled;
+    EXPE_THREAD_PARAM block;
+    block.scriptPath = run.scriptPath;
+    block.mainWindow = &run.window;
+    block.stopVerif = &stopVerif;
+    block.stopRegular = &stopRegular;
+    block.threadVerifKilled = &verifKilled;
+    block.threadRegularKilled = &regularKilled;
+    PackageConfig config = run.engine->GetConfig();
+    block.config = &config;
+    // The subject closes the page window at once.
+    auto equip = [&](EngineMorvath& engine) {
+        engine.SetClock(&run.sandbox.clock);
+        engine.SetPageWindowFactory([&](MorvathEventQueue& events) {
+            events.PostQuit();
+            return std::make_unique<morvathtest::FakePageWindow>(events, run.page);
+        });
+        engine.SetSoundPlayer(std::make_unique<morvathtest::FakeSoundPlayer>(run.sound));
+    };
+    unsigned code = MorvathExperimentThreadProc(&block, equip);
+    EXPECT_EQ(code, EXPERIMENT_THREAD_RESULT);
+    EXPECT_EQ(run.window.Commands(), std::vector<int> {ID_EXPERIMENT_ABORTED});
+    EXPECT_EQ(run.window.Progress().front(), std::make_pair(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC));
+    EXPECT_TRUE(regularKilled.IsSet());
+    EXPECT_GE(clock.SleptNs(), static_cast<std::int64_t>(EngineMorvath::END_DELAY_MS) * 1'000'000);
+    EXPECT_NE(run.Log().find("REGULAR EXPERIENCE"), std::string::npos);
+    EXPECT_EQ(run.page.calls.front(), "Navigate:" + run.sandbox.scripts + "/intro.htm");
+    EXPECT_TRUE(run.page.closed == false);  // closed by the subject, not by the engine
+
+    // A run whose preparation fails ends the same way.
+    std::filesystem::remove(run.sandbox.scripts + "/intro.htm");
+    regularKilled.Reset();
+    run.sandbox.prompt.boxes.clear();
+    MorvathExperimentThreadProc(&block, equip);
+    EXPECT_EQ(run.window.Commands(), (std::vector<int> {ID_EXPERIMENT_ABORTED, ID_EXPERIMENT_ABORTED}));
+    EXPECT_TRUE(regularKilled.IsSet());
+    platform::SetClock(previous);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "MorvathFakes.h"
+
+#include <filesystem>
+
+#include "LibResourceString.h"
+#include "MorvathEventQueue.h"
+#include "PageText.h"
+#include "TestSupport.h"
+
+namespace morvathtest {
+
+void FakePageWindow::Navigate(const std::string& path) {
+    m_record.calls.push_back("Navigate:" + path);
+    ++m_record.navigations;
+    std::error_code ec;
+    m_record.body = std::filesystem::is_regular_file(path, ec) ? testsupport::ReadAll(path) : std::string();
+    if (m_record.reportLoads) m_events.PostLoaded(path);
+}
+
+bool FakePageWindow::ReplaceBody(const std::string& html) {
+    if (!m_record.body) return false;
+    m_record.calls.push_back("Replace");
+    m_record.body = html;
+    return true;
+}
+
+bool FakePageWindow::AppendBody(const std::string& html) {
+    if (!m_record.body) return false;
+    m_record.calls.push_back("Append");
+    *m_record.body += html;
+    return true;
+}
+
+void FakePageWindow::Close() {
+    if (m_record.closed) return;
+    m_record.closed = true;
+    m_record.calls.push_back("Close");
+    m_events.PostQuit();
+}
+
+bool FakeSoundPlayer::Play(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    m_record.calls.push_back("Play:" + name);
+    return m_record.failing.count(name) == 0;
+}
+
+void RecordingRunnerWindow::PostProgress(int first, int second) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_progress.emplace_back(first, second);
+}
+
+void RecordingRunnerWindow::PostCommand(int command) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_commands.push_back(command);
+}
+
+std::vector<std::pair<int, int>> RecordingRunnerWindow::Progress() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_progress;
+}
+
+std::vector<int> RecordingRunnerWindow::Commands() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_commands;
+}
+
+// ---------------------------------------------------------------------------
+
+MorvathRun::MorvathRun() = default;
+MorvathRun::~MorvathRun() = default;
+
+void MorvathRun::Script(const std::string& text) {
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    scriptPath = sandbox.WriteScript("pages.ksc", crlf);
+    testsupport::WriteAll(sandbox.scripts + "/intro.htm", "<p>Read me. <a href=\"COMMAND::INSTRUCTIONS_READ\">Go</a></p>");
+    engine = std::make_unique<EngineMorvath>();
+    sandbox.Configure(*engine, scriptPath);
+}
+
+void MorvathRun::Page(const std::string& name, const std::string& body) {
+    testsupport::WriteAll(sandbox.stimuli + "/" + name, body);
+}
+
+void MorvathRun::StimulusFile(const std::string& name, const std::string& bytes) {
+    testsupport::WriteAll(sandbox.stimuli + "/" + name, bytes);
+}
+
+int MorvathRun::Start() {
+    engine->SetMainWindow(&window);
+    engine->SetPageWindowFactory(
+        [this](MorvathEventQueue& events) { return std::make_unique<FakePageWindow>(events, page); });
+    engine->SetSoundPlayer(std::make_unique<FakeSoundPlayer>(sound));
+    int result = engine->RunExperiment();
+    if (result == 0) engine->SelectEventSection();
+    Pump();
+    return result;
+}
+
+int MorvathRun::Verify() {
+    EngineMorvath verifier;
+    sandbox.Configure(verifier, scriptPath);
+    verifier.SetMainWindow(&window);
+    int result = verifier.RunSimulation();
+    // The run that follows finds the file the verification created.
+    return result;
+}
+
+void MorvathRun::Click(const std::string& address, const std::string& post) {
+    std::optional<std::string> command = pagetext::CommandFromLink(address, post);
+    if (command) engine->GetEvents().PostCommand(*command);
+    Pump();
+}
+
+void MorvathRun::ElapseWait() {
+    engine->OnWaitElapsed();
+    Pump();
+}
+
+void MorvathRun::Pump() {
+    engine->CheckStop();
+    engine->HandlePendingEvents();
+}
+
+std::string MorvathRun::ResponseFile() { return testsupport::ReadAll(sandbox.ResponsePath(*engine)); }
+
+std::vector<std::string> MorvathRun::TakeBoxes() {
+    std::vector<std::string> boxes;
+    for (const auto& box : sandbox.prompt.boxes) boxes.push_back(box.caption + "|" + box.text);
+    sandbox.prompt.boxes.clear();
+    return boxes;
+}
+
+std::string MorvathRun::Text(const char* key) { return LibResourceString::GetInstance()->GetString(key); }
+
+}  // namespace morvathtest

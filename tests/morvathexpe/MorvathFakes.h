@@ -1,0 +1,120 @@
+#pragma once
+// Recording fakes of the web-page runner's devices, and a fixture that runs a
+// whole experiment through EngineMorvath against them: a page window whose
+// "browser" takes each page file as its body and reports every load at once,
+// a one-voice player that only records, and a main window that records what
+// the threads post. Library morvath_testkit.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EngineMorvath.h"
+#include "PageWindow.h"
+#include "RunnerWindow.h"
+#include "SoundPlayer.h"
+#include "TestEngine.h"
+
+namespace morvathtest {
+
+// What the page window did; it outlives the window, which the engine owns.
+struct PageRecord {
+    // "Navigate:<path>", "Replace", "Append", "Close".
+    std::vector<std::string> calls;
+    // The body of the loaded page; none before the first load.
+    std::optional<std::string> body;
+    // Report each load at once (else the test posts PageLoaded itself).
+    bool reportLoads = true;
+    bool closed = false;
+    int navigations = 0;
+};
+
+class FakePageWindow : public PageWindow {
+public:
+    FakePageWindow(MorvathEventQueue& events, PageRecord& record) : m_events(events), m_record(record) {}
+    // The page file's bytes become the body (an unreadable one gives an empty
+    // body, as a browser's error page has none of the marks).
+    void Navigate(const std::string& path) override;
+    std::optional<std::string> GetBody() override { return m_record.body; }
+    bool ReplaceBody(const std::string& html) override;
+    bool AppendBody(const std::string& html) override;
+    void Close() override;
+
+private:
+    MorvathEventQueue& m_events;
+    PageRecord& m_record;
+};
+
+struct SoundRecord {
+    // "Play:<file name>", "Stop".
+    std::vector<std::string> calls;
+    // File names whose play fails.
+    std::set<std::string> failing;
+};
+
+class FakeSoundPlayer : public SoundPlayer {
+public:
+    explicit FakeSoundPlayer(SoundRecord& record) : m_record(record) {}
+    bool Play(const std::string& path) override;
+    void Stop() override { m_record.calls.push_back("Stop"); }
+
+private:
+    SoundRecord& m_record;
+};
+
+class RecordingRunnerWindow : public RunnerWindow {
+public:
+    void PostProgress(int first, int second) override;
+    void PostCommand(int command) override;
+    std::vector<std::pair<int, int>> Progress();
+    std::vector<int> Commands();
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::pair<int, int>> m_progress;
+    std::vector<int> m_commands;
+};
+
+// A web-page experiment in a sandbox: the script, its pages, the engine and
+// its fakes. The instruction page is "intro.htm" in the script's folder.
+class MorvathRun {
+public:
+    MorvathRun();
+    ~MorvathRun();
+
+    // Writes the script (CR LF added to each "\n"), the instruction page and
+    // points a fresh engine at it.
+    void Script(const std::string& text);
+    void Page(const std::string& name, const std::string& body);
+    // Bytes as given (wave files).
+    void StimulusFile(const std::string& name, const std::string& bytes);
+    // Gives the engine its fakes and starts the run up to its instruction page.
+    int Start();
+    // The verification pass on its own engine.
+    int Verify();
+
+    // A click on a link or a form post, as the page window reports it; then
+    // every queued event is handled.
+    void Click(const std::string& address, const std::string& post = "");
+    // The pending WAIT ends; then every queued event is handled.
+    void ElapseWait();
+    void Pump();
+
+    std::string ResponseFile();
+    std::string Log() { return sandbox.LogText(); }
+    // The boxes shown since the last call, as "caption|text".
+    std::vector<std::string> TakeBoxes();
+    std::string Text(const char* key);
+
+    // The records outlive the engine, whose end still stops its sound.
+    enginetest::EngineSandbox sandbox;
+    PageRecord page;
+    SoundRecord sound;
+    RecordingRunnerWindow window;
+    std::string scriptPath;
+    std::unique_ptr<EngineMorvath> engine;
+};
+
+}  // namespace morvathtest
