@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "Clock.h"
 #include "EngineMorvath.h"
@@ -338,6 +339,110 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     MorvathExperimentThreadProc(&block, equip);
     EXPECT_EQ(run.window.Commands(), (std::vector<int> {ID_EXPERIMENT_ABORTED, ID_EXPERIMENT_ABORTED}));
     EXPECT_TRUE(regularKilled.IsSet());
+    platform::SetClock(previous);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EngineMorvathTest, TheLoopGoesOnAfterAWaitAndAnAutomaticNextTrialAndEndsOnQuit) {
+    run.Script(PageScript("TRIAL_ORDER=<1-2>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=WAIT<0>\n"
+                          "X20=SHOW_TEMPLATE<page.htm>\n"
+                          "X30=NEXT_TRIAL_AUTO\n"
+                          "X40=PLAY_SOUND<tone.wav>\n"));
+    run.Page("page.htm", "<p>x</p>");
+    run.StimulusFile("tone.wav", "sound");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    // The subject closes the window when the second trial's page is shown.
+    int shown = 0;
+    run.page.onNavigate = [&](const std::string& path) {
+        if (path == run.sandbox.stimuli + "/page.htm" && ++shown == 2) run.engine->GetEvents().PostQuit();
+    };
+    run.engine->GetEvents().PostCommand("INSTRUCTIONS_READ");
+    run.engine->GetEvents().PostCommand("NEXT_TRIAL");
+    EXPECT_TRUE(run.engine->RunMessageLoop());
+    EXPECT_EQ(shown, 2);
+    // Trial 1 ended by its own NEXT_TRIAL_AUTO, after its sound had started.
+    EXPECT_EQ(run.ResponseFile(), "1\t\r\n");
+    auto play = std::find(run.sound.calls.begin(), run.sound.calls.end(), "Play:tone.wav");
+    ASSERT_NE(play, run.sound.calls.end());
+    EXPECT_EQ(*(play + 1), "Stop");
+}
+
+TEST_F(EngineMorvathTest, AStopFromAnotherThreadIsSeenByTheWaitingLoop) {
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"));
+    run.Page("page.htm", "<p>x</p>");
+    platform::ManualResetEvent stop;
+    run.engine->SetStopEvent(&stop);
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    std::thread shell([&] {
+        stop.Set();
+        run.engine->GetEvents().PostCommand("FINISHED");
+    });
+    EXPECT_TRUE(run.engine->RunMessageLoop());
+    shell.join();
+    EXPECT_NE(run.page.body->find(run.Text("IDS_EXPERIMENT_CANCELED")), std::string::npos);
+    EXPECT_TRUE(run.page.closed);
+}
+
+TEST_F(EngineMorvathTest, BreaksRunInBothPhasesAndLeavingThemWritesNoLine) {
+    run.Script(PageScript("TRAINING_ORDER=<3>\nTRIAL_ORDER=<1-2>\nBREAK_INFO=<1 PAUSE>\n"
+                          "RESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n") +
+               "[PAUSE]\nX10=SHOW_TEMPLATE<pause.htm>\n");
+    run.Page("page.htm", "<p>trial</p>");
+    run.Page("pause.htm", "<p>pause</p>");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    const struct {
+        const char* click;
+        const char* body;  // what the page then shows
+    } steps[] = {
+        {"COMMAND::INSTRUCTIONS_READ", "training"}, {"COMMAND::NEXT_TRIAL", "trial"},
+        {"COMMAND::NEXT_TRIAL", "pause"},           {"COMMAND::NEXT_TRIAL", "test"},
+        {"COMMAND::NEXT_TRIAL", "trial"},           {"COMMAND::NEXT_TRIAL", "pause"},
+        {"COMMAND::NEXT_TRIAL", "trial"},           {"COMMAND::NEXT_TRIAL", "finished"},
+    };
+    const std::string training = run.Text("IDS_TRAINING_PHASE");
+    const std::string test = run.Text("IDS_TEST_PHASE");
+    const std::string finished = run.Text("IDS_THANK_YOU");
+    for (const auto& step : steps) {
+        run.Click(step.click);
+        std::string expected = step.body;
+        if (expected == "training") expected = training;
+        if (expected == "test") expected = test;
+        if (expected == "finished") expected = finished;
+        EXPECT_NE(run.page.body->find(expected), std::string::npos) << step.click << " -> " << step.body;
+    }
+    EXPECT_EQ(run.ResponseFile(), "1\t\r\n2\t\r\n");
+}
+
+TEST_F(EngineMorvathTest, TheReactionTimeRunsFromTheArmedCommandToTheLastPost) {
+    platform::FakeClock clock;
+    platform::Clock* previous = platform::SetClock(&clock);
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1><$RESPONSE2>\n"
+                          "RESPONSE_ITEM1=<ITEM answer>\nRESPONSE_ITEM2=<ITEM $ID_SUBMIT>\n",
+                          "X10=START_CHRONO<WITHCOMMAND ID=2>\n"
+                          "X20=SHOW_TEMPLATE<page.htm>\n"
+                          "X30=GET_RESPONSES\n"));
+    run.Page("page.htm", "<p>x</p>");
+    run.StimulusFile("tone.wav", "sound");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    run.Click("COMMAND::NEXT_TRIAL");
+    clock.AdvanceMs(300);
+    run.Click("COMMAND::{ID=3}PLAY_SOUND<tone.wav>");  // another ID: no start
+    clock.AdvanceMs(200);
+    run.Click("COMMAND::{ID=2}PLAY_SOUND<tone.wav>");
+    clock.AdvanceMs(400);
+    run.Click("COMMAND::{ID=2}PLAY_SOUND<tone.wav>");  // started already
+    clock.AdvanceMs(300);
+    // An image button named go sends its coordinates.
+    run.Click("COMMAND::POST_RESPONSES", "answer=cat&go.x=10&go.y=20");
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.ResponseFile(), "700\tcat\tgo\t\r\n");
     platform::SetClock(previous);
 }
 

@@ -15,6 +15,7 @@ void FakePageWindow::Navigate(const std::string& path) {
     std::error_code ec;
     m_record.body = std::filesystem::is_regular_file(path, ec) ? testsupport::ReadAll(path) : std::string();
     if (m_record.reportLoads) m_events.PostLoaded(path);
+    if (m_record.onNavigate) m_record.onNavigate(path);
 }
 
 bool FakePageWindow::ReplaceBody(const std::string& html) {

@@ -4,6 +4,7 @@
 // "browser" takes each page file as its body and reports every load at once,
 // a one-voice player that only records, and a main window that records what
 // the threads post. Library morvath_testkit.
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,8 @@ struct PageRecord {
     bool reportLoads = true;
     bool closed = false;
     int navigations = 0;
+    // Called after each navigation with its path (to script a subject).
+    std::function<void(const std::string& path)> onNavigate;
 };
 
 class FakePageWindow : public PageWindow {
