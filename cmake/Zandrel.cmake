@@ -30,6 +30,7 @@ function(zandrel_tests)
     set(_target "${_prefix}_${_name}")
     add_executable(${_target} ${_t})
     target_link_libraries(${_target} PRIVATE ${ZT_DEPS} zandrel_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    set_property(GLOBAL APPEND PROPERTY ZANDREL_TEST_PROGRAMS ${_target})
     # The headless environment (offscreen Qt, dummy SDL drivers) is set by the
     # test support library itself: gtest_discover_tests cannot pass a list-valued
     # ENVIRONMENT property through.

@@ -20,3 +20,11 @@ struct HeadlessEnvironment {
 const HeadlessEnvironment g_headless;
 
 }  // namespace
+
+#if defined(__SANITIZE_THREAD__)
+// The tsan build reads its reviewed suppressions from the source tree, so that
+// a test program run by hand checks the same as one run by ctest.
+extern "C" const char* __tsan_default_options() {
+    return "suppressions=\"" ZANDREL_SOURCE_DIR "/tests/support/tsan.supp\":second_deadlock_stack=1";
+}
+#endif
