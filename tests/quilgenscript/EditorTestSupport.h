@@ -36,6 +36,7 @@ struct Environment {
 inline Environment& Env() {
     static Environment* env = [] {
         auto* e = new Environment();
+        testsupport::RemoveAtExit(e->root.path());
         const auto& r = e->root.path();
         for (const char* sub : {"config", "tmp", "prog"}) std::filesystem::create_directories(r / sub);
         ::setenv("XDG_CONFIG_HOME", (r / "config").c_str(), 1);

@@ -77,6 +77,11 @@ protected:
         std::filesystem::permissions(m_sandbox->File("run"), std::filesystem::perms::owner_all);
         m_previousRuntime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
         ::setenv("XDG_RUNTIME_DIR", m_sandbox->File("run").c_str(), 1);
+        // The program's temp folder (where the runner's log lies) too, so a
+        // run leaves nothing in the machine's.
+        std::filesystem::create_directories(m_sandbox->File("tmp"));
+        m_previousTemp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+        ::setenv("TMPDIR", m_sandbox->File("tmp").c_str(), 1);
         ::setenv("RECORDER_OUT", m_record.c_str(), 1);
         m_previousFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_work);
@@ -90,6 +95,10 @@ protected:
             ::unsetenv("XDG_RUNTIME_DIR");
         else
             ::setenv("XDG_RUNTIME_DIR", m_previousRuntime.c_str(), 1);
+        if (m_previousTemp.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", m_previousTemp.c_str(), 1);
         SplashORVIKabout::SetDisplayTimeForTests(0);
         m_sandbox.reset();
     }
@@ -158,6 +167,7 @@ protected:
     std::string m_record;
     std::filesystem::path m_previousFolder;
     std::string m_previousRuntime;
+    std::string m_previousTemp;
 };
 
 TEST_F(SConfigProgramTest, SaveOfANewDocumentWritesTheTwoListsAndOpensThemAgainInOrder) {
