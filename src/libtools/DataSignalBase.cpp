@@ -362,12 +362,11 @@ void DataSignalBase::SetError(unsigned code) {
 }
 
 void DataSignalBase::ShowText(const char* format, ...) {
-    char text[LibErrorMessage::MAX_TEXT + 1] = {};
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    const std::string text = platform::FormatV(LibErrorMessage::MAX_TEXT, format, args);
     va_end(args);
-    LibErrorMessage::GetInstance()->ShowFormatted("%s", text);
+    LibErrorMessage::GetInstance()->ShowFormatted("%s", text.c_str());
 }
 
 bool DataSignalBase::ReadWholeFile(const char* path, std::string& bytes) {

@@ -31,16 +31,6 @@ int WriteStderr(const std::string& text) {
     return static_cast<int>(written);
 }
 
-std::string FormatV(const char* format, va_list args) {
-    if (!format)
-        return {};
-    char buffer[LibErrorMessage::MAX_TEXT + 1];
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    if (n < 0)
-        return {};
-    return std::string(buffer);
-}
-
 std::string Cut(std::string text) {
     if (text.size() > LibErrorMessage::MAX_TEXT)
         text.resize(LibErrorMessage::MAX_TEXT);
@@ -127,7 +117,7 @@ int LibErrorMessage::Show(const std::string& text, unsigned boxType) {
 void LibErrorMessage::ShowFormatted(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatV(format, args);
+    const std::string text = platform::FormatV(MAX_TEXT, format, args);
     va_end(args);
     Show(text, BOX_OK);
 }
@@ -137,7 +127,7 @@ void LibErrorMessage::ClearMessage() { m_message.clear(); }
 void LibErrorMessage::AppendFormatted(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    m_message += FormatV(format, args);
+    m_message += platform::FormatV(MAX_TEXT, format, args);
     va_end(args);
 }
 

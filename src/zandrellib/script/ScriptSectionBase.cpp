@@ -10,6 +10,7 @@
 #include "LibProfile.h"
 #include "LibResourceString.h"
 #include "LogExperiment.h"
+#include "Numbers.h"
 
 ScriptSectionBase::ScriptSectionBase()
     : m_strings(LibResourceString::GetInstance()), m_log(LogExperiment::GetInstance())
@@ -124,15 +125,14 @@ std::string ScriptSectionBase::GetSectionKeyName(int i) const
 
 void ScriptSectionBase::Log(const char* format, ...) const
 {
-    char buffer[2048] = {};
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, 2047, format, args);
+    const std::string text = platform::FormatV(2046, format, args);
     va_end(args);
     if (m_log)
-        m_log->Write("%s", buffer);
+        m_log->Write("%s", text.c_str());
     else
-        std::fprintf(stderr, "<<< LOG >>>> %s\n", buffer);
+        std::fprintf(stderr, "<<< LOG >>>> %s\n", text.c_str());
 }
 
 std::string ScriptSectionBase::Text(const char* idsKey) const
