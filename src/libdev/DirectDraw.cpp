@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "SdlHost.h"
+#include "SdlThreadState.h"
 #include "TextCodec.h"
 
 namespace {
@@ -186,6 +187,7 @@ SDL_Surface* NewPage(int width, int height) {
 DirectDraw::DirectDraw() = default;
 
 DirectDraw::~DirectDraw() {
+    sdlthread::FreeStateAtThreadEnd();
     ReleaseAll();
     std::lock_guard<std::mutex> guard(FontLock());
     if (m_font) TTF_CloseFont(m_font);
@@ -195,6 +197,7 @@ DirectDraw::~DirectDraw() {
 }
 
 HRESULT DirectDraw::Create(DevWindow window, bool fullDisplay, int width, int height) {
+    sdlthread::FreeStateAtThreadEnd();
     ReleaseAll();
     m_window = window;
     m_fullDisplay = fullDisplay;
@@ -235,6 +238,7 @@ void DirectDraw::SetTextStyle(unsigned alignment, COLORREF background, COLORREF 
 }
 
 bool DirectDraw::CreateTextFont(const char* face, int height, int weight, bool italic, bool underline) {
+    sdlthread::FreeStateAtThreadEnd();
     std::lock_guard<std::mutex> guard(FontLock());
     if (m_font) TTF_CloseFont(m_font);
     m_font = nullptr;
@@ -265,6 +269,7 @@ bool DirectDraw::CreateTextFont(const char* face, int height, int weight, bool i
 }
 
 bool DirectDraw::MeasureText(const char* text, int* width, int* height) {
+    sdlthread::FreeStateAtThreadEnd();
     std::lock_guard<std::mutex> guard(FontLock());
     if (!m_font) return false;
     std::string utf8 = platform::DecodeForDisplay(text ? text : "");
@@ -276,6 +281,7 @@ bool DirectDraw::MeasureText(const char* text, int* width, int* height) {
 }
 
 HRESULT DirectDraw::FillBackground(COLORREF colour) {
+    sdlthread::FreeStateAtThreadEnd();
     m_lines.clear();
     if (!m_back) return CO_E_NOTINITIALIZED;
     SDL_FillRect(m_back, nullptr, PixelOf(m_back, colour));
@@ -299,6 +305,7 @@ void DirectDraw::LinePosition(unsigned alignment, int pageWidth, int pageHeight,
 }
 
 bool DirectDraw::DrawText(const char* text, bool newPage) {
+    sdlthread::FreeStateAtThreadEnd();
     if (newPage) m_lines.clear();
     m_lines.push_back(text ? text : "");
     if (!m_back || !m_memory) return false;
@@ -321,6 +328,7 @@ bool DirectDraw::DrawText(const char* text, bool newPage) {
 }
 
 bool DirectDraw::DrawTextLine(const std::string& line, int x, int y, bool erase) {
+    sdlthread::FreeStateAtThreadEnd();
     if (erase) SDL_FillRect(m_memory, nullptr, PixelOf(m_memory, m_background));
     std::string utf8 = platform::DecodeForDisplay(line);
     if (utf8.empty()) return true;
@@ -340,6 +348,7 @@ bool DirectDraw::DrawTextLine(const std::string& line, int x, int y, bool erase)
 }
 
 bool DirectDraw::CanReadBitmapFile(const char* path) {
+    sdlthread::FreeStateAtThreadEnd();
     if (!path) return false;
     SDL_Surface* loaded = SDL_LoadBMP(path);
     if (!loaded) return false;
@@ -348,6 +357,7 @@ bool DirectDraw::CanReadBitmapFile(const char* path) {
 }
 
 bool DirectDraw::DrawBitmapFile(const char* path, int width, int height) {
+    sdlthread::FreeStateAtThreadEnd();
     if (!path) return false;
     SDL_Surface* loaded = SDL_LoadBMP(path);
     if (!loaded) return false;
@@ -377,6 +387,7 @@ HRESULT DirectDraw::Flip() {
 }
 
 HRESULT DirectDraw::ReleaseAll() {
+    sdlthread::FreeStateAtThreadEnd();
     if (m_back) SDL_FreeSurface(m_back);
     m_back = nullptr;
     m_created = false;

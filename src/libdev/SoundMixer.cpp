@@ -8,6 +8,7 @@
 
 #include "DirectSound.h"
 #include "SdlHost.h"
+#include "SdlThreadState.h"
 
 namespace {
 
@@ -98,6 +99,7 @@ bool SoundMixer::IsOpen() {
 
 HRESULT SoundMixer::CreateVoice(const WAVE_FORMAT& format, const std::uint8_t* bytes, std::size_t size,
                                 std::shared_ptr<SoundVoice>* voice) {
+    sdlthread::FreeStateAtThreadEnd();
     int rate = 0, channels = 0;
     {
         std::lock_guard<std::mutex> guard(m_lock);

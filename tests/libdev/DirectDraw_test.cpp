@@ -3,6 +3,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "SdlHost.h"
 #include "SdlTestEnv.h"
 #include "TestSupport.h"
@@ -275,6 +281,25 @@ TEST_F(Page, TextBytesAreDecodedForDisplay) {
     ASSERT_TRUE(m_draw.DrawText("cafe E", true));
     Frame plain = Presented();
     EXPECT_NE(plain.pixels, utf8.pixels);
+}
+
+TEST_F(Page, AThreadThatDrawsLeavesNothingOfSdlBehindWhenItEnds) {
+    // The engine draws on threads of its own; SDL keeps an error text per
+    // thread (a picture load sets it even when it succeeds), which it frees
+    // only on threads it started. The leak checker is the judge here.
+    testsupport::TempDir dir;
+    const std::string path = WriteColumnBitmap(dir, "picture.bmp", 20, 10);
+    std::thread worker([&] {
+        EXPECT_TRUE(DirectDraw::CanReadBitmapFile(path.c_str()));
+        EXPECT_TRUE(m_draw.DrawBitmapFile(path.c_str(), 0, 0));
+        EXPECT_FALSE(m_draw.DrawBitmapFile(dir.file("missing.bmp").c_str(), 0, 0));
+        m_draw.SetTextStyle(4 | 64, kBlack, kWhite, "Arial", 20);
+        EXPECT_TRUE(m_draw.DrawText("text", true));
+    });
+    worker.join();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST(DirectDraw, EveryDrawingCallFailsCleanlyWithoutSurfaces) {

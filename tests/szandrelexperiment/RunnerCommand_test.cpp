@@ -39,7 +39,7 @@ Outcome StartRunner(const std::string& environment, const std::string& arguments
     const std::string command = "env -i PATH=\"$PATH\" HOME=" + Quoted(dir.path().string()) +
                                 " XDG_CONFIG_HOME=" + Quoted(dir.file("config")) + " XDG_RUNTIME_DIR=" +
                                 Quoted(dir.path().string()) + " TMPDIR=" + Quoted(dir.path().string()) +
-                                " ASAN_OPTIONS=detect_leaks=0 " + environment + " " + Quoted(Runner()) + " " +
+                                " " + environment + " " + Quoted(Runner()) + " " +
                                 arguments + " 2>" + Quoted(err);
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");

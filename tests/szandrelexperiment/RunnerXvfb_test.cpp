@@ -29,6 +29,13 @@ std::string ProgramFolder() {
     return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
 }
 
+// SDL draws in software here. Otherwise it loads the X server's GL driver
+// and unloads it before the leak check at exit, so what the driver keeps is
+// reported from a module that is gone and no suppression can name it. The
+// runner's own drawing, keys and files are the same either way, and the leak
+// check stays on for them.
+const char* const kSoftwareDrawing = "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ";
+
 std::string Quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -44,10 +51,9 @@ TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
     ASSERT_TRUE(fs::exists(demo)) << demo;
 
     // A server of its own when Xvfb is there: the keys played cannot reach the
-    // windows of tests running beside this one. Leaks inside the X and audio
-    // libraries are not the runner's.
-    std::string command = std::string(Installed("xvfb-run") ? "env -u DISPLAY " : "") +
-                          "ASAN_OPTIONS=detect_leaks=0 bash " + Quoted(demo.string()) + " " + Quoted(runner) + " 2>&1";
+    // windows of tests running beside this one.
+    std::string command = std::string(Installed("xvfb-run") ? "env -u DISPLAY " : "env ") + kSoftwareDrawing +
+                          "bash " + Quoted(demo.string()) + " " + Quoted(runner) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -115,7 +121,8 @@ KeyedRun RunWithKeys(const std::string& script, const std::map<std::string, std:
     testsupport::WriteAll(dir.file("keys.spt"), script);
     testsupport::WriteAll(dir.file("keys.txt"), "Press a key.\r\n");
     const fs::path helper = testsupport::FixturesDir().parent_path() / "szandrelexperiment" / "run-with-keys.sh";
-    std::string command = "ASAN_OPTIONS=detect_leaks=0 " + environment + " bash " + Quoted(helper.string()) + " " +
+    std::string command = "env " + std::string(kSoftwareDrawing) + environment + " bash " +
+                          Quoted(helper.string()) + " " +
                           Quoted(ProgramFolder() + "/SZandrelExperiment") + " " + Quoted(dir.file("keys.spt")) + " " +
                           Quoted(folder);
     for (const std::string& key : keys) command += " " + Quoted(key);
@@ -138,6 +145,8 @@ KeyedRun RunWithKeys(const std::string& script, const std::map<std::string, std:
     run.err = between("---- stderr ----\n", "---- response file ----\n");
     run.response = between("---- response file ----\n", "---- log ----\n");
     run.log = between("---- log ----\n", "---- end ----");
+    // The leak check of the sanitizer builds reports on the runner's stderr.
+    EXPECT_EQ(run.err.find("LeakSanitizer"), std::string::npos) << run.err;
     return run;
 }
 
