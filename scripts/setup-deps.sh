@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the suite needs to build, test and run on Debian 12 (xdg-utils
-# opens the log in a text viewer after a failed run).
+# opens the log in a text viewer after a failed run; the web engine shows the
+# web-page runner's pages).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  qt6-webengine-dev qt6-webchannel-dev
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2
   xvfb xdotool xauth locales
   xdg-utils

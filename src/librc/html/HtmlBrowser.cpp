@@ -1,0 +1,472 @@
+#include "HtmlBrowser.h"
+
+#include <QActionGroup>
+#include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QWebChannel>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* COMMAND_SCHEME = "command";
+// Zoom factor of each level; level 2 is the page's own size.
+constexpr double FONT_ZOOM[HtmlBrowser::FONT_SIZE_COUNT] = {0.75, 0.9, 1.0, 1.25, 1.5};
+
+// Runs in a world of its own in every page: page scripts see neither it nor
+// the channel. A click on a "command::" link or the submit of a form to a
+// "command::" action is cancelled and its address (with the form's fields,
+// encoded as the browser posts them) goes to the runner. Until the channel is
+// up nothing is cancelled: the navigation comes and is refused instead. The
+// fields of a form sent without a submit event (a page script's
+// form.submit()) are kept from its formdata event until the runner, which
+// refused that navigation, takes them.
+constexpr const char* COMMAND_SCRIPT = R"JS(
+(function () {
+  'use strict';
+  var runner = null;
+  var building = false;
+  var lastForm = null;
+  function isCommand(address) {
+    return typeof address === 'string' && address.substring(0, 9).toUpperCase() === 'COMMAND::';
+  }
+  function methodOf(form, submitter) {
+    var m = submitter && submitter.hasAttribute('formmethod') ? submitter.getAttribute('formmethod')
+                                                              : form.getAttribute('method');
+    return (m || '').toLowerCase() === 'post' ? 'post' : 'get';
+  }
+  function actionOf(form, submitter) {
+    return submitter && submitter.hasAttribute('formaction') ? submitter.getAttribute('formaction')
+                                                             : form.getAttribute('action');
+  }
+  function encode(form, submitter) {
+    building = true;
+    try {
+      var data = new FormData(form);
+      if (submitter && submitter.name && submitter.type !== 'image') data.append(submitter.name, submitter.value);
+      return new URLSearchParams(data).toString();
+    } finally {
+      building = false;
+    }
+  }
+  window.addEventListener('click', function (e) {
+    if (!runner || e.defaultPrevented) return;
+    var n = e.target;
+    while (n && !(n.nodeType === 1 && (n.localName === 'a' || n.localName === 'area') && n.hasAttribute('href')))
+      n = n.parentNode;
+    if (!n) return;
+    var address = n.getAttribute('href');
+    if (!isCommand(address)) return;
+    e.preventDefault();
+    runner.command(address, '');
+  });
+  window.addEventListener('submit', function (e) {
+    if (!runner || e.defaultPrevented) return;
+    var form = e.target, submitter = e.submitter || null;
+    var address = actionOf(form, submitter);
+    if (!isCommand(address)) return;
+    e.preventDefault();
+    var body = encode(form, submitter);
+    if (methodOf(form, submitter) === 'post') runner.command(address, body);
+    else runner.command(address + '?' + body, '');
+  });
+  window.addEventListener('formdata', function (e) {
+    if (building) return;
+    lastForm = { method: methodOf(e.target, null), body: new URLSearchParams(e.formData).toString() };
+  });
+  window.zandrelTakeForm = function () {
+    var form = lastForm;
+    lastForm = null;
+    return form;
+  };
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    runner = channel.objects.runner;
+    window.zandrelCommandsReady = true;
+  });
+})();
+)JS";
+
+std::string ToBytes(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+// Every request to the command scheme is refused: a command is never loaded.
+class HtmlCommandScheme final : public QWebEngineUrlSchemeHandler {
+public:
+    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
+    void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+// The one object the channel offers: one call, a command.
+class HtmlCommandChannel final : public QObject {
+    Q_OBJECT
+public:
+    explicit HtmlCommandChannel(HtmlBrowser* browser) : QObject(browser), m_browser(browser) {}
+    Q_INVOKABLE void command(const QString& address, const QString& body) { m_browser->OnChannelCommand(address, body); }
+
+private:
+    HtmlBrowser* m_browser;
+};
+
+class HtmlPage final : public QWebEnginePage {
+public:
+    HtmlPage(HtmlBrowser* browser, QWebEngineProfile* profile) : QWebEnginePage(profile, browser), m_browser(browser) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        return m_browser->OnNavigationRequest(url, type, isMainFrame);
+    }
+    // No pop-up windows.
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+    // The pages' console is not the runner's log.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    HtmlBrowser* m_browser;
+};
+
+HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
+    static ProcessSetup setup;
+    static bool prepared = false;
+    if (prepared) return setup;
+    prepared = true;
+
+    QWebEngineUrlScheme scheme(COMMAND_SCHEME);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // No developer tools, whatever the environment asks.
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    QList<QByteArray> flags;
+    for (const QByteArray& flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' '))
+        if (!flag.isEmpty() && !flag.startsWith("--remote-debugging") && !flag.startsWith("--auto-open-devtools"))
+            flags.append(flag);
+    // Drawn offscreen there is no GPU to ask for.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        flags.append("--disable-gpu");
+        setup.softwareRendering = true;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));
+    // The browser's sandbox cannot start as root; anyone else keeps it.
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        setup.sandboxOff = true;
+    }
+    return setup;
+}
+
+HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
+    // A profile without a storage name is off the record.
+    m_profile = new QWebEngineProfile(this);
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setSpellCheckEnabled(false);
+    m_profile->installUrlSchemeHandler(COMMAND_SCHEME, new HtmlCommandScheme(m_profile));
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this,
+            [](QWebEngineDownloadRequest* download) { download->cancel(); });
+
+    QWebEngineSettings* settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+    settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+    settings->setAttribute(QWebEngineSettings::NavigateOnDropEnabled, false);
+    settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
+    settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, false);
+    settings->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
+    settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+
+    m_page = new HtmlPage(this, m_profile);
+    connect(m_page, &QWebEnginePage::featurePermissionRequested, m_page,
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+                m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            });
+    connect(m_page, &QWebEnginePage::fileSystemAccessRequested, m_page,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(m_page, &QWebEnginePage::registerProtocolHandlerRequested, m_page,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(m_page, &QWebEnginePage::fullScreenRequested, m_page,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
+    connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlBrowser::OnLoadFinished);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { OnRenderProcessTerminated(status); });
+
+    m_channel = new QWebChannel(m_page);
+    m_bridge = new HtmlCommandChannel(this);
+    m_channel->registerObject(QStringLiteral("runner"), m_bridge);
+    m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
+
+    QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    channelScript.open(QIODevice::ReadOnly);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("zandrel-commands"));
+    script.setSourceCode(QString::fromUtf8(channelScript.readAll()) + QString::fromUtf8(COMMAND_SCRIPT));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    m_page->scripts().insert(script);
+
+    setPage(m_page);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    installEventFilter(this);
+}
+
+HtmlBrowser::~HtmlBrowser() {
+    // The page goes before its profile; callbacks it still owes answer
+    // "failed" and deliver nothing.
+    m_destroying = true;
+    delete m_page;
+    m_page = nullptr;
+}
+
+void HtmlBrowser::SetCommandFolders(const std::vector<std::string>& folders) {
+    m_commandFolders.clear();
+    for (const std::string& folder : folders) {
+        if (folder.empty()) continue;
+        std::error_code error;
+        std::string canonical = std::filesystem::weakly_canonical(folder, error).string();
+        if (error || canonical.empty()) continue;
+        if (canonical.back() != '/') canonical += '/';
+        m_commandFolders.push_back(canonical);
+    }
+}
+
+bool HtmlBrowser::IsCommandPage(const QUrl& url) const {
+    if (!url.isLocalFile()) return false;
+    std::error_code error;
+    const std::string path =
+        std::filesystem::weakly_canonical(QFile::encodeName(url.toLocalFile()).toStdString(), error).string();
+    if (error) return false;
+    return std::any_of(m_commandFolders.begin(), m_commandFolders.end(),
+                       [&](const std::string& folder) { return path.compare(0, folder.size(), folder) == 0; });
+}
+
+void HtmlBrowser::Navigate(const std::string& path) {
+    m_page->load(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+}
+
+bool HtmlBrowser::OnNavigationRequest(const QUrl& url, int type, bool) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String(COMMAND_SCHEME)) {
+        if (IsCommandPage(m_page->url())) {
+            Pending pending;
+            pending.command.address = ToBytes(QString::fromLatin1(url.toEncoded()));
+            pending.command.escaped = true;
+            if (type == QWebEnginePage::NavigationTypeFormSubmitted) {
+                pending.ready = false;
+                pending.serial = ++m_serial;
+                TakeFormBody(pending.serial);
+            }
+            m_pending.push_back(std::move(pending));
+            Deliver();
+        }
+        return false;
+    }
+    // Local pages only: the runner fetches nothing remote.
+    return scheme == QLatin1String("file") || scheme == QLatin1String("about") || scheme == QLatin1String("data") ||
+           scheme == QLatin1String("blob");
+}
+
+void HtmlBrowser::TakeFormBody(std::uint64_t serial) {
+    QPointer<HtmlBrowser> self(this);
+    m_page->runJavaScript(QStringLiteral("typeof zandrelTakeForm === 'function' ? zandrelTakeForm() : null"),
+                          QWebEngineScript::ApplicationWorld, [self, serial](const QVariant& result) {
+                              if (!self) return;
+                              for (Pending& pending : self->m_pending) {
+                                  if (pending.serial != serial) continue;
+                                  const QVariantMap form = result.toMap();
+                                  if (form.value(QStringLiteral("method")).toString() == QLatin1String("post"))
+                                      pending.command.body = ToBytes(form.value(QStringLiteral("body")).toString());
+                                  pending.ready = true;
+                              }
+                              self->Deliver();
+                          });
+}
+
+void HtmlBrowser::OnChannelCommand(const QString& address, const QString& body) {
+    if (!IsCommandPage(m_page->url())) return;
+    Pending pending;
+    pending.command.address = ToBytes(address);
+    pending.command.body = ToBytes(body);
+    m_pending.push_back(std::move(pending));
+    Deliver();
+}
+
+void HtmlBrowser::OnLoadFinished(bool ok) {
+    if (ok) m_hasDocument = true;
+    if (m_crashed) {
+        m_crashed = false;
+        emit pageProcessCrashed();
+        return;
+    }
+    const QUrl url = m_page->url();
+    if (!ok || !url.isLocalFile()) return;
+    m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
+    Pending pending;
+    pending.isLoad = true;
+    pending.path = m_lastPath;
+    m_pending.push_back(std::move(pending));
+    Deliver();
+}
+
+void HtmlBrowser::OnRenderProcessTerminated(int status) {
+    if (status == QWebEnginePage::NormalTerminationStatus) return;
+    // A blank page takes its place, so that the runner can still show its
+    // own page; the crash is told once it is there.
+    m_crashed = true;
+    m_page->setHtml(QStringLiteral("<html><body></body></html>"));
+}
+
+void HtmlBrowser::Deliver() {
+    if (m_delivering || m_destroying) return;
+    m_delivering = true;
+    while (!m_pending.empty() && m_pending.front().ready) {
+        Pending pending = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (pending.isLoad) {
+            if (m_onLoaded) m_onLoaded(pending.path);
+        } else if (m_onCommand) {
+            m_onCommand(pending.command);
+        }
+    }
+    m_delivering = false;
+}
+
+void HtmlBrowser::GetBodyHtml(BodyRead done) {
+    if (!m_hasDocument) {
+        done(false, {});
+        return;
+    }
+    QPointer<HtmlBrowser> self(this);
+    m_page->runJavaScript(QStringLiteral("(function () { var b = document.body; return b ? b.innerHTML : null; })()"),
+                          QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
+                              const bool ok = self && !self->m_destroying && result.typeId() == QMetaType::QString;
+                              done(ok, ok ? ToBytes(result.toString()) : std::string());
+                          });
+}
+
+void HtmlBrowser::SetBodyHtml(const std::string& html, bool replace, BodyWrite done) {
+    if (!m_hasDocument) {
+        done(false);
+        return;
+    }
+    const QString script =
+        QStringLiteral("(function (html, replace) { var b = document.body; if (!b) return false;"
+                       " b.innerHTML = replace ? html : b.innerHTML + html; return true; })(%1, %2)")
+            .arg(ScriptLiteral(QString::fromStdString(html)), replace ? QStringLiteral("true") : QStringLiteral("false"));
+    QPointer<HtmlBrowser> self(this);
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
+        done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
+    });
+}
+
+QString HtmlBrowser::ScriptLiteral(const QString& text) {
+    QString out;
+    out.reserve(text.size() + 2);
+    out += QLatin1Char('"');
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '"' || u == '\\') {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (u < 0x20 || u >= 0x7f || u == '<' || u == '>' || u == '/') {
+            // Line ends, separators and everything beyond ASCII as numbers.
+            out += QStringLiteral("\\u%1").arg(static_cast<unsigned>(u), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    out += QLatin1Char('"');
+    return out;
+}
+
+void HtmlBrowser::ChangeFontSize(int delta) {
+    SetFontSize(std::clamp(m_fontSize + delta, 0, FONT_SIZE_COUNT - 1));
+}
+
+void HtmlBrowser::SetFontSize(int size) {
+    m_fontSize = std::clamp(size, 0, FONT_SIZE_COUNT - 1);
+    m_fontSizeChanged = true;
+    setZoomFactor(FONT_ZOOM[m_fontSize]);
+}
+
+QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    auto* group = new QActionGroup(menu);
+    for (int level = 0; level < FONT_SIZE_COUNT; ++level) {
+        QAction* action = menu->addAction(QStringLiteral("Taille de police : %1").arg(level + 1));
+        action->setObjectName(QStringLiteral("c%1").arg(ID_FONT_SIZE + level));
+        action->setCheckable(true);
+        action->setChecked(m_fontSizeChanged && level == m_fontSize);
+        group->addAction(action);
+        QPointer<HtmlBrowser> self(this);
+        connect(action, &QAction::triggered, this, [self, level] {
+            if (self) self->SetFontSize(level);
+        });
+    }
+    // Until the subject chooses, no entry is checked.
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    return menu;
+}
+
+void HtmlBrowser::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = CreateFontSizeMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // Centred on the pointer.
+    QPoint at = event->globalPos();
+    at.rx() -= menu->sizeHint().width() / 2;
+    menu->popup(at);
+    event->accept();
+}
+
+void HtmlBrowser::childEvent(QChildEvent* event) {
+    // The widget that draws the page and takes its keys is made by the
+    // engine when the first page comes: its keys are watched too.
+    if (event->type() == QEvent::ChildAdded && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+    QWebEngineView::childEvent(event);
+}
+
+bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) emit keyPressed(key->key());
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::KeypadModifier)) {
+            if (key->key() == Qt::Key_Plus) {
+                ChangeFontSize(+1);
+                return true;
+            }
+            if (key->key() == Qt::Key_Minus) {
+                ChangeFontSize(-1);
+                return true;
+            }
+        }
+    }
+    return QWebEngineView::eventFilter(watched, event);
+}
+
+#include "HtmlBrowser.moc"

@@ -1,0 +1,149 @@
+#pragma once
+// The web view of the page window. It shows the experimenter's local pages and
+// turns their "command::" links and forms into commands instead of navigating:
+// a script injected into a world of its own catches the click or the submit,
+// cancels it and hands the address (and a post form's body) over a web channel
+// that the pages' own scripts cannot see. A navigation to a "command::" address
+// that still comes (a script changing the location, a click before the channel
+// is up, a form sent by a script) is refused and taken from its escaped
+// address. Commands are taken only from pages loaded from the folders the
+// owner names.
+//
+// The profile is off the record: nothing a subject typed survives the window
+// or is offered to the next subject. No pop-up, download, permission or
+// developer tool is granted, and no remote address is loaded.
+//
+// Everything here runs on the GUI thread; body reads and writes answer
+// through callbacks, since the page runs in another process.
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineView>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QWebEngineProfile;
+class QWebChannel;
+
+// A command given by a page. address is the link's or the form's address as
+// the page wrote it (escaped false), or as the browser escaped it on its way
+// to a navigation (escaped true); body is a post form's fields, encoded as the
+// browser posts them ("age=23&answer=yes"), empty for a link.
+struct HtmlCommand {
+    std::string address;
+    std::string body;
+    bool escaped = false;
+};
+
+class HtmlBrowser : public QWebEngineView {
+    Q_OBJECT
+public:
+    // Zoom levels 0 to 4; 2 is the normal size.
+    static constexpr int FONT_SIZE_COUNT = 5;
+    static constexpr int FONT_SIZE_NORMAL = 2;
+    // The font-size menu's commands are ID_FONT_SIZE + level.
+    static constexpr int ID_FONT_SIZE = 1000;
+
+    // What PrepareProcess did.
+    struct ProcessSetup {
+        bool sandboxOff = false;       // running as root: the browser's sandbox cannot start
+        bool softwareRendering = false;  // offscreen: no GPU
+    };
+    // Must run before the application object exists: registers the "command"
+    // scheme and sets the engine's switches. Later calls do nothing more.
+    static ProcessSetup PrepareProcess();
+
+    explicit HtmlBrowser(QWidget* parent = nullptr);
+    ~HtmlBrowser() override;
+
+    // The folders whose pages may give commands (the script's and the
+    // stimuli folder). None: no page may.
+    void SetCommandFolders(const std::vector<std::string>& folders);
+    bool IsCommandPage(const QUrl& url) const;
+
+    // Called with every command, in the order the subject gave them, and with
+    // the local path of every page that finished loading. Set them before the
+    // first page.
+    void SetCommandHandler(std::function<void(const HtmlCommand&)> handler) { m_onCommand = std::move(handler); }
+    void SetLoadHandler(std::function<void(const std::string& path)> handler) { m_onLoaded = std::move(handler); }
+
+    // Loads a local page (a path in the file system's encoding).
+    void Navigate(const std::string& path);
+    // The local path of the last page that loaded; "" before the first.
+    std::string GetLastUrl() const { return m_lastPath; }
+
+    // The loaded document's body. done(false, ...) when there is no body (no
+    // page loaded yet) or the page went away. Texts cross as UTF-8.
+    using BodyRead = std::function<void(bool ok, const std::string& html)>;
+    using BodyWrite = std::function<void(bool ok)>;
+    void GetBodyHtml(BodyRead done);
+    // The body's content becomes html (replace) or gets html appended.
+    void SetBodyHtml(const std::string& html, bool replace, BodyWrite done);
+    void PutBodyHtml(const std::string& html, BodyWrite done) { SetBodyHtml(html, true, std::move(done)); }
+
+    // Zoom: the level last applied (the normal size until the subject changes
+    // it) and whether the subject has changed it.
+    int GetFontSize() const { return m_fontSize; }
+    bool FontSizeChanged() const { return m_fontSizeChanged; }
+    void ChangeFontSize(int delta);
+    void SetFontSize(int size);
+    // The right-click menu: one entry per level ("Taille de police : 1" ...),
+    // the current one checked once the subject has chosen a size.
+    QMenu* CreateFontSizeMenu(QWidget* parent);
+
+    // Escapes a text into a script string literal, so that nothing in it is
+    // ever read as script.
+    static QString ScriptLiteral(const QString& text);
+
+signals:
+    // Every key that goes down in the page (not its repeats), as a Qt key.
+    void keyPressed(int key);
+    // The page's process ended abnormally; a blank page has replaced it.
+    void pageProcessCrashed();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
+private:
+    friend class HtmlPage;
+    friend class HtmlCommandChannel;
+    bool OnNavigationRequest(const QUrl& url, int type, bool mainFrame);
+    void OnChannelCommand(const QString& address, const QString& body);
+    void OnLoadFinished(bool ok);
+    void OnRenderProcessTerminated(int status);
+    void TakeFormBody(std::uint64_t serial);
+
+    // Commands and loads leave in the order they came; a refused form post
+    // holds its place until its body has been read from the page.
+    struct Pending {
+        bool isLoad = false;
+        std::string path;  // of a load
+        HtmlCommand command;
+        bool ready = true;
+        std::uint64_t serial = 0;  // of a form post waiting for its body
+    };
+    void Deliver();
+
+    QWebEngineProfile* m_profile = nullptr;
+    QWebEnginePage* m_page = nullptr;
+    QWebChannel* m_channel = nullptr;
+    QObject* m_bridge = nullptr;
+    std::vector<std::string> m_commandFolders;  // canonical, each ending with "/"
+    std::function<void(const HtmlCommand&)> m_onCommand;
+    std::function<void(const std::string&)> m_onLoaded;
+    std::deque<Pending> m_pending;
+    std::string m_lastPath;
+    int m_fontSize = FONT_SIZE_NORMAL;
+    bool m_fontSizeChanged = false;
+    std::uint64_t m_serial = 0;
+    bool m_hasDocument = false;  // a page (or the blank one after a crash) has loaded
+    bool m_crashed = false;
+    bool m_delivering = false;
+    bool m_destroying = false;
+};

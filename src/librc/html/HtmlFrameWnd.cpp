@@ -1,0 +1,41 @@
+#include "HtmlFrameWnd.h"
+
+#include <QCloseEvent>
+#include <algorithm>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "HtmlBrowser.h"
+
+HtmlFrameWnd::HtmlFrameWnd() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_browser = new HtmlBrowser(this);
+    layout->addWidget(m_browser);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect rect = PageRect(screen ? screen->geometry() : QRect(0, 0, 800, 600));
+    resize(rect.size());
+    move(rect.topLeft());
+}
+
+HtmlFrameWnd::~HtmlFrameWnd() = default;
+
+QRect HtmlFrameWnd::PageRect(const QRect& screen) {
+    return QRect(0, 0, screen.width(), std::max(1, screen.height() - STRIP_HEIGHT));
+}
+
+void HtmlFrameWnd::ShowPage() {
+    show();
+    raise();
+    activateWindow();
+    m_browser->setFocus();
+}
+
+void HtmlFrameWnd::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closed();
+}

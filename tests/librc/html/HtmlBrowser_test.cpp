@@ -1,0 +1,368 @@
+// The page window through the real web view, offscreen: commands from links
+// and forms clicked with the mouse on the view's focus proxy or sent by page
+// scripts, loads, body reads and writes, zoom, keys, and what the window
+// refuses to do.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "HtmlBrowser.h"
+#include "HtmlFrameWnd.h"
+#include "TestSupport.h"
+#include "UiHarness.h"
+#include "WebEngineTestEnv.h"
+
+namespace {
+
+struct Environment {
+    testsupport::TempDir root;
+    std::string pages;    // commands are taken from here
+    std::string outside;  // and not from here
+};
+
+Environment& Env() {
+    static Environment* env = [] {
+        auto* e = new Environment();
+        testsupport::RemoveAtExit(e->root.path());
+        std::filesystem::create_directories(e->root.path() / "pages");
+        std::filesystem::create_directories(e->root.path() / "outside");
+        e->pages = e->root.file("pages") + "/";
+        e->outside = e->root.file("outside") + "/";
+        webtest::EnsureApplication();
+        return e;
+    }();
+    return *env;
+}
+
+// Links stacked 30 pixels apart from the top, then a post form.
+const char* const kLinks[] = {
+    "command::show_template%3Cpage2.htm%3E",
+    "COMMAND::{ID=2}PLAY_SOUND<tone.wav>",
+    "command::%7BID=2%7DPLAY_SOUND%3Ctone.wav%3E",
+    "COMMAND::X%2FY",
+    "http://h/COMMAND::A",
+    "command::finished",
+};
+constexpr int kLinkCount = sizeof(kLinks) / sizeof(kLinks[0]);
+constexpr int kFormTop = 30 * kLinkCount + 10;
+
+std::string PageHtml() {
+    std::string html = "<html><head><title>page</title></head><body style=\"margin:0\">\n";
+    for (int i = 0; i < kLinkCount; ++i)
+        html += "<a id=\"l" + std::to_string(i) + "\" href=\"" + kLinks[i] +
+                "\" style=\"position:absolute;left:0;top:" + std::to_string(30 * i) +
+                "px;width:300px;height:28px;display:block\">link " + std::to_string(i) + "</a>\n";
+    html += "<form id=\"f\" method=\"post\" action=\"COMMAND::POST_RESPONSES\" style=\"position:absolute;left:0;top:" +
+            std::to_string(kFormTop) +
+            "px\"><input name=\"age\" value=\"23\"><input name=\"answer\" value=\"yes\">"
+            "<input id=\"s\" type=\"submit\" value=\"Send\" style=\"display:block;width:200px;height:28px\"></form>\n";
+    html += "</body></html>\n";
+    return html;
+}
+
+class PageWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Env();
+        testsupport::WriteAll(Env().pages + "page.htm", PageHtml());
+        testsupport::WriteAll(Env().outside + "page.htm", PageHtml());
+        m_frame = new HtmlFrameWnd();
+        browser()->SetCommandFolders({Env().pages});
+        browser()->SetCommandHandler([this](const HtmlCommand& c) { m_commands.push_back(c); });
+        browser()->SetLoadHandler([this](const std::string& path) { m_loads.push_back(path); });
+        QObject::connect(browser(), &HtmlBrowser::keyPressed, [this](int key) { m_keys.push_back(key); });
+        m_frame->ShowPage();
+    }
+    void TearDown() override { delete m_frame.data(); }
+
+    HtmlBrowser* browser() const { return m_frame->GetBrowser(); }
+    QWidget* proxy() const { return browser()->focusProxy() ? browser()->focusProxy() : browser(); }
+
+    // Loads a page and waits until it has loaded and its commands are taken
+    // without navigating.
+    void Load(const std::string& path) {
+        const size_t before = m_loads.size();
+        browser()->Navigate(path);
+        ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > before; }));
+        ASSERT_TRUE(uitest::WaitFor(
+            [&] { return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool(); }));
+    }
+    QVariant Run(const QString& script, quint32 world = QWebEngineScript::MainWorld) {
+        QVariant value;
+        bool done = false;
+        browser()->page()->runJavaScript(script, world, [&](const QVariant& v) {
+            value = v;
+            done = true;
+        });
+        EXPECT_TRUE(uitest::WaitFor([&] { return done; }));
+        return value;
+    }
+    void ClickAt(int y) { QTest::mouseClick(proxy(), Qt::LeftButton, Qt::NoModifier, QPoint(10, y)); }
+    void ClickLink(int index) { ClickAt(30 * index + 10); }
+    bool WaitCommands(size_t count) { return uitest::WaitFor([&] { return m_commands.size() >= count; }); }
+
+    QPointer<HtmlFrameWnd> m_frame;
+    std::vector<HtmlCommand> m_commands;
+    std::vector<std::string> m_loads;
+    std::vector<int> m_keys;
+};
+
+TEST_F(PageWindow, ClickedCommandLinksGiveTheirAddressAsWritten) {
+    Load(Env().pages + "page.htm");
+    ASSERT_EQ(m_loads.back(), Env().pages + "page.htm");
+    // The remote link (4) is neither a command nor followed; the last link
+    // shows that nothing came between.
+    for (int i = 0; i < kLinkCount; ++i) ClickLink(i);
+    ASSERT_TRUE(WaitCommands(kLinkCount - 1));
+    ASSERT_EQ(m_commands.size(), static_cast<size_t>(kLinkCount - 1));
+    int c = 0;
+    for (int i = 0; i < kLinkCount; ++i) {
+        if (i == 4) continue;
+        SCOPED_TRACE(kLinks[i]);
+        EXPECT_EQ(m_commands[c].address, kLinks[i]);
+        EXPECT_EQ(m_commands[c].body, "");
+        EXPECT_FALSE(m_commands[c].escaped);
+        ++c;
+    }
+    // The page stayed: no load, the same document.
+    EXPECT_EQ(m_loads.size(), 1u);
+    EXPECT_EQ(Run("document.title").toString(), "page");
+}
+
+TEST_F(PageWindow, PostFormGivesItsActionAndBodyAndThePageStays) {
+    Load(Env().pages + "page.htm");
+    ClickAt(kFormTop + 40);  // the submit button, below the two fields
+    ASSERT_TRUE(WaitCommands(1));
+    EXPECT_EQ(m_commands[0].address, "COMMAND::POST_RESPONSES");
+    EXPECT_EQ(m_commands[0].body, "age=23&answer=yes");
+    EXPECT_FALSE(m_commands[0].escaped);
+    // A link clicked after it arrives after it, and the page never reloaded.
+    ClickLink(5);
+    ASSERT_TRUE(WaitCommands(2));
+    EXPECT_EQ(m_commands[1].address, "command::finished");
+    EXPECT_EQ(m_loads.size(), 1u);
+    EXPECT_EQ(Run("document.getElementById('f') !== null").toBool(), true);
+}
+
+TEST_F(PageWindow, CommandsSentByPageScriptsAreRefusedNavigationsTakenOnceInOrder) {
+    Load(Env().pages + "page.htm");
+    // A form sent by script keeps its body; a location change is taken from
+    // the escaped address; a link clicked by script goes through the channel.
+    Run("document.getElementById('f').submit()");
+    Run("location.href = 'command::show_template%3Cpage2.htm%3E'");
+    Run("document.getElementById('l5').click()");
+    ASSERT_TRUE(WaitCommands(3));
+    EXPECT_EQ(m_commands[0].address, "command::POST_RESPONSES");
+    EXPECT_EQ(m_commands[0].body, "age=23&answer=yes");
+    EXPECT_TRUE(m_commands[0].escaped);
+    EXPECT_EQ(m_commands[1].address, "command::show_template%3Cpage2.htm%3E");
+    EXPECT_EQ(m_commands[1].body, "");
+    EXPECT_TRUE(m_commands[1].escaped);
+    EXPECT_EQ(m_commands[2].address, "command::finished");
+    EXPECT_FALSE(m_commands[2].escaped);
+    // One more click shows that no command came twice.
+    ClickLink(0);
+    ASSERT_TRUE(WaitCommands(4));
+    EXPECT_EQ(m_commands.size(), 4u);
+    EXPECT_EQ(m_commands[3].address, kLinks[0]);
+    EXPECT_EQ(m_loads.size(), 1u);
+}
+
+TEST_F(PageWindow, TwoQuickClicksArriveInTheirOrder) {
+    Load(Env().pages + "page.htm");
+    ClickLink(3);
+    ClickLink(1);
+    ASSERT_TRUE(WaitCommands(2));
+    EXPECT_EQ(m_commands[0].address, kLinks[3]);
+    EXPECT_EQ(m_commands[1].address, kLinks[1]);
+}
+
+TEST_F(PageWindow, PagesOutsideTheCommandFoldersGiveNoCommand) {
+    Load(Env().outside + "page.htm");
+    ClickLink(0);
+    Run("location.href = 'command::finished'");
+    Run("document.getElementById('f').submit()");
+    Load(Env().pages + "page.htm");
+    ClickLink(5);
+    ASSERT_TRUE(WaitCommands(1));
+    ASSERT_EQ(m_commands.size(), 1u);
+    EXPECT_EQ(m_commands[0].address, "command::finished");
+    EXPECT_FALSE(m_commands[0].escaped);
+}
+
+TEST_F(PageWindow, OnlySuccessfulLocalLoadsCount) {
+    Load(Env().pages + "page.htm");
+    // A missing page and a remote address load nothing.
+    browser()->Navigate(Env().pages + "missing.htm");
+    Run("location.href = 'http://h/x.htm'");
+    Load(Env().outside + "page.htm");
+    ASSERT_EQ(m_loads.size(), 2u);
+    EXPECT_EQ(m_loads[0], Env().pages + "page.htm");
+    EXPECT_EQ(m_loads[1], Env().outside + "page.htm");
+    EXPECT_EQ(browser()->GetLastUrl(), Env().outside + "page.htm");
+}
+
+TEST_F(PageWindow, PageScriptsSeeNeitherTheChannelNorTheInjectedScript) {
+    Load(Env().pages + "page.htm");
+    EXPECT_EQ(Run("typeof qt").toString(), "undefined");
+    EXPECT_EQ(Run("typeof zandrelTakeForm").toString(), "undefined");
+    EXPECT_EQ(Run("typeof qt", QWebEngineScript::ApplicationWorld).toString(), "object");
+}
+
+TEST_F(PageWindow, NoPopUpAndNothingKept) {
+    Load(Env().pages + "page.htm");
+    EXPECT_TRUE(browser()->page()->profile()->isOffTheRecord());
+    EXPECT_EQ(Run("window.open('page.htm') === null").toBool(), true);
+    EXPECT_EQ(QApplication::topLevelWidgets().count(m_frame.data()), 1);
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<HtmlFrameWnd*>(w)) ++windows;
+    EXPECT_EQ(windows, 1);
+}
+
+TEST_F(PageWindow, BodyIsReadAndWrittenAndItsTextNeverRunsAsScript) {
+    bool done = false, ok = true;
+    // No page yet: no body.
+    browser()->SetBodyHtml("<p>x</p>", true, [&](bool result) { ok = result; done = true; });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(ok);
+    Load(Env().pages + "page.htm");
+
+    auto set = [&](const std::string& html, bool replace) {
+        bool finished = false, result = false;
+        browser()->SetBodyHtml(html, replace, [&](bool r) { result = r; finished = true; });
+        EXPECT_TRUE(uitest::WaitFor([&] { return finished; }));
+        return result;
+    };
+    auto get = [&] {
+        bool finished = false;
+        std::string body;
+        browser()->GetBodyHtml([&](bool r, const std::string& html) {
+            EXPECT_TRUE(r);
+            body = html;
+            finished = true;
+        });
+        EXPECT_TRUE(uitest::WaitFor([&] { return finished; }));
+        return body;
+    };
+    const std::string tricky = "<p>\"); document.title = 'hacked'; (\" \\ </script> \xe2\x80\xa8 chien \xc3\xa9</p>";
+    EXPECT_TRUE(set(tricky, true));
+    EXPECT_EQ(get(), "<p>\"); document.title = 'hacked'; (\" \\  \xe2\x80\xa8 chien \xc3\xa9</p>");
+    EXPECT_TRUE(set("<p>more</p>", false));
+    EXPECT_EQ(get(), "<p>\"); document.title = 'hacked'; (\" \\  \xe2\x80\xa8 chien \xc3\xa9</p><p>more</p>");
+    EXPECT_EQ(Run("document.title").toString(), "page");
+}
+
+TEST_F(PageWindow, ZoomStartsAtTheNormalSizeAndStaysInItsLevels) {
+    Load(Env().pages + "page.htm");
+    EXPECT_EQ(browser()->GetFontSize(), HtmlBrowser::FONT_SIZE_NORMAL);
+    EXPECT_DOUBLE_EQ(browser()->zoomFactor(), 1.0);
+    {
+        std::unique_ptr<QMenu> menu(browser()->CreateFontSizeMenu(nullptr));
+        ASSERT_EQ(menu->actions().size(), 5);
+        EXPECT_EQ(menu->actions()[0]->text(), "Taille de police : 1");
+        EXPECT_EQ(menu->actions()[4]->text(), "Taille de police : 5");
+        for (QAction* a : menu->actions()) EXPECT_FALSE(a->isChecked());
+    }
+    const Qt::KeyboardModifiers ctrlPad = Qt::ControlModifier | Qt::KeypadModifier;
+    struct Step {
+        Qt::Key key;
+        int level;
+    };
+    // The first Ctrl + plus gives the next size up, not the smallest.
+    const Step steps[] = {{Qt::Key_Plus, 3}, {Qt::Key_Plus, 4}, {Qt::Key_Plus, 4}, {Qt::Key_Minus, 3},
+                          {Qt::Key_Minus, 2}, {Qt::Key_Minus, 1}, {Qt::Key_Minus, 0}, {Qt::Key_Minus, 0}};
+    for (const Step& step : steps) {
+        QTest::keyClick(proxy(), step.key, ctrlPad);
+        EXPECT_EQ(browser()->GetFontSize(), step.level);
+    }
+    EXPECT_DOUBLE_EQ(browser()->zoomFactor(), 0.75);
+    // Plus without Ctrl is the page's.
+    QTest::keyClick(proxy(), Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(browser()->GetFontSize(), 0);
+    std::unique_ptr<QMenu> menu(browser()->CreateFontSizeMenu(nullptr));
+    EXPECT_TRUE(menu->actions()[0]->isChecked());
+    uitest::Command(menu.get(), 1003)->trigger();
+    EXPECT_EQ(browser()->GetFontSize(), 3);
+    EXPECT_DOUBLE_EQ(browser()->zoomFactor(), 1.25);
+}
+
+TEST_F(PageWindow, RightClickShowsTheFontSizeMenu) {
+    Load(Env().pages + "page.htm");
+    QTest::mouseClick(proxy(), Qt::RightButton, Qt::NoModifier, QPoint(400, 400));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(uitest::WaitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+        return menu != nullptr;
+    }));
+    ASSERT_EQ(menu->actions().size(), 5);
+    uitest::Command(menu, 1001)->trigger();
+    menu->close();
+    EXPECT_EQ(browser()->GetFontSize(), 1);
+}
+
+TEST_F(PageWindow, KeysOfThePageAreTold) {
+    Load(Env().pages + "page.htm");
+    QTest::keyClick(proxy(), Qt::Key_Space);
+    QTest::keyClick(proxy(), Qt::Key_Escape);
+    ASSERT_GE(m_keys.size(), 2u);
+    EXPECT_EQ(m_keys[0], Qt::Key_Space);
+    EXPECT_EQ(m_keys[1], Qt::Key_Escape);
+}
+
+TEST_F(PageWindow, CrashedPageProcessIsToldAndABlankPageTakesItsPlace) {
+    Load(Env().pages + "page.htm");
+    bool crashed = false;
+    QObject::connect(browser(), &HtmlBrowser::pageProcessCrashed, [&] { crashed = true; });
+    const qint64 pid = browser()->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(uitest::WaitFor([&] { return crashed; }));
+    bool done = false, ok = false;
+    browser()->SetBodyHtml("<p>cancelled</p>", true, [&](bool r) { ok = r; done = true; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
+    EXPECT_TRUE(ok);
+    // The blank page is no page of the experiment's.
+    EXPECT_EQ(m_loads.size(), 1u);
+}
+
+TEST(PageFrame, CoversTheScreenAboveTheStripStaysOnTopAndTellsItsClose) {
+    Env();
+    EXPECT_EQ(HtmlFrameWnd::PageRect(QRect(0, 0, 1280, 1024)), QRect(0, 0, 1280, 914));
+    QPointer<HtmlFrameWnd> frame = new HtmlFrameWnd();
+    EXPECT_TRUE(frame->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(frame->windowTitle(), "");
+    frame->ShowPage();
+    EXPECT_EQ(frame->pos(), QPoint(0, 0));
+    bool closed = false;
+    QObject::connect(frame.data(), &HtmlFrameWnd::closed, [&] { closed = true; });
+    frame->close();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(uitest::WaitFor([&] { return frame.isNull(); }));
+}
+
+TEST(PageScript, LiteralsCarryTextOnly) {
+    struct Case {
+        QString text;
+        QString literal;
+    } cases[] = {
+        {"abc", "\"abc\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"</script>", "\"\\u003c\\u002fscript\\u003e\""},
+        {QString("l1\nl2\r") + QChar(0x2028), "\"l1\\u000al2\\u000d\\u2028\""},
+        {QString::fromUtf8("\xc3\xa9"), "\"\\u00e9\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HtmlBrowser::ScriptLiteral(c.text), c.literal) << c.text.toStdString();
+}
+
+}  // namespace

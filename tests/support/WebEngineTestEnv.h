@@ -1,0 +1,59 @@
+#pragma once
+// Included by one file of each test program that shows web pages.
+//
+// The web engine library frees some of its own objects with a delete that
+// does not match their allocation and keeps caches for the life of the
+// process; the sanitizers of the test build are told so in these programs
+// only.
+//
+// The engine shuts down with the application object, and its threads must not
+// outlive it into the process's exit: the program's one application is made
+// after the engine's process settings and destroyed after the last test.
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "HtmlBrowser.h"
+
+#ifndef ZANDREL_WEBENGINE_SUPPRESSIONS
+#error "link zandrel_testsupport, which names the web engine's leak suppressions"
+#endif
+
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    return "alloc_dealloc_mismatch=0:new_delete_type_mismatch=0";
+}
+extern "C" __attribute__((used)) const char* __lsan_default_options() {
+    return "suppressions=" ZANDREL_WEBENGINE_SUPPRESSIONS;
+}
+
+namespace webtest {
+
+inline std::unique_ptr<QApplication>& ApplicationSlot() {
+    static std::unique_ptr<QApplication> app;
+    return app;
+}
+
+class ApplicationEnvironment final : public ::testing::Environment {
+public:
+    void TearDown() override { ApplicationSlot().reset(); }
+};
+
+inline ::testing::Environment* const g_applicationEnvironment =
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+
+// The program's application, made on first use.
+inline QApplication* EnsureApplication() {
+    if (!ApplicationSlot()) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        HtmlBrowser::PrepareProcess();
+        static int argc = 1;
+        static char name[] = "web_test";
+        static char* argv[] = {name, nullptr};
+        ApplicationSlot() = std::make_unique<QApplication>(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+    return ApplicationSlot().get();
+}
+
+}  // namespace webtest
