@@ -6,15 +6,17 @@
 //   "BK_" + two digits          a joystick button, "BK_01" to "BK_32"
 // One table keyed by the keyboard scan code (the set-1 codes that experiment
 // scripts and logs have always used, extended keys as 0x80 + code). Each row
-// also names the same physical key in SDL (USB usage) and in evdev, so any
-// front end can find the row of a key it receives.
+// also names the same physical key by its USB usage (SDL's scancode) and its
+// evdev code (the X11 keycode less 8), so any front end, the runner's SDL
+// input as the editor's key capture, finds the row of a key it receives and
+// gives the same name. Plain C++: nothing here needs SDL or Qt.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 struct KeyRow {
     std::uint32_t scanCode;  // set-1 scan code (extended keys 0x80 + code)
-    int sdlScancode;         // SDL_Scancode of the same key
+    int sdlScancode;         // USB usage of the key, which is SDL's SDL_Scancode
     int evdevCode;           // Linux input event code (X11 keycode - 8)
     const char* vkName;      // "VK_..." name, or nullptr for a key without one
     char usLetter;           // letter or digit the key carries on a US layout, else 0
@@ -31,6 +33,8 @@ public:
     static const KeyRow* FindByScanCode(std::uint32_t scanCode);
     static const KeyRow* FindBySdl(int sdlScancode);
     static const KeyRow* FindByEvdev(int evdevCode);
+    // X11 keycodes are the evdev codes plus 8.
+    static const KeyRow* FindByX11Keycode(int keycode) { return FindByEvdev(keycode - 8); }
 
     // The name of a key as the subject's layout labels it. keycode is the
     // layout's key symbol for the key (an SDL_Keycode: the Unicode character
