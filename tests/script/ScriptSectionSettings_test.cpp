@@ -237,3 +237,48 @@ TEST_F(ScriptSectionSettingsTest, PauseAndCopies)
 }
 
 }  // namespace
+
+namespace {
+
+// The editor's pages append records and items one at a time; the value is
+// composed when the page hands its copy back (a copy or an assignment).
+TEST_F(ScriptSectionSettingsTest, EditorPageAccessorsComposeWhenTheGroupIsCopied)
+{
+    ASSERT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "SOUND_FEEDBACK=<POSITIVE ok.wav><NO_RESPONSE late.wav>\n"
+                   "TRAINING_ORDER=<5 3 8>\n", 1), 1);
+    ScriptSectionSettings page(m_settings);
+    page.ClearInput();
+    EXPECT_TRUE(page.AddInputChoiceKey("NO", "CK_N"));
+    EXPECT_TRUE(page.AddInputChoiceKey("YES", "CK_Y"));
+    EXPECT_TRUE(page.AddInputChoiceKey("YES", "BK_01"));
+    EXPECT_FALSE(page.AddInputChoiceKey("YES", "SPACE"));
+    page.ClearSoundFeedback();
+    page.AddSoundFeedbackItem("no1.wav", LIST_NEGATIVE);
+    page.AddSoundFeedbackItem("#WORD", LIST_POSITIVE);
+    ScriptSectionSettings back;
+    back = page;
+    EXPECT_EQ(back.GetInputKey()->GetValue(), "<NO CK_N><YES CK_Y BK_01>");
+    EXPECT_EQ(back.GetSoundFeedbackKey()->GetValue(), "<POSITIVE #WORD><NEGATIVE no1.wav>");
+
+    std::string definition;
+    int first = 0, last = 0;
+    back.GetTrainingOrderDefinition(definition, &first, &last);
+    EXPECT_EQ(definition, "5 3 8");
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(last, 8);
+    back.GetTrialOrderDefinition(definition, &first, &last);
+    EXPECT_EQ(definition, " ");
+    EXPECT_EQ(last, 10);
+    back.SetTrialOrderRandom(10, -1);
+    EXPECT_EQ(back.GetTrialOrderKey()->GetValue(), "<RANDOM>");
+    back.SetTrialOrderRandom(8, 3);
+    EXPECT_EQ(back.GetTrialOrderKey()->GetValue(), "<RANDOM 3-8>");
+    back.SetTrainingOrderSequence(10, 1);
+    EXPECT_EQ(back.GetTrainingOrderKey()->GetValue(), "<1-10>");
+    back.SetTrainingOrderList("4 2 9  ");
+    EXPECT_EQ(back.GetTrainingOrderKey()->GetValue(), "<4 2 9>");
+    back.SetTrialOrderSequence(7, 3);
+    EXPECT_EQ(back.GetTrialOrderKey()->GetValue(), "<3-7>");
+}
+
+}  // namespace

@@ -101,6 +101,7 @@ public:
     std::string GetInputChoiceKeyName(int i) const { return m_input.GetChoiceKeyName(i); }
     std::string GetInputCategoryOfKey(const char* key) const { return m_input.GetCategoryOfKey(key); }
     ScriptKeyInput* GetInputKey() { return &m_input; }
+    const ScriptKeyInput* GetInputKey() const { return &m_input; }
 
     // Display formats.
     ScriptKeyDisplayFmt* GetInstructionFormatKey() { return &m_instructionFormat; }
@@ -154,6 +155,33 @@ public:
     int SetResponseStatusLevel(int level) { return m_responseStatus.SetMandatoryLevel(level); }
     int SetTrialCommandsLevel(int level) { return m_trialCommands.SetMandatoryLevel(level); }
     int SetBreakInfoLevel(int level) { return m_breakInfo.SetMandatoryLevel(level); }
+
+    // ---- Editor pages: one key rewritten at a time ------------------------
+    // Items and records are appended without composing the key's value; the
+    // value is composed again when the group is copied or assigned, which is
+    // how a page hands its copy back to the script.
+    void ClearInput() { m_input.Clear(); }
+    // false when the key name has no known prefix (logged, nothing added).
+    bool AddInputChoiceKey(const char* category, const char* key) { return m_input.AddChoiceKey(category, key, false); }
+    void ClearTextFeedback() { m_textFeedback.Clear(); }
+    void ClearDisplayFeedback() { m_displayFeedback.Clear(); }
+    void ClearSoundFeedback() { m_soundFeedback.Clear(); }
+    void AddTextFeedbackItem(const char* text, int listFlag) { m_textFeedback.AddItem(listFlag, text, false); }
+    void AddDisplayFeedbackItem(const char* text, int listFlag) { m_displayFeedback.AddItem(listFlag, text, false); }
+    void AddSoundFeedbackItem(const char* text, int listFlag) { m_soundFeedback.AddItem(listFlag, text, false); }
+    // The first block of an order as the order page shows it.
+    void GetTrialOrderDefinition(std::string& text, int* first, int* last) const {
+        m_trialOrder.GetDefinition(text, first, last);
+    }
+    void GetTrainingOrderDefinition(std::string& text, int* first, int* last) const {
+        m_trainingOrder.GetDefinition(text, first, last);
+    }
+    void SetTrialOrderSequence(int last, int first) { m_trialOrder.SetSequence(last, first); }
+    void SetTrainingOrderSequence(int last, int first) { m_trainingOrder.SetSequence(last, first); }
+    void SetTrialOrderList(const char* text) { m_trialOrder.SetList(text); }
+    void SetTrainingOrderList(const char* text) { m_trainingOrder.SetList(text); }
+    void SetTrialOrderRandom(int last, int first) { m_trialOrder.SetRandom(last, first); }
+    void SetTrainingOrderRandom(int last, int first) { m_trainingOrder.SetRandom(last, first); }
 
     // Lines of the section that Write keeps as read (name, value), in file order.
     const std::vector<std::pair<std::string, std::string>>& GetKeptLines() const { return m_keptLines; }
