@@ -383,7 +383,13 @@ bool DirectDraw::DrawBitmapFile(const char* path, int width, int height) {
 
 HRESULT DirectDraw::Flip() {
     if (!m_created || !m_back) return CO_E_NOTINITIALIZED;
-    return SdlHost::Instance().Present(m_window, m_back);
+    std::chrono::steady_clock::time_point handedOver;
+    HRESULT result = SdlHost::Instance().Present(m_window, m_back, &handedOver);
+    if (result == S_OK) {
+        m_lastPresent = handedOver;
+        ++m_presentCount;
+    }
+    return result;
 }
 
 HRESULT DirectDraw::ReleaseAll() {

@@ -8,6 +8,7 @@
 // Text bytes are shown as UTF-8 when they are valid UTF-8, else as
 // Windows-1252. Fonts are found by name through fontconfig; the font height is
 // the cell height (line height) in pixels.
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,6 +62,10 @@ public:
     static bool CanReadBitmapFile(const char* path);
     // Shows the page; CO_E_NOTINITIALIZED before a successful Create.
     HRESULT Flip();
+    // The instant the last successful Flip handed its page to the display,
+    // and how many Flips succeeded.
+    std::chrono::steady_clock::time_point GetLastPresent() const { return m_lastPresent; }
+    std::uint64_t GetPresentCount() const { return m_presentCount; }
     HRESULT ReleaseAll();
     const char* GetErrorText(HRESULT code);
     DevWindow GetWindow() const { return m_window; }
@@ -96,4 +101,6 @@ private:
     COLORREF m_background = 0;
     std::vector<std::string> m_lines;
     std::string m_errorText;
+    std::chrono::steady_clock::time_point m_lastPresent{};
+    std::uint64_t m_presentCount = 0;
 };

@@ -28,6 +28,7 @@ struct SdlHost::Window {
     int frameWidth = 0;
     int frameHeight = 0;
     DevWindow id = 0;
+    bool driverSync = false;
 };
 
 void KeyBuffer::Push(const RawKeyEvent& event) {
@@ -80,6 +81,12 @@ void SdlHost::Main() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // Where the driver has no vertical sync of its own, SDL would imitate one
+    // by sleeping to the next refresh inside every present: the page is then
+    // on the screen well before the present returns, and whatever is timed
+    // from it (the origin of reaction times) starts late. Never wanted, not
+    // even when the environment asks for it.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
     SDL_Init(SDL_INIT_EVENTS);
     SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     m_videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
@@ -269,14 +276,21 @@ DevWindow SdlHost::CreateWindow(int x, int y, int width, int height) {
         auto w = std::make_unique<Window>();
         w->window = SDL_CreateWindow("", x, y, width, height, SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
         if (!w->window) return;
-        // In step with the screen's refresh, a page never shows half drawn.
-        w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_PRESENTVSYNC);
-        if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, 0);
+        // Not created with SDL's vsync flag: without a driver's own sync it
+        // is imitated by a sleep to the next refresh after the page has gone
+        // out (see the hint at start-up).
+        w->renderer = SDL_CreateRenderer(w->window, -1, 0);
         if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
         if (!w->renderer) {
             SDL_DestroyWindow(w->window);
             return;
         }
+        // In step with the screen's refresh where the driver really can be,
+        // so that a page never shows half drawn: an OpenGL renderer's context
+        // is current now, and its driver either syncs its swaps or refuses.
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(w->renderer, &info) == 0 && info.name && std::strncmp(info.name, "opengl", 6) == 0)
+            w->driverSync = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() != 0;
         SDL_RaiseWindow(w->window);
         SDL_SetWindowInputFocus(w->window);
         w->id = SDL_GetWindowID(w->window);
@@ -313,7 +327,7 @@ bool SdlHost::GetClientRect(DevWindow window, int* x, int* y, int* width, int* h
     return found;
 }
 
-HRESULT SdlHost::Present(DevWindow window, SDL_Surface* page) {
+HRESULT SdlHost::Present(DevWindow window, SDL_Surface* page, std::chrono::steady_clock::time_point* handedOver) {
     HRESULT result = E_FAIL;
     Run([&] {
         Window* target = nullptr;
@@ -348,6 +362,9 @@ HRESULT SdlHost::Present(DevWindow window, SDL_Surface* page) {
             }
         }
         SDL_RenderPresent(target->renderer);
+        // Stamped on the host thread as the present returns, before the
+        // caller is woken: the caller's own wake-up is not the page's.
+        if (handedOver) *handedOver = std::chrono::steady_clock::now();
         result = S_OK;
     });
     return result;
@@ -378,6 +395,15 @@ bool SdlHost::ScreenSize(int* width, int* height) {
 
 void SdlHost::SetFrameCapture(bool on) {
     Run([&] { m_capture = on; });
+}
+
+bool SdlHost::DriverSync(DevWindow window) {
+    bool sync = false;
+    Run([&] {
+        for (auto& w : m_windows)
+            if (w->id == window) sync = w->driverSync;
+    });
+    return sync;
 }
 
 bool SdlHost::GetPresentedFrame(DevWindow window, std::vector<std::uint32_t>* pixels, int* width, int* height) {

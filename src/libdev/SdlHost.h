@@ -99,8 +99,13 @@ public:
     // The client area of a window in screen coordinates; false when unknown.
     bool GetClientRect(DevWindow window, int* x, int* y, int* width, int* height);
     // Shows a page (ARGB8888 surface) in a window, scaled to its client area;
-    // returns when presented.
-    HRESULT Present(DevWindow window, SDL_Surface* page);
+    // returns when presented. handedOver (when given) receives the instant
+    // the page went to the display: the present waits for a vertical sync
+    // only where the driver gives a real one, never for an imitated one.
+    HRESULT Present(DevWindow window, SDL_Surface* page,
+                    std::chrono::steady_clock::time_point* handedOver = nullptr);
+    // True when the window's presents wait for the driver's vertical sync.
+    bool DriverSync(DevWindow window);
     // Bits per pixel of the current display mode, 0 when unknown.
     int DisplayBitsPerPixel();
     // Size of the first screen in pixels; false when unknown.

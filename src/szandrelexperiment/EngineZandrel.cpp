@@ -302,6 +302,11 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
     // succeeds does not make it look normal.
     bool stimulusFailed = false;
     const int n = script.GetEventCommandCount();
+    // The instant the last page of this list went to the display, while no
+    // command has waited since: a window opened then counts from it, not
+    // from the moment the engine got round to opening it.
+    std::optional<Clock::time_point> shown;
+    auto presented = [&] { shown = m_view->GetLastPresent(); };
     m_windowDeadline.reset();
     m_windowDelay = 0;
     m_lastWaveDuration = 0;
@@ -318,6 +323,8 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
                     ok = false;
                     stimulusFailed = true;
                     Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_STRING").c_str(), text.c_str());
+                } else {
+                    presented();
                 }
             }
             break;
@@ -333,11 +340,15 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
                     stimulusFailed = true;
                 }
             } else if (m_view) {
-                if (!m_view->FillAndFlip(script.GetImageBkColor()) || !m_view->DrawBitmapFile(path.c_str()) ||
+                // One page, one present: a blank shown first would put the
+                // picture a refresh later than the window's origin.
+                if (!m_view->Fill(script.GetImageBkColor()) || !m_view->DrawBitmapFile(path.c_str()) ||
                     !m_view->Flip()) {
                     ok = false;
                     stimulusFailed = true;
                     Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_FILE").c_str(), path.c_str());
+                } else {
+                    presented();
                 }
             }
             break;
@@ -351,6 +362,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             if (m_view) {
                 if (m_view->FillAndFlip(ColourOfScript(v))) {
                     ok = true;
+                    presented();
                 } else {
                     ok = false;
                     Log("!! %s '%s' !!", Text("IDS_CANNOT_CLEAR_SCREEN").c_str(), p.c_str());
@@ -394,6 +406,9 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             if (ms > 0) {
                 SleepMs(std::min(ms, MAX_WAIT));
                 ok = true;
+                // The subject has seen the page for a while: a window opened
+                // now counts from now.
+                shown.reset();
             } else {
                 // Zero, and a negative time that would otherwise be an endless
                 // sleep, fail the command.
@@ -406,7 +421,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             if (simulation) break;
             int delay = platform::AtoI(script.GetEventParamByName("DELAY", i, trialRow).c_str());
             if (delay == 0) delay = DEFAULT_DELAY;
-            if (m_input.StartAcquisition()) {
+            if (m_input.StartAcquisition(shown)) {
                 // The window lasts DELAY from the origin of its reaction times.
                 m_windowDeadline = m_input.GetAcquisitionOrigin() + std::chrono::milliseconds(delay);
                 m_windowDelay = delay;

@@ -332,6 +332,52 @@ TEST_F(EngineZandrelTest, ScreenCommandsReachTheView) {
     SdlHost::Instance().SetFrameCapture(false);
 }
 
+// The reaction times of a window opened right after a page count from the
+// instant that page went to the display, whatever the present did after it
+// (a renderer pacing itself to the refresh used to delay the origin by up to
+// a refresh, so every answer came out that much too short); after a WAIT they
+// count from the window's opening. A picture is one page, shown once.
+TEST_F(EngineZandrelTest, ResponseOriginIsTheHandOverOfTheLastPage) {
+    struct Case {
+        const char* events;
+        int presents;        // pages shown by the list
+        int originAfterMs;   // -1: the origin is the last hand-over itself
+    };
+    const Case cases[] = {
+        {"X10=CLEAR_SCREEN<0x000000>\r\nX20=DISPLAY_TEXT<word>\r\nX30=GET_INPUT<DELAY 50>\r\n", 2, -1},
+        {"X10=DISPLAY_TEXT<one>\r\nX20=DISPLAY_TEXT<two>\r\nX30=GET_INPUT<DELAY 50>\r\n", 2, -1},
+        {"X10=DISPLAY_FILEBMP<#PICTURE>\r\nX20=GET_INPUT<DELAY 50>\r\n", 1, -1},
+        {"X10=DISPLAY_TEXT<word>\r\nX20=PLAY_SOUND<#SOUND>\r\nX30=GET_INPUT<DELAY 50>\r\n", 1, -1},
+        {"X10=DISPLAY_TEXT<word>\r\nX20=WAIT<5>\r\nX30=GET_INPUT<DELAY 50>\r\n", 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", c.events));
+        ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
+        ASSERT_TRUE(engine.StartViewer());
+        ASSERT_TRUE(engine.StartSoundSystem());
+        ASSERT_TRUE(engine.ResetDevices());
+        SZandrelInput& input = engine.GetInput();
+        ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD));
+        input.SetFilters(true);
+        DirectDraw& display = engine.GetView()->GetDisplay();
+        const std::uint64_t before = display.GetPresentCount();
+        int r = engine.BeginTrial(0, false);
+        EXPECT_EQ(display.GetPresentCount() - before, static_cast<std::uint64_t>(c.presents));
+        const Clock::time_point handOver = display.GetLastPresent();
+        if (c.originAfterMs < 0)
+            EXPECT_EQ(input.GetAcquisitionOrigin(), handOver);
+        else
+            EXPECT_GE(input.GetAcquisitionOrigin(), handOver + std::chrono::milliseconds(c.originAfterMs));
+        // The window lasts DELAY from that origin.
+        if (r == 0) engine.CloseLateResponseWindow();
+        while (r > 0) r = engine.WaitResponse(r);
+        EXPECT_GE(Clock::now() - input.GetAcquisitionOrigin(), std::chrono::milliseconds(50));
+        engine.StopDevices();
+        sandbox.RemoveResponseFile(engine);
+    }
+}
+
 TEST_F(EngineZandrelTest, FeedbackSoundPlaysAtFullVolumeAndTrialVolumeStays) {
     testsupport::WriteAll(sandbox.stimuli + "/short.wav", Wave(30));
     Configure(Script("TRIAL1=<a.bmp><short.wav>\r\nTRIAL2=<a.bmp><short.wav>\r\n",

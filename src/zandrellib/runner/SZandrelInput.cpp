@@ -392,7 +392,7 @@ bool SZandrelInput::DeviceHostPriorityRaised() { return SdlHost::Instance().Prio
 
 bool SZandrelInput::AddExpectedKey(const char* name) { return SZandrelInputData::Instance().AddExpectedKey(name); }
 
-bool SZandrelInput::StartAcquisition() {
+bool SZandrelInput::StartAcquisition(std::optional<std::chrono::steady_clock::time_point> origin) {
     InputEvents& events = Events();
     // An acquisition that outlived its response window is ended first, so
     // the next window opens normally. One closed without the handshake needs
@@ -405,7 +405,8 @@ bool SZandrelInput::StartAcquisition() {
     m_acquiring = true;
     events.started.Reset();
     events.response.Reset();
-    m_block->origin = Clock::now();
+    const auto now = Clock::now();
+    m_block->origin = origin && *origin < now ? *origin : now;
     events.start.Set();
     if (events.started.Wait(HANDSHAKE_TIMEOUT)) return true;
     // Nobody took the request: it must not start an acquisition later.

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "DevTypes.h"
@@ -57,8 +58,12 @@ public:
     bool AddExpectedKey(const char* name);
 
     // True when the thread confirmed within the handshake limit. A start
-    // while an acquisition still runs stops that one first.
-    bool StartAcquisition();
+    // while an acquisition still runs stops that one first. The reaction
+    // times count from origin when given (the instant the subject's page
+    // went to the display, when nothing waited since), else from now; an
+    // origin in the future counts as now. Keys stamped since the origin are
+    // this acquisition's, also those that came before this call.
+    bool StartAcquisition(std::optional<std::chrono::steady_clock::time_point> origin = std::nullopt);
     bool StopAcquisition();
     // Waits up to ms for a taken key; stops the acquisition when a key came and
     // stopOnResponse, or when none came and stopOnTimeout. True when one came.

@@ -81,6 +81,8 @@ bool ZandrelView::DrawTextLines(const char* text, bool newPage) {
     }
 }
 
+bool ZandrelView::Fill(COLORREF colour) { return m_display.FillBackground(colour) == S_OK; }
+
 bool ZandrelView::FillAndFlip(COLORREF colour) {
     if (m_display.FillBackground(colour) != S_OK) return false;
     return Flip();

@@ -31,6 +31,8 @@ public:
     // Draws a text whose line breaks are written as the two characters
     // backslash and n; the first piece with newPage, the others after it.
     bool DrawTextLines(const char* text, bool newPage);
+    // Paints the whole page in the colour without showing it.
+    bool Fill(COLORREF colour);
     bool FillAndFlip(COLORREF colour);
     bool ClearAndFlip();
     bool Flip();
@@ -43,6 +45,8 @@ public:
     // The window of the page, for the sound and input devices.
     DevWindow GetDisplayWindow() const { return m_display.GetWindow(); }
     DirectDraw& GetDisplay() { return m_display; }
+    // The instant the last shown page went to the display.
+    std::chrono::steady_clock::time_point GetLastPresent() const { return m_display.GetLastPresent(); }
 
 private:
     DirectDraw m_display;
