@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <sstream>
@@ -126,6 +129,37 @@ TEST_F(LogExperimentTest, WithoutCreateLinesGoOnlyToAnExistingFile) {
     EXPECT_FALSE(log.Create("ZandrelExperiment.log", false));
     log.Write("!appended");
     EXPECT_EQ(ReadAll(LogFile()), "kept\r\n!appended\r\n");
+}
+
+// The file stays open between lines, yet every line is in the file as soon
+// as Write returns: a run killed right after keeps all of them. A log file
+// removed meanwhile is not written into unseen.
+TEST_F(LogExperimentTest, OpenLogKeepsEveryLineOfAKilledRunAndFollowsARemovedFile) {
+    LogExperiment log;
+    ASSERT_TRUE(log.Create("ZandrelExperiment.log", true));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int i = 0; i < 100; ++i) log.Write("!line %d", i);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::string expected;
+    for (int i = 0; i < 100; ++i) expected += "!line " + std::to_string(i) + "\r\n";
+    EXPECT_EQ(ReadAll(LogFile()), expected);
+
+    log.Write("!before");
+    std::filesystem::remove(LogFile());
+    WriteAll(LogFile(), "new\r\n");
+    log.Write("!after");
+    EXPECT_EQ(ReadAll(LogFile()), "new\r\n!after\r\n");
+
+    std::filesystem::remove(LogFile());
+    log.Write("!lost");
+    EXPECT_FALSE(std::filesystem::exists(LogFile()));
 }
 
 TEST_F(LogExperimentTest, ThreadsLoseAndMixNoLine) {

@@ -66,6 +66,26 @@ LogExperiment::LogExperiment() { g_instance.store(this); }
 LogExperiment::~LogExperiment() {
     LogExperiment* self = this;
     g_instance.compare_exchange_strong(self, nullptr);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    CloseFile();
+}
+
+void LogExperiment::CloseFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+}
+
+bool LogExperiment::OpenFile() {
+    if (m_fd >= 0) {
+        // Removed since it was opened (the user cleared the temp folder): the
+        // lines would go to a file nobody can read. One fstat, no lookup.
+        struct stat st;
+        if (::fstat(m_fd, &st) == 0 && st.st_nlink > 0) return true;
+        CloseFile();
+    }
+    if (m_path.empty()) return false;
+    m_fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    return m_fd >= 0;
 }
 
 LogExperiment* LogExperiment::GetInstance() {
@@ -111,6 +131,7 @@ bool LogExperiment::Create(const char* fileName, bool createFile) {
 
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        CloseFile();
         m_strings = strings;
         m_path = path;
         m_created = false;
@@ -181,17 +202,12 @@ void LogExperiment::Write(const char* format, ...) {
     line += "\r\n";
 
     {
-        // One open, one write of the whole line and one close, all under the
-        // lock: lines of several threads never mix and keep their order.
+        // One write of the whole line, under the lock: lines of several
+        // threads never mix and keep their order. The file stays open: a run
+        // of many trials writes thousands of lines before its first screen.
         std::lock_guard<std::mutex> lock(m_mutex);
         if (error && m_firstError.empty()) m_firstError = message;
-        if ((error || m_verbose) && !m_path.empty()) {
-            int fd = ::open(m_path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-            if (fd >= 0) {
-                WriteWhole(fd, line);
-                ::close(fd);
-            }
-        }
+        if ((error || m_verbose) && OpenFile()) WriteWhole(m_fd, line);
     }
     Trace(line.substr(0, kTraceLength));
 }

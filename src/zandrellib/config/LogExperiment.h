@@ -31,8 +31,11 @@ public:
     void SetVerbose(bool verbose);
     bool IsVerbose() const;
 
-    // Appends one line (message cut to 2,046 characters). Lost silently when
-    // the file does not exist.
+    // Appends one line (message cut to 2,046 characters) with one write to
+    // the file, nothing kept back in the process: a killed run loses no line
+    // written before. The file stays open from line to line; one removed
+    // meanwhile is opened again by path. Lost silently when the file does
+    // not exist.
     void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Error box (error icon); returns the answer.
@@ -61,9 +64,16 @@ public:
     static constexpr int MAX_MESSAGE = 2046;
 
 private:
+    // Under m_mutex.
+    void CloseFile();
+    bool OpenFile();
+
     mutable std::mutex m_mutex;
     LibResourceString* m_strings = nullptr;
     std::string m_path;
+    // The log file, open for appending while lines are written to it; -1
+    // when not open.
+    int m_fd = -1;
     bool m_created = false;
     bool m_verbose = true;
     std::string m_firstError;
