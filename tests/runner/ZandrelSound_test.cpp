@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "../libdev/SdlTestEnv.h"
@@ -149,6 +150,35 @@ TEST(ZandrelSound, DurationWithoutDevice) {
     // Without Init nothing plays.
     EXPECT_FLOAT_EQ(sound.LoadAndPlay(path.c_str(), 0, 0), -1.0f);
     EXPECT_FALSE(sound.IsPlaying());
+}
+
+// A segment measured once is not read again for the next trial, yet a file
+// changed, replaced or removed since is measured anew.
+TEST(ZandrelSound, DurationFollowsTheFileItWasMeasuredOn) {
+    testsupport::TempDir dir;
+    std::string path = dir.file("tone.wav");
+    auto wave = [](std::size_t bytes) {
+        return Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", std::string(bytes, '\x80')));
+    };
+    testsupport::WriteAll(path, wave(8000));
+    ZandrelSound sound;
+    EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 0, 0), 1000.0f);
+    EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 0, 0), 1000.0f);
+    EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 200, 0), 800.0f);
+
+    // Rewritten in place with a shorter sound.
+    testsupport::WriteAll(path, wave(4000));
+    EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 0, 0), 500.0f);
+    // Replaced by another file of the same length but broken.
+    std::string broken = wave(4000);
+    broken.replace(8, 4, "JUNK");
+    testsupport::WriteAll(dir.file("other.wav"), broken);
+    std::filesystem::rename(dir.file("other.wav"), path);
+    EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 0, 0), -1.0f);
+    std::filesystem::remove(path);
+    EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 0, 0), -1.0f);
+    testsupport::WriteAll(path, wave(8000));
+    EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 0, 0), 1000.0f);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ZandrelSound.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -16,8 +18,31 @@ float ZandrelSound::LoadAndPlay(const char* path, float beginMs, float endMs) {
 }
 
 float ZandrelSound::GetDuration(const char* path, float beginMs, float endMs) {
-    if (m_sound.LoadSegment(path, &beginMs, &endMs) != S_OK) return -1.0f;
-    return endMs - beginMs;
+    if (!path) return -1.0f;
+    // Only a file that can be identified is remembered; the identity is
+    // taken before the read, so a change during the read is seen next time.
+    struct stat info {};
+    const bool known = ::stat(path, &info) == 0;
+    FileIdentity identity;
+    if (known) {
+        identity.device = info.st_dev;
+        identity.inode = info.st_ino;
+        identity.size = static_cast<unsigned long long>(info.st_size);
+        identity.modifiedNs = info.st_mtim.tv_sec * 1'000'000'000LL + info.st_mtim.tv_nsec;
+        identity.changedNs = info.st_ctim.tv_sec * 1'000'000'000LL + info.st_ctim.tv_nsec;
+    }
+    auto key = std::make_tuple(std::string(path), beginMs, endMs);
+    if (known) {
+        auto found = m_measured.find(key);
+        if (found != m_measured.end() && found->second.file == identity) return found->second.duration;
+    }
+    float duration = -1.0f;
+    if (m_sound.LoadSegment(path, &beginMs, &endMs) == S_OK) duration = endMs - beginMs;
+    if (known)
+        m_measured[key] = Measured{identity, duration};
+    else
+        m_measured.erase(key);
+    return duration;
 }
 
 bool ZandrelSound::SetVolume(int decibels) {

@@ -2,6 +2,10 @@
 // The engine's sound player: plays segments of wave files at the volume the
 // script chose, and measures segments without a device during the
 // verification pass.
+#include <map>
+#include <string>
+#include <tuple>
+
 #include "DirectSound.h"
 
 class ZandrelSound {
@@ -15,6 +19,9 @@ public:
     // the segment's length in milliseconds, -1 on failure.
     float LoadAndPlay(const char* path, float beginMs, float endMs);
     // The segment's length without playing it, -1 on failure. Needs no Init.
+    // A segment measured before is not read again while its file is the same
+    // file, unchanged (a verification of many trials of one sound reads and
+    // checks it once).
     float GetDuration(const char* path, float beginMs, float endMs);
     // Volume in decibels (0 full, negative softer), kept for every later
     // sound and applied to the current one at once. False (and a trace) when
@@ -27,6 +34,18 @@ public:
     DirectSound& GetDirectSound() { return m_sound; }
 
 private:
+    // What identifies a file's content without reading it.
+    struct FileIdentity {
+        unsigned long long device = 0, inode = 0, size = 0;
+        long long modifiedNs = 0, changedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    struct Measured {
+        FileIdentity file;
+        float duration = -1.0f;
+    };
+
     DirectSound m_sound;
+    std::map<std::tuple<std::string, float, float>, Measured> m_measured;
     int m_volume = 0;  // hundredths of a decibel
 };
