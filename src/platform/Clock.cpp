@@ -18,7 +18,16 @@ public:
     void SleepUntilNs(int64_t deadlineNs) override {
         std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadlineNs)));
     }
+    void SleepUntilPreciseNs(int64_t deadlineNs) override {
+        SleepUntilPrecise(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadlineNs)));
+    }
 };
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 SteadyClock g_steady;
 std::atomic<Clock*> g_clock{nullptr};
@@ -42,6 +51,18 @@ void SleepMs(uint32_t ms) {
 }
 
 void SleepUntilNs(int64_t deadlineNs) { GetClock().SleepUntilNs(deadlineNs); }
+
+void SleepUntilPreciseNs(int64_t deadlineNs) { GetClock().SleepUntilPreciseNs(deadlineNs); }
+
+void SleepUntilPrecise(std::chrono::steady_clock::time_point deadline) {
+    using std::chrono::steady_clock;
+    const steady_clock::time_point wake = deadline - std::chrono::nanoseconds(PRECISE_SPIN_NS);
+    if (steady_clock::now() < wake) std::this_thread::sleep_until(wake);
+    // Bounded by the spin length: a sleep that woke late leaves less, or
+    // nothing, to spin. No yield: on a busy machine it would hand the core
+    // away for a whole time slice.
+    while (steady_clock::now() < deadline) CpuRelax();
+}
 
 int64_t FakeClock::NowNs() {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -45,11 +45,23 @@ constexpr int MAX_WAIT = 3600 * 1000;
 // replaces to check a whole run's logic in no time. What the subject's
 // stimuli and answers take (WAIT, the response window, a sound playing) stays
 // on real time.
+//
+// The blank, WAIT and the pause between trials end where they should: a
+// sleep to shortly before the end and a short spin (platform clock's precise
+// sleep), so that the scheduler's wake-up, a millisecond or more on a busy
+// machine or without real-time priority, stays out of them.
 void PauseMs(long long ms) {
-    if (ms > 0) platform::SleepMs(static_cast<std::uint32_t>(ms));
+    if (ms <= 0) return;
+    platform::Clock& clock = platform::GetClock();
+    clock.SleepUntilPreciseNs(clock.NowNs() + ms * 1'000'000);
 }
 
 void SleepMs(long long ms) {
+    if (ms > 0) platform::SleepUntilPrecise(Clock::now() + std::chrono::milliseconds(ms));
+}
+
+// Waits that need no precision (a sound's end, a screen held a second).
+void SleepLooselyMs(long long ms) {
     if (ms > 0) std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(ms));
 }
 
@@ -104,7 +116,12 @@ bool EngineZandrel::IsStopRequested(std::uint32_t ms) {
         if (m_stopEvent->IsSet()) return true;
         const std::int64_t now = clock.NowNs();
         if (now >= end) return false;
-        clock.SleepUntilNs(std::min(end, now + static_cast<std::int64_t>(KEY_WAIT_SLICE) * 1'000'000));
+        const std::int64_t slice = now + static_cast<std::int64_t>(KEY_WAIT_SLICE) * 1'000'000;
+        // Only the slice that ends the pause needs its end exact.
+        if (slice >= end)
+            clock.SleepUntilPreciseNs(end);
+        else
+            clock.SleepUntilNs(slice);
     }
 }
 
@@ -274,7 +291,7 @@ int EngineZandrel::GetPause() { return std::max(0, GetScript().GetPause()); }
 void EngineZandrel::WaitSoundEnd() {
     // A sound is never longer than its file; the stop event does not cut the
     // feedback short, as the trial's own sleeps are not cut.
-    while (m_sound.IsPlaying()) SleepMs(KEY_WAIT_SLICE);
+    while (m_sound.IsPlaying()) SleepLooselyMs(KEY_WAIT_SLICE);
 }
 
 // ---------------------------------------------------------------------------
