@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "Thread.h"
@@ -15,6 +16,13 @@ constexpr auto kPumpInterval = std::chrono::milliseconds(1);
 // The longest the host stays in SDL's blocking wait: keeps joystick hot-plug
 // and window state fresh should a wake-up be lost.
 constexpr int kSdlWaitMs = 10;
+// A host for sound only has no events to stamp: it looks at SDL's queue this
+// seldom, only so that the device notices SDL queues never pile up.
+constexpr auto kAudioOnlyFlushInterval = std::chrono::seconds(1);
+
+// Asked for before the host starts; read once by its constructor.
+std::atomic<bool> g_audioOnly{false};
+std::atomic<bool> g_hostStarted{false};
 
 }  // namespace
 
@@ -54,7 +62,15 @@ SdlHost& SdlHost::Instance() {
     return host;
 }
 
+bool SdlHost::UseForAudioOnly() {
+    if (g_hostStarted) return false;
+    g_audioOnly = true;
+    return true;
+}
+
 SdlHost::SdlHost() {
+    g_hostStarted = true;
+    m_audioOnly = g_audioOnly;
     m_thread = std::thread([this] { Main(); });
     std::unique_lock<std::mutex> lock(m_taskLock);
     m_taskDone.wait(lock, [this] { return m_started; });
@@ -88,8 +104,10 @@ void SdlHost::Main() {
     // even when the environment asks for it.
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
     SDL_Init(SDL_INIT_EVENTS);
-    SDL_InitSubSystem(SDL_INIT_JOYSTICK);
-    m_videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!m_audioOnly) {
+        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+        m_videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
     m_wakeEvent = SDL_RegisterEvents(1);
     SDL_AddEventWatch(reinterpret_cast<SDL_EventFilter>(&SdlHost::EventWatch), this);
     // Raised after SDL's start-up, so that the helper threads SDL starts there
@@ -151,7 +169,10 @@ void SdlHost::WaitForWork() {
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     std::unique_lock<std::mutex> lock(m_taskLock);
-    m_taskReady.wait_for(lock, kPumpInterval, [this] { return !m_tasks.empty() || m_stop; });
+    if (m_audioOnly)
+        m_taskReady.wait_for(lock, kAudioOnlyFlushInterval, [this] { return !m_tasks.empty() || m_stop; });
+    else
+        m_taskReady.wait_for(lock, kPumpInterval, [this] { return !m_tasks.empty() || m_stop; });
 }
 
 void SdlHost::RunTasks() {

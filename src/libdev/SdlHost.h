@@ -59,6 +59,11 @@ class SdlHost {
 public:
     // The host of the process, started (SDL initialised) on first use.
     static SdlHost& Instance();
+    // A program whose windows and keys belong to another toolkit (the web-page
+    // runner's Qt window) asks for sound only: called before the host's first
+    // use, the host starts no video and no joystick, and it no longer pumps
+    // events every millisecond. False when the host has already started.
+    static bool UseForAudioOnly();
 
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
@@ -149,6 +154,7 @@ private:
     bool m_sdlWaiting = false;
 
     bool m_exited = false;
+    bool m_audioOnly = false;
 
     std::mutex m_keyLock;
     std::vector<KeyBuffer*> m_keyBuffers;
