@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -152,6 +154,39 @@ TEST_F(SExpeAppTest, SuccessfulVerificationRunsTheExperimentThenCloses) {
     std::lock_guard lock(m_record->mutex);
     EXPECT_EQ(m_record->logHeaders, (std::vector<bool>{true, false}));
     EXPECT_EQ(m_record->scriptPaths, (std::vector<std::string>{m_script, m_script}));
+}
+
+// A runner with its own experiment procedure (the web-page runner's): the
+// verification is still the shell's pass with the factory's engine, the run
+// is the procedure's, and its ID_EXPERIMENT_ABORTED closes the program
+// without showing the log.
+TEST_F(SExpeAppTest, ARunnersOwnExperimentProcedureRunsAfterTheVerification) {
+    shelltest::RecordingPrompt prompt;
+    shelltest::RecordingLauncher launcher;
+    std::atomic<int> runs{0};
+    std::string scriptSeen;
+    bool verificationOver = false;
+    auto app = std::make_unique<SExpeApp>(RunnerIdentity::Morvath(), FakeEngine::Factory(m_plan, m_record), false);
+    app->SetExperimentProc([&](EXPE_THREAD_PARAM* block) {
+        verificationOver = m_record->simulations.load() == 1 && m_record->alive.load() == 0;
+        scriptSeen = block->scriptPath;
+        ++runs;
+        block->mainWindow->PostCommand(ID_EXPERIMENT_ABORTED);
+        block->threadRegularKilled->Set();
+        return EXPERIMENT_THREAD_RESULT;
+    });
+    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_TRUE(verificationOver);
+    EXPECT_EQ(scriptSeen, m_script);
+    EXPECT_EQ(m_record->simulations.load(), 1);
+    EXPECT_EQ(m_record->experiments.load(), 0);
+    EXPECT_EQ(m_record->engines.load(), 1);
+    EXPECT_EQ(m_record->showLogs.load(), 0);
+    EXPECT_TRUE(launcher.Started().empty());
+    EXPECT_TRUE(prompt.Boxes().empty());
+    EXPECT_TRUE(app->GetDocument()->IsExperimentStarted());
 }
 
 TEST_F(SExpeAppTest, EscapeStopsTheRunningPassAndTheRunnerCloses) {

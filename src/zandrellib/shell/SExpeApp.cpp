@@ -162,6 +162,7 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
     m_frame->SetHelpHandler([this] { OnHelp(); });
     m_doc = std::make_unique<SExpeDoc>(m_factory, m_dispatcher.get());
     m_doc->SetTitle(m_identity.title);
+    m_doc->SetExperimentProc(m_experimentProc);
     m_frame->SetCloseHandler([this] { if (m_doc) m_doc->OnCloseDocument(); });
     connect(m_doc.get(), &SExpeDoc::closeRequested, this, [this] { if (m_frame) m_frame->close(); });
     connect(m_doc.get(), &SExpeDoc::closing, this, [this] { if (m_prompt) m_prompt->AnswerAllPending(); });
@@ -225,6 +226,11 @@ void SExpeApp::OnHelp() {
 }
 
 int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory) {
+    return RunnerMain(argc, argv, identity, std::move(factory), ExperimentProc());
+}
+
+int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory,
+               ExperimentProc experiment) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     // The options are answered before any window or device is needed.
@@ -264,6 +270,7 @@ int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFact
     int exitCode = 0;
     {
         SExpeApp app(identity, std::move(factory));
+        app.SetExperimentProc(std::move(experiment));
         if (!app.InitInstance(args)) return app.HandedOver() ? 0 : 1;
         QObject::connect(&app, &SExpeApp::ended, &application, [&](int code) {
             exitCode = code;

@@ -11,6 +11,7 @@
 #include "LogExperiment.h"
 #include "RunnerEngine.h"
 #include "RunnerIdentity.h"
+#include "RunnerThreads.h"
 
 class LibRegistry;
 class QtPrompt;
@@ -30,6 +31,10 @@ public:
     // prompt owned by the application (tests may install their own instead).
     SExpeApp(RunnerIdentity identity, EngineFactory factory, bool installPrompt = true);
     ~SExpeApp() override;
+
+    // The runner's own experiment-thread procedure (none: the shell's pass
+    // with the engine factory); set before InitInstance.
+    void SetExperimentProc(ExperimentProc proc) { m_experimentProc = std::move(proc); }
 
     // Start-up. args are the program's arguments without the program name.
     // False when the program must end now (another copy runs, the language file
@@ -90,6 +95,7 @@ private:
 
     RunnerIdentity m_identity;
     EngineFactory m_factory;
+    ExperimentProc m_experimentProc;
     LibResourceString m_strings;
     LogExperiment m_log;
     LibRegistry* m_registry = nullptr;
@@ -108,3 +114,6 @@ private:
 // shown the script argument, so no path is taken for a Qt option), starts up,
 // runs until the strip closes. Returns the process exit code.
 int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory);
+// The same for a runner with its own experiment-thread procedure.
+int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory,
+               ExperimentProc experiment);

@@ -88,6 +88,10 @@ bool SExpeDoc::StartThread(platform::Thread& thread, bool verification) {
     EngineFactory factory = m_factory;
     if (verification)
         return thread.Start([block, factory] { return static_cast<int>(VerificationThreadProc(block, factory)); });
+    if (m_experimentProc) {
+        ExperimentProc proc = m_experimentProc;
+        return thread.Start([block, proc] { return static_cast<int>(proc(block)); });
+    }
     return thread.Start([block, factory] { return static_cast<int>(ExperimentThreadProc(block, factory)); });
 }
 

@@ -14,6 +14,7 @@
 #include "Events.h"
 #include "ExpeThreadParam.h"
 #include "RunnerEngine.h"
+#include "RunnerThreads.h"
 #include "Thread.h"
 
 class LibResourceString;
@@ -32,6 +33,9 @@ public:
 
     // Caption of the boxes the document shows.
     void SetTitle(const std::string& title) { m_title = title; }
+    // The experiment thread runs this procedure instead of the shell's own
+    // pass; set before the document opens.
+    void SetExperimentProc(ExperimentProc proc) { m_experimentProc = std::move(proc); }
 
     // Opens the script, reads the settings once for the whole run and starts
     // the verification thread. False (after a box) when the script cannot be
@@ -89,6 +93,7 @@ private:
     platform::Thread m_regularThread;
     LibResourceString* m_strings;
     EngineFactory m_factory;
+    ExperimentProc m_experimentProc;
     RunnerWindow* m_mainWindow;
     std::string m_title;
     std::unique_ptr<PackageConfig> m_config;

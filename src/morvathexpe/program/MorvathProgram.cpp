@@ -1,0 +1,52 @@
+#include "MorvathProgram.h"
+
+#include <memory>
+
+#include "EngineMorvath.h"
+#include "MorvathSound.h"
+#include "MorvathThreads.h"
+#include "PackageConfig.h"
+#include "RunnerEngine.h"
+#include "RunnerIdentity.h"
+#include "SExpeApp.h"
+#include "SdlHost.h"
+
+std::vector<std::string> PageCommandFolders(EngineMorvath& engine) {
+    std::vector<std::string> folders;
+    const std::string& script = engine.GetScriptPath();
+    const std::size_t slash = script.find_last_of('/');
+    folders.push_back(slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : script.substr(0, slash));
+    const std::string stimuli = engine.GetConfig().GetDirStimuli();
+    if (!stimuli.empty()) folders.push_back(stimuli);
+    return folders;
+}
+
+PageWindowFactory MakeMissingPageWindowFactory(EngineMorvath& engine) {
+    return [&engine](MorvathEventQueue&) -> std::unique_ptr<PageWindow> {
+        engine.Log("!! This build of the runner has no page window: no page can be shown !!");
+        return nullptr;
+    };
+}
+
+PageWindowFactory MakeRunPageWindowFactory(EngineMorvath& engine) { return MakeMissingPageWindowFactory(engine); }
+
+ExperimentProc MakeMorvathExperimentProc(PageWindowMaker pages) {
+    return [pages = std::move(pages)](EXPE_THREAD_PARAM* block) {
+        return MorvathExperimentThreadProc(block, [&pages](EngineMorvath& engine) {
+            engine.SetSoundPlayer(std::make_unique<MorvathSound>());
+            // The factory is asked for at the start of the run, when the
+            // engine knows its script and settings.
+            engine.SetPageWindowFactory([&engine, &pages](MorvathEventQueue& events) -> std::unique_ptr<PageWindow> {
+                PageWindowFactory factory = pages ? pages(engine) : PageWindowFactory();
+                return factory ? factory(events) : nullptr;
+            });
+        });
+    };
+}
+
+int MorvathMain(int argc, char** argv) {
+    // The pages' window and keys are Qt's: SDL gives this program sound only.
+    SdlHost::UseForAudioOnly();
+    return RunnerMain(argc, argv, RunnerIdentity::Morvath(), MakeEngineFactory<EngineMorvath>(),
+                      MakeMorvathExperimentProc(MakeRunPageWindowFactory));
+}
