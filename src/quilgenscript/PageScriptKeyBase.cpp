@@ -12,16 +12,13 @@
 #include <algorithm>
 
 #include "GridCtrl.h"
+#include "TrialDataGrid.h"
 #include "Numbers.h"
 #include "ScriptBase.h"
 
 namespace {
 
 QString Name(int id) { return QStringLiteral("c%1").arg(id); }
-
-// The grid shows at most this many columns and trials (one row is the header).
-constexpr int kGridRows = 300;
-constexpr int kGridColumns = 300;
 
 bool StartsWithNoCase(const QString& text, const QString& start) {
     return text.startsWith(start, Qt::CaseInsensitive);
@@ -236,26 +233,7 @@ void PageScriptKeyBase::FillChoiceList() {
     for (const Entry& choice : m_choices) AppendEntry(m_choiceList, choice);
 }
 
-void PageScriptKeyBase::FillGrid() {
-    m_grid->SetRedraw(false);
-    m_grid->SetEditable(false);
-    m_grid->SetBackgroundColor(Qt::white);
-    m_grid->SetRowCount(kGridRows);
-    m_grid->SetColumnCount(kGridColumns);
-    m_grid->SetFixedRowCount(1);
-    m_grid->SetFixedColumnCount(0);
-    const int columns = std::min(m_columnCount, kGridColumns);
-    const int rows = std::min(Script()->GetTrialDataRowCount(), kGridRows - 1);
-    for (int c = 0; c < columns; ++c) {
-        std::string header = ColumnLabel(c + 1);
-        const std::string& name = m_fieldNames[static_cast<std::size_t>(c)];
-        if (!name.empty() && name != header) header += ":" + name;
-        m_grid->SetItemText(0, c, Show(header));
-    }
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) m_grid->SetItemText(r + 1, c, Show(Script()->GetTrialDataCell(c, r)));
-    m_grid->SetRedraw(true);
-}
+void PageScriptKeyBase::FillGrid() { FillTrialDataGrid(*m_grid, *Script()); }
 
 std::string PageScriptKeyBase::DisplayText(const Entry& entry) const {
     switch (entry.kind) {

@@ -4,6 +4,10 @@
 #include <map>
 
 #include "PageScriptKeyBase.h"
+#include "PageScriptKeyDisplayFmt.h"
+#include "PageScriptKeyFeedback.h"
+#include "PageScriptKeyInput.h"
+#include "PageScriptKeyTrialOrder.h"
 #include "Prompt.h"
 #include "ScriptBase.h"
 #include "SettingDisplay.h"
@@ -15,6 +19,21 @@ std::map<int, SheetSettingCommon::PageFactory>& Factories() {
     static std::map<int, SheetSettingCommon::PageFactory> factories{
         {PAGE_TYPE_BASE, [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
              return static_cast<SettingPage*>(new PageScriptKeyBase(script, pageCount, pageIndex, keyId, groupNumber));
+         }},
+        {PAGE_TYPE_TRIAL_ORDER, [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
+             return static_cast<SettingPage*>(
+                 new PageScriptKeyTrialOrder(script, pageCount, pageIndex, keyId, groupNumber));
+         }},
+        {PAGE_TYPE_DISPLAY_FMT, [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
+             return static_cast<SettingPage*>(
+                 new PageScriptKeyDisplayFmt(script, pageCount, pageIndex, keyId, groupNumber));
+         }},
+        {PAGE_TYPE_INPUT, [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
+             return static_cast<SettingPage*>(new PageScriptKeyInput(script, pageCount, pageIndex, keyId, groupNumber));
+         }},
+        {PAGE_TYPE_FEEDBACK, [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
+             return static_cast<SettingPage*>(
+                 new PageScriptKeyFeedback(script, pageCount, pageIndex, keyId, groupNumber));
          }}};
     return factories;
 }
