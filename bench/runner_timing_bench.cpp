@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "IniFile.h"
 #include "LibResourceString.h"
 #include "LogExperiment.h"
 #include "ResponseFileSink.h"
@@ -114,6 +115,10 @@ struct Figure {
     std::function<bool(const Stats&)> met;  // null: no target
     std::string missing;
     std::string note;
+    // A row that cannot fail by construction (what it times is taken on the
+    // same thread right after the instant it is timed from): it shows that
+    // the path works, and gets no verdict.
+    bool pathCheck = false;
 };
 
 inline void PrintHeader(const std::string& title)
@@ -135,6 +140,55 @@ inline void PrintRow(const Figure& f)
     std::printf("%-38s %6zu %10.3f %10.3f %10.3f  %-30s %s\n", f.name.c_str(), s.count, s.median, s.p99, s.max,
                 f.target.c_str(), verdict);
     if (!f.note.empty()) std::printf("    %s\n", f.note.c_str());
+    std::fflush(stdout);
+}
+
+// One row over several runs of the same figure: the median of the runs'
+// medians, the smallest, middle and largest of their 99th percentiles and
+// the largest maximum. The verdict is the worst run's: a target is met only
+// when every run met it.
+inline void PrintRunsHeader(const std::string& title, std::size_t runs)
+{
+    std::printf("\n== %s, %zu runs ==\n", title.c_str(), runs);
+    std::printf("%-38s %6s %9s %9s %9s %9s %9s  %-28s %s\n", "figure (ms)", "n/run", "median", "p99 min", "p99 med",
+                "p99 max", "max", "target", "met");
+}
+
+inline void PrintRunsRow(const std::vector<Figure>& runs)
+{
+    const Figure& f = runs.front();
+    std::string missing;
+    std::vector<Stats> stats;
+    for (const Figure& r : runs) {
+        if (!r.missing.empty()) missing = r.missing;
+        else stats.push_back(Summarise(r.samples));
+    }
+    if (stats.empty()) {
+        std::printf("%-38s %6s %9s %9s %9s %9s %9s  %-28s %s\n", f.name.c_str(), "-", "-", "-", "-", "-", "-",
+                    f.target.c_str(), missing.c_str());
+        return;
+    }
+    std::vector<double> medians, p99s;
+    double max = 0;
+    std::size_t count = 0;
+    bool met = true;
+    for (const Stats& st : stats) {
+        medians.push_back(st.median);
+        p99s.push_back(st.p99);
+        max = std::max(max, st.max);
+        count = std::max(count, st.count);
+        if (f.met && !f.met(st)) met = false;
+    }
+    std::sort(medians.begin(), medians.end());
+    std::sort(p99s.begin(), p99s.end());
+    const char* verdict = "-";
+    if (f.pathCheck) verdict = "path check";
+    else if (f.met) verdict = met && missing.empty() ? "yes" : "NO";
+    std::printf("%-38s %6zu %9.3f %9.3f %9.3f %9.3f %9.3f  %-28s %s\n", f.name.c_str(), count,
+                NearestRank(medians, 0.5), p99s.front(), NearestRank(p99s, 0.5), p99s.back(), max,
+                f.pathCheck ? "" : f.target.c_str(), verdict);
+    if (!f.note.empty()) std::printf("    %s\n", f.note.c_str());
+    if (!missing.empty()) std::printf("    a run could not take it: %s\n", missing.c_str());
     std::fflush(stdout);
 }
 
@@ -177,6 +231,7 @@ using bench::MsBetween;
 
 struct Options {
     int samples = 1000;
+    int runs = 5;
     int trials = 10000;
     std::string label = "idle";
     std::string dir;
@@ -199,6 +254,8 @@ bool ParseOptions(int argc, char** argv, Options* o)
             o->script = true;
         } else if (a == "--samples" && hasValue && ParseInt(argv[i + 1], &o->samples) && o->samples > 0) {
             ++i;
+        } else if (a == "--runs" && hasValue && ParseInt(argv[i + 1], &o->runs) && o->runs > 0) {
+            ++i;
         } else if (a == "--trials" && hasValue && ParseInt(argv[i + 1], &o->trials) && o->trials > 0) {
             ++i;
         } else if (a == "--label" && hasValue) {
@@ -207,8 +264,8 @@ bool ParseOptions(int argc, char** argv, Options* o)
             o->dir = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--samples N] [--label TEXT] [--dir FOLDER]\n"
-                         "       %s --script [--trials N] [--label TEXT] [--dir FOLDER]\n",
+                         "usage: %s [--samples N] [--runs N] [--label TEXT] [--dir FOLDER]\n"
+                         "       %s --script [--trials N] [--runs N] [--label TEXT] [--dir FOLDER]\n",
                          argv[0], argv[0]);
             return false;
         }
@@ -980,6 +1037,8 @@ int RunScriptFigure(const Options& o)
         times[0].tv_sec -= settled ? 600 : 0;
         times[1] = times[0];
         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+        // Each load reads the file as a run's first load does.
+        platform::IniFile::ClearCache();
         ScriptZandrel script;
         auto t0 = Clock::now();
         bool ok = script.Open(path.c_str(), 1, false);
@@ -989,20 +1048,35 @@ int RunScriptFigure(const Options& o)
         if (ok && script.GetTrialCount() != o.trials) f.note = "unexpected trial count";
         return f;
     };
-    Figure fresh = timeLoad("script load, file saved just now", "", false);
-    Figure load = timeLoad("script load", "<= 500", true);
-    std::vector<Figure> rows{load, fresh};
-    ScriptVerification(o, folder, path, &rows);
+    // Several loads and verifications, each a sample of its row.
+    std::vector<Figure> rows;
+    for (int run = 0; run < o.runs; ++run) {
+        Figure fresh = timeLoad("script load, file saved just now", "", false);
+        Figure load = timeLoad("script load", "<= 500", true);
+        std::vector<Figure> taken{load, fresh};
+        ScriptVerification(o, folder, path, &taken);
+        if (rows.empty()) {
+            rows = taken;
+            continue;
+        }
+        for (std::size_t i = 0; i < rows.size() && i < taken.size(); ++i) {
+            rows[i].samples.insert(rows[i].samples.end(), taken[i].samples.begin(), taken[i].samples.end());
+            if (!taken[i].missing.empty()) rows[i].missing = taken[i].missing;
+        }
+    }
     const long peak = PeakMemoryKb();
-    Figure memory{"peak memory (MB)", "<= 100", {static_cast<double>(peak) / 1024.0},
-                  [](const bench::Stats& s) { return s.max <= 100.0; }, {}, {}};
-    char text[120];
-    std::snprintf(text, sizeof text, "whole process; %.1f MB before the script was loaded",
+    // The real runner (with its window, Qt, SDL and the GL stack) is measured
+    // by the end-to-end pass; this is the script model and the engine alone.
+    Figure memory{"peak memory, script and engine (MB)", "", {static_cast<double>(peak) / 1024.0}, nullptr, {}, {}};
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "this process only, no window, Qt or SDL; %.1f MB before the script was loaded",
                   static_cast<double>(memoryBefore) / 1024.0);
     memory.note = text;
     rows.push_back(memory);
 
-    bench::PrintHeader("script of " + std::to_string(o.trials) + " trials, one load and one verification, " + o.label);
+    bench::PrintHeader("script of " + std::to_string(o.trials) + " trials, " + std::to_string(o.runs) +
+                       " loads and verifications, " + o.label);
     for (const Figure& f : rows) bench::PrintRow(f);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
@@ -1023,6 +1097,15 @@ void EngineFigures(const Options& o, const std::string& folder, std::vector<Figu
     Figure wait{"WAIT overshoot", "p99 <= 1", {}, [](const bench::Stats& s) { return s.p99 <= 1.0; }, {}, {}};
     Figure pause{"pause between trials overshoot", "p99 <= 1", {}, [](const bench::Stats& s) { return s.p99 <= 1.0; },
                  {}, {}};
+    // The machine's own floor for WAIT and the pause: a bare sleep to an
+    // absolute deadline of the same length, on this thread, at its priority,
+    // taken right after each of their samples (so under the same load).
+    Figure bare{"reference: bare sleep overshoot", "", {}, nullptr, {}, {}};
+    auto bareSleep = [&bare](int ms) {
+        auto t0 = Clock::now();
+        bench::SleepUntil(t0 + std::chrono::milliseconds(ms));
+        bare.samples.push_back(MsBetween(t0, Clock::now()) - ms);
+    };
 #if defined(ZANDREL_BENCH_ENGINE) && defined(ZANDREL_BENCH_RUNNER)
     EngineSandbox sandbox(folder);
     bench::Lcg random(4242);
@@ -1065,6 +1148,7 @@ void EngineFigures(const Options& o, const std::string& folder, std::vector<Figu
                 auto t0 = Clock::now();
                 engine.ExecuteTrialCommands(row);
                 wait.samples.push_back(MsBetween(t0, Clock::now()) - waits[static_cast<std::size_t>(row)]);
+                bareSleep(waits[static_cast<std::size_t>(row)]);
             }
         }
     }
@@ -1078,46 +1162,28 @@ void EngineFigures(const Options& o, const std::string& folder, std::vector<Figu
             auto t0 = Clock::now();
             engine.IsStopRequested(static_cast<std::uint32_t>(ms));
             pause.samples.push_back(MsBetween(t0, Clock::now()) - ms);
+            bareSleep(ms);
         }
         pause.note = "IsStopRequested(pause) on an unset stop event, pauses of 5 to 30 ms (the overshoot does not grow with the length)";
     }
 #else
     (void)o;
     (void)folder;
+    (void)bareSleep;
     window.missing = wait.missing = pause.missing = "not measured yet";
 #endif
     rows->push_back(window);
     rows->push_back(wait);
     rows->push_back(pause);
-
-    // The machine's own floor for the two rows above: a bare sleep to an
-    // absolute deadline, on this thread, at its priority.
-    Figure bare{"reference: bare sleep overshoot", "", {}, nullptr, {}, {}};
-    bench::Lcg lengths(99);
-    for (int i = 0; i < o.samples; ++i) {
-        const double ms = static_cast<int>(lengths.Between(2.0, 20.0));
-        auto t0 = Clock::now();
-        bench::SleepUntil(t0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms)));
-        bare.samples.push_back(MsBetween(t0, Clock::now()) - ms);
-    }
-    bare.note = "clock_nanosleep to an absolute deadline: what the scheduler gives any thread of this priority";
+    bare.note = "clock_nanosleep to an absolute deadline after each WAIT and pause sample, same length: what the "
+                "scheduler gives a plain sleep of this thread";
+    if (bare.samples.empty()) bare.missing = "no WAIT or pause measured";
     rows->push_back(bare);
 }
 
-int RunTimings(const Options& o)
+// Every figure of one run, in the order printed.
+std::vector<Figure> MeasureOnce(const Options& o, const std::string& folder)
 {
-    std::string folder = MakeWorkFolder(o.dir);
-    if (folder.empty()) {
-        std::fprintf(stderr, "cannot make a work folder\n");
-        return 1;
-    }
-    // The runner's string table and log, the log in the work folder.
-    LibResourceString strings;
-    LogExperiment::SetFolderOverride(folder);
-    LogExperiment log;
-    log.Create("bench.log", true);
-    // The experiment thread runs at the highest priority during a run.
-    bool raised = platform::Thread::TryRaiseCurrentPriority();
     std::vector<Figure> rows;
 
 #if defined(ZANDREL_BENCH_RUNNER)
@@ -1184,10 +1250,51 @@ int RunTimings(const Options& o)
         rows.push_back(Figure{name, "", {}, nullptr, "not measured: built without SDL", {}});
 #endif
     rows.push_back(MeasureResponseLine(o, folder));
+#if defined(ZANDREL_BENCH_RUNNER)
+    // Through SDL's queue the key is stamped on the thread that pushes it, a
+    // microsecond later: these rows show the path, they cannot miss.
+    if (!underX)
+        for (Figure& f : rows)
+            if (f.name == "key stamp error" || f.name == "reaction time error") {
+                f.pathCheck = true;
+                f.note = "path check: " + f.note;
+            }
+#endif
+    return rows;
+}
 
-    bench::PrintHeader("runner timing, " + o.label + ", " + std::to_string(o.samples) + " samples per figure");
-    for (const Figure& f : rows) bench::PrintRow(f);
-    std::printf("experiment thread priority raised: %s; %u cores\n", raised ? "yes" : "no",
+int RunTimings(const Options& o)
+{
+    std::string folder = MakeWorkFolder(o.dir);
+    if (folder.empty()) {
+        std::fprintf(stderr, "cannot make a work folder\n");
+        return 1;
+    }
+    // The runner's string table and log, the log in the work folder.
+    LibResourceString strings;
+    LogExperiment::SetFolderOverride(folder);
+    LogExperiment log;
+    log.Create("bench.log", true);
+    // The experiment thread runs at the highest priority during a run.
+    bool raised = platform::Thread::TryRaiseCurrentPriority();
+    std::vector<std::vector<Figure>> runs;
+    for (int run = 0; run < o.runs; ++run) runs.push_back(MeasureOnce(o, folder));
+
+    bench::PrintRunsHeader("runner timing, " + o.label + ", " + std::to_string(o.samples) + " samples per figure and run",
+                           runs.size());
+    for (std::size_t row = 0; row < runs.front().size(); ++row) {
+        std::vector<Figure> across;
+        for (const auto& r : runs)
+            if (row < r.size()) across.push_back(r[row]);
+        bench::PrintRunsRow(across);
+    }
+    std::printf("experiment thread priority raised: %s; device host priority raised: %s; %u cores\n",
+                raised ? "yes" : "no",
+#if defined(ZANDREL_BENCH_RUNNER)
+                SdlHost::Instance().PriorityRaised() ? "yes" : "no",
+#else
+                "-",
+#endif
                 std::thread::hardware_concurrency());
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -102,7 +102,11 @@ int main(int argc, char** argv)
     std::printf("script load, one group, %d runs each\n", runs);
     std::printf("%d rows: median %.1f ms, max %.1f ms\n", base, a.median, a.max);
     std::printf("%d rows: median %.1f ms, max %.1f ms\n", 2 * base, b.median, b.max);
-    std::printf("ratio %d/%d (median): %.2f\n", 2 * base, base, b.median / a.median);
+    const double ratio = b.median / a.median;
+    std::printf("ratio %d/%d (median): %.2f\n", 2 * base, base, ratio);
+    // Twice the rows may cost twice the time and a little more (a larger
+    // file, larger tables), never a square.
+    std::printf("load linearity (%d rows <= 2.2 x %d rows): %s\n", 2 * base, base, ratio <= 2.2 ? "yes" : "NO");
     std::filesystem::remove_all(folder);
     return 0;
 }

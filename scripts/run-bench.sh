@@ -1,25 +1,34 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the release build and prints the runner's
-# timing and throughput figures: first on an idle machine, then with every core
-# kept busy by loops this script starts and stops itself. Each condition is
-# measured with SDL's dummy drivers (keys through SDL's event queue) and, when
-# an X display or Xvfb is there, again under X (keys through the X server).
+# timing and throughput figures under three conditions: the machine as it is
+# ("idle"), every core kept busy by loops this script starts and stops itself
+# ("loaded"), and loaded again with the programs stripped of real-time rights,
+# as an ordinary user runs them ("loaded, no real-time"). Each condition has
+# the timing figures with SDL's dummy drivers (keys through SDL's event queue)
+# and under X (keys through the X server), the end-to-end pass (the real runner
+# program watched from outside: screen pixel and XTest keys) and the script
+# figures; at the end, the load linearity of scripts of 10,000 and 20,000
+# trials. Every timing row is taken in several runs.
 #
-#   bash scripts/run-bench.sh            # 1,000 samples per figure
-#   ZANDREL_BENCH_SAMPLES=200 bash scripts/run-bench.sh
-#   ZANDREL_BENCH_BINARY=<path> bash scripts/run-bench.sh   # an existing build
+#   bash scripts/run-bench.sh
+#   ZANDREL_BENCH_SAMPLES=200 ZANDREL_BENCH_RUNS=3 bash scripts/run-bench.sh   # a quicker look
+#   ZANDREL_BENCH_BINARY=<folder of the built programs> bash scripts/run-bench.sh
 #
 # See docs/timing.md for how to read the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bench="${ZANDREL_BENCH_BINARY:-}"
-if [ -z "$bench" ]; then
+bin="${ZANDREL_BENCH_BINARY:-}"
+if [ -z "$bin" ]; then
   bash scripts/setup-deps.sh
   cmake --preset release
-  cmake --build --preset release -j "$(nproc)" --target runner_timing_bench
-  bench=build/release/bin/runner_timing_bench
+  cmake --build --preset release -j "$(nproc)" --target runner_timing_bench runner_e2e_bench script_load_bench SZandrelExperiment
+  bin=build/release/bin
 fi
-samples="${ZANDREL_BENCH_SAMPLES:-1000}"
+# An older form named the timing program itself.
+if [ -f "$bin" ]; then bin=$(dirname "$bin"); fi
+samples="${ZANDREL_BENCH_SAMPLES:-300}"
+runs="${ZANDREL_BENCH_RUNS:-5}"
+trials="${ZANDREL_BENCH_E2E_TRIALS:-40}"
 cores="$(nproc)"
 
 loaders=()
@@ -41,21 +50,44 @@ start_load() {
   done
 }
 
-# One pass of every figure under the given label.
-measure() {
-  local label="$1"
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$bench" --samples "$samples" --label "$label, dummy video"
-  if [ -n "${DISPLAY:-}" ]; then
-    SDL_AUDIODRIVER=dummy "$bench" --samples "$samples" --label "$label, X display $DISPLAY"
-  elif command -v xvfb-run >/dev/null 2>&1; then
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24" \
-      "$bench" --samples "$samples" --label "$label, Xvfb"
+# A prefix that runs a program without the right to real-time scheduling or a
+# raised priority: no such limit, and as root the capability dropped.
+ordinary=()
+set_ordinary() {
+  ordinary=(prlimit --rtprio=0:0 --nice=0:0)
+  if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null 2>&1; then
+    ordinary+=(setpriv --inh-caps=-sys_nice --bounding-set=-sys_nice)
   fi
-  "$bench" --script --label "$label"
 }
 
-echo "Runner timing benchmark: $samples samples per figure, $cores cores, $(uname -sr)"
+# One pass of every figure under the given label; "$@" prefixes the programs.
+measure() {
+  local label="$1"
+  shift
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" "$bin/runner_timing_bench" --samples "$samples" --runs "$runs" \
+    --label "$label, dummy video"
+  local x=()
+  if [ -z "${DISPLAY:-}" ]; then
+    if ! command -v xvfb-run >/dev/null 2>&1; then
+      echo "(no X display and no xvfb-run: the X and end-to-end passes are left out)"
+      "$@" "$bin/runner_timing_bench" --script --runs "$runs" --label "$label"
+      return
+    fi
+    x=(xvfb-run -a -s "-screen 0 1280x1024x24")
+  fi
+  SDL_AUDIODRIVER=dummy "${x[@]}" "$@" "$bin/runner_timing_bench" --samples "$samples" --runs "$runs" \
+    --label "$label, X"
+  SDL_AUDIODRIVER=dummy "${x[@]}" "$@" "$bin/runner_e2e_bench" --runner "$bin/SZandrelExperiment" \
+    --trials "$trials" --label "$label"
+  "$@" "$bin/runner_timing_bench" --script --runs "$runs" --label "$label"
+}
+
+echo "Runner timing benchmark: $samples samples per figure and run, $runs runs, $cores cores, $(uname -sr)"
 measure "idle"
 start_load
 measure "all $cores cores loaded"
+set_ordinary
+measure "all $cores cores loaded, no real-time rights" "${ordinary[@]}"
 stop_load
+echo
+"$bin/script_load_bench"

@@ -1,0 +1,577 @@
+// The real runner program measured from outside, as a lab checks a runner
+// with a photodiode and a key closed at a known time: the program runs a
+// generated experiment on an X server; this probe reads a pixel of the screen
+// to see each stimulus appear, presses the answer key through the server's
+// XTest extension at an instant it stamps itself, and compares the reaction
+// times of the response file with its own. It also starts the program on
+// scripts of 10 and 10,000 trials and times the first page, the processor
+// time spent before it and the memory at that moment.
+//
+//   runner_e2e_bench [--runner PATH] [--trials N] [--label TEXT] [--dir FOLDER]
+//
+// Needs an X display (DISPLAY; run-bench.sh starts Xvfb) and the X11 and
+// XTest libraries, which are loaded at run time. The runner is the program
+// next to this one unless --runner names another.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#define PROBE_HAVE_X 1
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double MsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+struct Options {
+    std::string runner;
+    int trials = 40;
+    std::string label = "idle";
+    std::string dir;
+};
+
+bool ParseOptions(int argc, char** argv, Options* o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        const bool value = i + 1 < argc;
+        if (a == "--runner" && value) {
+            o->runner = argv[++i];
+        } else if (a == "--trials" && value) {
+            const char* t = argv[++i];
+            auto [p, ec] = std::from_chars(t, t + std::strlen(t), o->trials);
+            if (ec != std::errc() || *p || o->trials < 2) return false;
+        } else if (a == "--label" && value) {
+            o->label = argv[++i];
+        } else if (a == "--dir" && value) {
+            o->dir = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--runner PATH] [--trials N] [--label TEXT] [--dir FOLDER]\n", argv[0]);
+            return false;
+        }
+    }
+    if (o->runner.empty()) {
+        std::error_code ec;
+        o->runner = (fs::read_symlink("/proc/self/exe", ec).parent_path() / "SZandrelExperiment").string();
+    }
+    return true;
+}
+
+// ---- statistics, printed like the other benchmark rows ----
+
+struct Row {
+    std::string name;
+    std::vector<double> samples;
+    std::string target;
+    std::string verdict = "-";
+    std::string note;
+    std::string missing;
+};
+
+double Rank(std::vector<double> v, double fraction) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    std::size_t r = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(v.size())));
+    return v[std::min(std::max<std::size_t>(r, 1), v.size()) - 1];
+}
+
+void PrintRows(const std::string& title, const std::vector<Row>& rows) {
+    std::printf("\n== %s ==\n", title.c_str());
+    std::printf("%-44s %6s %10s %10s %10s  %-34s %s\n", "figure (ms)", "n", "median", "p99", "max", "target", "met");
+    for (const Row& r : rows) {
+        if (!r.missing.empty()) {
+            std::printf("%-44s %6s %10s %10s %10s  %-34s %s\n", r.name.c_str(), "-", "-", "-", "-", r.target.c_str(),
+                        r.missing.c_str());
+            continue;
+        }
+        std::printf("%-44s %6zu %10.3f %10.3f %10.3f  %-34s %s\n", r.name.c_str(), r.samples.size(),
+                    Rank(r.samples, 0.5), Rank(r.samples, 0.99), Rank(r.samples, 1.0), r.target.c_str(),
+                    r.verdict.c_str());
+        if (!r.note.empty()) std::printf("    %s\n", r.note.c_str());
+    }
+    std::fflush(stdout);
+}
+
+// ---- files of the experiment ----
+
+bool WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string Le(std::uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return s;
+}
+
+// A picture of one colour (0xRRGGBB), 24 bits, bottom-up rows.
+std::string Bitmap(int width, int height, std::uint32_t rgb) {
+    const int row = (width * 3 + 3) / 4 * 4;
+    std::string pixels(static_cast<std::size_t>(row) * height, '\0');
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::size_t at = static_cast<std::size_t>(y) * row + static_cast<std::size_t>(x) * 3;
+            pixels[at] = static_cast<char>(rgb & 0xFF);
+            pixels[at + 1] = static_cast<char>((rgb >> 8) & 0xFF);
+            pixels[at + 2] = static_cast<char>((rgb >> 16) & 0xFF);
+        }
+    std::string info = Le(40, 4) + Le(static_cast<std::uint32_t>(width), 4) + Le(static_cast<std::uint32_t>(height), 4) +
+                       Le(1, 2) + Le(24, 2) + Le(0, 4) + Le(static_cast<std::uint32_t>(pixels.size()), 4) +
+                       Le(2835, 4) + Le(2835, 4) + Le(0, 4) + Le(0, 4);
+    return "BM" + Le(static_cast<std::uint32_t>(54 + pixels.size()), 4) + Le(0, 4) + Le(54, 4) + info + pixels;
+}
+
+// Colours the probe looks for at its pixel.
+constexpr std::uint32_t INSTRUCTION_BACKGROUND = 0x336699;
+constexpr std::uint32_t TEXT_COLOUR = 0xFFFFFF;
+constexpr std::uint32_t PICTURE_COLOUR = 0x00FF00;
+// The pixel: inside the first character of a text placed left and top in a
+// large font, and inside the picture, which spans the page's width.
+constexpr int PROBE_X = 40;
+constexpr int PROBE_Y = 100;
+
+enum class Kind { SingleFlip, DoubleFlip, Picture };
+
+// Trials of a text script alternate one page (DISPLAY_TEXT) and two pages in
+// a row (CLEAR_SCREEN, then DISPLAY_TEXT: the usual lexical trial); a picture
+// script shows DISPLAY_FILEBMP. Trials run in order.
+std::string Script(int trials, bool picture) {
+    std::string s = "[INFORMATION]\r\nTITLE=Probe\r\nPURPOSE=End-to-end timing\r\nDATE=2026-12-13\r\nVERSION=1\r\n"
+                    "AUTHOR=Bench\r\n\r\n[TRIAL_DATA]\r\nFIELDS=<CLEAR>\r\n";
+    for (int i = 1; i <= trials; ++i)
+        s += "TRIAL" + std::to_string(i) + "=<" + (i % 2 == 0 ? "0xFF0000" : "") + ">\r\n";
+    s += "\r\n[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-" + std::to_string(trials) + ">\r\n";
+    s += "INSTRUCTION_FORMAT=<intro.txt><FONT DejaVu Sans><SIZE 20><BKCOLOR 0x336699><TXTCOLOR 0x000000>"
+         "<POSITION Right|Bottom>\r\n";
+    // The full block character (UTF-8) fills its cell: the probe's pixel is
+    // inside it.
+    s += "TEXT_FORMAT=<FONT DejaVu Sans><SIZE 200><BKCOLOR 0x000000><TXTCOLOR 0xFFFFFF><POSITION Left|Top>\r\n";
+    s += "IMAGE_FORMAT=<BKCOLOR 0x000000>\r\nINPUT=<left CK_F>\r\nPAUSE=500\r\n";
+    s += "RESPONSE_FORMAT=<$TRIAL><$RTIME><$RESPONSE>\r\n\r\n[TRIAL_EVENTS]\r\n";
+    if (picture)
+        s += "X10=DISPLAY_FILEBMP<wide.bmp>\r\nX20=GET_INPUT<DELAY 3000>\r\n";
+    else
+        s += "X10=CLEAR_SCREEN<#CLEAR>\r\nX20=DISPLAY_TEXT<\xE2\x96\x88\xE2\x96\x88>\r\nX30=GET_INPUT<DELAY 3000>\r\n";
+    return s;
+}
+
+// ---- the X server: a pixel and a key ----
+
+#if defined(PROBE_HAVE_X)
+class XProbe {
+public:
+    XProbe() {
+        m_x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        m_xtst = m_x11 ? ::dlopen("libXtst.so.6", RTLD_NOW) : nullptr;
+        if (!m_xtst) return;
+        auto open = reinterpret_cast<Display* (*)(const char*)>(::dlsym(m_x11, "XOpenDisplay"));
+        m_getImage = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+            ::dlsym(m_x11, "XGetImage"));
+        m_keycode = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(::dlsym(m_x11, "XKeysymToKeycode"));
+        m_flush = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XFlush"));
+        m_close = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XCloseDisplay"));
+        m_fake = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeKeyEvent"));
+        if (!open || !m_getImage || !m_keycode || !m_flush || !m_close || !m_fake) return;
+        m_display = open(nullptr);
+    }
+    ~XProbe() {
+        if (m_display) m_close(m_display);
+    }
+    bool Ready() const { return m_display != nullptr; }
+
+    // The colour (0xRRGGBB) at the point of the screen; the instant the
+    // request went out and the instant the answer came back.
+    std::uint32_t Pixel(int x, int y, Clock::time_point* sent, Clock::time_point* answered) {
+        *sent = Clock::now();
+        XImage* image = m_getImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
+        *answered = Clock::now();
+        if (!image) return 0xFFFFFFFF;
+        std::uint32_t value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+        XDestroyImage(image);
+        return value;
+    }
+
+    // Press (or release) of a key given by its key symbol; returns the
+    // instant the request was handed to the server.
+    Clock::time_point Key(unsigned long keysym, bool press) {
+        unsigned code = m_keycode(m_display, keysym);
+        m_fake(m_display, code, press ? 1 : 0, 0);
+        m_flush(m_display);
+        return Clock::now();
+    }
+    void Tap(unsigned long keysym) {
+        Key(keysym, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Key(keysym, false);
+    }
+
+private:
+    void* m_x11 = nullptr;
+    void* m_xtst = nullptr;
+    Display* m_display = nullptr;
+    XImage* (*m_getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    KeyCode (*m_keycode)(Display*, KeySym) = nullptr;
+    int (*m_flush)(Display*) = nullptr;
+    int (*m_close)(Display*) = nullptr;
+    int (*m_fake)(Display*, unsigned, int, unsigned long) = nullptr;
+};
+constexpr unsigned long KEY_F = 0x66;      // XK_f
+constexpr unsigned long KEY_SPACE = 0x20;  // XK_space
+#endif
+
+// ---- the runner as a child process ----
+
+struct Launch {
+    pid_t pid = -1;
+    fs::path root;
+    Clock::time_point started;
+};
+
+// A folder of its own for each start: settings, temp folder with the log,
+// runtime folder (a killed runner leaves its lock there), responses.
+Launch Start(const Options& o, const fs::path& work, const std::string& name, const std::string& script) {
+    Launch l;
+    static int serial = 0;
+    l.root = work / (name + std::to_string(++serial));
+    for (const char* sub : {"config/ORVIKdev", "tmp", "run", "responses", "stimuli"}) fs::create_directories(l.root / sub);
+    for (const char* sub : {"config/ORVIKdev", "tmp", "run"})
+        fs::permissions(l.root / sub, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path stimuli = work / "stimuli";
+    std::string registry = "[Software\\ORVIKdev\\ZandrelPackage]\r\nDirStimuli=sz:\"" + stimuli.string() +
+                           "\"\r\nDirResponse=sz:\"" + (l.root / "responses").string() +
+                           "\"\r\nSubjectCode=sz:\"PROBE1\"\r\nSubjectGroup=sz:\"1\"\r\n"
+                           "Keyboard=dword:0x00000001\r\nJoystick=dword:0x00000000\r\n"
+                           "AuthoriseResponseOverwriting=dword:0x00000001\r\n";
+    WriteFile(l.root / "config/ORVIKdev/registry.ini", registry);
+    fs::permissions(l.root / "config/ORVIKdev/registry.ini", fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+    const fs::path scriptPath = work / (name + ".spt");
+    WriteFile(scriptPath, script);
+    // Saved well before the run, as a script usually is.
+    fs::last_write_time(scriptPath, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+
+    l.started = Clock::now();
+    l.pid = ::fork();
+    if (l.pid == 0) {
+        ::setenv("XDG_CONFIG_HOME", (l.root / "config").c_str(), 1);
+        ::setenv("TMPDIR", (l.root / "tmp").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (l.root / "run").c_str(), 1);
+        ::setenv("ZANDREL_TEXT_VIEWER", "true", 1);
+        // The strip and any box off the X server: the keys go to the
+        // stimulus window alone.
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        ::unsetenv("SDL_VIDEODRIVER");
+        int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        ::execl(o.runner.c_str(), o.runner.c_str(), scriptPath.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    return l;
+}
+
+// The value of a "Name:  123 kB" line of /proc/PID/status, in kB.
+long StatusKb(pid_t pid, const char* name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + std::strlen(name));
+    return -1;
+}
+
+// User and system processor time of the process so far, in milliseconds.
+bool CpuMs(pid_t pid, double* user, double* system) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream rest(text.substr(close + 2));
+    std::vector<std::string> fields;
+    std::string f;
+    while (rest >> f) fields.push_back(f);
+    // After the name: state is field 3; utime 14 and stime 15 (1-based).
+    if (fields.size() < 13) return false;
+    const double tick = 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    *user = std::atof(fields[11].c_str()) * tick;
+    *system = std::atof(fields[12].c_str()) * tick;
+    return true;
+}
+
+void Stop(Launch& l) {
+    if (l.pid <= 0) return;
+    ::kill(l.pid, SIGKILL);
+    ::waitpid(l.pid, nullptr, 0);
+    l.pid = -1;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+#if defined(PROBE_HAVE_X)
+// Start to first page: the instruction page's background at the probe's
+// pixel. The runner is ended once it is seen.
+void FirstPage(const Options& o, const fs::path& work, XProbe& x, int trials, std::vector<Row>* rows) {
+    const std::string what = std::to_string(trials) + " trials";
+    Row page{"start to first page, " + what, {}, "", "-", "", ""};
+    Row memory{"peak memory at first page (MB), " + what, {}, "", "-", "", ""};
+    Row user{"user CPU before first page, " + what, {}, "", "-", "", ""};
+    Row system{"system CPU before first page, " + what, {}, "", "-", "", ""};
+    Launch l = Start(o, work, "first" + std::to_string(trials), Script(trials, false));
+    const auto deadline = l.started + std::chrono::seconds(120);
+    bool seen = false;
+    while (Clock::now() < deadline) {
+        Clock::time_point sent, answered;
+        if (x.Pixel(PROBE_X, PROBE_Y, &sent, &answered) == INSTRUCTION_BACKGROUND) {
+            page.samples.push_back(MsBetween(l.started, answered));
+            seen = true;
+            break;
+        }
+        int status = 0;
+        if (::waitpid(l.pid, &status, WNOHANG) == l.pid) {
+            l.pid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    if (seen) {
+        memory.samples.push_back(static_cast<double>(StatusKb(l.pid, "VmHWM:")) / 1024.0);
+        double u = 0, s = 0;
+        if (CpuMs(l.pid, &u, &s)) {
+            user.samples.push_back(u);
+            system.samples.push_back(s);
+        }
+    } else {
+        page.missing = memory.missing = user.missing = system.missing = "no first page seen";
+    }
+    Stop(l);
+    if (trials >= 10000) {
+        // Before the log stayed open and each trial's sound was measured
+        // again, this was 1.3 s.
+        system.target = "<= 650 (half of 1.3 s)";
+        if (!system.samples.empty()) system.verdict = system.samples[0] <= 650.0 ? "yes" : "NO";
+    }
+    page.note = "from fork to the instruction page's colour at the probe's pixel (script check included)";
+    rows->push_back(page);
+    rows->push_back(memory);
+    rows->push_back(user);
+    rows->push_back(system);
+}
+
+struct Answer {
+    Kind kind;
+    double onsetToKey = 0;  // the probe's reaction time, ms
+    double pollSpan = 0;    // the uncertainty of the onset, ms
+};
+
+// One run of a script, driven to its end; the reaction-time errors by kind.
+bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, std::map<Kind, Row>* rows,
+              std::vector<double>* spans, long* peakKb, std::string* failure) {
+    const int trials = picture ? std::max(2, o.trials / 2) : o.trials;
+    Launch l = Start(o, work, picture ? "picture" : "text", Script(trials, picture));
+    const fs::path log = l.root / "tmp" / ("zandrel-" + std::to_string(::getuid())) / "ZandrelExperiment.log";
+    std::vector<Answer> answers;
+    std::uint64_t seenTrials = 0;
+    auto lastSpace = Clock::now();
+    const auto deadline = Clock::now() + std::chrono::seconds(60 + trials * 6);
+    std::uint32_t seed = 12345u + static_cast<std::uint32_t>(trials);
+    int status = 0;
+    rusage usage{};
+    bool ended = false;
+    while (Clock::now() < deadline) {
+        if (::wait4(l.pid, &status, WNOHANG, &usage) == l.pid) {
+            ended = true;
+            break;
+        }
+        // The log names each trial as its command list starts.
+        std::string text = ReadAll(log);
+        std::size_t run = text.find("REGULAR EXPERIENCE");
+        std::uint64_t trialsSeen = 0;
+        if (run != std::string::npos)
+            for (std::size_t at = text.find("TRIAL n", run); at != std::string::npos; at = text.find("TRIAL n", at + 1))
+                ++trialsSeen;
+        if (trialsSeen > seenTrials) {
+            seenTrials = trialsSeen;
+            const int index = static_cast<int>(seenTrials);  // 1-based, trials in order
+            const Kind kind = picture ? Kind::Picture : (index % 2 == 0 ? Kind::DoubleFlip : Kind::SingleFlip);
+            const std::uint32_t wanted = picture ? PICTURE_COLOUR : TEXT_COLOUR;
+            // Onset: between the last look that saw another colour and the
+            // first that sees the stimulus.
+            Clock::time_point prevSent = Clock::now(), sent, answered;
+            bool found = false;
+            const auto give = Clock::now() + std::chrono::seconds(3);
+            while (Clock::now() < give) {
+                if (x.Pixel(PROBE_X, PROBE_Y, &sent, &answered) == wanted) {
+                    found = true;
+                    break;
+                }
+                prevSent = sent;
+            }
+            if (!found) {
+                *failure = "no stimulus seen at the probe's pixel";
+                break;
+            }
+            const Clock::time_point onset = prevSent + (answered - prevSent) / 2;
+            seed = seed * 1103515245u + 12345u;
+            const double delay = 150.0 + static_cast<double>((seed >> 8) % 20000) / 100.0;  // 150 to 350 ms
+            std::this_thread::sleep_until(onset + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double, std::milli>(delay)));
+            const Clock::time_point pressed = x.Key(KEY_F, true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            x.Key(KEY_F, false);
+            answers.push_back(Answer{kind, MsBetween(onset, pressed), MsBetween(prevSent, answered)});
+            continue;
+        }
+        // Instructions and the phase prompt wait for any key.
+        if (seenTrials == 0 && Clock::now() - lastSpace > std::chrono::milliseconds(700)) {
+            x.Tap(KEY_SPACE);
+            lastSpace = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!ended) {
+        if (failure->empty()) *failure = "the run did not end";
+        Stop(l);
+        return false;
+    }
+    *peakKb = std::max(*peakKb, usage.ru_maxrss);
+    l.pid = -1;
+    // The response file: trial, reaction time, answer, in trial order.
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::directory_iterator(l.root / "responses")) {
+        std::istringstream in(ReadAll(entry.path()));
+        std::string line;
+        while (std::getline(in, line))
+            if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) lines.push_back(line);
+    }
+    std::size_t matched = 0;
+    for (const std::string& line : lines) {
+        std::istringstream fields(line);
+        std::string trial, rt;
+        std::getline(fields, trial, '\t');
+        std::getline(fields, rt, '\t');
+        const int t = std::atoi(trial.c_str());
+        if (t < 1 || t > static_cast<int>(answers.size()) || rt == "n.a.") continue;
+        const Answer& a = answers[static_cast<std::size_t>(t - 1)];
+        (*rows)[a.kind].samples.push_back(std::atof(rt.c_str()) - a.onsetToKey);
+        spans->push_back(a.pollSpan);
+        ++matched;
+    }
+    if (matched < answers.size()) *failure = std::to_string(answers.size() - matched) + " answers without a reaction time";
+    return true;
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, &o)) return 2;
+    const std::string title = "runner end to end, " + o.label + ", real program under X, keys through XTest";
+#if !defined(PROBE_HAVE_X)
+    PrintRows(title, {Row{"end to end", {}, "", "-", "", "not built: no X11 headers"}});
+    return 0;
+#else
+    XProbe x;
+    if (!std::getenv("DISPLAY") || !x.Ready()) {
+        PrintRows(title, {Row{"end to end", {}, "", "-", "", "needs an X display and the XTest library"}});
+        return 0;
+    }
+    if (::access(o.runner.c_str(), X_OK) != 0) {
+        PrintRows(title, {Row{"end to end", {}, "", "-", "", "no runner at " + o.runner}});
+        return 1;
+    }
+    fs::path base = o.dir.empty() ? fs::temp_directory_path() : fs::path(o.dir);
+    std::string templ = (base / "zandrel-e2e-XXXXXX").string();
+    std::vector<char> buffer(templ.begin(), templ.end());
+    buffer.push_back(0);
+    if (!::mkdtemp(buffer.data())) return 1;
+    const fs::path work = buffer.data();
+    fs::create_directories(work / "stimuli");
+    WriteFile(work / "stimuli" / "intro.txt", "Press a key.\r\n");
+    WriteFile(work / "intro.txt", "Press a key.\r\n");
+    // Centred at the top and wider than the screens measured here, so that
+    // the probe's pixel lies inside it.
+    WriteFile(work / "stimuli" / "wide.bmp", Bitmap(2048, 200, PICTURE_COLOUR));
+
+    std::vector<Row> rows;
+    FirstPage(o, work, x, 10, &rows);
+    FirstPage(o, work, x, 10000, &rows);
+
+    std::map<Kind, Row> errors;
+    errors[Kind::SingleFlip] = Row{"RT error, one page (DISPLAY_TEXT)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
+    errors[Kind::DoubleFlip] = Row{"RT error, two pages (CLEAR_SCREEN, TEXT)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
+    errors[Kind::Picture] = Row{"RT error, picture (DISPLAY_FILEBMP)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
+    std::vector<double> spans;
+    long peakKb = 0;
+    std::string failure;
+    const bool textRan = DriveRun(o, work, x, false, &errors, &spans, &peakKb, &failure);
+    std::string pictureFailure;
+    const bool pictureRan = DriveRun(o, work, x, true, &errors, &spans, &peakKb, &pictureFailure);
+    for (auto& [kind, row] : errors) {
+        const bool ran = kind == Kind::Picture ? pictureRan : textRan;
+        const std::string& why = kind == Kind::Picture ? pictureFailure : failure;
+        if (row.samples.empty()) {
+            row.missing = ran ? (why.empty() ? "no answer" : why) : why;
+            rows.push_back(row);
+            continue;
+        }
+        std::vector<double> absolute;
+        for (double e : row.samples) absolute.push_back(std::fabs(e));
+        const double median = Rank(row.samples, 0.5);
+        const double p99 = Rank(absolute, 0.99);
+        // Whole milliseconds cut the true time: the error lies in (-1, 0]
+        // plus the delays, its median near -0.5.
+        row.verdict = p99 <= 1.5 && std::fabs(median + 0.5) <= 0.6 ? "yes" : "NO";
+        char note[200];
+        std::snprintf(note, sizeof note, "|error|: median %.3f, p99 %.3f, max %.3f; signed from %.3f to %.3f%s%s",
+                      Rank(absolute, 0.5), p99, Rank(absolute, 1.0), Rank(row.samples, 0.0), Rank(row.samples, 1.0),
+                      why.empty() ? "" : "; ", why.c_str());
+        row.note = note;
+        rows.push_back(row);
+    }
+    Row span{"onset uncertainty (two looks at the pixel)", spans, "", "-", "", ""};
+    span.note = "the onset is the middle of the last look that saw the page before and the first that saw the stimulus";
+    rows.push_back(span);
+    Row peak{"peak memory of a whole run (MB)", {}, "", "-", "", ""};
+    if (peakKb > 0) peak.samples.push_back(static_cast<double>(peakKb) / 1024.0);
+    else peak.missing = "no run ended";
+    rows.push_back(peak);
+    PrintRows(title, rows);
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+    return 0;
+#endif
+}
