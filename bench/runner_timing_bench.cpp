@@ -953,6 +953,11 @@ void ScriptVerification(const Options& o, const std::string& folder, const std::
     platform::ManualResetEvent stop;
     engine.Init(path, true, sandbox.config.get());
     engine.SetStopEvent(&stop);
+    // A first verification of a subject: no response file to replace (a
+    // repeated run would otherwise stop at that question).
+    std::error_code ignored;
+    std::filesystem::remove_all(sandbox.responses, ignored);
+    std::filesystem::create_directories(sandbox.responses, ignored);
     auto t0 = Clock::now();
     int result = engine.RunSimulation();
     auto t1 = Clock::now();
