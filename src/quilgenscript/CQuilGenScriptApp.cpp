@@ -10,8 +10,11 @@
 #include "CQuilGenScriptDoc.h"
 #include "CQuilGenScriptView.h"
 #include "DlgQuilTrialData.h"
+#include "DlgQuilTrialEvents.h"
+#include "DlgQuilTrialSettings.h"
 #include "Folders.h"
 #include "LibRegistry.h"
+#include "LibResourceString.h"
 #include "PackageConfig.h"
 #include "Prompt.h"
 #include "QtPrompt.h"
@@ -62,6 +65,19 @@ bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
         DlgQuilTrialData dialog(script, parent, m_doc->IsUtf8());
         const bool ok = dialog.DoModal() == QDialog::Accepted;
         return CQuilGenScriptView::DialogOutcome{ok ? platform::IDOK : platform::IDCANCEL, false};
+    });
+    m_view->SetTrialEventsDialog([this](ScriptBase* script, QWidget* parent) {
+        DlgQuilTrialEvents dialog(script, parent, m_doc->IsUtf8());
+        return CQuilGenScriptView::DialogOutcome{dialog.DoModal(), false};
+    });
+    m_view->SetSettingsDialog([this](ScriptBase* script, QWidget* parent) {
+        DlgQuilTrialSettings dialog(script, parent, m_doc->IsUtf8());
+        dialog.m_title = LibResourceString::GetInstance()->GetString("IDS_BUTTONSETTINGS");
+        dialog.m_groupNumber = 0;
+        const int result = dialog.DoModal();
+        // Deletions and finished wizards are in the script whatever closed
+        // the dialog.
+        return CQuilGenScriptView::DialogOutcome{result, dialog.HasChanged()};
     });
     m_frame->SetAboutHandler([this] { OnAppAbout(); });
     connect(m_doc.get(), &DocumentBase::documentChanged, m_view, &CQuilGenScriptView::OnInitialUpdate);

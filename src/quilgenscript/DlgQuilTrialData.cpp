@@ -20,17 +20,9 @@
 #include "Prompt.h"
 #include "ScriptBase.h"
 #include "TextCodec.h"
+#include "WaitCursor.h"
 
 namespace {
-
-// Shown while the grid is filled or read.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString Name(int id) { return QStringLiteral("c%1").arg(id); }
 

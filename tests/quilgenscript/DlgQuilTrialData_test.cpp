@@ -20,31 +20,8 @@ using editortest::EditorTest;
 
 using editortest::F1;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The lines of one section, without its heading.
-std::vector<std::string> Section(const std::string& text, const std::string& name) {
-    std::vector<std::string> out;
-    bool inside = false;
-    for (const std::string& line : Lines(text)) {
-        if (!line.empty() && line[0] == '[') {
-            inside = line == "[" + name + "]";
-            continue;
-        }
-        if (inside && !line.empty())
-            out.push_back(line);
-    }
-    return out;
-}
+using editortest::Lines;
+using editortest::Section;
 
 class TrialDataTest : public EditorTest {
 protected:

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,32 @@ inline Environment& Env() {
 // dialogs' tests start from.
 inline std::string F1() {
     return testsupport::ReadAll((testsupport::FixturesDir() / "quilgenscript" / "f1_lexical.spt").string());
+}
+
+inline std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The lines of one section, without its heading.
+inline std::vector<std::string> Section(const std::string& text, const std::string& name) {
+    std::vector<std::string> out;
+    bool inside = false;
+    for (const std::string& line : Lines(text)) {
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[" + name + "]";
+            continue;
+        }
+        if (inside && !line.empty())
+            out.push_back(line);
+    }
+    return out;
 }
 
 inline EditorStamp TestStamp() { return EditorStamp{"07/03/2016", "9.9.9.9"}; }

@@ -1,3 +1,5 @@
+#include <QDialog>
+
 #include "EditorTestSupport.h"
 
 namespace {
@@ -26,7 +28,17 @@ TEST_F(EditorTest, TheButtonsAskForTrialDataAndEventsFirst) {
         platform::IniFile::ClearCache();
         ASSERT_TRUE(Start({path}));
         m_prompt.Clear();
-        Click(c.button);
+        {
+            // A button that goes on opens its editor, closed here at once.
+            uitest::ModalAnswer editor([](QWidget* widget) {
+                if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
+            });
+            Click(c.button);
+            EXPECT_EQ(editor.Answered(), !*c.message);
+            if (!*c.message) {
+                EXPECT_EQ(editor.AnsweredName(), c.button == 1008 ? QStringLiteral("d169") : QStringLiteral("d143"));
+            }
+        }
         const std::vector<std::string> texts = m_prompt.Texts();
         if (*c.message) {
             ASSERT_EQ(texts.size(), 1u);
