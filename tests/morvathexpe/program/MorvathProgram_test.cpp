@@ -1,0 +1,125 @@
+// The web-page runner as its program puts it together: the shell's
+// verification with the runner's engine, then its own experiment thread with
+// the real one-voice player (SDL's dummy audio) and a page window, here the
+// fake one, clicked through by a scripted subject.
+#include "MorvathProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "EngineMorvath.h"
+#include "LibRegistry.h"
+#include "LibResourceString.h"
+#include "MorvathFakes.h"
+#include "PackageConfig.h"
+#include "RunnerDispatcher.h"
+#include "SExpeApp.h"
+#include "SExpeDoc.h"
+#include "SdlHost.h"
+// The device host already tells the leak checker what the shell's test
+// header would (libdev defines the one suppression list of the process).
+#define __lsan_default_suppressions shelltest_lsan_suppressions_unused
+#include "ShellTestSupport.h"
+#undef __lsan_default_suppressions
+
+namespace {
+
+using shelltest::Env;
+using shelltest::WaitFor;
+
+const std::string kExample = std::string(ZANDREL_EXAMPLES_DIR) + "/words";
+
+class MorvathProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { SdlHost::UseForAudioOnly(); }
+
+    void SetUp() override {
+        Env();
+        platform::SetProgramFolderForTests(Env().programFolder);
+        ASSERT_TRUE(m_strings.Init(SExpeApp::STRING_SECTIONS, (Env().programFolder + "PackageString.FRA").c_str()));
+        new LibRegistry("ZandrelPackage", "ORVIKdev");  // becomes the process-wide registry
+        PackageConfig config;
+        config.SetSubjectCode("AB12", true);
+        config.SetSubjectGroup("1", true);
+        config.SetDirStimuli((kExample + "/stimuli").c_str(), true);
+        config.SetDirResponse(m_responses.path().string().c_str(), true);
+    }
+    void TearDown() override { platform::SetProgramFolderForTests(""); }
+
+    LibResourceString m_strings;
+    testsupport::TempDir m_responses;
+    shelltest::RecordingLauncher m_launcher;
+    shelltest::RecordingPrompt m_prompt;
+};
+
+TEST_F(MorvathProgramTest, TheExampleRunsToItsEndThroughTheShellAndEndsWith9993) {
+    // The subject: at the instructions, start and leave the phase page; at
+    // each word, answer "yes" and go on (past the training's end, the test
+    // phase page too); after the last word, the final page's link.
+    morvathtest::PageRecord page;
+    std::atomic<int> words{0};
+    std::vector<std::string> folders;
+    std::mutex foldersLock;
+    PageWindowMaker maker = [&](EngineMorvath& engine) -> PageWindowFactory {
+        {
+            std::lock_guard lock(foldersLock);
+            folders = PageCommandFolders(engine);
+        }
+        return [&](MorvathEventQueue& events) -> std::unique_ptr<PageWindow> {
+            page.onNavigate = [&events, &words](const std::string& path) {
+                if (path.ends_with("/intro.htm")) {
+                    events.PostCommand("INSTRUCTIONS_READ");
+                    events.PostCommand("NEXT_TRIAL");
+                    return;
+                }
+                const int n = ++words;
+                events.PostCommand("POST_RESPONSES <answer=yes>");
+                events.PostCommand("NEXT_TRIAL");
+                if (n == 1) events.PostCommand("NEXT_TRIAL");  // the test phase's page
+                if (n == 5) events.PostCommand("FINISHED");
+            };
+            return std::make_unique<morvathtest::FakePageWindow>(events, page);
+        };
+    };
+
+    std::vector<int> commands;
+    SExpeDoc* doc = nullptr;
+    RunnerDispatcher dispatcher([](int, int) {}, [&](int command) {
+        commands.push_back(command);
+        doc->OnCommand(command);
+    });
+    SExpeDoc document(MakeEngineFactory<EngineMorvath>(), &dispatcher);
+    doc = &document;
+    document.SetExperimentProc(MakeMorvathExperimentProc(maker));
+    bool closed = false;
+    QObject::connect(&document, &SExpeDoc::closeRequested, [&] { document.OnCloseDocument(); });
+    QObject::connect(&document, &SExpeDoc::closed, [&] { closed = true; });
+    ASSERT_TRUE(document.OnOpenDocument((kExample + "/words.ksc").c_str()));
+    ASSERT_TRUE(WaitFor([&] { return closed; }, 30000));
+
+    EXPECT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED}));
+    EXPECT_TRUE(m_launcher.Started().empty());  // the log is never shown
+    EXPECT_EQ(document.GetExitCode(), 1);
+    EXPECT_EQ(words.load(), 5);
+    EXPECT_TRUE(page.closed);
+    {
+        std::lock_guard lock(foldersLock);
+        EXPECT_EQ(folders, (std::vector<std::string>{kExample, kExample + "/stimuli"}));
+    }
+    // The tone of every word played on the device: no box about a sound.
+    for (const shelltest::Box& box : m_prompt.Boxes()) ADD_FAILURE() << box.text;
+    // Four test trials, one line each, "yes" to every word.
+    const std::string lines = testsupport::ReadAll(m_responses.path().string() + "/words_AB121.rsp");
+    auto count = [&lines](const std::string& part) {
+        int n = 0;
+        for (std::size_t at = 0; (at = lines.find(part, at)) != std::string::npos; ++at) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\r\n"), 4) << lines;
+    EXPECT_EQ(count("AB12\t"), 4) << lines;
+    EXPECT_EQ(count("\tyes\t"), 4) << lines;
+}
+
+}  // namespace
