@@ -67,7 +67,8 @@ bool CQuilGenScriptDoc::OnOpenDocument(const std::string& path) {
     m_utf8 = FileIsUtf8(path);
     if (!complete) {
         std::string text = platform::DecodeForDisplay(Text("IDS_MSG_SCRIPT_NOT_READ"));
-        if (LogExperiment* log = LogExperiment::GetInstance()) text += " " + platform::DecodeForDisplay(log->GetPath());
+        if (LogExperiment* log = LogExperiment::GetInstance())
+            text.append(" ").append(platform::DecodeForDisplay(log->GetPath()));
         platform::GetPrompt().Show(platform::DecodeForDisplay(Text("IDS_WARNING")), text, platform::PromptButtons::Ok,
                                    platform::PromptIcon::Warning);
     }

@@ -24,6 +24,11 @@ bool StartsWithNoCase(const QString& text, const QString& start) {
     return text.startsWith(start, Qt::CaseInsensitive);
 }
 
+// A column reference of a key: "#" and the column's name or number. Built by
+// appending: GCC 12 warns falsely (-Wrestrict) on a literal + std::string.
+std::string ColumnRef(const std::string& column) { return std::string("#").append(column); }
+std::string ColumnRef(int number) { return ColumnRef(std::to_string(number)); }
+
 }  // namespace
 
 PageScriptKeyBase::PageScriptKeyBase(ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber)
@@ -143,7 +148,7 @@ void PageScriptKeyBase::OnInitDialog() {
     }
     case Key::Correct:
         m_label->setText(Show(Text("IDS_COLUMN")));
-        for (const std::string& name : m_fieldNames) m_combo->addItem(Show("#" + name));
+        for (const std::string& name : m_fieldNames) m_combo->addItem(Show(ColumnRef(name)));
         SetComboText(Settings().GetCorrect());
         break;
     default:
@@ -364,7 +369,7 @@ void PageScriptKeyBase::OnGridCellSelected(int row, int column) {
     (void)row;
     if (column < 0 || column >= m_columnCount) return;
     const std::string& name = m_fieldNames[static_cast<std::size_t>(column)];
-    SetComboText(name.empty() ? "#" + std::to_string(column + 1) : "#" + name);
+    SetComboText(name.empty() ? ColumnRef(column + 1) : ColumnRef(name));
 }
 
 bool PageScriptKeyBase::WriteKey(ScriptSectionSettings& settings) {
@@ -389,10 +394,10 @@ bool PageScriptKeyBase::WriteCorrect(ScriptSectionSettings& settings) {
     std::string value;
     for (int n = 1; n <= m_columnCount && value.empty(); ++n) {
         const std::string& name = m_fieldNames[static_cast<std::size_t>(n - 1)];
-        if ((!name.empty() && c == "#" + name) || c == "#" + std::to_string(n))
+        if ((!name.empty() && c == ColumnRef(name)) || c == ColumnRef(n))
             value = c;
-        else if (c == "#" + ColumnLabel(n))
-            value = "#" + std::to_string(n);
+        else if (c == ColumnRef(ColumnLabel(n)))
+            value = ColumnRef(n);
     }
     if (value.empty()) {
         Message(m_msg24 + " " + m_msg25 + " " + std::to_string(m_columnCount) + ".");
@@ -423,11 +428,11 @@ bool PageScriptKeyBase::WriteResponseFormat(ScriptSectionSettings& settings) {
             const std::string& r = entry.reference;
             std::string field;
             for (int n = 1; n <= m_columnCount && field.empty(); ++n)
-                if (r == ColumnLabel(n)) field = "#" + std::to_string(n);
+                if (r == ColumnLabel(n)) field = ColumnRef(n);
             for (int n = 1; n <= m_columnCount && field.empty(); ++n)
-                if (r == m_fieldNames[static_cast<std::size_t>(n - 1)] && !r.empty()) field = "#" + r;
+                if (r == m_fieldNames[static_cast<std::size_t>(n - 1)] && !r.empty()) field = ColumnRef(r);
             for (int n = 1; n <= m_columnCount && field.empty(); ++n)
-                if (r == std::to_string(n)) field = "#" + std::to_string(n);
+                if (r == std::to_string(n)) field = ColumnRef(n);
             if (!field.empty()) fields.push_back(field);
             break;
         }

@@ -16,6 +16,6 @@ FileChooserRequest StringTableDocument::OpenRequest() const {
     request.folder = platform::ProgramFolder();
     request.fileName = "PackageString.*";
     request.filter = "File Language (PackageString.*)";
-    request.defaultExtension = "*";
+    request.defaultExtension = '*';
     return request;
 }

@@ -170,8 +170,8 @@ void EngineBase::ShowCancelErrorWithReason(const char* text) {
     size_t to = reason.find_last_not_of("! ");
     reason = to == std::string::npos ? std::string() : reason.substr(0, to + 1);
     std::string message = text ? text : "";
-    if (!reason.empty()) message += "\n" + reason;
-    message += "\n" + Text("IDS_LOG_FILE") + " : " + m_log->GetPath();
+    if (!reason.empty()) message.append("\n").append(reason);
+    message.append("\n").append(Text("IDS_LOG_FILE")).append(" : ").append(m_log->GetPath());
     ShowCancelError(message.c_str());
 }
 

@@ -252,8 +252,9 @@ bool ScriptBase::Save(const char* path, int mode)
     struct stat old {};
     const bool existed = ::stat(real.c_str(), &old) == 0;
     const std::filesystem::path realPath(real);
-    std::string temp = (realPath.parent_path() / ("." + realPath.filename().string() + ".XXXXXX")).string();
-    if (realPath.parent_path().empty()) temp = "." + realPath.filename().string() + ".XXXXXX";
+    const std::string pattern = std::string(".").append(realPath.filename().string()).append(".XXXXXX");
+    std::string temp = (realPath.parent_path() / pattern).string();
+    if (realPath.parent_path().empty()) temp = pattern;
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return fail();
     ::close(fd);
