@@ -10,7 +10,10 @@
 // outlive it into the process's exit: the program's one application is made
 // after the engine's process settings and destroyed after the last test.
 #include <QApplication>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -54,6 +57,18 @@ inline QApplication* EnsureApplication() {
         QApplication::setQuitOnLastWindowClosed(false);
     }
     return ApplicationSlot().get();
+}
+
+// Runs the GUI event loop until pred holds or the bound passes (a bound for a
+// broken test, not a measure).
+inline bool WaitFor(const std::function<bool()>& pred, int boundMs = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!pred()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
 }
 
 }  // namespace webtest

@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "EngineMorvath.h"
+#include "HtmlBrowser.h"
+#include "HtmlPageProxy.h"
+#include "LibResourceString.h"
 #include "MorvathSound.h"
 #include "MorvathThreads.h"
 #include "PackageConfig.h"
@@ -28,7 +31,15 @@ PageWindowFactory MakeMissingPageWindowFactory(EngineMorvath& engine) {
     };
 }
 
-PageWindowFactory MakeRunPageWindowFactory(EngineMorvath& engine) { return MakeMissingPageWindowFactory(engine); }
+PageWindowFactory MakeRunPageWindowFactory(EngineMorvath& engine) {
+    return [&engine](MorvathEventQueue& events) -> std::unique_ptr<PageWindow> {
+        if (HtmlBrowser::PrepareProcess().sandboxOff) {
+            const LibResourceString* strings = LibResourceString::GetInstance();
+            engine.Log("%s", strings ? strings->GetString("IDS_BROWSER_SANDBOX_OFF").c_str() : "");
+        }
+        return HtmlPageProxy::Create(events, PageCommandFolders(engine));
+    };
+}
 
 ExperimentProc MakeMorvathExperimentProc(PageWindowMaker pages) {
     return [pages = std::move(pages)](EXPE_THREAD_PARAM* block) {
@@ -47,6 +58,8 @@ ExperimentProc MakeMorvathExperimentProc(PageWindowMaker pages) {
 int MorvathMain(int argc, char** argv) {
     // The pages' window and keys are Qt's: SDL gives this program sound only.
     SdlHost::UseForAudioOnly();
+    // The web engine's scheme and switches come before the application object.
+    HtmlBrowser::PrepareProcess();
     return RunnerMain(argc, argv, RunnerIdentity::Morvath(), MakeEngineFactory<EngineMorvath>(),
                       MakeMorvathExperimentProc(MakeRunPageWindowFactory));
 }

@@ -23,7 +23,8 @@ std::vector<std::string> PageCommandFolders(EngineMorvath& engine);
 // and ends (its window cannot start).
 PageWindowFactory MakeMissingPageWindowFactory(EngineMorvath& engine);
 
-// The page window this build shows pages in.
+// The page window this build shows pages in: the web view on the GUI thread,
+// reached through HtmlPageProxy.
 PageWindowFactory MakeRunPageWindowFactory(EngineMorvath& engine);
 
 // The experiment thread of the web-page runner: MorvathExperimentThreadProc

@@ -1,0 +1,235 @@
+#include "HtmlPageProxy.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "HtmlBrowser.h"
+#include "HtmlFrameWnd.h"
+#include "LibResourceString.h"
+#include "LogExperiment.h"
+#include "MorvathEventQueue.h"
+#include "PageText.h"
+
+namespace {
+
+void LogError(const char* key, const std::string& detail) {
+    LogExperiment* log = LogExperiment::GetInstance();
+    if (!log) return;
+    const LibResourceString* strings = LibResourceString::GetInstance();
+    const std::string text = strings ? strings->GetString(key) : std::string(key);
+    if (detail.empty())
+        log->Write("!! %s !!", text.c_str());
+    else
+        log->Write("!! %s : %s !!", text.c_str(), detail.c_str());
+}
+
+// Runs a call on the GUI thread, after the calls queued before it.
+bool OnGuiThread(std::function<void()> call) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    return QMetaObject::invokeMethod(app, std::move(call), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+struct HtmlPageProxy::Shared {
+    std::mutex mutex;
+    std::condition_variable changed;  // an answer came, the window was made or closed
+    MorvathEventQueue* events = nullptr;  // none once the engine has gone
+    bool created = false;
+    bool abandoned = false;  // the engine stopped waiting for the window
+    std::atomic<bool> closed{false};
+    QPointer<HtmlFrameWnd> frame;  // GUI thread only
+
+    void Post(MorvathEvent event) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (events) events->Post(std::move(event));
+    }
+    void OnClosed() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            closed = true;
+            if (events) events->PostQuit();
+        }
+        changed.notify_all();
+    }
+    HtmlBrowser* Browser() const { return frame ? frame->GetBrowser() : nullptr; }
+};
+
+namespace {
+
+// One answer from the GUI thread, waited for at most a bounded time.
+template <class T>
+struct Answer {
+    bool done = false;
+    T value{};
+};
+
+template <class T>
+std::optional<T> Await(HtmlPageProxy::Shared& shared, const std::shared_ptr<Answer<T>>& answer, int waitMs,
+                       const char* what) {
+    std::unique_lock<std::mutex> lock(shared.mutex);
+    const bool answered = shared.changed.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                                  [&] { return answer->done || shared.closed; });
+    if (answer->done) return answer->value;
+    lock.unlock();
+    if (!answered) LogError("IDS_PAGE_NOT_ANSWERING", what);
+    return std::nullopt;
+}
+
+template <class T>
+void Give(const std::shared_ptr<HtmlPageProxy::Shared>& shared, const std::shared_ptr<Answer<T>>& answer, T value) {
+    {
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        answer->value = std::move(value);
+        answer->done = true;
+    }
+    shared->changed.notify_all();
+}
+
+}  // namespace
+
+std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
+                                                     const std::vector<std::string>& commandFolders, int waitMs) {
+    auto shared = std::make_shared<Shared>();
+    shared->events = &events;
+    const bool queued = OnGuiThread([shared, commandFolders] {
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->abandoned) return;
+        }
+        auto* frame = new HtmlFrameWnd();
+        HtmlBrowser* browser = frame->GetBrowser();
+        browser->SetCommandFolders(commandFolders);
+        browser->SetCommandHandler([shared](const HtmlCommand& command) {
+            if (std::optional<std::string> text = pagetext::CommandFromLink(command.address, command.body))
+                shared->Post({MorvathEventKind::PageCommand, *text, 0});
+        });
+        browser->SetLoadHandler([shared](const std::string& path) { shared->Post({MorvathEventKind::PageLoaded, path, 0}); });
+        QObject::connect(browser, &HtmlBrowser::keyPressed, frame, [shared](int key) {
+            if (const int code = VirtualKey(key)) shared->Post({MorvathEventKind::PageKey, std::string(), code});
+        });
+        // The run cannot go on with the page it had: as after Escape, the
+        // cancel page comes on the blank page that replaced it.
+        QObject::connect(browser, &HtmlBrowser::pageProcessCrashed, frame, [shared] {
+            LogError("IDS_PAGE_PROCESS_ENDED", std::string());
+            shared->Post({MorvathEventKind::PageKey, std::string(), PAGE_KEY_ESCAPE});
+        });
+        QObject::connect(frame, &HtmlFrameWnd::closed, frame, [shared] { shared->OnClosed(); });
+        frame->ShowPage();
+        shared->frame = frame;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->created = true;
+        }
+        shared->changed.notify_all();
+    });
+    if (queued) {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        if (shared->changed.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return shared->created; }))
+            return std::unique_ptr<HtmlPageProxy>(new HtmlPageProxy(shared, waitMs));
+        shared->abandoned = true;
+        shared->events = nullptr;
+    }
+    LogError("IDS_PAGE_NOT_ANSWERING", "HtmlFrameWnd");
+    return nullptr;
+}
+
+HtmlPageProxy::HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs) : m_shared(std::move(shared)), m_waitMs(waitMs) {}
+
+HtmlPageProxy::~HtmlPageProxy() {
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->events = nullptr;
+    }
+    if (m_shared->closed) return;
+    std::shared_ptr<Shared> shared = m_shared;
+    OnGuiThread([shared] {
+        if (shared->frame) shared->frame->close();
+    });
+}
+
+bool HtmlPageProxy::IsClosed() const { return m_shared->closed; }
+
+void HtmlPageProxy::Navigate(const std::string& path) {
+    if (m_shared->closed) return;
+    std::shared_ptr<Shared> shared = m_shared;
+    OnGuiThread([shared, path] {
+        if (HtmlBrowser* browser = shared->Browser()) browser->Navigate(path);
+    });
+}
+
+std::optional<std::string> HtmlPageProxy::GetBody() {
+    if (m_shared->closed) return std::nullopt;
+    std::shared_ptr<Shared> shared = m_shared;
+    auto answer = std::make_shared<Answer<std::optional<std::string>>>();
+    if (!OnGuiThread([shared, answer] {
+            HtmlBrowser* browser = shared->Browser();
+            if (!browser) return Give(shared, answer, std::optional<std::string>());
+            browser->GetBodyHtml([shared, answer](bool ok, const std::string& html) {
+                Give(shared, answer, ok ? std::optional<std::string>(html) : std::nullopt);
+            });
+        }))
+        return std::nullopt;
+    std::optional<std::optional<std::string>> body = Await(*m_shared, answer, m_waitMs, "GetBody");
+    return body ? *body : std::nullopt;
+}
+
+bool HtmlPageProxy::ReplaceBody(const std::string& html) { return WriteBody(html, true); }
+
+bool HtmlPageProxy::AppendBody(const std::string& html) { return WriteBody(html, false); }
+
+bool HtmlPageProxy::WriteBody(const std::string& html, bool replace) {
+    if (m_shared->closed) return false;
+    std::shared_ptr<Shared> shared = m_shared;
+    auto answer = std::make_shared<Answer<bool>>();
+    if (!OnGuiThread([shared, answer, html, replace] {
+            HtmlBrowser* browser = shared->Browser();
+            if (!browser) return Give(shared, answer, false);
+            browser->SetBodyHtml(html, replace, [shared, answer](bool ok) { Give(shared, answer, ok); });
+        }))
+        return false;
+    return Await(*m_shared, answer, m_waitMs, replace ? "ReplaceBody" : "AppendBody").value_or(false);
+}
+
+void HtmlPageProxy::Close() {
+    if (m_shared->closed) return;
+    std::shared_ptr<Shared> shared = m_shared;
+    OnGuiThread([shared] {
+        if (shared->frame) shared->frame->close();
+    });
+}
+
+int HtmlPageProxy::VirtualKey(int qtKey) {
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt: return 18;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_Escape: return PAGE_KEY_ESCAPE;
+    case Qt::Key_Space: return PAGE_KEY_SPACE;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    default: return 0;
+    }
+}

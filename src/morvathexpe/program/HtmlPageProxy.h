@@ -1,0 +1,52 @@
+#pragma once
+// The page window of a run as the engine sees it. The engine calls it from the
+// experiment thread; the window (HtmlFrameWnd) lives on the GUI thread. Each
+// call is queued to the GUI thread in the order made; body reads and writes
+// wait for their answer at most a bounded time, and a timeout counts as a
+// failure, written to the log. The GUI thread never waits for the experiment
+// thread: what the window reports goes into the engine's event queue (the
+// commands as pagetext::CommandFromLink gives them, the loads with their
+// local path, the keys as virtual-key codes, Quit when it closes). Once the
+// window has closed, every call answers at once with its failure.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PageWindow.h"
+
+class HtmlPageProxy final : public PageWindow {
+public:
+    // How long a call waits for the GUI thread before it counts as failed.
+    static constexpr int DEFAULT_WAIT_MS = 10000;
+
+    // Creates the window on the GUI thread, its commands taken from pages of
+    // the given folders; null (and a log line) when the GUI thread did not
+    // make it within waitMs or there is no application.
+    static std::unique_ptr<HtmlPageProxy> Create(MorvathEventQueue& events, const std::vector<std::string>& commandFolders,
+                                                 int waitMs = DEFAULT_WAIT_MS);
+    // The window is closed (without Quit: the engine has gone).
+    ~HtmlPageProxy() override;
+
+    void Navigate(const std::string& path) override;
+    std::optional<std::string> GetBody() override;
+    bool ReplaceBody(const std::string& html) override;
+    bool AppendBody(const std::string& html) override;
+    void Close() override;
+
+    // The window has closed (by Close, by the subject, or with the program).
+    bool IsClosed() const;
+
+    // The virtual-key code the engine knows for a Qt key; 0 for a key it has
+    // no code for.
+    static int VirtualKey(int qtKey);
+
+    struct Shared;
+
+private:
+    HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs);
+    bool WriteBody(const std::string& html, bool replace);
+
+    std::shared_ptr<Shared> m_shared;
+    int m_waitMs;
+};

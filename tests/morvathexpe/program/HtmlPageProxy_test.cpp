@@ -1,0 +1,205 @@
+// The page window as the engine sees it, called from a thread of its own
+// while the test's thread is the GUI thread: calls reach the real window in
+// order, what the window reports arrives in the engine's queue, a closed
+// window answers at once, and a GUI thread that does not answer makes a call
+// fail after its bound, with a log line.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "HtmlBrowser.h"
+#include "HtmlFrameWnd.h"
+#include "HtmlPageProxy.h"
+#include "LibResourceString.h"
+#include "LogExperiment.h"
+#include "MorvathEventQueue.h"
+#include "PackageConfig.h"
+#include "SExpeApp.h"
+#include "TestSupport.h"
+#include "WebEngineTestEnv.h"
+
+namespace {
+
+struct Environment {
+    testsupport::TempDir root;
+    std::string pages;
+    std::unique_ptr<LogExperiment> log;
+    LibResourceString strings;
+};
+
+Environment& Env() {
+    static Environment* env = [] {
+        auto* e = new Environment();
+        testsupport::RemoveAtExit(e->root.path());
+        std::filesystem::create_directories(e->root.path() / "pages");
+        std::filesystem::create_directories(e->root.path() / "log");
+        ::setenv("XDG_CONFIG_HOME", e->root.file("config").c_str(), 1);
+        ::setenv("ZANDREL_MACHINE_REGISTRY", e->root.file("machine.ini").c_str(), 1);
+        e->strings.Init(SExpeApp::STRING_SECTIONS, PackageConfig().GetLanguageFilePath().c_str());
+        e->pages = e->root.file("pages");
+        LogExperiment::SetFolderOverride(e->root.file("log"));
+        e->log = std::make_unique<LogExperiment>();
+        e->log->Create("MorvathExperiment.log", true);
+        webtest::EnsureApplication();
+        return e;
+    }();
+    return *env;
+}
+
+using webtest::WaitFor;
+
+// Runs a call on a thread of its own (the engine's) while the GUI thread
+// keeps serving.
+template <class F>
+auto OnWorker(F call) {
+    auto future = std::async(std::launch::async, std::move(call));
+    EXPECT_TRUE(WaitFor([&] { return future.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    return future.get();
+}
+
+HtmlFrameWnd* Frame() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* frame = qobject_cast<HtmlFrameWnd*>(w); frame && frame->isVisible()) return frame;
+    return nullptr;
+}
+
+class PageProxy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Env();
+        testsupport::WriteAll(Env().pages + "/p.htm",
+                              "<html><body><p id=\"t\">page</p>"
+                              "<a id=\"a\" href=\"command::show_template%3Cpage2.htm%3E\" "
+                              "style=\"display:block;width:200px;height:30px\">go</a></body></html>");
+        m_proxy = OnWorker([this] { return HtmlPageProxy::Create(m_events, {Env().pages}); });
+        ASSERT_NE(m_proxy, nullptr);
+        ASSERT_NE(Frame(), nullptr);
+    }
+    void TearDown() override {
+        OnWorker([this] {
+            m_proxy.reset();
+            return 0;
+        });
+        EXPECT_TRUE(WaitFor([] { return Frame() == nullptr; }));
+    }
+    std::optional<MorvathEvent> NextEvent() {
+        std::optional<MorvathEvent> event;
+        WaitFor([&] { return (event = m_events.TryTake()).has_value(); });
+        return event;
+    }
+    void LoadPage() {
+        OnWorker([this] {
+            m_proxy->Navigate(Env().pages + "/p.htm");
+            return 0;
+        });
+        std::optional<MorvathEvent> loaded = NextEvent();
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->kind, MorvathEventKind::PageLoaded);
+        EXPECT_EQ(loaded->text, Env().pages + "/p.htm");
+    }
+
+    MorvathEventQueue m_events;
+    std::unique_ptr<HtmlPageProxy> m_proxy;
+};
+
+TEST_F(PageProxy, CallsReachTheWindowAndItsReportsTheQueue) {
+    // No page yet: no body.
+    EXPECT_FALSE(OnWorker([this] { return m_proxy->GetBody(); }).has_value());
+    EXPECT_FALSE(OnWorker([this] { return m_proxy->ReplaceBody("<p>x</p>"); }));
+    LoadPage();
+    EXPECT_EQ(OnWorker([this] { return m_proxy->GetBody(); }).value_or(""),
+              "<p id=\"t\">page</p><a id=\"a\" href=\"command::show_template%3Cpage2.htm%3E\" "
+              "style=\"display:block;width:200px;height:30px\">go</a>");
+    EXPECT_TRUE(OnWorker([this] { return m_proxy->AppendBody("<p>more</p>"); }));
+    EXPECT_TRUE(OnWorker([this] { return m_proxy->ReplaceBody("<A HREF=\"COMMAND::NEXT_TRIAL\">Next</A>"); }));
+    EXPECT_EQ(OnWorker([this] { return m_proxy->GetBody(); }).value_or(""), "<a href=\"COMMAND::NEXT_TRIAL\">Next</a>");
+
+    // A click and a key: the command as the engine reads it, the key's code.
+    HtmlBrowser* browser = Frame()->GetBrowser();
+    QWidget* proxy = browser->focusProxy();
+    ASSERT_NE(proxy, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        bool ready = false, done = false;
+        browser->page()->runJavaScript("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld,
+                                       [&](const QVariant& v) { ready = v.toBool(); done = true; });
+        WaitFor([&] { return done; });
+        return ready;
+    }));
+    QTest::mouseClick(proxy, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    std::optional<MorvathEvent> command = NextEvent();
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->kind, MorvathEventKind::PageCommand);
+    EXPECT_EQ(command->text, "NEXT_TRIAL");
+    QTest::keyClick(proxy, Qt::Key_Escape);
+    std::optional<MorvathEvent> key = NextEvent();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->kind, MorvathEventKind::PageKey);
+    EXPECT_EQ(key->key, PAGE_KEY_ESCAPE);
+}
+
+TEST_F(PageProxy, AClosedWindowAnswersAtOnceAndQuitEndsTheQueue) {
+    LoadPage();
+    Frame()->close();  // the subject's close box
+    std::optional<MorvathEvent> quit = NextEvent();
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->kind, MorvathEventKind::Quit);
+    EXPECT_TRUE(m_proxy->IsClosed());
+    // Answered on the engine's thread without the GUI thread's help.
+    EXPECT_FALSE(m_proxy->GetBody().has_value());
+    EXPECT_FALSE(m_proxy->ReplaceBody("<p>x</p>"));
+    m_proxy->Navigate(Env().pages + "/p.htm");
+    m_proxy->Close();
+    WaitFor([] { return false; }, 200);
+    EXPECT_FALSE(m_events.TryTake().has_value());
+}
+
+TEST_F(PageProxy, CloseEndsTheQueueOnce) {
+    OnWorker([this] {
+        m_proxy->Close();
+        m_proxy->Close();
+        return 0;
+    });
+    std::optional<MorvathEvent> quit = NextEvent();
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->kind, MorvathEventKind::Quit);
+    EXPECT_TRUE(WaitFor([] { return Frame() == nullptr; }));
+    EXPECT_FALSE(m_events.TryTake().has_value());
+}
+
+TEST(PageProxyBound, AGuiThreadThatDoesNotAnswerFailsTheCallAndIsLogged) {
+    Env();
+    MorvathEventQueue events;
+    // The GUI thread is busy joining the engine's thread: nothing it is
+    // asked can run, so each call ends at its bound.
+    std::unique_ptr<HtmlPageProxy> proxy;
+    std::thread([&] { proxy = HtmlPageProxy::Create(events, {Env().pages}, 50); }).join();
+    EXPECT_EQ(proxy, nullptr);
+    // The window asked for is never made, even once the GUI thread is free.
+    WaitFor([] { return false; }, 200);
+    EXPECT_EQ(Frame(), nullptr);
+    const std::string log = testsupport::ReadAll(Env().log->GetPath());
+    EXPECT_NE(log.find("!! " + Env().strings.GetString("IDS_PAGE_NOT_ANSWERING") + " : "), std::string::npos)
+        << log;
+}
+
+TEST(PageProxyKeys, VirtualKeyCodes) {
+    struct Case {
+        int qt;
+        int code;
+    } cases[] = {{Qt::Key_Escape, 27}, {Qt::Key_Space, 32}, {Qt::Key_Return, 13}, {Qt::Key_A, 'A'},
+                 {Qt::Key_Z, 'Z'},     {Qt::Key_0, '0'},    {Qt::Key_F1, 112},     {Qt::Key_Left, 37},
+                 {Qt::Key_Down, 40},   {Qt::Key_Launch0, 0}};
+    for (const Case& c : cases) EXPECT_EQ(HtmlPageProxy::VirtualKey(c.qt), c.code) << c.qt;
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The web-page runner in this process as its main builds it: the runner
+// shell, the engine, the page window on the real web view (offscreen) and the
+// sound on SDL's silent driver. The subject clicks and types on the page with
+// the mouse and the keyboard of the view.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+#include <memory>
+#include <string>
+
+#include "EngineMorvath.h"
+#include "HtmlBrowser.h"
+#include "HtmlFrameWnd.h"
+#include "LibResourceString.h"
+#include "LogExperiment.h"
+#include "MorvathProgram.h"
+#include "Process.h"
+#include "Prompt.h"
+#include "RunnerEngine.h"
+#include "RunnerIdentity.h"
+#include "SExpeApp.h"
+#include "SettingsStore.h"
+#include "SdlHost.h"
+#include "SoundMixer.h"
+#include "TestSupport.h"
+#include "WaveBuilder.h"
+#include "WebEngineTestEnv.h"
+
+namespace {
+
+using webtest::WaitFor;
+
+// Boxes the run shows, answered with their default button.
+class RecordingPrompt final : public platform::Prompt {
+public:
+    RecordingPrompt() { m_previous = platform::SetPrompt(this); }
+    ~RecordingPrompt() override { platform::SetPrompt(m_previous); }
+    int Show(const std::string&, const std::string& text, platform::PromptButtons buttons,
+             platform::PromptIcon) override {
+        std::lock_guard lock(m_mutex);
+        m_texts.push_back(text);
+        return buttons == platform::PromptButtons::YesNo ? platform::IDNO : platform::IDOK;
+    }
+    std::vector<std::string> Texts() {
+        std::lock_guard lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::string> m_texts;
+    platform::Prompt* m_previous = nullptr;
+};
+
+// Programs the run starts (the text viewer with the log).
+class RecordingLauncher {
+public:
+    RecordingLauncher() {
+        platform::SetLauncherForTests([this](const std::vector<std::string>& argv, bool, int* code) {
+            std::lock_guard lock(m_mutex);
+            m_started.push_back(argv);
+            if (code) *code = 0;
+            return true;
+        });
+    }
+    ~RecordingLauncher() { platform::SetLauncherForTests({}); }
+    size_t Count() {
+        std::lock_guard lock(m_mutex);
+        return m_started.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<std::string>> m_started;
+};
+
+struct Environment {
+    testsupport::TempDir root;
+    std::string scripts;
+    std::string stimuli;
+    std::string responses;
+};
+
+Environment& Env() {
+    static Environment* env = [] {
+        auto* e = new Environment();
+        testsupport::RemoveAtExit(e->root.path());
+        const auto& r = e->root.path();
+        for (const char* sub : {"config", "run", "tmp", "scripts", "stimuli", "responses"})
+            std::filesystem::create_directories(r / sub);
+        std::filesystem::permissions(r / "run", std::filesystem::perms::owner_all);
+        ::setenv("XDG_CONFIG_HOME", (r / "config").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (r / "run").c_str(), 1);
+        ::setenv("TMPDIR", (r / "tmp").c_str(), 1);
+        ::setenv("ZANDREL_MACHINE_REGISTRY", (r / "config" / "machine.ini").c_str(), 1);
+        e->scripts = (r / "scripts").string();
+        e->stimuli = (r / "stimuli").string();
+        e->responses = (r / "responses").string();
+        SdlHost::UseForAudioOnly();
+        webtest::EnsureApplication();
+        return e;
+    }();
+    return *env;
+}
+
+const char* const kScript =
+    "[INFORMATION]\r\nTITLE=Demo\r\n"
+    "[TRIAL_DATA]\r\nFIELDS=<WORD><ANSWER>\r\nTRIAL1=<chat><yes>\r\nTRIAL2=<chien><no>\r\n"
+    "[SETTINGS_GROUP1]\r\nTITLE=First\r\nINSTRUCTION_FORMAT=<intro.htm>\r\nTRIAL_ORDER=<1-2>\r\n"
+    "RESPONSE_FORMAT=<$SUBJECT><$TRIAL><$RESPONSE1><$RESP_STATUS1>\r\n"
+    "RESPONSE_ITEM1=<ITEM answer><VALUES yes no><CORRECT #ANSWER>\r\n"
+    "[TRIAL_TEMPLATE]\r\nX10=SHOW_TEMPLATE<t.htm>\r\nX20=REPLACE_STRING<WORD #WORD>\r\n"
+    "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\r\nX40=SHOW_MARK<$RESPONSE1>\r\nX50=SHOW_NEXT_TRIAL_MARK\r\n";
+
+const char* const kIntro =
+    "<html><body><p>Read me.</p><p><a id=\"go\" href=\"COMMAND::INSTRUCTIONS_READ\">Go</a></p></body></html>";
+
+const char* const kTemplate =
+    "<html><body>"
+    "<p>Is WORD a word?</p>"
+    "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\"><input name=\"answer\" id=\"answer\">"
+    "<input type=\"submit\" id=\"send\" value=\"Send\"></form>"
+    "<p>You: <a name=\"MARKHIDDEN::$RESPONSE1\"></a>.</p>"
+    "<p><a id=\"n\" name=\"COMMAND::NEXT_TRIAL\">Next</a></p>"
+    "<p><a id=\"sound\" href=\"COMMAND::PLAY_SOUND&lt;long.wav&gt;\">Listen</a></p>"
+    "</body></html>";
+
+class MorvathPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Env();
+        using platform::Hive;
+        using platform::SettingsStore;
+        const std::string key = "Software\\ORVIKdev\\ZandrelPackage";
+        ASSERT_TRUE(SettingsStore::SetString(Hive::User, key, "SubjectCode", "AB12"));
+        ASSERT_TRUE(SettingsStore::SetString(Hive::User, key, "SubjectGroup", "1"));
+        ASSERT_TRUE(SettingsStore::SetString(Hive::User, key, "DirStimuli", Env().stimuli));
+        ASSERT_TRUE(SettingsStore::SetString(Hive::User, key, "DirResponse", Env().responses));
+        ASSERT_TRUE(SettingsStore::SetDword(Hive::User, key, "AuthoriseResponseOverwriting", 0));
+        m_script = Env().scripts + "/demo.ksc";
+        testsupport::WriteAll(m_script, kScript);
+        testsupport::WriteAll(Env().scripts + "/intro.htm", kIntro);
+        testsupport::WriteAll(Env().stimuli + "/t.htm", kTemplate);
+        // A mono 8-bit sound of 30 seconds: it plays until it is stopped.
+        std::string data(8000 * 30, '\x80');
+        testsupport::WriteAll(Env().stimuli + "/long.wav",
+                              wavetest::Riff(wavetest::Chunk("fmt ", wavetest::Fmt(1, 1, 8000, 8)) +
+                                             wavetest::Chunk("data", data)));
+        m_responseFile = Env().responses + "/demo_AB121.rsp";
+        std::filesystem::remove(m_responseFile);
+        m_app = std::make_unique<SExpeApp>(RunnerIdentity::Morvath(), MakeEngineFactory<EngineMorvath>(), false);
+        m_app->SetExperimentProc(MakeMorvathExperimentProc(MakeRunPageWindowFactory));
+    }
+    void TearDown() override {
+        // The shell waits for its threads, which end with the page window.
+        if (HtmlFrameWnd* frame = Frame()) frame->close();
+        if (m_app && m_started) {
+            EXPECT_TRUE(WaitFor([&] { return m_app->HasEnded(); }));
+        }
+        m_app.reset();
+    }
+
+    void Start() {
+        ASSERT_TRUE(m_app->InitInstance({m_script}));
+        m_started = true;
+        ASSERT_TRUE(Wait([&] { return Frame() && Frame()->GetBrowser()->GetLastUrl() == Env().scripts + "/intro.htm"; }));
+        ASSERT_TRUE(Wait([&] {
+            return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool();
+        }));
+    }
+
+    static bool Wait(const std::function<bool()>& pred) { return WaitFor(pred); }
+
+    static HtmlFrameWnd* Frame() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* frame = qobject_cast<HtmlFrameWnd*>(w); frame && frame->isVisible()) return frame;
+        return nullptr;
+    }
+    static QWidget* Proxy() {
+        HtmlBrowser* browser = Frame()->GetBrowser();
+        return browser->focusProxy() ? browser->focusProxy() : browser;
+    }
+    static QVariant Run(const QString& script, quint32 world = QWebEngineScript::MainWorld) {
+        HtmlFrameWnd* frame = Frame();
+        if (!frame) return {};
+        auto value = std::make_shared<QVariant>();
+        auto done = std::make_shared<bool>(false);
+        frame->GetBrowser()->page()->runJavaScript(script, world, [value, done](const QVariant& v) {
+            *value = v;
+            *done = true;
+        });
+        WaitFor([&] { return *done || !Frame(); }, 20000);
+        return *value;
+    }
+    static bool Has(const QString& selector) {
+        return Run(QString("document.querySelector('%1') !== null").arg(selector)).toBool();
+    }
+    static bool BodyHas(const QString& text) {
+        return Run(QString("document.body.innerHTML.indexOf(%1) >= 0").arg(HtmlBrowser::ScriptLiteral(text))).toBool();
+    }
+    // A real click in the middle of the element.
+    static void Click(const QString& selector) {
+        const QVariantList at =
+            Run(QString("(function () { var r = document.querySelector('%1').getBoundingClientRect();"
+                        " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+                    .arg(selector))
+                .toList();
+        ASSERT_EQ(at.size(), 2) << selector.toStdString();
+        QTest::mouseClick(Proxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt(), at[1].toInt()));
+    }
+    static void Answer(const char* text) {
+        Click("#answer");
+        QTest::keyClicks(Proxy(), text);
+        ASSERT_TRUE(Wait([&] { return Run("document.getElementById('answer').value").toString() == text; }));
+        Click("#send");
+    }
+    // Up to the first trial's page.
+    void ToFirstTrial() {
+        Start();
+        Click("#go");
+        ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
+        Click("a[href=\"COMMAND::NEXT_TRIAL\"]");
+        ASSERT_TRUE(Wait([] { return BodyHas("Is chat a word?"); }));
+    }
+    void ToSecondTrial() {
+        ToFirstTrial();
+        Answer("yes");
+        ASSERT_TRUE(Wait([] { return Has("a#n[href]"); }));
+        Click("a#n");
+        ASSERT_TRUE(Wait([] { return BodyHas("Is chien a word?"); }));
+    }
+    bool Ended() { return Wait([&] { return m_app->HasEnded(); }); }
+
+    RecordingPrompt m_prompt;
+    RecordingLauncher m_launcher;
+    std::unique_ptr<SExpeApp> m_app;
+    std::string m_script;
+    std::string m_responseFile;
+    bool m_started = false;
+};
+
+TEST_F(MorvathPages, TwoTrialsClickedOnThePagesWriteTheirLinesAndFinishedEndsTheProgram) {
+    ToFirstTrial();
+    // An empty answer: told, and the trial waits.
+    Click("#send");
+    ASSERT_TRUE(Wait([&] { return m_prompt.Texts().size() >= 2; }));
+    Answer("yes");
+    ASSERT_TRUE(Wait([] { return Has("a#n[href]"); }));
+    EXPECT_TRUE(BodyHas("</a>yes."));
+    Click("a#n");
+    // The same template again, loaded anew for the second trial.
+    ASSERT_TRUE(Wait([] { return BodyHas("Is chien a word?"); }));
+    EXPECT_EQ(Frame()->GetBrowser()->GetLastUrl(), Env().stimuli + "/t.htm");
+    Answer("no");
+    ASSERT_TRUE(Wait([] { return Has("a#n[href]"); }));
+    Click("a#n");
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::FINISHED\"]"); }));
+    Click("a[href=\"COMMAND::FINISHED\"]");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\nAB12\t2\tno\tok\t\r\n");
+    // The run always ends as aborted, and never shows the log.
+    EXPECT_EQ(m_app->GetExitCode(), 1);
+    EXPECT_EQ(m_launcher.Count(), 0u);
+    EXPECT_EQ(m_prompt.Texts().size(), 2u);
+}
+
+TEST_F(MorvathPages, EscapeShowsTheCancelPageOnceAndItsLinkEndsTheProgram) {
+    ToSecondTrial();
+    QTest::keyClick(Proxy(), Qt::Key_Escape);
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::FINISHED\"]"); }));
+    // The cancel page has replaced the trial; a second Escape shows it no
+    // second time.
+    EXPECT_FALSE(Has("#n"));
+    QTest::keyClick(Proxy(), Qt::Key_Escape);
+    Click("a[href=\"COMMAND::FINISHED\"]");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
+    EXPECT_EQ(m_launcher.Count(), 0u);
+    const std::string log = testsupport::ReadAll(LogExperiment::GetInstance()->GetPath());
+    const std::string cancelled = LibResourceString::GetInstance()->GetString("IDS_EXPERIMENT_CANCELED");
+    size_t count = 0;
+    for (size_t at = log.find(cancelled); at != std::string::npos; at = log.find(cancelled, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << log;
+}
+
+TEST_F(MorvathPages, ClosingThePageWindowEndsTheProgram) {
+    ToSecondTrial();
+    Frame()->close();
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
+    EXPECT_EQ(m_launcher.Count(), 0u);
+}
+
+TEST_F(MorvathPages, SpaceStopsTheSound) {
+    ToFirstTrial();
+    Click("#sound");
+    ASSERT_TRUE(Wait([] { return SoundMixer::Instance().ActiveVoices() == 1; }));
+    QTest::keyClick(Proxy(), Qt::Key_Space);
+    ASSERT_TRUE(Wait([] { return SoundMixer::Instance().ActiveVoices() == 0; }));
+}
+
+}  // namespace
