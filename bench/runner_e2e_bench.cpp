@@ -48,7 +48,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-double MsBetween(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double MsBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 struct Options {
     std::string runner;
@@ -143,9 +145,10 @@ std::string Bitmap(int width, int height, std::uint32_t rgb) {
             pixels[at + 1] = static_cast<char>((rgb >> 8) & 0xFF);
             pixels[at + 2] = static_cast<char>((rgb >> 16) & 0xFF);
         }
-    std::string info = Le(40, 4) + Le(static_cast<std::uint32_t>(width), 4) + Le(static_cast<std::uint32_t>(height), 4) +
-                       Le(1, 2) + Le(24, 2) + Le(0, 4) + Le(static_cast<std::uint32_t>(pixels.size()), 4) +
-                       Le(2835, 4) + Le(2835, 4) + Le(0, 4) + Le(0, 4);
+    std::string info = Le(40, 4) + Le(static_cast<std::uint32_t>(width), 4) +
+                       Le(static_cast<std::uint32_t>(height), 4) + Le(1, 2) + Le(24, 2) + Le(0, 4) +
+                       Le(static_cast<std::uint32_t>(pixels.size()), 4) + Le(2835, 4) + Le(2835, 4) + Le(0, 4) +
+                       Le(0, 4);
     return "BM" + Le(static_cast<std::uint32_t>(54 + pixels.size()), 4) + Le(0, 4) + Le(54, 4) + info + pixels;
 }
 
@@ -164,8 +167,9 @@ enum class Kind { SingleFlip, DoubleFlip, Picture };
 // a row (CLEAR_SCREEN, then DISPLAY_TEXT: the usual lexical trial); a picture
 // script shows DISPLAY_FILEBMP. Trials run in order.
 std::string Script(int trials, bool picture) {
-    std::string s = "[INFORMATION]\r\nTITLE=Probe\r\nPURPOSE=End-to-end timing\r\nDATE=2026-12-13\r\nVERSION=1\r\n"
-                    "AUTHOR=Bench\r\n\r\n[TRIAL_DATA]\r\nFIELDS=<CLEAR>\r\n";
+    std::string s =
+        "[INFORMATION]\r\nTITLE=Probe\r\nPURPOSE=End-to-end timing\r\nDATE=2026-12-13\r\nVERSION=1\r\n"
+        "AUTHOR=Bench\r\n\r\n[TRIAL_DATA]\r\nFIELDS=<CLEAR>\r\n";
     for (int i = 1; i <= trials; ++i)
         s += "TRIAL" + std::to_string(i) + "=<" + (i % 2 == 0 ? "0xFF0000" : "") + ">\r\n";
     s += "\r\n[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-" + std::to_string(trials) + ">\r\n";
@@ -193,12 +197,14 @@ public:
         m_xtst = m_x11 ? ::dlopen("libXtst.so.6", RTLD_NOW) : nullptr;
         if (!m_xtst) return;
         auto open = reinterpret_cast<Display* (*)(const char*)>(::dlsym(m_x11, "XOpenDisplay"));
-        m_getImage = reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
-            ::dlsym(m_x11, "XGetImage"));
+        m_getImage =
+            reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
+                ::dlsym(m_x11, "XGetImage"));
         m_keycode = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(::dlsym(m_x11, "XKeysymToKeycode"));
         m_flush = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XFlush"));
         m_close = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XCloseDisplay"));
-        m_fake = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeKeyEvent"));
+        m_fake =
+            reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeKeyEvent"));
         if (!open || !m_getImage || !m_keycode || !m_flush || !m_close || !m_fake) return;
         m_display = open(nullptr);
     }
@@ -261,7 +267,8 @@ Launch Start(const Options& o, const fs::path& work, const std::string& name, co
     Launch l;
     static int serial = 0;
     l.root = work / (name + std::to_string(++serial));
-    for (const char* sub : {"config/ORVIKdev", "tmp", "run", "responses", "stimuli"}) fs::create_directories(l.root / sub);
+    for (const char* sub : {"config/ORVIKdev", "tmp", "run", "responses", "stimuli"})
+        fs::create_directories(l.root / sub);
     for (const char* sub : {"config/ORVIKdev", "tmp", "run"})
         fs::permissions(l.root / sub, fs::perms::owner_all, fs::perm_options::replace);
     const fs::path stimuli = work / "stimuli";
@@ -446,8 +453,8 @@ bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, s
             const Clock::time_point onset = prevSent + (answered - prevSent) / 2;
             seed = seed * 1103515245u + 12345u;
             const double delay = 150.0 + static_cast<double>((seed >> 8) % 20000) / 100.0;  // 150 to 350 ms
-            std::this_thread::sleep_until(onset + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double, std::milli>(delay)));
+            std::this_thread::sleep_until(
+                onset + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(delay)));
             const Clock::time_point pressed = x.Key(KEY_F, true);
             std::this_thread::sleep_for(std::chrono::milliseconds(30));
             x.Key(KEY_F, false);
@@ -489,7 +496,8 @@ bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, s
         spans->push_back(a.pollSpan);
         ++matched;
     }
-    if (matched < answers.size()) *failure = std::to_string(answers.size() - matched) + " answers without a reaction time";
+    if (matched < answers.size())
+        *failure = std::to_string(answers.size() - matched) + " answers without a reaction time";
     return true;
 }
 #endif
@@ -531,9 +539,12 @@ int main(int argc, char** argv) {
     FirstPage(o, work, x, 10000, &rows);
 
     std::map<Kind, Row> errors;
-    errors[Kind::SingleFlip] = Row{"RT error, one page (DISPLAY_TEXT)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
-    errors[Kind::DoubleFlip] = Row{"RT error, two pages (CLEAR_SCREEN, TEXT)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
-    errors[Kind::Picture] = Row{"RT error, picture (DISPLAY_FILEBMP)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
+    errors[Kind::SingleFlip] =
+        Row{"RT error, one page (DISPLAY_TEXT)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
+    errors[Kind::DoubleFlip] =
+        Row{"RT error, two pages (CLEAR_SCREEN, TEXT)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
+    errors[Kind::Picture] =
+        Row{"RT error, picture (DISPLAY_FILEBMP)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
     std::vector<double> spans;
     long peakKb = 0;
     std::string failure;
@@ -566,8 +577,10 @@ int main(int argc, char** argv) {
     span.note = "the onset is the middle of the last look that saw the page before and the first that saw the stimulus";
     rows.push_back(span);
     Row peak{"peak memory of a whole run (MB)", {}, "", "-", "", ""};
-    if (peakKb > 0) peak.samples.push_back(static_cast<double>(peakKb) / 1024.0);
-    else peak.missing = "no run ended";
+    if (peakKb > 0)
+        peak.samples.push_back(static_cast<double>(peakKb) / 1024.0);
+    else
+        peak.missing = "no run ended";
     rows.push_back(peak);
     PrintRows(title, rows);
     std::error_code ignored;

@@ -73,8 +73,7 @@ namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
-inline double MsBetween(Clock::time_point from, Clock::time_point to)
-{
+inline double MsBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
@@ -86,16 +85,14 @@ struct Stats {
     double min = 0;
 };
 
-inline double NearestRank(const std::vector<double>& sorted, double fraction)
-{
+inline double NearestRank(const std::vector<double>& sorted, double fraction) {
     if (sorted.empty()) return 0;
     std::size_t rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(sorted.size())));
     if (rank == 0) rank = 1;
     return sorted[std::min(rank, sorted.size()) - 1];
 }
 
-inline Stats Summarise(std::vector<double> samples)
-{
+inline Stats Summarise(std::vector<double> samples) {
     Stats s;
     s.count = samples.size();
     if (samples.empty()) return s;
@@ -121,14 +118,12 @@ struct Figure {
     bool pathCheck = false;
 };
 
-inline void PrintHeader(const std::string& title)
-{
+inline void PrintHeader(const std::string& title) {
     std::printf("\n== %s ==\n", title.c_str());
     std::printf("%-38s %6s %10s %10s %10s  %-30s %s\n", "figure (ms)", "n", "median", "p99", "max", "target", "met");
 }
 
-inline void PrintRow(const Figure& f)
-{
+inline void PrintRow(const Figure& f) {
     if (!f.missing.empty()) {
         std::printf("%-38s %6s %10s %10s %10s  %-30s %s\n", f.name.c_str(), "-", "-", "-", "-", f.target.c_str(),
                     f.missing.c_str());
@@ -147,21 +142,21 @@ inline void PrintRow(const Figure& f)
 // medians, the smallest, middle and largest of their 99th percentiles and
 // the largest maximum. The verdict is the worst run's: a target is met only
 // when every run met it.
-inline void PrintRunsHeader(const std::string& title, std::size_t runs)
-{
+inline void PrintRunsHeader(const std::string& title, std::size_t runs) {
     std::printf("\n== %s, %zu runs ==\n", title.c_str(), runs);
     std::printf("%-38s %6s %9s %9s %9s %9s %9s  %-28s %s\n", "figure (ms)", "n/run", "median", "p99 min", "p99 med",
                 "p99 max", "max", "target", "met");
 }
 
-inline void PrintRunsRow(const std::vector<Figure>& runs)
-{
+inline void PrintRunsRow(const std::vector<Figure>& runs) {
     const Figure& f = runs.front();
     std::string missing;
     std::vector<Stats> stats;
     for (const Figure& r : runs) {
-        if (!r.missing.empty()) missing = r.missing;
-        else stats.push_back(Summarise(r.samples));
+        if (!r.missing.empty())
+            missing = r.missing;
+        else
+            stats.push_back(Summarise(r.samples));
     }
     if (stats.empty()) {
         std::printf("%-38s %6s %9s %9s %9s %9s %9s  %-28s %s\n", f.name.c_str(), "-", "-", "-", "-", "-", "-",
@@ -182,8 +177,10 @@ inline void PrintRunsRow(const std::vector<Figure>& runs)
     std::sort(medians.begin(), medians.end());
     std::sort(p99s.begin(), p99s.end());
     const char* verdict = "-";
-    if (f.pathCheck) verdict = "path check";
-    else if (f.met) verdict = met && missing.empty() ? "yes" : "NO";
+    if (f.pathCheck)
+        verdict = "path check";
+    else if (f.met)
+        verdict = met && missing.empty() ? "yes" : "NO";
     std::printf("%-38s %6zu %9.3f %9.3f %9.3f %9.3f %9.3f  %-28s %s\n", f.name.c_str(), count,
                 NearestRank(medians, 0.5), p99s.front(), NearestRank(p99s, 0.5), p99s.back(), max,
                 f.pathCheck ? "" : f.target.c_str(), verdict);
@@ -194,8 +191,7 @@ inline void PrintRunsRow(const std::vector<Figure>& runs)
 
 // Sleeps to an absolute point of the monotonic clock: a late wake-up does not
 // push the following deadlines back.
-inline void SleepUntil(Clock::time_point when)
-{
+inline void SleepUntil(Clock::time_point when) {
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(when.time_since_epoch()).count();
     timespec ts;
     ts.tv_sec = static_cast<time_t>(ns / 1000000000);
@@ -210,8 +206,7 @@ class Lcg {
 public:
     explicit Lcg(std::uint64_t seed) : m_state(seed * 2862933555777941757ULL + 3037000493ULL) {}
     // Uniform in [0, 1).
-    double Next()
-    {
+    double Next() {
         m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<double>(m_state >> 11) / 9007199254740992.0;
     }
@@ -238,15 +233,13 @@ struct Options {
     bool script = false;
 };
 
-bool ParseInt(const char* text, int* out)
-{
+bool ParseInt(const char* text, int* out) {
     const char* end = text + std::strlen(text);
     auto [ptr, ec] = std::from_chars(text, end, *out);
     return ec == std::errc() && ptr == end;
 }
 
-bool ParseOptions(int argc, char** argv, Options* o)
-{
+bool ParseOptions(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
@@ -274,9 +267,9 @@ bool ParseOptions(int argc, char** argv, Options* o)
 }
 
 // A private working folder for the files the figures need.
-std::string MakeWorkFolder(const std::string& parent)
-{
-    std::filesystem::path base = parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent);
+std::string MakeWorkFolder(const std::string& parent) {
+    std::filesystem::path base =
+        parent.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(parent);
     std::string templ = (base / "zandrel-bench-XXXXXX").string();
     std::vector<char> buffer(templ.begin(), templ.end());
     buffer.push_back(0);
@@ -284,21 +277,25 @@ std::string MakeWorkFolder(const std::string& parent)
     return buffer.data();
 }
 
-std::string FileSystemName(const std::string& folder)
-{
+std::string FileSystemName(const std::string& folder) {
     struct statfs st {};
     if (::statfs(folder.c_str(), &st) != 0) return "unknown";
     switch (static_cast<unsigned long>(st.f_type)) {
-    case 0xEF53: return "ext4";
-    case 0x01021994: return "tmpfs (no disk behind it)";
-    case 0x794C7630: return "overlayfs";
-    case 0x58465342: return "xfs";
-    case 0x9123683E: return "btrfs";
-    default: {
-        char text[32];
-        std::snprintf(text, sizeof text, "type 0x%lx", static_cast<unsigned long>(st.f_type));
-        return text;
-    }
+        case 0xEF53:
+            return "ext4";
+        case 0x01021994:
+            return "tmpfs (no disk behind it)";
+        case 0x794C7630:
+            return "overlayfs";
+        case 0x58465342:
+            return "xfs";
+        case 0x9123683E:
+            return "btrfs";
+        default: {
+            char text[32];
+            std::snprintf(text, sizeof text, "type 0x%lx", static_cast<unsigned long>(st.f_type));
+            return text;
+        }
     }
 }
 
@@ -306,10 +303,13 @@ std::string FileSystemName(const std::string& folder)
 // Response line: one line appended and made durable by the sink every run
 // uses.
 
-Figure MeasureResponseLine(const Options& o, const std::string& folder)
-{
-    Figure f{"response line written and durable", "p99 <= 2", {}, [](const bench::Stats& s) { return s.p99 <= 2.0; },
-             {}, {}};
+Figure MeasureResponseLine(const Options& o, const std::string& folder) {
+    Figure f{"response line written and durable",
+             "p99 <= 2",
+             {},
+             [](const bench::Stats& s) { return s.p99 <= 2.0; },
+             {},
+             {}};
     ResponseFileSink& sink = ResponseFileSink::Default();
     std::string path = folder + "/bench_AB121.rsp";
     std::string error;
@@ -337,15 +337,13 @@ Figure MeasureResponseLine(const Options& o, const std::string& folder)
 
 namespace {
 
-void PutLe(std::string& out, std::uint32_t value, int bytes)
-{
+void PutLe(std::string& out, std::uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 // A 16-bit stereo tone at the device's rate, so that no resampling hides in
 // the figure.
-bool WriteTone(const std::string& path, int rate, int ms)
-{
+bool WriteTone(const std::string& path, int rate, int ms) {
     const int frames = rate * ms / 1000;
     std::string data;
     for (int i = 0; i < frames; ++i) {
@@ -381,8 +379,7 @@ namespace {
 class AnsweringPrompt : public platform::Prompt {
 public:
     int Show(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
-             platform::PromptIcon) override
-    {
+             platform::PromptIcon) override {
         std::fprintf(stderr, "[box] %s: %s\n", caption.c_str(), text.c_str());
         return buttons == platform::PromptButtons::YesNo || buttons == platform::PromptButtons::YesNoCancel
                    ? platform::IDYES
@@ -393,8 +390,7 @@ public:
 // The settings of a run, kept inside the work folder: the user's own
 // settings store is never read or written.
 struct EngineSandbox {
-    explicit EngineSandbox(const std::string& folder)
-    {
+    explicit EngineSandbox(const std::string& folder) {
         stimuli = folder + "/stimuli";
         responses = folder + "/responses";
         program = folder + "/program";
@@ -420,22 +416,22 @@ struct EngineSandbox {
 };
 
 // A script whose trials each run `events` with the trial's value D.
-std::string TimingScript(const std::vector<int>& values, const std::string& events)
-{
-    std::string s = "[INFORMATION]\r\nTITLE=Timing\r\nPURPOSE=Benchmark\r\nDATE=2026-12-12\r\nVERSION=1\r\n"
-                    "AUTHOR=Bench\r\n\r\n[TRIAL_DATA]\r\nFIELDS=<D>\r\n";
+std::string TimingScript(const std::vector<int>& values, const std::string& events) {
+    std::string s =
+        "[INFORMATION]\r\nTITLE=Timing\r\nPURPOSE=Benchmark\r\nDATE=2026-12-12\r\nVERSION=1\r\n"
+        "AUTHOR=Bench\r\n\r\n[TRIAL_DATA]\r\nFIELDS=<D>\r\n";
     for (std::size_t i = 0; i < values.size(); ++i)
         s += "TRIAL" + std::to_string(i + 1) + "=<" + std::to_string(values[i]) + ">\r\n";
     s += "\r\n[SETTINGS_GROUP1]\r\nTITLE=G1\r\nTRIAL_ORDER=<1-" + std::to_string(values.size()) +
          ">\r\nINPUT=<left CK_F><right CK_J>\r\nCORRECT=<left>\r\nRESPONSE_FORMAT=<$TRIAL><$RTIME>\r\n\r\n"
-         "[TRIAL_EVENTS]\r\n" + events;
+         "[TRIAL_EVENTS]\r\n" +
+         events;
     return s;
 }
 
 // Dates a file ten minutes back, as a script saved before its run is: the
 // profile cache re-reads files changed in the last seconds at every access.
-void SettleFile(const std::string& path)
-{
+void SettleFile(const std::string& path) {
     timespec times[2];
     ::clock_gettime(CLOCK_REALTIME, &times[0]);
     times[0].tv_sec -= 600;
@@ -443,8 +439,7 @@ void SettleFile(const std::string& path)
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-bool WriteText(const std::string& path, const std::string& text)
-{
+bool WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     return static_cast<bool>(out);
@@ -461,8 +456,7 @@ namespace {
 // the benchmark needs no X development files and runs without X.
 class XKeyboard {
 public:
-    XKeyboard()
-    {
+    XKeyboard() {
         m_x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
         m_xtst = m_x11 ? ::dlopen("libXtst.so.6", RTLD_NOW) : nullptr;
         if (!m_xtst) return;
@@ -475,15 +469,13 @@ public:
         m_display = open(nullptr);
         if (m_display) m_keycode = toKeycode(m_display, 0x61);  // the "a" key
     }
-    ~XKeyboard()
-    {
+    ~XKeyboard() {
         if (m_display) m_close(m_display);
         if (m_xtst) ::dlclose(m_xtst);
         if (m_x11) ::dlclose(m_x11);
     }
     bool Ready() const { return m_display && m_keycode; }
-    void Key(bool down)
-    {
+    void Key(bool down) {
         m_fake(m_display, m_keycode, down ? 1 : 0, 0);
         m_flush(m_display);
     }
@@ -504,13 +496,11 @@ private:
 // window; otherwise into SDL's event queue.
 class KeyInjector {
 public:
-    explicit KeyInjector(bool throughX) : m_thread([this, throughX] { Main(throughX); })
-    {
+    explicit KeyInjector(bool throughX) : m_thread([this, throughX] { Main(throughX); }) {
         std::unique_lock<std::mutex> lock(m_lock);
         m_done.wait(lock, [this] { return m_started; });
     }
-    ~KeyInjector()
-    {
+    ~KeyInjector() {
         {
             std::lock_guard<std::mutex> guard(m_lock);
             m_quit = true;
@@ -521,8 +511,7 @@ public:
 
     // Presses and releases the "a" key at `when`; returns the moment the
     // press was handed on.
-    Clock::time_point PressAt(Clock::time_point when)
-    {
+    Clock::time_point PressAt(Clock::time_point when) {
         std::unique_lock<std::mutex> lock(m_lock);
         m_when = when;
         m_pending = true;
@@ -534,8 +523,7 @@ public:
     const char* Path() const { return m_x ? "X server (XTest) to the stimulus window" : "SDL event queue"; }
 
 private:
-    static void Push(bool down)
-    {
+    static void Push(bool down) {
         SDL_Event event{};
         event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
@@ -544,8 +532,7 @@ private:
         SDL_PushEvent(&event);
     }
 
-    void Main(bool throughX)
-    {
+    void Main(bool throughX) {
         platform::Thread::TryRaiseCurrentPriority();
         std::unique_ptr<XKeyboard> x;
         if (throughX) {
@@ -592,10 +579,13 @@ private:
 // Key stamp error: the keyboard device of the input path, acquired, with the
 // key pushed at a known moment; the stamp the device hands on minus that
 // moment.
-Figure MeasureKeyStamp(const Options& o, KeyInjector& keys, bench::Lcg& random)
-{
-    Figure f{"key stamp error", "median <= 0.25, p99 <= 1", {},
-             [](const bench::Stats& s) { return s.median <= 0.25 && s.p99 <= 1.0; }, {}, {}};
+Figure MeasureKeyStamp(const Options& o, KeyInjector& keys, bench::Lcg& random) {
+    Figure f{"key stamp error",
+             "median <= 0.25, p99 <= 1",
+             {},
+             [](const bench::Stats& s) { return s.median <= 0.25 && s.p99 <= 1.0; },
+             {},
+             {}};
     DirectInputBase device;
     if (device.Init(0, DIDEVICE_KEYBOARD) != S_OK || DevFailed(device.Acquire())) {
         f.missing = "keyboard device did not open";
@@ -646,9 +636,8 @@ struct AnswerRound {
 // when and returns the instant it was made; after() runs once the wait ended,
 // then the round rests so that nothing of it lands in the next window.
 template <typename Answer, typename After>
-std::vector<AnswerRound> TimeAnswers(SZandrelInput& input, int samples, bench::Lcg& random, Answer answer,
-                                     After after, int* lost)
-{
+std::vector<AnswerRound> TimeAnswers(SZandrelInput& input, int samples, bench::Lcg& random, Answer answer, After after,
+                                     int* lost) {
     std::vector<AnswerRound> rounds;
     for (int i = 0; i < samples; ++i) {
         double offset = random.Between(2.0, 30.0);
@@ -659,8 +648,8 @@ std::vector<AnswerRound> TimeAnswers(SZandrelInput& input, int samples, bench::L
             continue;
         }
         r.started = Clock::now();
-        r.made = answer(r.asked + std::chrono::duration_cast<Clock::duration>(
-                                      std::chrono::duration<double, std::milli>(offset)));
+        r.made = answer(r.asked +
+                        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(offset)));
         bool came = input.WaitForResponse(1000, true, true);
         r.woke = Clock::now();
         after();
@@ -677,8 +666,7 @@ std::vector<AnswerRound> TimeAnswers(SZandrelInput& input, int samples, bench::L
 
 // The errors of the rounds into the figure, its note telling the absolute
 // error (which the targets are about) and the signed range.
-void PutErrors(const std::vector<AnswerRound>& rounds, int lost, const std::string& prefix, Figure* f)
-{
+void PutErrors(const std::vector<AnswerRound>& rounds, int lost, const std::string& prefix, Figure* f) {
     std::vector<double> absolute;
     for (const AnswerRound& r : rounds) {
         f->samples.push_back(r.error);
@@ -701,8 +689,7 @@ void PutErrors(const std::vector<AnswerRound>& rounds, int lost, const std::stri
 // response window, and a key; also how long the engine took to learn of the
 // answer, and the acquisition handshake.
 void MeasureReactionTime(const Options& o, KeyInjector& keys, bench::Lcg& random, Figure* error, Figure* noticed,
-                         Figure* handshake, Figure* window)
-{
+                         Figure* handshake, Figure* window) {
     *error = Figure{"reaction time error", "|error| p99 <= 1", {}, nullptr, {}, {}};
     *noticed = Figure{"key to engine (wait + stop handshake)", "", {}, nullptr, {}, {}};
     *handshake = Figure{"acquisition start handshake", "", {}, nullptr, {}, {}};
@@ -733,7 +720,9 @@ void MeasureReactionTime(const Options& o, KeyInjector& keys, bench::Lcg& random
         input.WaitForResponse(static_cast<std::uint32_t>(d), true, true);
         window->samples.push_back(MsBetween(started, Clock::now()) - d);
     }
-    window->note = "WaitForResponse(d, stop on time-out) overshoot; the engine's GET_INPUT window is this plus its own deadline arithmetic";
+    window->note =
+        "WaitForResponse(d, stop on time-out) overshoot; the engine's GET_INPUT window is this plus its own deadline "
+        "arithmetic";
     input.Quit();
 }
 #endif
@@ -745,8 +734,7 @@ void MeasureReactionTime(const Options& o, KeyInjector& keys, bench::Lcg& random
 // thread reads every millisecond while a joystick is open, so the error is
 // that period plus the read. The joystick is the first one SDL lists; a real
 // one attached to the machine would be opened instead of ours.
-Figure MeasureJoystickReactionTime(const Options& o, bench::Lcg& random)
-{
+Figure MeasureJoystickReactionTime(const Options& o, bench::Lcg& random) {
     Figure f{"joystick reaction time error", "", {}, nullptr, {}, {}};
     SdlHost& host = SdlHost::Instance();
     int index = -1;
@@ -802,10 +790,9 @@ Figure MeasureJoystickReactionTime(const Options& o, bench::Lcg& random)
 
 #if defined(BENCH_HAVE_DRAW)
 // Flip: the whole-screen page handed to the device host and presented.
-Figure MeasureFlip(const Options& o, DevWindow window, int width, int height)
-{
-    Figure f{"flip (full-screen page)", "median <= 1", {}, [](const bench::Stats& s) { return s.median <= 1.0; }, {},
-             {}};
+Figure MeasureFlip(const Options& o, DevWindow window, int width, int height) {
+    Figure f{
+        "flip (full-screen page)", "median <= 1", {}, [](const bench::Stats& s) { return s.median <= 1.0; }, {}, {}};
     DirectDraw draw;
     HRESULT created = draw.Create(window, false, width, height);
     if (DevFailed(created)) {
@@ -834,8 +821,7 @@ Figure MeasureFlip(const Options& o, DevWindow window, int width, int height)
 // is shorter than one device buffer, so the mixer's first pass over it is
 // also its last and IsPlaying turns false right then.
 void MeasureSound(const Options& o, const std::string& folder, DevWindow window, Figure* start, Figure* call,
-                  Figure* period)
-{
+                  Figure* period) {
     *start = Figure{"sound start (LoadAndPlay to mixer)", "p99 <= one audio buffer", {}, nullptr, {}, {}};
     *call = Figure{"LoadAndPlay call, 1 s segment", "", {}, nullptr, {}, {}};
     *period = Figure{"audio buffer period (mixer passes)", "", {}, nullptr, {}, {}};
@@ -910,12 +896,16 @@ void MeasureSound(const Options& o, const std::string& folder, DevWindow window,
             }
             std::this_thread::yield();
         }
-        if (!ended) ++lost;
-        else start->samples.push_back(MsBetween(t0, t1));
+        if (!ended)
+            ++lost;
+        else
+            start->samples.push_back(MsBetween(t0, t1));
     }
     char text[160];
-    std::snprintf(text, sizeof text, "one buffer: %.2f ms (%.0f frames at %d Hz); a mixer pass every %.2f ms (audio driver %s)",
-                  buffer, std::floor(buffer * rate / 1000.0), rate, pass, SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "none");
+    std::snprintf(text, sizeof text,
+                  "one buffer: %.2f ms (%.0f frames at %d Hz); a mixer pass every %.2f ms (audio driver %s)", buffer,
+                  std::floor(buffer * rate / 1000.0), rate, pass,
+                  SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "none");
     start->note = text;
     if (lost) start->note += "; " + std::to_string(lost) + " sounds never reached the mixer";
     start->met = [buffer](const bench::Stats& s) { return s.p99 <= buffer; };
@@ -938,8 +928,7 @@ namespace {
 // simulated without presenting anything, as the runner does before a run
 // (it reads the script again, checks the settings and every stimulus).
 void ScriptVerification(const Options& o, const std::string& folder, const std::string& path,
-                        std::vector<Figure>* rows)
-{
+                        std::vector<Figure>* rows) {
     Figure f{"script verification", "<= 2000", {}, [](const bench::Stats& s) { return s.max <= 2000.0; }, {}, {}};
 #if defined(ZANDREL_BENCH_ENGINE)
     EngineSandbox sandbox(folder);
@@ -961,8 +950,10 @@ void ScriptVerification(const Options& o, const std::string& folder, const std::
     auto t0 = Clock::now();
     int result = engine.RunSimulation();
     auto t1 = Clock::now();
-    if (result != 0) f.missing = "the verification failed (see the log)";
-    else f.samples.push_back(MsBetween(t0, t1));
+    if (result != 0)
+        f.missing = "the verification failed (see the log)";
+    else
+        f.samples.push_back(MsBetween(t0, t1));
     f.note = std::to_string(o.trials) + " test and 10 training trials, each with a text, a sound and a response window";
 #else
     (void)o;
@@ -976,9 +967,8 @@ void ScriptVerification(const Options& o, const std::string& folder, const std::
 // ---------------------------------------------------------------------------
 // Script load and verification of a generated script of many trials.
 
-long PeakMemoryKb()
-{
-    rusage usage {};
+long PeakMemoryKb() {
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -986,16 +976,15 @@ long PeakMemoryKb()
 // A lexical-decision script of `trials` trials: words, sounds and answers in
 // the trial data, a random order over all of them, a training block, feedback
 // and a response line of the usual fields.
-std::string GenerateScript(int trials)
-{
+std::string GenerateScript(int trials) {
     std::string s;
     s.reserve(static_cast<std::size_t>(trials) * 48 + 2048);
     s += "[INFORMATION]\r\nTITLE=Generated lexical decision\r\nPURPOSE=Load and verification figures\r\n"
          "DATE=2026-12-12\r\nVERSION=1.0\r\nAUTHOR=Bench\r\n\r\n";
     s += "[TRIAL_DATA]\r\nFIELDS=<WORD><SOUND><ANSWER>\r\n";
     for (int i = 1; i <= trials; ++i) {
-        s += "TRIAL" + std::to_string(i) + "=<word" + std::to_string(i) + "><tone.wav><" +
-             (i % 2 ? "left" : "right") + ">\r\n";
+        s += "TRIAL" + std::to_string(i) + "=<word" + std::to_string(i) + "><tone.wav><" + (i % 2 ? "left" : "right") +
+             ">\r\n";
     }
     s += "\r\n[SETTINGS_GROUP1]\r\nTITLE=First group\r\n";
     s += "TRAINING_ORDER=<RANDOM 1-" + std::to_string(std::min(trials, 10)) + ">\r\n";
@@ -1009,8 +998,7 @@ std::string GenerateScript(int trials)
     return s;
 }
 
-int RunScriptFigure(const Options& o)
-{
+int RunScriptFigure(const Options& o) {
     std::string folder = MakeWorkFolder(o.dir);
     if (folder.empty()) {
         std::fprintf(stderr, "cannot make a work folder\n");
@@ -1048,8 +1036,10 @@ int RunScriptFigure(const Options& o)
         auto t0 = Clock::now();
         bool ok = script.Open(path.c_str(), 1, false);
         auto t1 = Clock::now();
-        if (!ok) f.missing = "the generated script did not load (see the log)";
-        else f.samples.push_back(MsBetween(t0, t1));
+        if (!ok)
+            f.missing = "the generated script did not load (see the log)";
+        else
+            f.samples.push_back(MsBetween(t0, t1));
         if (ok && script.GetTrialCount() != o.trials) f.note = "unexpected trial count";
         return f;
     };
@@ -1074,8 +1064,7 @@ int RunScriptFigure(const Options& o)
     // by the end-to-end pass; this is the script model and the engine alone.
     Figure memory{"peak memory, script and engine (MB)", "", {static_cast<double>(peak) / 1024.0}, nullptr, {}, {}};
     char text[160];
-    std::snprintf(text, sizeof text,
-                  "this process only, no window, Qt or SDL; %.1f MB before the script was loaded",
+    std::snprintf(text, sizeof text, "this process only, no window, Qt or SDL; %.1f MB before the script was loaded",
                   static_cast<double>(memoryBefore) / 1024.0);
     memory.note = text;
     rows.push_back(memory);
@@ -1095,13 +1084,16 @@ namespace {
 // Rows that need the main engine, which drives GET_INPUT, WAIT and the pauses.
 // The engine is prepared as for a run (script, response file, input thread)
 // and its trial command list is executed trial after trial, with no key.
-void EngineFigures(const Options& o, const std::string& folder, std::vector<Figure>* rows)
-{
-    Figure window{"response window overshoot", "median <= 0.2, p99 <= 1", {},
-                  [](const bench::Stats& s) { return s.median <= 0.2 && s.p99 <= 1.0; }, {}, {}};
+void EngineFigures(const Options& o, const std::string& folder, std::vector<Figure>* rows) {
+    Figure window{"response window overshoot",
+                  "median <= 0.2, p99 <= 1",
+                  {},
+                  [](const bench::Stats& s) { return s.median <= 0.2 && s.p99 <= 1.0; },
+                  {},
+                  {}};
     Figure wait{"WAIT overshoot", "p99 <= 1", {}, [](const bench::Stats& s) { return s.p99 <= 1.0; }, {}, {}};
-    Figure pause{"pause between trials overshoot", "p99 <= 1", {}, [](const bench::Stats& s) { return s.p99 <= 1.0; },
-                 {}, {}};
+    Figure pause{
+        "pause between trials overshoot", "p99 <= 1", {}, [](const bench::Stats& s) { return s.p99 <= 1.0; }, {}, {}};
     // The machine's own floor for WAIT and the pause: a bare sleep to an
     // absolute deadline of the same length, on this thread, at its priority,
     // taken right after each of their samples (so under the same load).
@@ -1169,7 +1161,9 @@ void EngineFigures(const Options& o, const std::string& folder, std::vector<Figu
             pause.samples.push_back(MsBetween(t0, Clock::now()) - ms);
             bareSleep(ms);
         }
-        pause.note = "IsStopRequested(pause) on an unset stop event, pauses of 5 to 30 ms (the overshoot does not grow with the length)";
+        pause.note =
+            "IsStopRequested(pause) on an unset stop event, pauses of 5 to 30 ms (the overshoot does not grow with the "
+            "length)";
     }
 #else
     (void)o;
@@ -1180,15 +1174,15 @@ void EngineFigures(const Options& o, const std::string& folder, std::vector<Figu
     rows->push_back(window);
     rows->push_back(wait);
     rows->push_back(pause);
-    bare.note = "clock_nanosleep to an absolute deadline after each WAIT and pause sample, same length: what the "
-                "scheduler gives a plain sleep of this thread";
+    bare.note =
+        "clock_nanosleep to an absolute deadline after each WAIT and pause sample, same length: what the "
+        "scheduler gives a plain sleep of this thread";
     if (bare.samples.empty()) bare.missing = "no WAIT or pause measured";
     rows->push_back(bare);
 }
 
 // Every figure of one run, in the order printed.
-std::vector<Figure> MeasureOnce(const Options& o, const std::string& folder)
-{
+std::vector<Figure> MeasureOnce(const Options& o, const std::string& folder) {
     std::vector<Figure> rows;
 
 #if defined(ZANDREL_BENCH_RUNNER)
@@ -1238,8 +1232,10 @@ std::vector<Figure> MeasureOnce(const Options& o, const std::string& folder)
     }
     rows.push_back(roundTrip);
 #if defined(BENCH_HAVE_DRAW)
-    if (window) rows.push_back(MeasureFlip(o, window, width, height));
-    else rows.push_back(Figure{"flip (full-screen page)", "median <= 1", {}, nullptr, "no window (no video)", {}});
+    if (window)
+        rows.push_back(MeasureFlip(o, window, width, height));
+    else
+        rows.push_back(Figure{"flip (full-screen page)", "median <= 1", {}, nullptr, "no window (no video)", {}});
 #else
     rows.push_back(Figure{"flip (full-screen page)", "median <= 1", {}, nullptr, "not measured yet", {}});
 #endif
@@ -1268,8 +1264,7 @@ std::vector<Figure> MeasureOnce(const Options& o, const std::string& folder)
     return rows;
 }
 
-int RunTimings(const Options& o)
-{
+int RunTimings(const Options& o) {
     std::string folder = MakeWorkFolder(o.dir);
     if (folder.empty()) {
         std::fprintf(stderr, "cannot make a work folder\n");
@@ -1285,8 +1280,8 @@ int RunTimings(const Options& o)
     std::vector<std::vector<Figure>> runs;
     for (int run = 0; run < o.runs; ++run) runs.push_back(MeasureOnce(o, folder));
 
-    bench::PrintRunsHeader("runner timing, " + o.label + ", " + std::to_string(o.samples) + " samples per figure and run",
-                           runs.size());
+    bench::PrintRunsHeader(
+        "runner timing, " + o.label + ", " + std::to_string(o.samples) + " samples per figure and run", runs.size());
     for (std::size_t row = 0; row < runs.front().size(); ++row) {
         std::vector<Figure> across;
         for (const auto& r : runs)
@@ -1308,8 +1303,7 @@ int RunTimings(const Options& o)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, &o)) return 2;
     if (o.script) return RunScriptFigure(o);

@@ -19,8 +19,7 @@
 
 namespace {
 
-std::string MakeScript(const std::filesystem::path& folder, int rows)
-{
+std::string MakeScript(const std::filesystem::path& folder, int rows) {
     const std::filesystem::path path = folder / ("bench" + std::to_string(rows) + ".spt");
     std::ofstream out(path, std::ios::binary);
     out << "[INFORMATION]\r\nAUTHOR=bench\r\nTITLE=load\r\n";
@@ -29,7 +28,8 @@ std::string MakeScript(const std::filesystem::path& folder, int rows)
         out << "TRIAL" << r << "=<word" << r << "><pic" << r << ".bmp><snd" << r << ".wav><"
             << (r % 2 ? "LEFT" : "RIGHT") << "><" << (r * 7) % 1000 << ">\r\n";
     out << "[SETTINGS_COMMON]\r\n"
-           "INSTRUCTION_FORMAT=<intro.txt><FONT Arial><SIZE 20><BKCOLOR 0x000000><TXTCOLOR 0xffffff><POSITION HCenter|VCenter>\r\n"
+           "INSTRUCTION_FORMAT=<intro.txt><FONT Arial><SIZE 20><BKCOLOR 0x000000><TXTCOLOR 0xffffff><POSITION "
+           "HCenter|VCenter>\r\n"
            "FINAL_MESSAGE_FORMAT=<final.txt><SIZE 24>\r\n"
            "IMAGE_FORMAT=<BKCOLOR 0x0000ff><POSITION Right|Bottom>\r\n"
            "SOUND_FEEDBACK=<POSITIVE good.wav><NEGATIVE bad.wav><NO_RESPONSE #SOUND>\r\n"
@@ -61,8 +61,7 @@ struct Figures {
     double median = 0, max = 0;
 };
 
-Figures Measure(const std::string& path, int runs, int rows)
-{
+Figures Measure(const std::string& path, int runs, int rows) {
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
         platform::IniFile::ClearCache();
@@ -82,8 +81,7 @@ Figures Measure(const std::string& path, int runs, int rows)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // An optional first argument replaces the 10,000 rows (20,000 become twice it).
     const int base = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10000;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zandrel-script-load-bench";

@@ -73,10 +73,11 @@ int SQuilManagerMain(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::printf("Usage: %s\n"
-                    "Shows the Zandrel suite's programs and their versions, starts them, and sets the\n"
-                    "language of the texts and of the manuals.\n",
-                    CSQuilManagerApp::PROGRAM_NAME);
+        std::printf(
+            "Usage: %s\n"
+            "Shows the Zandrel suite's programs and their versions, starts them, and sets the\n"
+            "language of the texts and of the manuals.\n",
+            CSQuilManagerApp::PROGRAM_NAME);
         return 0;
     }
     if (!args.empty() && args[0] == "--version") {

@@ -135,19 +135,19 @@ void CSQuilManagerDlg::BuildWidgets() {
         grid->setColumnStretch(1, 1);
         return box;
     };
-    QGroupBox* zandrel = group(QStringLiteral("ZANDREL"), 0,
-                               {{IDC_CONFIG, QStyle::SP_FileDialogDetailedView, IDC_LABEL_CONFIG,
-                                 {IDC_VERSION_CONFIG, IDC_VERSION_RUNNER}},
-                                {IDC_GENSCRIPT, QStyle::SP_FileDialogContentsView, IDC_LABEL_GENSCRIPT,
-                                 {IDC_VERSION_GENSCRIPT}}});
+    QGroupBox* zandrel = group(
+        QStringLiteral("ZANDREL"), 0,
+        {{IDC_CONFIG, QStyle::SP_FileDialogDetailedView, IDC_LABEL_CONFIG, {IDC_VERSION_CONFIG, IDC_VERSION_RUNNER}},
+         {IDC_GENSCRIPT, QStyle::SP_FileDialogContentsView, IDC_LABEL_GENSCRIPT, {IDC_VERSION_GENSCRIPT}}});
     QGroupBox* morvath = group(QStringLiteral("MORVATH"), 0,
-                               {{IDC_SECOND_CONFIG, QStyle::SP_DriveNetIcon, IDC_LABEL_SECOND_CONFIG,
+                               {{IDC_SECOND_CONFIG,
+                                 QStyle::SP_DriveNetIcon,
+                                 IDC_LABEL_SECOND_CONFIG,
                                  {IDC_VERSION_SECOND_CONFIG, IDC_VERSION_WEB_RUNNER}}});
-    QGroupBox* tools = group(QStringLiteral("Tools"), IDC_TOOLS,
-                             {{IDC_STRINGTABLE, QStyle::SP_FileDialogInfoView, IDC_LABEL_STRINGTABLE,
-                               {IDC_VERSION_STRINGTABLE}},
-                              {IDC_POSTPROCESSING, QStyle::SP_FileDialogListView, IDC_LABEL_POSTPROCESSING,
-                               {IDC_VERSION_POSTPROCESSING}}});
+    QGroupBox* tools = group(
+        QStringLiteral("Tools"), IDC_TOOLS,
+        {{IDC_STRINGTABLE, QStyle::SP_FileDialogInfoView, IDC_LABEL_STRINGTABLE, {IDC_VERSION_STRINGTABLE}},
+         {IDC_POSTPROCESSING, QStyle::SP_FileDialogListView, IDC_LABEL_POSTPROCESSING, {IDC_VERSION_POSTPROCESSING}}});
 
     auto* page = new QVBoxLayout(this);
     page->addLayout(top);
@@ -217,10 +217,11 @@ void CSQuilManagerDlg::UpdateData(bool fromWidgets) {
     m_descriptionLabel->setText(m_description);
     m_manualLinkLabel->setText(m_manualLink);
     // Each label's button carries the program's name too.
-    const std::pair<int, const QString*> buttons[] = {
-        {IDC_CONFIG, &m_labelConfig},         {IDC_GENSCRIPT, &m_labelGenScript},
-        {IDC_SECOND_CONFIG, &m_labelSecondConfig}, {IDC_STRINGTABLE, &m_labelStringTable},
-        {IDC_POSTPROCESSING, &m_labelPostProcessing}};
+    const std::pair<int, const QString*> buttons[] = {{IDC_CONFIG, &m_labelConfig},
+                                                      {IDC_GENSCRIPT, &m_labelGenScript},
+                                                      {IDC_SECOND_CONFIG, &m_labelSecondConfig},
+                                                      {IDC_STRINGTABLE, &m_labelStringTable},
+                                                      {IDC_POSTPROCESSING, &m_labelPostProcessing}};
     for (const auto& [id, text] : buttons)
         if (auto* button = findChild<QPushButton*>(ControlName(id))) button->setToolTip(*text);
     m_languageBox->setCurrentIndex(EntryStartingWith(m_languageBox, m_language));

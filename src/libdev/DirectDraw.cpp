@@ -227,8 +227,7 @@ HRESULT DirectDraw::Create(DevWindow window, bool fullDisplay, int width, int he
     return S_OK;
 }
 
-void DirectDraw::SetTextStyle(unsigned alignment, COLORREF background, COLORREF text, const char* face,
-                              int height) {
+void DirectDraw::SetTextStyle(unsigned alignment, COLORREF background, COLORREF text, const char* face, int height) {
     m_alignment = alignment;
     m_background = background;
     m_textColour = text;
@@ -292,15 +291,22 @@ HRESULT DirectDraw::Clear() { return FillBackground(m_background); }
 
 void DirectDraw::LinePosition(unsigned alignment, int pageWidth, int pageHeight, int lineWidth, int lineHeight,
                               int lines, int i, int* x, int* y) {
-    if (alignment & DD_ALIGN_LEFT) *x = 10;
-    else if (alignment & DD_ALIGN_RIGHT) *x = pageWidth - 20 - lineWidth;
-    else if (alignment & DD_ALIGN_HCENTER) *x = (pageWidth - lineWidth) / 2;
-    else *x = 0;
+    if (alignment & DD_ALIGN_LEFT)
+        *x = 10;
+    else if (alignment & DD_ALIGN_RIGHT)
+        *x = pageWidth - 20 - lineWidth;
+    else if (alignment & DD_ALIGN_HCENTER)
+        *x = (pageWidth - lineWidth) / 2;
+    else
+        *x = 0;
     int block = lines * lineHeight;
     int top = 0;
-    if (alignment & DD_ALIGN_TOP) top = 10;
-    else if (alignment & DD_ALIGN_BOTTOM) top = pageHeight - 10 - block;
-    else if (alignment & DD_ALIGN_VCENTER) top = (pageHeight - block) / 2;
+    if (alignment & DD_ALIGN_TOP)
+        top = 10;
+    else if (alignment & DD_ALIGN_BOTTOM)
+        top = pageHeight - 10 - block;
+    else if (alignment & DD_ALIGN_VCENTER)
+        top = (pageHeight - block) / 2;
     *y = top + i * lineHeight;
 }
 

@@ -59,9 +59,7 @@ std::uint32_t TickOf(std::chrono::steady_clock::time_point stamp) {
     return static_cast<std::uint32_t>(ms);
 }
 
-void SetName(INDATA& data, const std::string& name) {
-    std::snprintf(data.name, sizeof data.name, "%s", name.c_str());
-}
+void SetName(INDATA& data, const std::string& name) { std::snprintf(data.name, sizeof data.name, "%s", name.c_str()); }
 
 }  // namespace
 

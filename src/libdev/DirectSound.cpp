@@ -16,7 +16,8 @@ struct ErrorText {
 
 const ErrorText kSoundErrors[] = {
     {S_OK, "The request completed successfully."},
-    {DSERR_ALLOCATED, "The request failed because resources, such as a priority level, were already in use by another caller."},
+    {DSERR_ALLOCATED,
+     "The request failed because resources, such as a priority level, were already in use by another caller."},
     {DSERR_CONTROLUNAVAIL, "The control (volume, pan, and so forth) requested by the caller is not available."},
     {E_INVALIDARG, "An invalid parameter was passed to the returning function."},
     {DSERR_INVALIDCALL, "This function is not valid for the current state of this object."},
@@ -30,7 +31,9 @@ const ErrorText kSoundErrors[] = {
     {CLASS_E_NOAGGREGATION, "The object does not support aggregation."},
     {DSERR_BUFFERLOST, "The buffer memory has been lost and must be restored."},
     {DSERR_OTHERAPPHASPRIO, "Another application has a higher priority level, preventing this call from succeeding."},
-    {DSERR_UNINITIALIZED, "The Initialize member function has not been called or has not been called successfully before other functions were called."},
+    {DSERR_UNINITIALIZED,
+     "The Initialize member function has not been called or has not been called successfully before other functions "
+     "were called."},
     {E_NOINTERFACE, "The requested interface is not supported."},
     {DSERR_CANNOTREADFILE, "Cannot read wave file."},
     {DSERR_CANNOTOPENFILE, "Cannot open wave file."},

@@ -225,36 +225,36 @@ int SdlHost::EventWatch(void* self, void* event) {
 void SdlHost::OnEvent(const void* raw) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
     switch (event.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        if (event.key.repeat) return;
-        RawKeyEvent key;
-        key.sdlScancode = event.key.keysym.scancode;
-        key.keycode = event.key.keysym.sym;
-        key.pressed = event.type == SDL_KEYDOWN;
-        {
-            std::lock_guard<std::mutex> guard(m_keyLock);
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (event.key.repeat) return;
+            RawKeyEvent key;
+            key.sdlScancode = event.key.keysym.scancode;
+            key.keycode = event.key.keysym.sym;
+            key.pressed = event.type == SDL_KEYDOWN;
             {
-                // Stamped, buffered and counted at once: whoever reads the
-                // count at an instant knows that every key stamped before it
-                // is counted and buffered (a response window may then end
-                // without asking the input thread for a last read).
-                std::lock_guard<std::mutex> counted(m_inputLock);
-                key.stamp = std::chrono::steady_clock::now();
-                for (KeyBuffer* buffer : m_keyBuffers) buffer->Push(key);
-                ++m_inputSequence;
+                std::lock_guard<std::mutex> guard(m_keyLock);
+                {
+                    // Stamped, buffered and counted at once: whoever reads the
+                    // count at an instant knows that every key stamped before it
+                    // is counted and buffered (a response window may then end
+                    // without asking the input thread for a last read).
+                    std::lock_guard<std::mutex> counted(m_inputLock);
+                    key.stamp = std::chrono::steady_clock::now();
+                    for (KeyBuffer* buffer : m_keyBuffers) buffer->Push(key);
+                    ++m_inputSequence;
+                }
+                if (m_keyListener) m_keyListener(key);
             }
-            if (m_keyListener) m_keyListener(key);
+            m_inputChanged.notify_all();
+            return;
         }
-        m_inputChanged.notify_all();
-        return;
-    }
-    case SDL_JOYBUTTONDOWN:
-    case SDL_JOYBUTTONUP:
-    case SDL_JOYAXISMOTION:
-        break;
-    default:
-        return;
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+        case SDL_JOYAXISMOTION:
+            break;
+        default:
+            return;
     }
     {
         std::lock_guard<std::mutex> guard(m_inputLock);
@@ -357,8 +357,8 @@ HRESULT SdlHost::Present(DevWindow window, SDL_Surface* page, std::chrono::stead
         if (!target || !page) return;
         if (!target->texture || target->textureWidth != page->w || target->textureHeight != page->h) {
             if (target->texture) SDL_DestroyTexture(target->texture);
-            target->texture = SDL_CreateTexture(target->renderer, SDL_PIXELFORMAT_ARGB8888,
-                                                SDL_TEXTUREACCESS_STREAMING, page->w, page->h);
+            target->texture = SDL_CreateTexture(target->renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                page->w, page->h);
             target->textureWidth = page->w;
             target->textureHeight = page->h;
             if (!target->texture) return;

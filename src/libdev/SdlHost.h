@@ -107,8 +107,7 @@ public:
     // returns when presented. handedOver (when given) receives the instant
     // the page went to the display: the present waits for a vertical sync
     // only where the driver gives a real one, never for an imitated one.
-    HRESULT Present(DevWindow window, SDL_Surface* page,
-                    std::chrono::steady_clock::time_point* handedOver = nullptr);
+    HRESULT Present(DevWindow window, SDL_Surface* page, std::chrono::steady_clock::time_point* handedOver = nullptr);
     // True when the window's presents wait for the driver's vertical sync.
     bool DriverSync(DevWindow window);
     // Bits per pixel of the current display mode, 0 when unknown.

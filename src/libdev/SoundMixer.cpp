@@ -117,20 +117,25 @@ HRESULT SoundMixer::CreateVoice(const WAVE_FORMAT& format, const std::uint8_t* b
     SDL_AudioFormat source = 0;
     std::vector<std::uint8_t> widened;
     bool pcm = format.formatTag == 1 || format.formatTag == 0xFFFE;
-    if (pcm && bits == 8) source = AUDIO_U8;
-    else if (pcm && bits == 16) source = AUDIO_S16LSB;
-    else if (pcm && bits == 32) source = AUDIO_S32LSB;
+    if (pcm && bits == 8)
+        source = AUDIO_U8;
+    else if (pcm && bits == 16)
+        source = AUDIO_S16LSB;
+    else if (pcm && bits == 32)
+        source = AUDIO_S32LSB;
     else if (pcm && bits == 24) {
         widened = Widen24(bytes, size);
         bytes = widened.data();
         size = widened.size();
         source = AUDIO_S32LSB;
-    } else if (format.formatTag == 3 && bits == 32) source = AUDIO_F32LSB;
-    else return DSERR_BADFORMAT;
+    } else if (format.formatTag == 3 && bits == 32)
+        source = AUDIO_F32LSB;
+    else
+        return DSERR_BADFORMAT;
 
-    SDL_AudioStream* stream = SDL_NewAudioStream(source, static_cast<Uint8>(format.channels),
-                                                 static_cast<int>(format.samplesPerSec), AUDIO_F32SYS,
-                                                 static_cast<Uint8>(channels), rate);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(source, static_cast<Uint8>(format.channels), static_cast<int>(format.samplesPerSec),
+                           AUDIO_F32SYS, static_cast<Uint8>(channels), rate);
     if (!stream) return DSERR_BADFORMAT;
     auto made = std::make_shared<SoundVoice>();
     HRESULT result = S_OK;
@@ -138,8 +143,8 @@ HRESULT SoundMixer::CreateVoice(const WAVE_FORMAT& format, const std::uint8_t* b
         result = E_OUTOFMEMORY;
     } else {
         made->samples.resize(static_cast<std::size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(float));
-        int got = SDL_AudioStreamGet(stream, made->samples.data(),
-                                     static_cast<int>(made->samples.size() * sizeof(float)));
+        int got =
+            SDL_AudioStreamGet(stream, made->samples.data(), static_cast<int>(made->samples.size() * sizeof(float)));
         made->samples.resize(got > 0 ? static_cast<std::size_t>(got) / sizeof(float) : 0);
     }
     SDL_FreeAudioStream(stream);
@@ -188,7 +193,8 @@ void SoundMixer::Mix(float* out, std::size_t count) {
     }
     for (std::size_t i = 0; i < count; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     // A voice nobody holds any more is dropped once it has ended.
-    m_voices.erase(std::remove_if(m_voices.begin(), m_voices.end(),
-                                  [](const std::shared_ptr<SoundVoice>& v) { return !v->playing && v.use_count() == 1; }),
-                   m_voices.end());
+    m_voices.erase(
+        std::remove_if(m_voices.begin(), m_voices.end(),
+                       [](const std::shared_ptr<SoundVoice>& v) { return !v->playing && v.use_count() == 1; }),
+        m_voices.end());
 }

@@ -24,11 +24,9 @@ QString Display(const std::string& bytes) { return QString::fromStdString(platfo
 // The About command's text: its part after the first line break, if any.
 QString AboutCommandText() {
     std::string text = LibResourceString::GetInstance()->GetString("IDS_ABOUT_TITLE");
-    if (text.size() >= 2 && text.front() == '@' && text.back() == '@')
-        return QString::fromUtf8(kAboutFallback);
+    if (text.size() >= 2 && text.front() == '@' && text.back() == '@') return QString::fromUtf8(kAboutFallback);
     size_t brk = text.find('\n');
-    if (brk != std::string::npos)
-        text.erase(0, brk + 1);
+    if (brk != std::string::npos) text.erase(0, brk + 1);
     return Display(text);
 }
 
@@ -77,8 +75,7 @@ void AboutBox::DoDataExchange() {
 }
 
 bool AboutBox::OnInitDialog() {
-    if (m_title.isEmpty())
-        m_title = AboutCommandText();
+    if (m_title.isEmpty()) m_title = AboutCommandText();
     setWindowTitle(m_title);
     DoDataExchange();
     return true;

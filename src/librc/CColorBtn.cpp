@@ -51,8 +51,7 @@ void CColorBtn::paintEvent(QPaintEvent*) {
     auto line = [&painter](const QColor& colour, std::initializer_list<QPoint> points) {
         painter.setPen(colour);
         const QPoint* p = points.begin();
-        for (std::size_t i = 1; i < points.size(); ++i)
-            painter.drawLine(p[i - 1], p[i]);
+        for (std::size_t i = 1; i < points.size(); ++i) painter.drawLine(p[i - 1], p[i]);
     };
     if (!isDown()) {
         line(black, {{l, b - 1}, {r - 1, b - 1}, {r - 1, t}});

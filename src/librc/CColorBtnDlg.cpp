@@ -70,17 +70,14 @@ CColorBtnDlg::CColorBtnDlg(QWidget* button) : QDialog(button, Qt::Popup), m_butt
 QPoint CColorBtnDlg::PlacePopup(const QRect& button, const QSize& popup, const QRect& screen) {
     int x = button.left();
     int y = button.top() + button.height();
-    if (y + popup.height() > screen.top() + screen.height())
-        y = button.top() - popup.height();
-    if (x + popup.width() > screen.left() + screen.width())
-        x = screen.left() + screen.width() - popup.width();
+    if (y + popup.height() > screen.top() + screen.height()) y = button.top() - popup.height();
+    if (x + popup.width() > screen.left() + screen.width()) x = screen.left() + screen.width() - popup.width();
     return {x, y};
 }
 
 void CColorBtnDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (m_button == nullptr)
-        return;
+    if (m_button == nullptr) return;
     QRect button(m_button->mapToGlobal(QPoint(0, 0)), m_button->size());
     QScreen* screen = m_button->screen();
     QRect area = screen ? screen->geometry() : QRect(0, 0, 1 << 20, 1 << 20);
@@ -108,8 +105,7 @@ int CColorBtnDlg::DoModal() {
     m_selected = -1;
     for (;;) {
         int result = exec();
-        if (result != kOtherResult)
-            return result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
+        if (result != kOtherResult) return result == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
         COLORREF chosen = m_current;
         QWidget* parent = m_button ? m_button->window() : nullptr;
         if (GetColorChooser().Choose(m_current, chosen, parent)) {

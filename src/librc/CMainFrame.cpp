@@ -33,30 +33,51 @@ struct LookColours {
 
 LookColours ColoursOf(unsigned look, int officeStyle) {
     switch (look) {
-    case CMainFrame::ID_VIEW_APPLOOK_WIN_2000: return {QColor(0xD4, 0xD0, 0xC8), Qt::black};
-    case CMainFrame::ID_VIEW_APPLOOK_OFF_XP: return {QColor(0xF7, 0xF6, 0xF3), Qt::black};
-    case CMainFrame::ID_VIEW_APPLOOK_WIN_XP: return {QColor(0xEC, 0xE9, 0xD8), Qt::black};
-    case CMainFrame::ID_VIEW_APPLOOK_OFF_2003: return {QColor(0xC3, 0xDA, 0xF9), Qt::black};
-    case CMainFrame::ID_VIEW_APPLOOK_VS_2005: return {QColor(0xEB, 0xEA, 0xDB), Qt::black};
-    case CMainFrame::ID_VIEW_APPLOOK_VS_2008: return {QColor(0xE9, 0xEC, 0xEE), Qt::black};
-    case CMainFrame::ID_VIEW_APPLOOK_WINDOWS_7: return {QColor(0xF0, 0xF0, 0xF0), Qt::black};
-    default: break;
+        case CMainFrame::ID_VIEW_APPLOOK_WIN_2000:
+            return {QColor(0xD4, 0xD0, 0xC8), Qt::black};
+        case CMainFrame::ID_VIEW_APPLOOK_OFF_XP:
+            return {QColor(0xF7, 0xF6, 0xF3), Qt::black};
+        case CMainFrame::ID_VIEW_APPLOOK_WIN_XP:
+            return {QColor(0xEC, 0xE9, 0xD8), Qt::black};
+        case CMainFrame::ID_VIEW_APPLOOK_OFF_2003:
+            return {QColor(0xC3, 0xDA, 0xF9), Qt::black};
+        case CMainFrame::ID_VIEW_APPLOOK_VS_2005:
+            return {QColor(0xEB, 0xEA, 0xDB), Qt::black};
+        case CMainFrame::ID_VIEW_APPLOOK_VS_2008:
+            return {QColor(0xE9, 0xEC, 0xEE), Qt::black};
+        case CMainFrame::ID_VIEW_APPLOOK_WINDOWS_7:
+            return {QColor(0xF0, 0xF0, 0xF0), Qt::black};
+        default:
+            break;
     }
     switch (officeStyle) {
-    case 1: return {QColor(0x53, 0x53, 0x53), Qt::white};  // black
-    case 2: return {QColor(0xC4, 0xD5, 0xD9), Qt::black};  // aqua
-    case 3: return {QColor(0xD0, 0xD4, 0xDD), Qt::black};  // silver
-    default: return {QColor(0xBF, 0xDB, 0xFF), Qt::black}; // blue
+        case 1:
+            return {QColor(0x53, 0x53, 0x53), Qt::white};  // black
+        case 2:
+            return {QColor(0xC4, 0xD5, 0xD9), Qt::black};  // aqua
+        case 3:
+            return {QColor(0xD0, 0xD4, 0xDD), Qt::black};  // silver
+        default:
+            return {QColor(0xBF, 0xDB, 0xFF), Qt::black};  // blue
     }
 }
 
 void ApplyLook(unsigned look) {
     switch (look) {
-    case CMainFrame::ID_VIEW_APPLOOK_OFF_2007_BLUE: g_office2007Style = 0; break;
-    case CMainFrame::ID_VIEW_APPLOOK_OFF_2007_BLACK: g_office2007Style = 1; break;
-    case CMainFrame::ID_VIEW_APPLOOK_OFF_2007_SILVER: g_office2007Style = 3; break;
-    case CMainFrame::ID_VIEW_APPLOOK_OFF_2007_AQUA: g_office2007Style = 2; break;
-    default: break;
+        case CMainFrame::ID_VIEW_APPLOOK_OFF_2007_BLUE:
+            g_office2007Style = 0;
+            break;
+        case CMainFrame::ID_VIEW_APPLOOK_OFF_2007_BLACK:
+            g_office2007Style = 1;
+            break;
+        case CMainFrame::ID_VIEW_APPLOOK_OFF_2007_SILVER:
+            g_office2007Style = 3;
+            break;
+        case CMainFrame::ID_VIEW_APPLOOK_OFF_2007_AQUA:
+            g_office2007Style = 2;
+            break;
+        default:
+            break;
     }
     const LookColours colours = ColoursOf(look, g_office2007Style);
     if (QStyle* style = QStyleFactory::create("Fusion")) QApplication::setStyle(style);
@@ -256,18 +277,19 @@ void CMainFrame::WatchBar(QWidget* bar) { bar->installEventFilter(this); }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::Hide:
-    case QEvent::LayoutRequest:
-        if (watched == statusBar()) {
-            if (QAction* a = GetCommand(ID_VIEW_STATUS_BAR)) {
-                const QSignalBlocker block(a);
-                a->setChecked(!statusBar()->isHidden());
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::LayoutRequest:
+            if (watched == statusBar()) {
+                if (QAction* a = GetCommand(ID_VIEW_STATUS_BAR)) {
+                    const QSignalBlocker block(a);
+                    a->setChecked(!statusBar()->isHidden());
+                }
             }
-        }
-        RecalcLayout();
-        break;
-    default: break;
+            RecalcLayout();
+            break;
+        default:
+            break;
     }
     return QMainWindow::eventFilter(watched, event);
 }

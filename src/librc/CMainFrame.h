@@ -140,7 +140,7 @@ private:
     std::function<void()> m_onAbout;
     std::function<void()> m_onPrint;
     unsigned m_look = DEFAULT_LOOK;
-    int m_barWidth = -1;   // -1: not measured yet
+    int m_barWidth = -1;  // -1: not measured yet
     int m_barHeight = -1;
     bool m_resizing = false;
 };

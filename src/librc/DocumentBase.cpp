@@ -99,8 +99,7 @@ bool DocumentBase::OnFileSaveAs() {
 bool DocumentBase::SaveModified() {
     if (!m_modified) return true;
     const int answer = platform::GetPrompt().Show(m_appTitle, Text("IDS_SAVE_CHANGES") + " '" + GetTitle() + "'",
-                                                  platform::PromptButtons::YesNoCancel,
-                                                  platform::PromptIcon::Question);
+                                                  platform::PromptButtons::YesNoCancel, platform::PromptIcon::Question);
     if (answer == platform::IDCANCEL) return false;
     if (answer == platform::IDNO) return true;
     return OnFileSave();

@@ -17,25 +17,26 @@ public:
         paths.clear();
         QFileDialog dialog(request.parent, QString::fromStdString(request.caption));
         dialog.setNameFilter(QString::fromStdString(request.filter));
-        if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+        if (!request.defaultExtension.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
         if (!request.folder.empty()) dialog.setDirectory(FromBytes(request.folder));
         // A pattern such as "*.spt" is the filter's business, not a name.
         if (!request.fileName.empty() && request.fileName.find('*') == std::string::npos)
             dialog.selectFile(FromBytes(request.fileName));
         switch (request.kind) {
-        case FileChooserRequest::Kind::Open:
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            break;
-        case FileChooserRequest::Kind::OpenMany:
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(QFileDialog::ExistingFiles);
-            break;
-        case FileChooserRequest::Kind::Save:
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setFileMode(QFileDialog::AnyFile);
-            dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
-            break;
+            case FileChooserRequest::Kind::Open:
+                dialog.setAcceptMode(QFileDialog::AcceptOpen);
+                dialog.setFileMode(QFileDialog::ExistingFile);
+                break;
+            case FileChooserRequest::Kind::OpenMany:
+                dialog.setAcceptMode(QFileDialog::AcceptOpen);
+                dialog.setFileMode(QFileDialog::ExistingFiles);
+                break;
+            case FileChooserRequest::Kind::Save:
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                dialog.setFileMode(QFileDialog::AnyFile);
+                dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+                break;
         }
         if (dialog.exec() != QDialog::Accepted) return false;
         for (const QString& file : dialog.selectedFiles()) paths.push_back(ToBytes(QFileInfo(file).absoluteFilePath()));

@@ -72,49 +72,40 @@ void GridCtrl::SetColumnWidth(int column, int width) {
 
 int GridCtrl::GetColumnWidth(int column) const {
     int fixed = m_model->GetFixedColumnCount();
-    if (column < fixed)
-        return verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
+    if (column < fixed) return verticalHeader()->isVisible() ? verticalHeader()->width() : 0;
     return columnWidth(column - fixed);
 }
 
 void GridCtrl::ExpandColumnsToFit() {
     int columns = m_model->GetColumnCount();
-    if (columns <= 0)
-        return;
+    if (columns <= 0) return;
     int total = 0;
-    for (int c = 0; c < columns; ++c)
-        total += GetColumnWidth(c);
+    for (int c = 0; c < columns; ++c) total += GetColumnWidth(c);
     int client = viewport()->width() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
     int spare = client - total;
-    if (spare <= 0)
-        return;
+    if (spare <= 0) return;
     int each = spare / columns;
     int odd = spare % columns;
-    for (int c = 0; c < columns; ++c)
-        SetColumnWidth(c, GetColumnWidth(c) + each + (c < odd ? 1 : 0));
+    for (int c = 0; c < columns; ++c) SetColumnWidth(c, GetColumnWidth(c) + each + (c < odd ? 1 : 0));
 }
 
 void GridCtrl::SetRedraw(bool on) {
     setUpdatesEnabled(on);
-    if (on)
-        viewport()->repaint();
+    if (on) viewport()->repaint();
 }
 
 bool GridCtrl::GetCurrentCell(int* row, int* column) const {
     QModelIndex current = currentIndex();
     int r = current.isValid() ? current.row() + m_model->GetFixedRowCount() : -1;
     int c = current.isValid() ? current.column() + m_model->GetFixedColumnCount() : -1;
-    if (row)
-        *row = r;
-    if (column)
-        *column = c;
+    if (row) *row = r;
+    if (column) *column = c;
     return current.isValid();
 }
 
 bool GridCtrl::SetCurrentCell(int row, int column) {
     QModelIndex at = m_model->index(row - m_model->GetFixedRowCount(), column - m_model->GetFixedColumnCount());
-    if (!at.isValid())
-        return false;
+    if (!at.isValid()) return false;
     setCurrentIndex(at);
     scrollTo(at);
     return true;
@@ -129,27 +120,21 @@ void GridCtrl::OnCurrentChanged(const QModelIndex& current) {
 int GridCtrl::Paste(const QString& block) {
     int top = 0;
     int left = 0;
-    if (!m_model->IsEditable() || !GetCurrentCell(&top, &left))
-        return 0;
+    if (!m_model->IsEditable() || !GetCurrentCell(&top, &left)) return 0;
     QStringList lines = block.split(QLatin1Char('\n'));
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();  // the line end after the last line
-    if (lines.isEmpty())
-        return 0;
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();  // the line end after the last line
+    if (lines.isEmpty()) return 0;
     std::vector<QStringList> rows;
     int width = 0;
     for (QString& line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
         rows.push_back(line.split(QLatin1Char('\t')));
         width = std::max(width, static_cast<int>(rows.back().size()));
     }
     int needRows = top + static_cast<int>(rows.size());
     int needColumns = left + width;
-    if (needRows > m_model->GetRowCount())
-        m_model->SetRowCount(needRows);
-    if (needColumns > m_model->GetColumnCount())
-        m_model->SetColumnCount(needColumns);
+    if (needRows > m_model->GetRowCount()) m_model->SetRowCount(needRows);
+    if (needColumns > m_model->GetColumnCount()) m_model->SetColumnCount(needColumns);
     int written = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (int j = 0; j < rows[i].size(); ++j) {

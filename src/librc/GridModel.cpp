@@ -13,8 +13,7 @@ void GridModel::SetRowCount(int rows) {
 void GridModel::SetColumnCount(int columns) {
     beginResetModel();
     m_columnCount = std::max(columns, 0);
-    for (std::map<int, QString>& row : m_cells)
-        row.erase(row.lower_bound(m_columnCount), row.end());
+    for (std::map<int, QString>& row : m_cells) row.erase(row.lower_bound(m_columnCount), row.end());
     endResetModel();
 }
 
@@ -47,16 +46,14 @@ bool GridModel::Inside(int row, int column) const {
 }
 
 QString GridModel::GetItemText(int row, int column) const {
-    if (!Inside(row, column))
-        return {};
+    if (!Inside(row, column)) return {};
     const std::map<int, QString>& cells = m_cells[static_cast<std::size_t>(row)];
     auto it = cells.find(column);
     return it == cells.end() ? QString() : it->second;
 }
 
 bool GridModel::SetItemText(int row, int column, const QString& text) {
-    if (!Inside(row, column))
-        return false;
+    if (!Inside(row, column)) return false;
     std::map<int, QString>& cells = m_cells[static_cast<std::size_t>(row)];
     if (text.isEmpty())
         cells.erase(column);
@@ -75,22 +72,19 @@ bool GridModel::SetItemText(int row, int column, const QString& text) {
 
 void GridModel::DeleteAllItems() {
     beginResetModel();
-    for (std::map<int, QString>& row : m_cells)
-        row.clear();
+    for (std::map<int, QString>& row : m_cells) row.clear();
     endResetModel();
 }
 
 void GridModel::DeleteRows(const std::vector<int>& rows) {
     std::vector<bool> gone(m_cells.size(), false);
     for (int r : rows)
-        if (r >= 0 && r < GetRowCount())
-            gone[static_cast<std::size_t>(r)] = true;
+        if (r >= 0 && r < GetRowCount()) gone[static_cast<std::size_t>(r)] = true;
     beginResetModel();
     std::size_t kept = 0;
     for (std::size_t r = 0; r < m_cells.size(); ++r) {
         if (!gone[r]) {
-            if (kept != r)
-                m_cells[kept] = std::move(m_cells[r]);
+            if (kept != r) m_cells[kept] = std::move(m_cells[r]);
             ++kept;
         }
     }
@@ -102,18 +96,15 @@ void GridModel::DeleteColumns(const std::vector<int>& columns) {
     // New number of every old column; -1 for a removed one.
     std::vector<int> moved(static_cast<std::size_t>(m_columnCount), 0);
     for (int c : columns)
-        if (c >= 0 && c < m_columnCount)
-            moved[static_cast<std::size_t>(c)] = -1;
+        if (c >= 0 && c < m_columnCount) moved[static_cast<std::size_t>(c)] = -1;
     int next = 0;
-    for (int& m : moved)
-        m = m < 0 ? -1 : next++;
+    for (int& m : moved) m = m < 0 ? -1 : next++;
     beginResetModel();
     for (std::map<int, QString>& row : m_cells) {
         std::map<int, QString> kept;
         for (auto& [column, text] : row) {
             int to = moved[static_cast<std::size_t>(column)];
-            if (to >= 0)
-                kept.emplace_hint(kept.end(), to, std::move(text));
+            if (to >= 0) kept.emplace_hint(kept.end(), to, std::move(text));
         }
         row = std::move(kept);
     }
@@ -123,8 +114,7 @@ void GridModel::DeleteColumns(const std::vector<int>& columns) {
 
 int GridModel::GetFilledCellCount() const {
     std::size_t count = 0;
-    for (const std::map<int, QString>& row : m_cells)
-        count += row.size();
+    for (const std::map<int, QString>& row : m_cells) count += row.size();
     return static_cast<int>(count);
 }
 
@@ -138,8 +128,7 @@ std::vector<bool> GridModel::FilledRows(int firstColumn) const {
 std::vector<bool> GridModel::FilledColumns(int firstRow) const {
     std::vector<bool> filled(static_cast<std::size_t>(m_columnCount), false);
     for (std::size_t r = static_cast<std::size_t>(std::max(firstRow, 0)); r < m_cells.size(); ++r)
-        for (const auto& cell : m_cells[r])
-            filled[static_cast<std::size_t>(cell.first)] = true;
+        for (const auto& cell : m_cells[r]) filled[static_cast<std::size_t>(cell.first)] = true;
     return filled;
 }
 
@@ -152,38 +141,32 @@ int GridModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid())
-        return {};
+    if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        return GetItemText(index.row() + m_fixedRows, index.column() + m_fixedColumns);
-    case Qt::BackgroundRole:
-        return m_background;
-    default:
-        return {};
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return GetItemText(index.row() + m_fixedRows, index.column() + m_fixedColumns);
+        case Qt::BackgroundRole:
+            return m_background;
+        default:
+            return {};
     }
 }
 
 bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole || !m_editable)
-        return false;
+    if (!index.isValid() || role != Qt::EditRole || !m_editable) return false;
     return SetItemText(index.row() + m_fixedRows, index.column() + m_fixedColumns, value.toString());
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
+    if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_editable)
-        f |= Qt::ItemIsEditable;
+    if (m_editable) f |= Qt::ItemIsEditable;
     return f;
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    if (orientation == Qt::Horizontal)
-        return m_fixedRows > 0 ? GetItemText(0, section + m_fixedColumns) : QString();
+    if (role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation == Qt::Horizontal) return m_fixedRows > 0 ? GetItemText(0, section + m_fixedColumns) : QString();
     return m_fixedColumns > 0 ? GetItemText(section + m_fixedRows, 0) : QString();
 }

@@ -8,38 +8,50 @@
 
 namespace {
 
-QString ForDisplay(const std::string& bytes) {
-    return QString::fromStdString(platform::DecodeForDisplay(bytes));
-}
+QString ForDisplay(const std::string& bytes) { return QString::fromStdString(platform::DecodeForDisplay(bytes)); }
 
 QMessageBox::StandardButtons ButtonsOf(platform::PromptButtons buttons) {
     switch (buttons) {
-    case platform::PromptButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case platform::PromptButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case platform::PromptButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case platform::PromptButtons::Ok: break;
+        case platform::PromptButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case platform::PromptButtons::OkCancel:
+            return QMessageBox::Ok | QMessageBox::Cancel;
+        case platform::PromptButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case platform::PromptButtons::Ok:
+            break;
     }
     return QMessageBox::Ok;
 }
 
 QMessageBox::Icon IconOf(platform::PromptIcon icon) {
     switch (icon) {
-    case platform::PromptIcon::Error: return QMessageBox::Critical;
-    case platform::PromptIcon::Warning: return QMessageBox::Warning;
-    case platform::PromptIcon::Question: return QMessageBox::Question;
-    case platform::PromptIcon::Information: return QMessageBox::Information;
-    case platform::PromptIcon::None: break;
+        case platform::PromptIcon::Error:
+            return QMessageBox::Critical;
+        case platform::PromptIcon::Warning:
+            return QMessageBox::Warning;
+        case platform::PromptIcon::Question:
+            return QMessageBox::Question;
+        case platform::PromptIcon::Information:
+            return QMessageBox::Information;
+        case platform::PromptIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
 int AnswerOf(int button, platform::PromptButtons buttons) {
     switch (button) {
-    case QMessageBox::Ok: return platform::IDOK;
-    case QMessageBox::Cancel: return platform::IDCANCEL;
-    case QMessageBox::Yes: return platform::IDYES;
-    case QMessageBox::No: return platform::IDNO;
-    default: return QtPrompt::DefaultAnswer(buttons);
+        case QMessageBox::Ok:
+            return platform::IDOK;
+        case QMessageBox::Cancel:
+            return platform::IDCANCEL;
+        case QMessageBox::Yes:
+            return platform::IDYES;
+        case QMessageBox::No:
+            return platform::IDNO;
+        default:
+            return QtPrompt::DefaultAnswer(buttons);
     }
 }
 
@@ -58,10 +70,13 @@ QtPrompt::~QtPrompt() {
 
 int QtPrompt::DefaultAnswer(platform::PromptButtons buttons) {
     switch (buttons) {
-    case platform::PromptButtons::YesNo:
-    case platform::PromptButtons::YesNoCancel: return platform::IDNO;
-    case platform::PromptButtons::OkCancel: return platform::IDCANCEL;
-    case platform::PromptButtons::Ok: break;
+        case platform::PromptButtons::YesNo:
+        case platform::PromptButtons::YesNoCancel:
+            return platform::IDNO;
+        case platform::PromptButtons::OkCancel:
+            return platform::IDCANCEL;
+        case platform::PromptButtons::Ok:
+            break;
     }
     return platform::IDOK;
 }
@@ -119,7 +134,8 @@ int QtPrompt::Show(const std::string& caption, const std::string& text, platform
     if (m_closing) return DefaultAnswer(buttons);
     m_pending.push_back(request);
     lock.unlock();
-    QMetaObject::invokeMethod(this, [this, request] { ShowForWorker(request); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, request] { ShowForWorker(request); }, Qt::QueuedConnection);
     lock.lock();
     m_answered.wait(lock, [&] { return request->done; });
     return request->answer;

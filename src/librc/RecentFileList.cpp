@@ -7,9 +7,7 @@
 RecentFileList::RecentFileList(std::string programName, int size)
     : m_programName(std::move(programName)), m_size(size > 0 ? size : 1) {}
 
-std::string RecentFileList::GetKeyPath() const {
-    return "Software\\ORVIKdev\\" + m_programName + "\\Recent File List";
-}
+std::string RecentFileList::GetKeyPath() const { return "Software\\ORVIKdev\\" + m_programName + "\\Recent File List"; }
 
 void RecentFileList::Load() {
     m_paths.clear();

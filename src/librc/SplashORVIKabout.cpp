@@ -93,19 +93,20 @@ void SplashORVIKabout::ReleaseMouse() {
 
 bool SplashORVIKabout::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick: {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || widget->window() == this) break;
-        // While the splash is up, the program's clicks are its own: a left
-        // press closes it, and none reaches the window below.
-        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            CloseSplash();
-        return true;
-    }
-    default:
-        break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (!widget || widget->window() == this) break;
+            // While the splash is up, the program's clicks are its own: a left
+            // press closes it, and none reaches the window below.
+            if (event->type() == QEvent::MouseButtonPress &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                CloseSplash();
+            return true;
+        }
+        default:
+            break;
     }
     return QDialog::eventFilter(watched, event);
 }

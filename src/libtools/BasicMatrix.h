@@ -19,11 +19,9 @@ public:
     // Allocates width x height zeros; false when the grid already holds data
     // or the size is too large.
     bool Create(unsigned width, unsigned height) {
-        if (!m_data.empty() || m_width != 0 || m_height != 0)
-            return false;
+        if (!m_data.empty() || m_width != 0 || m_height != 0) return false;
         std::uint64_t count = std::uint64_t{width} * height;
-        if (count > MAX_ELEMENTS)
-            return false;
+        if (count > MAX_ELEMENTS) return false;
         try {
             m_data.assign(static_cast<size_t>(count), T{});
         } catch (const std::bad_alloc&) {
@@ -35,8 +33,7 @@ public:
     }
 
     bool SetAt(T value, int col, int row) {
-        if (!Inside(col, row))
-            return false;
+        if (!Inside(col, row)) return false;
         m_data[Index(col, row)] = value;
         return true;
     }
@@ -45,8 +42,7 @@ public:
 
     // First element of a row; null for a row outside the grid.
     T* GetRow(int row) {
-        if (row < 0 || static_cast<unsigned>(row) >= m_height || m_width == 0)
-            return nullptr;
+        if (row < 0 || static_cast<unsigned>(row) >= m_height || m_width == 0) return nullptr;
         return m_data.data() + static_cast<size_t>(row) * m_width;
     }
 
@@ -62,12 +58,9 @@ public:
 
 private:
     bool Inside(int col, int row) const {
-        return col >= 0 && row >= 0 && static_cast<unsigned>(col) < m_width &&
-               static_cast<unsigned>(row) < m_height;
+        return col >= 0 && row >= 0 && static_cast<unsigned>(col) < m_width && static_cast<unsigned>(row) < m_height;
     }
-    size_t Index(int col, int row) const {
-        return static_cast<size_t>(col) + static_cast<size_t>(row) * m_width;
-    }
+    size_t Index(int col, int row) const { return static_cast<size_t>(col) + static_cast<size_t>(row) * m_width; }
 
     unsigned m_width = 0;
     unsigned m_height = 0;

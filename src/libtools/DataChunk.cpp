@@ -30,8 +30,7 @@ void DebugWarning(const char* text) {
 
 std::string ChunkCodeText(ChunkCode code) {
     std::string text(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        text[static_cast<std::size_t>(i)] = static_cast<char>((code >> (8 * i)) & 0xFFu);
+    for (int i = 0; i < 4; ++i) text[static_cast<std::size_t>(i)] = static_cast<char>((code >> (8 * i)) & 0xFFu);
     return text;
 }
 
@@ -55,8 +54,7 @@ public:
         struct stat info {};
         // Only a regular file has a size to hold the chunks against; anything
         // else reads as empty.
-        if (at >= 0 && ::fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) &&
-            info.st_size >= at) {
+        if (at >= 0 && ::fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= at) {
             m_position = static_cast<std::uint64_t>(at);
             m_end = static_cast<std::uint64_t>(info.st_size);
         }
@@ -67,8 +65,7 @@ public:
         return got == n;
     }
     bool Skip(std::size_t n) override {
-        if (std::fseek(m_file, static_cast<long>(n), SEEK_CUR) != 0)
-            return false;
+        if (std::fseek(m_file, static_cast<long>(n), SEEK_CUR) != 0) return false;
         m_position += n;
         return true;
     }
@@ -88,15 +85,13 @@ class DataChunk::MemorySource final : public Source {
 public:
     explicit MemorySource(MemoryCursor& cursor) : m_cursor(cursor) {}
     bool Read(void* out, std::size_t n) override {
-        if (!m_cursor.data || m_cursor.position > m_cursor.size || n > m_cursor.size - m_cursor.position)
-            return false;
+        if (!m_cursor.data || m_cursor.position > m_cursor.size || n > m_cursor.size - m_cursor.position) return false;
         std::memcpy(out, m_cursor.data + m_cursor.position, n);
         m_cursor.position += n;
         return true;
     }
     bool Skip(std::size_t n) override {
-        if (m_cursor.position > m_cursor.size || n > m_cursor.size - m_cursor.position)
-            return false;
+        if (m_cursor.position > m_cursor.size || n > m_cursor.size - m_cursor.position) return false;
         m_cursor.position += n;
         return true;
     }
@@ -114,10 +109,8 @@ public:
     explicit Sink(std::FILE* file) : m_file(file) {}
     Sink(unsigned char* buffer, std::size_t size) : m_buffer(buffer), m_size(size) {}
     bool Put(const void* bytes, std::size_t n) {
-        if (m_file)
-            return std::fwrite(bytes, 1, n, m_file) == n;
-        if (!m_buffer || n > m_size - m_used)
-            return false;
+        if (m_file) return std::fwrite(bytes, 1, n, m_file) == n;
+        if (!m_buffer || n > m_size - m_used) return false;
         std::memcpy(m_buffer + m_used, bytes, n);
         m_used += n;
         return true;
@@ -164,12 +157,10 @@ DataChunk::DataChunk(ChunkCode listId, ChunkCode type, DataChunk* const* childre
 
 DataChunk::DataChunk(std::FILE* file, DataChunk* parent) {
     Reset();
-    if (!file)
-        return;
+    if (!file) return;
     FileSource source(file);
     int depth = 0;
-    for (DataChunk* p = parent; p; p = p->m_parent)
-        ++depth;
+    for (DataChunk* p = parent; p; p = p->m_parent) ++depth;
     ReadFrom(source, parent, depth, source.End());
 }
 
@@ -177,8 +168,7 @@ DataChunk::DataChunk(MemoryCursor& cursor, DataChunk* parent) {
     Reset();
     MemorySource source(cursor);
     int depth = 0;
-    for (DataChunk* p = parent; p; p = p->m_parent)
-        ++depth;
+    for (DataChunk* p = parent; p; p = p->m_parent) ++depth;
     ReadFrom(source, parent, depth, source.End());
 }
 
@@ -186,12 +176,10 @@ DataChunk::~DataChunk() { Reset(); }
 
 void DataChunk::Reset() {
     for (int i = 0; i < m_childCount; ++i) {
-        if (m_children[i] && m_children[i]->m_owned)
-            delete m_children[i];
+        if (m_children[i] && m_children[i]->m_owned) delete m_children[i];
         m_children[i] = nullptr;
     }
-    if (m_ownsData)
-        delete[] m_data;
+    if (m_ownsData) delete[] m_data;
     m_valid = false;
     m_ownsData = false;
     m_owned = false;
@@ -272,15 +260,12 @@ void DataChunk::ReadFrom(Source& source, DataChunk* parent, int depth, std::uint
         }
     }
     // The pad byte after an odd-sized chunk; a file may end without it.
-    if ((m_size & 1u) && source.Position() < limit && !source.Skip(1))
-        m_valid = false;
+    if ((m_size & 1u) && source.Position() < limit && !source.Skip(1)) m_valid = false;
 }
 
 bool DataChunk::SetData(std::uint32_t length, const void* bytes) {
-    if (IsList())
-        return false;
-    if (m_ownsData)
-        delete[] m_data;
+    if (IsList()) return false;
+    if (m_ownsData) delete[] m_data;
     m_data = nullptr;
     m_ownsData = false;
     m_size = 0;
@@ -303,8 +288,7 @@ void DataChunk::Append(DataChunk* child) {
 }
 
 void DataChunk::UpdateAncestors() {
-    for (DataChunk* p = m_parent; p; p = p->m_parent)
-        p->m_size = p->GetSize();
+    for (DataChunk* p = m_parent; p; p = p->m_parent) p->m_size = p->GetSize();
 }
 
 bool DataChunk::AddChunk(DataChunk* child) {
@@ -312,8 +296,7 @@ bool DataChunk::AddChunk(DataChunk* child) {
         DebugWarning("Warning : Unable to add a chunk to a non LIST or non RIFF chunk\n");
         return false;
     }
-    if (!child || child == this || !child->IsValid() || m_childCount >= MAX_CHILDREN)
-        return false;
+    if (!child || child == this || !child->IsValid() || m_childCount >= MAX_CHILDREN) return false;
     Append(child);
     m_valid = true;
     m_readEmpty = false;
@@ -323,22 +306,17 @@ bool DataChunk::AddChunk(DataChunk* child) {
 }
 
 bool DataChunk::IsValid() const {
-    if (!m_valid)
-        return false;
-    if (!IsList())
-        return true;
-    if (m_childCount == 0)
-        return m_readEmpty;
+    if (!m_valid) return false;
+    if (!IsList()) return true;
+    if (m_childCount == 0) return m_readEmpty;
     for (int i = 0; i < m_childCount; ++i) {
-        if (!m_children[i]->IsValid())
-            return false;
+        if (!m_children[i]->IsValid()) return false;
     }
     return true;
 }
 
 std::uint32_t DataChunk::GetSize() const {
-    if (!IsList())
-        return m_size;
+    if (!IsList()) return m_size;
     std::uint32_t size = 4;
     for (int i = 0; i < m_childCount; ++i) {
         const std::uint32_t child = m_children[i]->GetSize();
@@ -348,34 +326,28 @@ std::uint32_t DataChunk::GetSize() const {
 }
 
 DataChunk* DataChunk::Find(ChunkCode code) {
-    if (code == 0)
-        return nullptr;
-    if (m_id == code || m_formType == code || m_listType == code)
-        return this;
+    if (code == 0) return nullptr;
+    if (m_id == code || m_formType == code || m_listType == code) return this;
     for (int i = 0; i < m_childCount; ++i) {
-        if (DataChunk* found = m_children[i]->Find(code))
-            return found;
+        if (DataChunk* found = m_children[i]->Find(code)) return found;
     }
     return nullptr;
 }
 
 DataChunk* DataChunk::Clone() const {
-    if (!IsList())
-        return new (std::nothrow) DataChunk(m_id, m_size, m_data);
+    if (!IsList()) return new (std::nothrow) DataChunk(m_id, m_size, m_data);
     DataChunk* clones[MAX_CHILDREN + 1] = {};
     for (int i = 0; i < m_childCount; ++i) {
         clones[i] = m_children[i]->Clone();
         if (!clones[i]) {
-            for (int j = 0; j < i; ++j)
-                delete clones[j];
+            for (int j = 0; j < i; ++j) delete clones[j];
             return nullptr;
         }
     }
     const ChunkCode type = m_id == RIFF ? m_formType : m_listType;
     DataChunk* copy = new (std::nothrow) DataChunk(m_id, type, clones);
     if (!copy) {
-        for (int i = 0; i < m_childCount; ++i)
-            delete clones[i];
+        for (int i = 0; i < m_childCount; ++i) delete clones[i];
         return nullptr;
     }
     if (m_childCount == 0 && m_readEmpty) {
@@ -389,59 +361,46 @@ bool DataChunk::WriteTo(Sink& sink) const {
     unsigned char header[8];
     PutLe32(header, m_id);
     PutLe32(header + 4, IsList() ? GetSize() : m_size);
-    if (!sink.Put(header, 8))
-        return false;
+    if (!sink.Put(header, 8)) return false;
     if (IsList()) {
-        if (m_childCount == 0)
-            return false;
+        if (m_childCount == 0) return false;
         unsigned char type[4];
         PutLe32(type, m_id == RIFF ? m_formType : m_listType);
-        if (!sink.Put(type, 4))
-            return false;
+        if (!sink.Put(type, 4)) return false;
         for (int i = 0; i < m_childCount; ++i) {
-            if (!m_children[i]->WriteTo(sink))
-                return false;
+            if (!m_children[i]->WriteTo(sink)) return false;
         }
         return true;
     }
-    if (m_size == 0 || !m_data || !sink.Put(m_data, m_size))
-        return false;
+    if (m_size == 0 || !m_data || !sink.Put(m_data, m_size)) return false;
     static const unsigned char pad = 0;
     return (m_size & 1u) == 0 || sink.Put(&pad, 1);
 }
 
 int DataChunk::Write(std::FILE* file) const {
-    if (!file)
-        return -1;
+    if (!file) return -1;
     Sink sink(file);
     return WriteTo(sink) ? 0 : -1;
 }
 
 int DataChunk::WriteToMemory(unsigned char* buffer, std::size_t bufferSize) const {
-    if (!buffer)
-        return -1;
+    if (!buffer) return -1;
     Sink sink(buffer, bufferSize);
     return WriteTo(sink) ? 0 : -1;
 }
 
 int DataChunk::LoadData(std::FILE* file) {
-    if (!file || IsList())
-        return -1;
-    if (m_data)
-        return 0;
-    if (m_dataPosition < 0)
-        return -1;
+    if (!file || IsList()) return -1;
+    if (m_data) return 0;
+    if (m_dataPosition < 0) return -1;
     struct stat info {};
     if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < m_dataPosition ||
         static_cast<std::uint64_t>(info.st_size - m_dataPosition) < m_size)
         return -1;
-    if (m_size == 0)
-        return 0;
-    if (std::fseek(file, m_dataPosition, SEEK_SET) != 0)
-        return -1;
+    if (m_size == 0) return 0;
+    if (std::fseek(file, m_dataPosition, SEEK_SET) != 0) return -1;
     unsigned char* data = new (std::nothrow) unsigned char[m_size];
-    if (!data)
-        return -1;
+    if (!data) return -1;
     if (std::fread(data, 1, m_size, file) != m_size) {
         delete[] data;
         return -1;

@@ -32,14 +32,11 @@ std::vector<std::string> SplitAtBlanks(const std::string& text) {
 // The two numbers around the first "-" replace the defaults when above 0.
 void ReadRange(const std::string& text, int& first, int& last) {
     size_t dash = text.find('-');
-    if (dash == std::string::npos)
-        return;
+    if (dash == std::string::npos) return;
     int before = ToInt(text.substr(0, dash));
     int after = ToInt(text.substr(dash + 1));
-    if (before > 0)
-        first = before;
-    if (after > 0)
-        last = after;
+    if (before > 0) first = before;
+    if (after > 0) last = after;
 }
 
 // Smallest and largest number of a list text; every piece counts.
@@ -47,10 +44,8 @@ void ListBounds(const std::string& text, int& first, int& last) {
     bool any = false;
     for (const std::string& piece : SplitAtBlanks(text)) {
         int value = ToInt(piece);
-        if (!any || value < first)
-            first = value;
-        if (!any || value > last)
-            last = value;
+        if (!any || value < first) first = value;
+        if (!any || value > last) last = value;
         any = true;
     }
 }
@@ -84,15 +79,13 @@ void DataListOrder::Reset() {
 }
 
 int DataListOrder::GetAt(int index) const {
-    if (index < 0 || index >= GetCount())
-        return 0;
+    if (index < 0 || index >= GetCount()) return 0;
     return m_numbers[static_cast<size_t>(index)];
 }
 
 bool DataListOrder::Set(const char* spec, int trialCount) {
     Reset();
-    if (spec == nullptr || *spec == '\0')
-        return false;
+    if (spec == nullptr || *spec == '\0') return false;
     m_spec = spec;
 
     int first = 1;
@@ -104,8 +97,7 @@ bool DataListOrder::Set(const char* spec, int trialCount) {
         m_outOfRange = true;
         return false;
     }
-    if (last < first)
-        std::swap(first, last);
+    if (last < first) std::swap(first, last);
 
     if (kind == KIND_RANDOM) {
         BuildRandom(first, last);
@@ -123,8 +115,7 @@ bool DataListOrder::Set(const char* spec, int trialCount) {
 int DataListOrder::ParseSpec(int& first, int& last, std::string& listText) const {
     if (m_spec.find(m_keyword) != std::string::npos) {
         size_t blank = m_spec.find(' ');
-        if (blank != std::string::npos)
-            ReadRange(m_spec.substr(blank + 1), first, last);
+        if (blank != std::string::npos) ReadRange(m_spec.substr(blank + 1), first, last);
         return KIND_RANDOM;
     }
     if (m_spec.find('-') != std::string::npos) {
@@ -138,24 +129,20 @@ int DataListOrder::ParseSpec(int& first, int& last, std::string& listText) const
 
 void DataListOrder::BuildSpecText(const char* text, bool withKeyword, int first, int last) {
     m_spec = withKeyword ? m_keyword : std::string(text ? text : "");
-    if (first > 0 && last > 0)
-        m_spec += platform::FormatC(" %d-%d", first, last);
+    if (first > 0 && last > 0) m_spec += platform::FormatC(" %d-%d", first, last);
 }
 
 void DataListOrder::BuildSequence(int first, int last) {
     m_numbers.clear();
-    for (int n = first; n <= last; ++n)
-        m_numbers.push_back(n);
+    for (int n = first; n <= last; ++n) m_numbers.push_back(n);
 }
 
 void DataListOrder::BuildRandom(int first, int last) {
     m_numbers.clear();
-    if (last < first)
-        return;
+    if (last < first) return;
     DataRandom random;
     random.Init(last - first + 1);
-    for (int i = 0; i < random.GetCount(); ++i)
-        m_numbers.push_back(first + random.GetAt(i));
+    for (int i = 0; i < random.GetCount(); ++i) m_numbers.push_back(first + random.GetAt(i));
 }
 
 int DataListOrder::BuildList(const char* text, int min, int max) {
@@ -163,10 +150,8 @@ int DataListOrder::BuildList(const char* text, int min, int max) {
     int largest = -1;
     for (const std::string& piece : SplitAtBlanks(text ? text : "")) {
         int value = ToInt(piece);
-        if (value <= 0)
-            continue;
-        if (max >= 0 && (value < min || value > max))
-            continue;
+        if (value <= 0) continue;
+        if (max >= 0 && (value < min || value > max)) continue;
         m_numbers.push_back(value);
         largest = std::max(largest, value);
     }
@@ -186,8 +171,7 @@ void DataListOrder::SetBounds(int last, int first) {
 }
 
 bool DataListOrder::SetSequence(int last, int first) {
-    if (last <= first)
-        return false;
+    if (last <= first) return false;
     m_spec = platform::FormatC(" %d-%d", first, last);
     first = std::max(first, 1);
     SetBounds(last, first);
@@ -196,8 +180,7 @@ bool DataListOrder::SetSequence(int last, int first) {
 }
 
 bool DataListOrder::SetRandom(int last, int first) {
-    if (last < first)
-        return false;
+    if (last < first) return false;
     m_spec = m_keyword + " " + std::to_string(first) + "-" + std::to_string(last);
     first = std::max(first, 1);
     SetBounds(last, first);
@@ -206,20 +189,17 @@ bool DataListOrder::SetRandom(int last, int first) {
 }
 
 bool DataListOrder::SetRandomList(int last, int first) {
-    if (last <= first)
-        return false;
+    if (last <= first) return false;
     first = std::max(first, 1);
     BuildRandom(first, last);
     m_spec.clear();
-    for (int n : m_numbers)
-        m_spec += std::to_string(n) + " ";
+    for (int n : m_numbers) m_spec += std::to_string(n) + " ";
     SetBounds(last, first);
     return true;
 }
 
 bool DataListOrder::SetList(const char* list) {
-    if (list == nullptr || *list == '\0')
-        return false;
+    if (list == nullptr || *list == '\0') return false;
     m_spec = list;
     int first = 0;
     int last = 0;

@@ -59,12 +59,12 @@ struct InfoField {
 };
 
 constexpr InfoField kInfoFields[DataRichSignal::INFO_COUNT] = {
-    {MakeChunkCode("INAM"), "NAME"},     {MakeChunkCode("ICRD"), "CREATION_DATE"},
+    {MakeChunkCode("INAM"), "NAME"},      {MakeChunkCode("ICRD"), "CREATION_DATE"},
     {MakeChunkCode("ICOP"), "COPYRIGHT"}, {MakeChunkCode("ISFT"), "SOFTWARE"},
-    {MakeChunkCode("ICMT"), "COMMENT"},  {MakeChunkCode("IARL"), "LOCATION"},
-    {MakeChunkCode("IKEY"), "KEYWORDS"}, {MakeChunkCode("ISBJ"), "SUBJECT"},
-    {MakeChunkCode("IMED"), "MEDIUM"},   {MakeChunkCode("ISRC"), "SOURCE"},
-    {MakeChunkCode("ISRF"), "SRC_FORM"}, {MakeChunkCode("ITCH"), "TECHNICIAN"},
+    {MakeChunkCode("ICMT"), "COMMENT"},   {MakeChunkCode("IARL"), "LOCATION"},
+    {MakeChunkCode("IKEY"), "KEYWORDS"},  {MakeChunkCode("ISBJ"), "SUBJECT"},
+    {MakeChunkCode("IMED"), "MEDIUM"},    {MakeChunkCode("ISRC"), "SOURCE"},
+    {MakeChunkCode("ISRF"), "SRC_FORM"},  {MakeChunkCode("ITCH"), "TECHNICIAN"},
     {MakeChunkCode("IENG"), nullptr},
 };
 
@@ -81,8 +81,7 @@ constexpr std::size_t kTapeHeader = 20;
 std::string Trim(const std::string& text) {
     const char* blanks = " \t\r\n\v\f";
     const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
+    if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
@@ -110,8 +109,7 @@ std::vector<std::string> SplitAt(const std::string& text, char separator) {
 std::string HeaderValue(const std::string& value) {
     std::string out = value;
     for (char& c : out) {
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
     }
     return out;
 }
@@ -119,8 +117,7 @@ std::string HeaderValue(const std::string& value) {
 // A text field of a binary header: up to its first NUL or its end.
 std::string FieldText(const unsigned char* field, std::size_t width) {
     std::size_t n = 0;
-    while (n < width && field[n] != 0)
-        ++n;
+    while (n < width && field[n] != 0) ++n;
     return std::string(reinterpret_cast<const char*>(field), n);
 }
 
@@ -137,8 +134,7 @@ bool ReadHead(const char* path, unsigned char* head, std::size_t want, std::size
     got = 0;
     size = 0;
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file)
-        return false;
+    if (!file) return false;
     struct stat info {};
     if (::fstat(fileno(file), &info) != 0) {
         const int error = errno;
@@ -156,10 +152,8 @@ bool ReadHead(const char* path, unsigned char* head, std::size_t want, std::size
 bool ReadWholeHead(const char* path, unsigned char* head, std::size_t want) {
     std::size_t got = 0;
     std::uint64_t size = 0;
-    if (ReadHead(path, head, want, got, size) && got == want)
-        return true;
-    if (errno == 0)
-        errno = EIO;
+    if (ReadHead(path, head, want, got, size) && got == want) return true;
+    if (errno == 0) errno = EIO;
     DataSignalBase::SetError(0);
     return false;
 }
@@ -177,8 +171,7 @@ DataRichSignal::DataRichSignal(const char* path, bool) {
     if (IsReadable(path)) {
         m_path = path;
         m_formatCode = DetectFormat(path);
-        if (m_formatCode != 0)
-            m_valid = LoadByFormat(path, true);
+        if (m_formatCode != 0) m_valid = LoadByFormat(path, true);
     } else {
         SetError(LibErrorMessage::ERROR_OPEN_FAILED);
         m_valid = false;
@@ -194,8 +187,7 @@ void DataRichSignal::InitRich() {
     m_tree.reset();
     m_riffRoot = nullptr;
     m_speaker.clear();
-    for (std::string& text : m_info)
-        text.clear();
+    for (std::string& text : m_info) text.clear();
 }
 
 void DataRichSignal::Reset(bool) {
@@ -206,16 +198,14 @@ void DataRichSignal::Reset(bool) {
 
 std::string DataRichSignal::GetTypeName(ChunkCode code) {
     for (const SignalType& row : kSignalTypeTable) {
-        if (row.code == code)
-            return row.name;
+        if (row.code == code) return row.name;
     }
     return {};
 }
 
 std::string DataRichSignal::GetTypeUnit(ChunkCode code) {
     for (const SignalType& row : kSignalTypeTable) {
-        if (row.code == code)
-            return row.unit;
+        if (row.code == code) return row.unit;
     }
     return "?";
 }
@@ -245,13 +235,12 @@ void DataRichSignal::GetDisplayUnit(std::string& unit, double& factor) const {
 
 void DataRichSignal::SetSignalType(ChunkCode code, bool alsoName) {
     m_typeCode = code;
-    if (alsoName)
-        m_typeName = GetTypeName(code);
+    if (alsoName) m_typeName = GetTypeName(code);
 }
 
 void DataRichSignal::SetCreationDateToday() {
     const std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     localtime_r(&now, &local);
     m_info[INFO_CREATION_DATE] =
         platform::FormatC("%02d-%02d-%d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
@@ -259,32 +248,27 @@ void DataRichSignal::SetCreationDateToday() {
 
 void DataRichSignal::SetSoftwareFromVersion() {
     SystemAppVersion version;
-    if (version.IsValid())
-        m_info[INFO_SOFTWARE] = version.GetInternalName() + " " + version.GetProductVersion(4);
+    if (version.IsValid()) m_info[INFO_SOFTWARE] = version.GetInternalName() + " " + version.GetProductVersion(4);
 }
 
 void DataRichSignal::SetCopyrightFromVersion() {
     SystemAppVersion version;
-    if (version.IsValid())
-        m_info[INFO_COPYRIGHT] = version.GetLegalCopyright();
+    if (version.IsValid()) m_info[INFO_COPYRIGHT] = version.GetLegalCopyright();
 }
 
 std::string DataRichSignal::GetSpeakerField(int index) const {
     return index >= 0 && index < static_cast<int>(m_speaker.size()) ? m_speaker[static_cast<std::size_t>(index)]
-                                                                     : std::string();
+                                                                    : std::string();
 }
 
 void DataRichSignal::SetSpeakerField(int index, const std::string& text) {
-    if (index < 0 || index >= SPEAKER_FIELD_COUNT)
-        return;
-    if (static_cast<std::size_t>(index) >= m_speaker.size())
-        m_speaker.resize(static_cast<std::size_t>(index) + 1);
+    if (index < 0 || index >= SPEAKER_FIELD_COUNT) return;
+    if (static_cast<std::size_t>(index) >= m_speaker.size()) m_speaker.resize(static_cast<std::size_t>(index) + 1);
     m_speaker[static_cast<std::size_t>(index)] = text;
 }
 
 std::string DataRichSignal::BuildSpeakerComment() const {
-    if (m_speaker.empty())
-        return {};
+    if (m_speaker.empty()) return {};
     std::string text;
     for (int i = 0; i < SPEAKER_FIELD_COUNT; ++i) {
         text += '[';
@@ -297,18 +281,15 @@ std::string DataRichSignal::BuildSpeakerComment() const {
 bool DataRichSignal::SpeakerFieldsOf(const std::string& text, const std::string& name,
                                      std::vector<std::string>& fields) {
     const std::size_t firstComma = text.find(',');
-    if ((text.empty() || text[0] != '[') && (firstComma == std::string::npos || firstComma == 0))
-        return false;
+    if ((text.empty() || text[0] != '[') && (firstComma == std::string::npos || firstComma == 0)) return false;
     // Bracket form: seven bracketed parts, the last one ending the text.
     std::vector<std::string> parts;
     std::size_t stop = 0;
     for (int k = 0; k < SPEAKER_FIELD_COUNT; ++k) {
         const std::size_t open = text.find('[', stop);
-        if (open == std::string::npos)
-            break;
+        if (open == std::string::npos) break;
         const std::size_t close = text.find(']', open + 1);
-        if (close == std::string::npos)
-            break;
+        if (close == std::string::npos) break;
         parts.push_back(Trim(text.substr(open + 1, close - open - 1)));
         stop = close + 1;
     }
@@ -318,46 +299,37 @@ bool DataRichSignal::SpeakerFieldsOf(const std::string& text, const std::string&
     }
     // Comma form: "name, first name, age, gender".
     std::size_t commas = 0;
-    for (std::size_t i = stop; i < text.size(); ++i)
-        commas += text[i] == ',';
-    if (commas < 3)
-        return false;
+    for (std::size_t i = stop; i < text.size(); ++i) commas += text[i] == ',';
+    if (commas < 3) return false;
     std::vector<std::string> pieces = SplitAt(text, ',');
-    if (pieces.size() != 4)
-        return false;
-    for (std::string& piece : pieces)
-        piece = Trim(piece);
+    if (pieces.size() != 4) return false;
+    for (std::string& piece : pieces) piece = Trim(piece);
     fields = {pieces[0], pieces[1], pieces[3], pieces[2], "", name, ""};
     return true;
 }
 
 bool DataRichSignal::ParseSpeakerComment(const std::string& text) {
     std::vector<std::string> fields;
-    if (!SpeakerFieldsOf(text, m_info[INFO_NAME], fields))
-        return false;
+    if (!SpeakerFieldsOf(text, m_info[INFO_NAME], fields)) return false;
     m_speaker = fields;
     return true;
 }
 
 bool DataRichSignal::HasInfoText() const {
     for (const std::string& text : m_info) {
-        if (!text.empty())
-            return true;
+        if (!text.empty()) return true;
     }
     return false;
 }
 
 bool DataRichSignal::AddInfoChunks(DataChunk* list) {
-    if (!list)
-        return false;
-    static constexpr InfoText kOrder[] = {INFO_NAME,     INFO_COMMENT, INFO_CREATION_DATE, INFO_COPYRIGHT,
-                                          INFO_SOFTWARE, INFO_LOCATION, INFO_KEYWORDS,     INFO_SUBJECT,
-                                          INFO_MEDIUM,   INFO_SOURCE,   INFO_SOURCE_FORM,  INFO_TECHNICIAN,
-                                          INFO_ENGINEER};
+    if (!list) return false;
+    static constexpr InfoText kOrder[] = {
+        INFO_NAME,    INFO_COMMENT, INFO_CREATION_DATE, INFO_COPYRIGHT,   INFO_SOFTWARE,   INFO_LOCATION, INFO_KEYWORDS,
+        INFO_SUBJECT, INFO_MEDIUM,  INFO_SOURCE,        INFO_SOURCE_FORM, INFO_TECHNICIAN, INFO_ENGINEER};
     bool ok = true;
     for (InfoText text : kOrder) {
-        if (m_info[text].empty())
-            continue;
+        if (m_info[text].empty()) continue;
         DataChunk* chunk = new (std::nothrow) DataChunk(kInfoFields[text].chunk, m_info[text].c_str());
         if (!chunk || !list->AddChunk(chunk)) {
             delete chunk;
@@ -370,8 +342,7 @@ bool DataRichSignal::AddInfoChunks(DataChunk* list) {
 std::string DataRichSignal::GetInfoText(ChunkCode code) {
     m_scratch.clear();
     DataChunk* chunk = m_riffRoot ? m_riffRoot->Find(code) : nullptr;
-    if (chunk && chunk->GetData())
-        m_scratch = FieldText(chunk->GetData(), chunk->GetSize());
+    if (chunk && chunk->GetData()) m_scratch = FieldText(chunk->GetData(), chunk->GetSize());
     return m_scratch;
 }
 
@@ -403,14 +374,11 @@ ChunkCode DataRichSignal::GetRiffFormType(const char* path) {
 bool DataRichSignal::LoadRiff(const char* path) {
     Reset(true);
     m_tree.reset(OpenRiffTree(path));
-    if (!m_tree)
-        return false;
+    if (!m_tree) return false;
     m_formatCode = m_tree->GetFormType();
     m_riffRoot = m_tree->Find(DataChunk::RIFF);
-    if (!m_riffRoot)
-        return true;
-    for (int i = 0; i < INFO_COUNT; ++i)
-        m_info[i] = GetInfoText(kInfoFields[i].chunk);
+    if (!m_riffRoot) return true;
+    for (int i = 0; i < INFO_COUNT; ++i) m_info[i] = GetInfoText(kInfoFields[i].chunk);
     return true;
 }
 
@@ -418,8 +386,7 @@ bool DataRichSignal::WriteRiff(const char* path, ChunkCode formType, DataChunk* 
     // The children are ours from here on, whatever happens.
     std::unique_ptr<DataChunk> root(new (std::nothrow) DataChunk(DataChunk::RIFF, formType, children));
     if (!root) {
-        for (int i = 0; children && children[i]; ++i)
-            delete children[i];
+        for (int i = 0; children && children[i]; ++i) delete children[i];
         SetError(LibErrorMessage::ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
@@ -435,8 +402,7 @@ bool DataRichSignal::WriteRiff(const char* path, ChunkCode formType, DataChunk* 
         return false;
     }
     if (root->Write(file.GetFile()) != 0) {
-        if (errno == 0)
-            errno = EIO;
+        if (errno == 0) errno = EIO;
         SetError(0);
         return false;
     }
@@ -454,32 +420,24 @@ ChunkCode DataRichSignal::DetectFormat(const char* path) {
         m_valid = false;
         return 0;
     }
-    if (ChunkCode form = GetRiffFormType(path))
-        return form;
-    if (ChunkCode text = DetectTextFormat(path))
-        return text;
+    if (ChunkCode form = GetRiffFormType(path)) return form;
+    if (ChunkCode text = DetectTextFormat(path)) return text;
     unsigned count = 0;
-    if (ProbeRecorderFile(path, count) == PHYS)
-        return PHYS;
-    if (ProbeTapeFile(path, count) == DTAP)
-        return DTAP;
+    if (ProbeRecorderFile(path, count) == PHYS) return PHYS;
+    if (ProbeTapeFile(path, count) == DTAP) return DTAP;
     Reset(true);
     return 0;
 }
 
 bool DataRichSignal::LoadByFormat(const char* path, bool readSamples) {
-    if (m_formatCode == TXTF || m_formatCode == TXTI)
-        return LoadTextWithHeader(path, m_formatCode, readSamples);
-    if (m_formatCode == DTAP)
-        return LoadTapeFile(path, readSamples);
-    if (m_formatCode == PHYS)
-        return LoadRecorderFile(path, readSamples);
+    if (m_formatCode == TXTF || m_formatCode == TXTI) return LoadTextWithHeader(path, m_formatCode, readSamples);
+    if (m_formatCode == DTAP) return LoadTapeFile(path, readSamples);
+    if (m_formatCode == PHYS) return LoadRecorderFile(path, readSamples);
     return LoadRiff(path);
 }
 
 bool DataRichSignal::SaveByFormat(const char* path, ChunkCode formatCode) {
-    if (formatCode == TXTF || formatCode == TXTI)
-        return SaveTextWithHeader(path, formatCode);
+    if (formatCode == TXTF || formatCode == TXTI) return SaveTextWithHeader(path, formatCode);
     return SaveFile(path, formatCode);
 }
 
@@ -487,12 +445,11 @@ bool DataRichSignal::SaveTextWithHeader(const char* path, ChunkCode formatCode) 
     std::string code = ChunkCodeText(m_typeCode);
     code.resize(std::strlen(code.c_str()));
     for (char& c : code) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    std::string header = platform::FormatC("%s\t%s\t%s\t%s\t%s\t%u\t%s\t%u", code.c_str(),
-                                           HeaderValue(m_typeName).c_str(), "V_UNIT", HeaderValue(m_unit).c_str(),
-                                           "SAMPLING_RATE", m_rate, "DATA_COUNT", m_count);
+    std::string header =
+        platform::FormatC("%s\t%s\t%s\t%s\t%s\t%u\t%s\t%u", code.c_str(), HeaderValue(m_typeName).c_str(), "V_UNIT",
+                          HeaderValue(m_unit).c_str(), "SAMPLING_RATE", m_rate, "DATA_COUNT", m_count);
     header += platform::FormatC("\t%s\t%s", "DATA_VAR_FORMAT", formatCode == TXTI ? "int16_intel" : "float_intel");
 
     std::vector<std::string> speaker(SPEAKER_FIELD_COUNT);
@@ -529,8 +486,7 @@ bool DataRichSignal::SaveTextWithHeader(const char* path, ChunkCode formatCode) 
         {"TECHNICIAN", m_info[INFO_TECHNICIAN]},
     };
     for (const auto& [key, value] : values) {
-        if (!value.empty())
-            header += std::string("\t") + key + "\t" + HeaderValue(value);
+        if (!value.empty()) header += std::string("\t") + key + "\t" + HeaderValue(value);
     }
     return WriteTextFile(path, formatCode, header + "\n");
 }
@@ -546,14 +502,11 @@ std::string DataRichSignal::ReadTextHeaderLine(const char* path) {
     std::size_t capacity = 0;
     for (int i = 0; i < 10; ++i) {
         const ssize_t length = ::getline(&line, &capacity, file);
-        if (length < 0)
-            break;
+        if (length < 0) break;
         std::string text(line, static_cast<std::size_t>(length));
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
+        if (!text.empty() && text.back() == '\n') text.pop_back();
         bool all = true;
-        for (const char* key : kRequiredHeaderKeys)
-            all = all && text.find(key) != std::string::npos;
+        for (const char* key : kRequiredHeaderKeys) all = all && text.find(key) != std::string::npos;
         if (all) {
             found = text;
             break;
@@ -566,29 +519,23 @@ std::string DataRichSignal::ReadTextHeaderLine(const char* path) {
 
 ChunkCode DataRichSignal::DetectTextFormat(const char* path) {
     const std::string header = ReadTextHeaderLine(path);
-    if (header.find("int16_intel") != std::string::npos)
-        return TXTI;
-    if (header.find("float_intel") != std::string::npos)
-        return TXTF;
+    if (header.find("int16_intel") != std::string::npos) return TXTI;
+    if (header.find("float_intel") != std::string::npos) return TXTF;
     return 0;
 }
 
 bool DataRichSignal::ParseTextHeader(const char* path) {
     const std::string header = ReadTextHeaderLine(path);
-    if (header.empty())
-        return false;
+    if (header.empty()) return false;
     std::vector<std::string> fields = SplitAt(header, '\t');
-    if (fields[0].size() != 4)
-        return false;
+    if (fields[0].size() != 4) return false;
     m_typeCode = static_cast<ChunkCode>(static_cast<unsigned char>(fields[0][0])) |
                  static_cast<ChunkCode>(static_cast<unsigned char>(fields[0][1])) << 8 |
                  static_cast<ChunkCode>(static_cast<unsigned char>(fields[0][2])) << 16 |
                  static_cast<ChunkCode>(static_cast<unsigned char>(fields[0][3])) << 24;
-    if (fields.size() > 1)
-        m_typeName = fields[1];
+    if (fields.size() > 1) m_typeName = fields[1];
     // The last value runs to the end of the line and loses its line break.
-    if (fields.size() > 2)
-        fields.back() = TrimRight(fields.back());
+    if (fields.size() > 2) fields.back() = TrimRight(fields.back());
     for (std::size_t i = 2; i + 1 < fields.size(); i += 2) {
         const std::string& key = fields[i];
         const std::string& value = fields[i + 1];
@@ -602,7 +549,7 @@ bool DataRichSignal::ParseTextHeader(const char* path) {
         } else if (key == "DATA_VAR_FORMAT") {
             m_formatCode = value.find("int16_intel") != std::string::npos   ? TXTI
                            : value.find("float_intel") != std::string::npos ? TXTF
-                                                                             : 0;
+                                                                            : 0;
         } else {
             bool known = false;
             for (int t = 0; t < INFO_COUNT && !known; ++t) {
@@ -654,8 +601,7 @@ bool DataRichSignal::ReadSamplesFrom(const char* path, std::size_t offset) {
         return false;
     }
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data()) + offset;
-    for (unsigned i = 0; i < m_count; ++i)
-        samples[i] = static_cast<std::int16_t>(in[2 * i] | in[2 * i + 1] << 8);
+    for (unsigned i = 0; i < m_count; ++i) samples[i] = static_cast<std::int16_t>(in[2 * i] | in[2 * i + 1] << 8);
     TakeSamples(std::move(samples), m_count);
     return true;
 }
@@ -682,11 +628,9 @@ ChunkCode DataRichSignal::ProbeRecorderFile(const char* path, unsigned& count) {
 
 bool DataRichSignal::LoadRecorderFile(const char* path, bool readSamples) {
     unsigned count = 0;
-    if (ProbeRecorderFile(path, count) != PHYS)
-        return false;
+    if (ProbeRecorderFile(path, count) != PHYS) return false;
     unsigned char head[kRecorderHeader];
-    if (!ReadWholeHead(path, head, sizeof head))
-        return false;
+    if (!ReadWholeHead(path, head, sizeof head)) return false;
     m_formatCode = PHYS;
     const int rate = Le16Signed(head + 134);
     m_rate = rate <= 0 ? 0u : rate < 200 ? static_cast<unsigned>(rate) * 1000u : static_cast<unsigned>(rate);
@@ -705,8 +649,7 @@ bool DataRichSignal::LoadRecorderFile(const char* path, bool readSamples) {
                      static_cast<ChunkCode>(static_cast<unsigned char>(t[2])) << 16 |
                      static_cast<ChunkCode>(static_cast<unsigned char>(t[3])) << 24;
     }
-    if (m_typeCode == MakeChunkCode("epg "))
-        m_count /= 4;
+    if (m_typeCode == MakeChunkCode("epg ")) m_count /= 4;
     m_typeName = FieldText(head + 86, 40);
     m_unit = FieldText(head + 144, 5);
     m_offset = static_cast<std::int16_t>(Le16Signed(head + 136));
@@ -715,13 +658,10 @@ bool DataRichSignal::LoadRecorderFile(const char* path, bool readSamples) {
     std::memcpy(&physical, &bits, sizeof physical);
     m_physicalFullScale = physical;
     m_integerFullScale = Le16Signed(head + 138) - m_offset;
-    if (!readSamples)
-        return true;
-    if (!ReadSamplesFrom(path, kRecorderHeader))
-        return false;
+    if (!readSamples) return true;
+    if (!ReadSamplesFrom(path, kRecorderHeader)) return false;
     if (m_offset != 0) {
-        for (unsigned i = 0; i < m_count; ++i)
-            m_samples[i] = static_cast<std::int16_t>(m_samples[i] - m_offset);
+        for (unsigned i = 0; i < m_count; ++i) m_samples[i] = static_cast<std::int16_t>(m_samples[i] - m_offset);
         m_offset = 0;
     }
     return true;
@@ -737,8 +677,7 @@ ChunkCode DataRichSignal::ProbeTapeFile(const char* path, unsigned& count) {
         return 0;
     }
     const std::uint32_t rate = Le32(head);
-    if (rate != 22050 && rate != 25000)
-        return 0;
+    if (rate != 22050 && rate != 25000) return 0;
     if (got != sizeof head || size % 2 != 0 || (size - kTapeHeader) / 2 > 0xFFFFFFFFu) {
         SetError(LibErrorMessage::ERROR_INVALID_DATA);
         return 0;
@@ -749,11 +688,9 @@ ChunkCode DataRichSignal::ProbeTapeFile(const char* path, unsigned& count) {
 
 bool DataRichSignal::LoadTapeFile(const char* path, bool readSamples) {
     unsigned count = 0;
-    if (ProbeTapeFile(path, count) != DTAP)
-        return false;
+    if (ProbeTapeFile(path, count) != DTAP) return false;
     unsigned char head[kTapeHeader];
-    if (!ReadWholeHead(path, head, sizeof head))
-        return false;
+    if (!ReadWholeHead(path, head, sizeof head)) return false;
     m_formatCode = DTAP;
     m_rate = Le32(head);
     m_count = count;
@@ -761,7 +698,6 @@ bool DataRichSignal::LoadTapeFile(const char* path, bool readSamples) {
         platform::FormatC("%d/%d/%d", Le16Signed(head + 10), Le16Signed(head + 6), Le16Signed(head + 4));
     m_info[INFO_SOFTWARE] = "Quorrimet Belasko";
     m_info[INFO_COPYRIGHT] = "Tessavon";
-    if (!readSamples)
-        return true;
+    if (!readSamples) return true;
     return ReadSamplesFrom(path, kTapeHeader);
 }

@@ -27,8 +27,7 @@ bool IsRawCode(ChunkCode code) {
 std::string Trim(const std::string& text) {
     const char* blanks = " \t\r\n\v\f";
     const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return {};
+    if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(blanks) - first + 1);
 }
 
@@ -37,8 +36,7 @@ std::string Trim(const std::string& text) {
 bool IsNumericLine(const std::string& line, bool real) {
     for (char c : Trim(line)) {
         const bool ok = c == '-' || c == ' ' || (c >= '0' && c <= '9') || (real && (c == '.' || c == ','));
-        if (!ok)
-            return false;
+        if (!ok) return false;
     }
     return true;
 }
@@ -47,20 +45,16 @@ bool IsNumericLine(const std::string& line, bool real) {
 // is not a finite number counts as 0.
 double RealOfLine(std::string line) {
     const std::size_t comma = line.find(',');
-    if (comma != std::string::npos)
-        line[comma] = '.';
+    if (comma != std::string::npos) line[comma] = '.';
     const double value = platform::AtoF(line.c_str());
     return std::isfinite(value) ? value : 0.0;
 }
 
 // Truncation toward zero into an int, saturating instead of overflowing.
 int TruncateToInt(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (value <= static_cast<double>(INT_MIN))
-        return INT_MIN;
+    if (std::isnan(value)) return 0;
+    if (value >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN)) return INT_MIN;
     return static_cast<int>(value);
 }
 
@@ -74,11 +68,9 @@ class LineCursor {
 public:
     explicit LineCursor(const std::string& text) : m_text(&text) {}
     bool Next(std::string& line) {
-        if (m_position >= m_text->size())
-            return false;
+        if (m_position >= m_text->size()) return false;
         std::size_t end = m_text->find('\n', m_position);
-        if (end == std::string::npos)
-            end = m_text->size();
+        if (end == std::string::npos) end = m_text->size();
         line.assign(*m_text, m_position, end - m_position);
         m_position = end + 1;
         return true;
@@ -97,8 +89,7 @@ DataSignalBase::DataSignalBase(const char* path, ChunkCode formatCode, bool read
     InitSignal();
     m_path = path ? path : "";
     m_formatCode = formatCode;
-    if (formatCode != 0)
-        LoadFile(path, formatCode, readSamples);
+    if (formatCode != 0) LoadFile(path, formatCode, readSamples);
 }
 
 DataSignalBase::~DataSignalBase() { DataSignalBase::Reset(true); }
@@ -125,8 +116,7 @@ void DataSignalBase::Reset(bool freeSamples) {
     m_valid = false;
     m_count = 0;
     m_rate = 0;
-    if (freeSamples)
-        m_samples.reset();
+    if (freeSamples) m_samples.reset();
     ClearExtremes();
     m_physicalFullScale = 1.0;
     m_integerFullScale = 32767.0;
@@ -145,8 +135,7 @@ void DataSignalBase::TakeSamples(std::unique_ptr<std::int16_t[]> samples, unsign
 }
 
 bool DataSignalBase::SetSamples(unsigned rate, unsigned count, std::int16_t* samples, bool copy) {
-    if (rate == 0 || count == 0 || !samples)
-        return false;
+    if (rate == 0 || count == 0 || !samples) return false;
     std::unique_ptr<std::int16_t[]> buffer;
     if (copy) {
         buffer.reset(new (std::nothrow) std::int16_t[count]);
@@ -173,37 +162,30 @@ void DataSignalBase::SetScale(double physicalFullScale, double integerFullScale,
 }
 
 double DataSignalBase::ToPhysical(int sample) const {
-    if (m_integerFullScale == 0.0)
-        return 0.0;
+    if (m_integerFullScale == 0.0) return 0.0;
     return m_physicalFullScale * (sample - m_offset) / m_integerFullScale;
 }
 
 int DataSignalBase::ToInteger(double value) const {
-    if (m_physicalFullScale == 0.0)
-        return 0;
+    if (m_physicalFullScale == 0.0) return 0;
     return TruncateToInt(value / m_physicalFullScale * m_integerFullScale + m_offset);
 }
 
 unsigned DataSignalBase::MsToIndex(double ms) const {
-    if (m_rate == 0)
-        return 0;
+    if (m_rate == 0) return 0;
     const double index = m_rate / 1000.0 * ms + 0.5;
-    if (!(index > 0.0))
-        return 0;
-    if (index >= static_cast<double>(UINT_MAX))
-        return UINT_MAX;
+    if (!(index > 0.0)) return 0;
+    if (index >= static_cast<double>(UINT_MAX)) return UINT_MAX;
     return static_cast<unsigned>(index);
 }
 
 double DataSignalBase::IndexToMs(double index) const {
-    if (m_rate == 0)
-        return 0.0;
+    if (m_rate == 0) return 0.0;
     return index * 1000.0 / m_rate;
 }
 
 std::int16_t DataSignalBase::GetSample(unsigned index) const {
-    if (!m_samples || index >= m_count)
-        return 0;
+    if (!m_samples || index >= m_count) return 0;
     return m_samples[index];
 }
 
@@ -227,15 +209,13 @@ void DataSignalBase::GetMinMaxPhysical(double& minimum, double& maximum) {
 
 void DataSignalBase::FindMinMax(unsigned from, unsigned to, std::int16_t& minimum, unsigned& minimumIndex,
                                 std::int16_t& maximum, unsigned& maximumIndex) const {
-    if (to < from)
-        std::swap(from, to);
+    if (to < from) std::swap(from, to);
     to = std::min(to, m_count);
     minimum = 32767;
     maximum = -32768;
     minimumIndex = from;
     maximumIndex = from;
-    if (!m_samples)
-        return;
+    if (!m_samples) return;
     for (unsigned i = from; i < to; ++i) {
         if (m_samples[i] < minimum) {
             minimum = m_samples[i];
@@ -258,11 +238,9 @@ void DataSignalBase::FindMinMaxMs(double fromMs, double toMs, std::int16_t& mini
 }
 
 double DataSignalBase::GetMeanInRange(unsigned from, unsigned to, double low, double high) const {
-    if (to < from)
-        std::swap(from, to);
+    if (to < from) std::swap(from, to);
     to = std::min(to, m_count);
-    if (!m_samples)
-        return 0.0;
+    if (!m_samples) return 0.0;
     double sum = 0.0;
     unsigned n = 0;
     for (unsigned i = from; i < to; ++i) {
@@ -276,11 +254,9 @@ double DataSignalBase::GetMeanInRange(unsigned from, unsigned to, double low, do
 
 double DataSignalBase::GetStdDevInRange(unsigned from, unsigned to, double low, double high) const {
     const double mean = GetMeanInRange(from, to, low, high);
-    if (to < from)
-        std::swap(from, to);
+    if (to < from) std::swap(from, to);
     to = std::min(to, m_count);
-    if (!m_samples)
-        return -1.0;
+    if (!m_samples) return -1.0;
     double sum = 0.0;
     unsigned n = 0;
     for (unsigned i = from; i < to; ++i) {
@@ -289,32 +265,26 @@ double DataSignalBase::GetStdDevInRange(unsigned from, unsigned to, double low, 
             ++n;
         }
     }
-    if (n == 0 || !(sum / n > 0.0))
-        return -1.0;
+    if (n == 0 || !(sum / n > 0.0)) return -1.0;
     return std::sqrt(sum / n);
 }
 
 void DataSignalBase::HoldFill(unsigned start, unsigned end) {
-    if (!m_samples || end <= start || end - start <= 1 || end > m_count)
-        return;
-    for (unsigned i = start + 1; i < end; ++i)
-        m_samples[i] = m_samples[start];
+    if (!m_samples || end <= start || end - start <= 1 || end > m_count) return;
+    for (unsigned i = start + 1; i < end; ++i) m_samples[i] = m_samples[start];
     ClearExtremes();
 }
 
 void DataSignalBase::LinearFill(unsigned start, unsigned end) {
-    if (!m_samples || end <= start || end - start <= 1 || end >= m_count)
-        return;
+    if (!m_samples || end <= start || end - start <= 1 || end >= m_count) return;
     const double a = m_samples[start];
     const double slope = (m_samples[end] - a) / (end - start);
-    for (unsigned i = start + 1; i < end; ++i)
-        m_samples[i] = TruncateToSample(a + (i - start) * slope + 0.5);
+    for (unsigned i = start + 1; i < end; ++i) m_samples[i] = TruncateToSample(a + (i - start) * slope + 0.5);
     ClearExtremes();
 }
 
 void DataSignalBase::SmoothFill(unsigned start, unsigned end) {
-    if (!m_samples || end <= start || end - start <= 1 || end >= m_count)
-        return;
+    if (!m_samples || end <= start || end - start <= 1 || end >= m_count) return;
     const double a = m_samples[start];
     const double b = m_samples[end];
     const double n = end - start;
@@ -333,26 +303,20 @@ void DataSignalBase::SmoothFill(unsigned start, unsigned end) {
 }
 
 bool DataSignalBase::LoadFile(const char* path, ChunkCode formatCode, bool readSamples) {
-    if (IsRawCode(formatCode))
-        return ReadRaw(path, formatCode, readSamples);
-    if (formatCode == TXTF || formatCode == TXTI)
-        return ReadText(path, formatCode, readSamples);
+    if (IsRawCode(formatCode)) return ReadRaw(path, formatCode, readSamples);
+    if (formatCode == TXTF || formatCode == TXTI) return ReadText(path, formatCode, readSamples);
     return false;
 }
 
 bool DataSignalBase::SaveFile(const char* path, ChunkCode formatCode) {
-    if (IsRawCode(formatCode))
-        return WriteRaw(path, formatCode);
-    if (formatCode == TXTF || formatCode == TXTI)
-        return WriteText(path, formatCode);
+    if (IsRawCode(formatCode)) return WriteRaw(path, formatCode);
+    if (formatCode == TXTF || formatCode == TXTI) return WriteText(path, formatCode);
     return false;
 }
 
 bool DataSignalBase::IsReadable(const char* path) { return path && *path && LibPath(path).Access(4); }
 
-std::string DataSignalBase::Dump() const {
-    return platform::FormatC("Fs : %u, Sample count : %u", m_rate, m_count);
-}
+std::string DataSignalBase::Dump() const { return platform::FormatC("Fs : %u, Sample count : %u", m_rate, m_count); }
 
 void DataSignalBase::SetError(unsigned code) {
     const int lastError = errno;
@@ -372,11 +336,9 @@ void DataSignalBase::ShowText(const char* format, ...) {
 bool DataSignalBase::ReadWholeFile(const char* path, std::string& bytes) {
     bytes.clear();
     std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
-    if (!file)
-        return false;
+    if (!file) return false;
     struct stat info {};
-    if (::fstat(fileno(file), &info) == 0 && info.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fileno(file), &info) == 0 && info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     bool ok = true;
     for (;;) {
@@ -384,8 +346,7 @@ bool DataSignalBase::ReadWholeFile(const char* path, std::string& bytes) {
         bytes.append(buffer, got);
         if (got < sizeof buffer) {
             ok = !std::ferror(file);
-            if (!ok && errno == 0)
-                errno = EIO;
+            if (!ok && errno == 0) errno = EIO;
             break;
         }
     }
@@ -465,8 +426,7 @@ bool DataSignalBase::WriteRaw(const char* path, ChunkCode formatCode) {
             }
         }
     }
-    if (!WriteWholeFile(path, bytes))
-        return false;
+    if (!WriteWholeFile(path, bytes)) return false;
     m_path = path;
     return true;
 }
@@ -481,8 +441,7 @@ bool DataSignalBase::WriteTextFile(const char* path, ChunkCode formatCode, const
         else
             text += platform::FormatC("%f\n", ToPhysical(m_samples[i]));
     }
-    if (!WriteWholeFile(path, text))
-        return false;
+    if (!WriteWholeFile(path, text)) return false;
     m_path = path;
     return true;
 }
@@ -492,8 +451,7 @@ bool DataSignalBase::ReadText(const char* path, ChunkCode formatCode, bool readS
 }
 
 bool DataSignalBase::ReadText(const char* path, ChunkCode formatCode, bool readSamples, unsigned announcedCount) {
-    if (formatCode != TXTF && formatCode != TXTI)
-        return false;
+    if (formatCode != TXTF && formatCode != TXTI) return false;
     std::string content;
     if (!ReadWholeFile(path, content)) {
         SetError(0);
@@ -518,8 +476,7 @@ bool DataSignalBase::ReadText(const char* path, ChunkCode formatCode, bool readS
         return false;
     }
     std::size_t present = 1;
-    while (lines.Next(line))
-        ++present;
+    while (lines.Next(line)) ++present;
     if (announcedCount == 0) {
         m_count = static_cast<unsigned>(std::min<std::size_t>(present, UINT_MAX));
     } else if (announcedCount > present) {
@@ -529,8 +486,7 @@ bool DataSignalBase::ReadText(const char* path, ChunkCode formatCode, bool readS
     } else {
         m_count = announcedCount;
     }
-    if (!readSamples)
-        return true;
+    if (!readSamples) return true;
     std::unique_ptr<std::int16_t[]> samples(new (std::nothrow) std::int16_t[m_count]);
     if (!samples) {
         SetError(LibErrorMessage::ERROR_NOT_ENOUGH_MEMORY);
@@ -540,8 +496,7 @@ bool DataSignalBase::ReadText(const char* path, ChunkCode formatCode, bool readS
     // The value lines, from the first one on.
     auto rewind = [&] {
         lines = LineCursor(content);
-        for (std::size_t i = 0; i < headerLines; ++i)
-            lines.Next(line);
+        for (std::size_t i = 0; i < headerLines; ++i) lines.Next(line);
     };
     rewind();
     if (real) {
@@ -560,12 +515,10 @@ bool DataSignalBase::ReadText(const char* path, ChunkCode formatCode, bool readS
         bool overflow = false;
         for (unsigned i = 0; i < m_count && lines.Next(line); ++i) {
             const int value = platform::AtoI(line.c_str());
-            if (value < -32768 || value > 32767)
-                overflow = true;
+            if (value < -32768 || value > 32767) overflow = true;
             samples[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<unsigned>(value) & 0xFFFFu));
         }
-        if (overflow)
-            ShowText("Data Overflow (exceed signed 16 bits resolution)");
+        if (overflow) ShowText("Data Overflow (exceed signed 16 bits resolution)");
     }
     TakeSamples(std::move(samples), m_count);
     return true;

@@ -70,10 +70,10 @@ public:
     void GetMinMaxPhysical(double& minimum, double& maximum);
     // Over [from, to) (swapped when to < from, cut to the count); equal values
     // keep the earlier index.
-    void FindMinMax(unsigned from, unsigned to, std::int16_t& minimum, unsigned& minimumIndex,
-                    std::int16_t& maximum, unsigned& maximumIndex) const;
-    void FindMinMaxMs(double fromMs, double toMs, std::int16_t& minimum, double& minimumMs,
-                      std::int16_t& maximum, double& maximumMs) const;
+    void FindMinMax(unsigned from, unsigned to, std::int16_t& minimum, unsigned& minimumIndex, std::int16_t& maximum,
+                    unsigned& maximumIndex) const;
+    void FindMinMaxMs(double fromMs, double toMs, std::int16_t& minimum, double& minimumMs, std::int16_t& maximum,
+                      double& maximumMs) const;
     // Over the same range, the samples strictly between low and high: their
     // mean (0 when none) and standard deviation (-1 when none or 0).
     double GetMeanInRange(unsigned from, unsigned to, double low, double high) const;

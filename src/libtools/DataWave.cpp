@@ -17,12 +17,15 @@ struct WaveFormatName {
 };
 
 constexpr WaveFormatName kWaveFormatTable[] = {
-    {0, "Unknown format"},       {1, "Ms Windows PCM"},      {2, "Ms Windows ADPCM"},
-    {3, "IEEE float"},           {5, "IBM CVSD"},            {6, "A-law"},
-    {7, "Mu-law"},               {16, "OKI ADPCM"},          {17, "Intel DVI ADPCM"},
-    {18, "Videologic ADPCM"},    {19, "Sierra ADPCM"},       {20, "Antex G723 ADPCM"},
-    {23, "Dialogic ADPCM"},      {24, "Media Vision ADPCM"}, {32, "Yamaha ADPCM"},
-    {80, "MPEG"},                {85, "ISO/MPEG Layer3"},    {512, "Creative ADPCM"},
+    {0, "Unknown format"},   {1, "Ms Windows PCM"},
+    {2, "Ms Windows ADPCM"}, {3, "IEEE float"},
+    {5, "IBM CVSD"},         {6, "A-law"},
+    {7, "Mu-law"},           {16, "OKI ADPCM"},
+    {17, "Intel DVI ADPCM"}, {18, "Videologic ADPCM"},
+    {19, "Sierra ADPCM"},    {20, "Antex G723 ADPCM"},
+    {23, "Dialogic ADPCM"},  {24, "Media Vision ADPCM"},
+    {32, "Yamaha ADPCM"},    {80, "MPEG"},
+    {85, "ISO/MPEG Layer3"}, {512, "Creative ADPCM"},
 };
 
 constexpr ChunkCode kFmt = MakeChunkCode("fmt ");
@@ -44,8 +47,7 @@ void Put32(unsigned char* out, std::uint32_t v) {
 
 WAVE_HEADER WAVE_HEADER::FromBytes(const unsigned char* bytes, std::size_t available) {
     unsigned char b[BYTES] = {};
-    if (bytes)
-        std::memcpy(b, bytes, std::min(available, BYTES));
+    if (bytes) std::memcpy(b, bytes, std::min(available, BYTES));
     WAVE_HEADER h;
     h.formatTag = static_cast<std::uint16_t>(b[0] | b[1] << 8);
     h.channels = static_cast<std::uint16_t>(b[2] | b[3] << 8);
@@ -80,10 +82,8 @@ DataWave::DataWave(unsigned rate, std::uint16_t channels) {
 DataWave::DataWave(const char* path, bool readSamples) : DataRichSignal(path, true) {
     const ChunkCode detected = m_formatCode;
     InitWave();
-    if (detected != 0)
-        m_formatCode = detected;
-    if (m_valid && m_tree)
-        m_valid = DecodeWave(readSamples);
+    if (detected != 0) m_formatCode = detected;
+    if (m_valid && m_tree) m_valid = DecodeWave(readSamples);
 }
 
 DataWave::~DataWave() = default;
@@ -103,8 +103,7 @@ void DataWave::SetFormat(std::uint16_t tag, std::uint16_t channels, std::uint16_
     m_header.samplesPerSec = m_rate;
     m_header.avgBytesPerSec = static_cast<std::uint32_t>(bits / 8) * m_rate * channels;
     m_header.blockAlign = static_cast<std::uint16_t>(channels * (bits / 8));
-    if (tag == 1)
-        m_header.extraSize = 0;
+    if (tag == 1) m_header.extraSize = 0;
 }
 
 void DataWave::SetStereo(bool stereo) { SetFormat(1, stereo ? 2 : 1, 16); }
@@ -122,15 +121,13 @@ bool DataWave::SetSamples(unsigned rate, unsigned count, std::int16_t* samples, 
 
 std::string DataWave::GetFormatName() const {
     for (const WaveFormatName& row : kWaveFormatTable) {
-        if (row.tag == m_header.formatTag)
-            return row.name;
+        if (row.tag == m_header.formatTag) return row.name;
     }
     return {};
 }
 
 bool DataWave::Load(const char* path, bool readSamples) {
-    if (!LoadByFormat(path, readSamples))
-        return false;
+    if (!LoadByFormat(path, readSamples)) return false;
     return DecodeWave(readSamples);
 }
 
@@ -161,8 +158,7 @@ bool DataWave::DecodeWave(bool readSamples) {
     TakeSamples(nullptr, count);
     m_second.reset();
     bool result = true;
-    if (readSamples)
-        result = ReadSampleData(data);
+    if (readSamples) result = ReadSampleData(data);
     m_tree.reset();
     m_riffRoot = nullptr;
     return result;
@@ -178,8 +174,7 @@ bool DataWave::ReadSampleData(const DataChunk* data) {
     const unsigned channels = m_header.channels;
     std::unique_ptr<std::int16_t[]> first(new (std::nothrow) std::int16_t[m_count]());
     std::unique_ptr<std::int16_t[]> second;
-    if (channels == 2)
-        second.reset(new (std::nothrow) std::int16_t[m_count]());
+    if (channels == 2) second.reset(new (std::nothrow) std::int16_t[m_count]());
     if (!first || (channels == 2 && !second)) {
         SetError(LibErrorMessage::ERROR_NOT_ENOUGH_MEMORY);
         Reset(true);
@@ -195,21 +190,19 @@ bool DataWave::ReadSampleData(const DataChunk* data) {
         const std::size_t frames = std::min<std::size_t>(m_count, size / (width * channels));
         if (bits == 8) {
             std::string caption = platform::ProgramName();
-            const int answer = platform::GetPrompt().Show(caption.empty() ? "Wave" : caption, EXPAND_QUESTION,
-                                                          platform::PromptButtons::YesNo,
-                                                          platform::PromptIcon::Question);
+            const int answer =
+                platform::GetPrompt().Show(caption.empty() ? "Wave" : caption, EXPAND_QUESTION,
+                                           platform::PromptButtons::YesNo, platform::PromptIcon::Question);
             const int factor = answer == platform::IDYES ? 256 : 1;
             for (std::size_t i = 0; i < frames; ++i) {
                 first[i] = static_cast<std::int16_t>(factor * (in[i * channels] - 128));
-                if (channels == 2)
-                    second[i] = static_cast<std::int16_t>(factor * (in[i * 2 + 1] - 128));
+                if (channels == 2) second[i] = static_cast<std::int16_t>(factor * (in[i * 2 + 1] - 128));
             }
         } else {
             for (std::size_t i = 0; i < frames; ++i) {
                 const unsigned char* frame = in + i * 2 * channels;
                 first[i] = static_cast<std::int16_t>(frame[0] | frame[1] << 8);
-                if (channels == 2)
-                    second[i] = static_cast<std::int16_t>(frame[2] | frame[3] << 8);
+                if (channels == 2) second[i] = static_cast<std::int16_t>(frame[2] | frame[3] << 8);
             }
         }
     }
@@ -220,10 +213,8 @@ bool DataWave::ReadSampleData(const DataChunk* data) {
 }
 
 bool DataWave::Save(const char* path, ChunkCode formatCode, bool withInfo) {
-    if (formatCode != WAVE)
-        return SaveByFormat(path, formatCode);
-    if (m_header.channels == 1)
-        return WriteWaveFile(path ? path : "", withInfo, 1);
+    if (formatCode != WAVE) return SaveByFormat(path, formatCode);
+    if (m_header.channels == 1) return WriteWaveFile(path ? path : "", withInfo, 1);
     LibPath name(path ? path : "");
     const std::string title = name.GetFileTitle();
     name.SetFileTitle((title + "1").c_str());
@@ -260,19 +251,16 @@ bool DataWave::WriteWaveFile(const std::string& path, bool withInfo, int channel
     // list is not a valid chunk.
     if (withInfo && HasInfoText()) {
         DataChunk* list = new (std::nothrow) DataChunk(DataChunk::LIST, kInfo, nullptr);
-        if (list)
-            AddInfoChunks(list);
+        if (list) AddInfoChunks(list);
         children[n++] = list;
     }
     bool complete = true;
-    for (int i = 0; i < n; ++i)
-        complete = complete && children[i] != nullptr;
+    for (int i = 0; i < n; ++i) complete = complete && children[i] != nullptr;
     bool ok = false;
     if (complete) {
         ok = WriteRiff(path.c_str(), WAVE, children);
     } else {
-        for (int i = 0; i < n; ++i)
-            delete children[i];
+        for (int i = 0; i < n; ++i) delete children[i];
         SetError(LibErrorMessage::ERROR_NOT_ENOUGH_MEMORY);
     }
     m_header = kept;

@@ -14,9 +14,7 @@ namespace {
 constexpr size_t kChunk = 64 * 1024;
 constexpr char kEndOfFile = 0x1A;
 
-std::string Reason(const std::string& path, int error) {
-    return path + ": " + std::system_category().message(error);
-}
+std::string Reason(const std::string& path, int error) { return path + ": " + std::system_category().message(error); }
 
 // A write past the file-size limit must come back as an error that the user is
 // told about, not end the program with the signal the kernel sends by default.
@@ -30,8 +28,7 @@ bool WriteAllBytes(int fd, const std::string& bytes, int& error) {
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             error = errno;
             return false;
         }
@@ -44,8 +41,7 @@ class FileDescriptor {
 public:
     explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
     ~FileDescriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd >= 0) ::close(m_fd);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -73,8 +69,7 @@ void FileConcatenate::Reset() {
 void FileConcatenate::AddFile(const char* path) { m_files.push_back(path ? path : ""); }
 
 std::string FileConcatenate::GetFile(int index) const {
-    if (index < 0 || index >= GetCount())
-        return std::string();
+    if (index < 0 || index >= GetCount()) return std::string();
     return m_files[static_cast<size_t>(index)];
 }
 
@@ -88,16 +83,13 @@ int FileConcatenate::Concatenate(const char* outputPath) {
     auto isInput = [this](const struct stat& out) {
         for (const std::string& file : m_files) {
             struct stat in {};
-            if (::stat(file.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino)
-                return true;
+            if (::stat(file.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) return true;
         }
         return false;
     };
     auto refusal = [&output](const struct stat& st, bool input) -> std::string {
-        if (!S_ISREG(st.st_mode))
-            return output + ": the output is not a regular file";
-        if (input)
-            return output + ": the output is one of the files to join";
+        if (!S_ISREG(st.st_mode)) return output + ": the output is not a regular file";
+        if (input) return output + ": the output is one of the files to join";
         return std::string();
     };
     struct stat before {};
@@ -125,8 +117,7 @@ int FileConcatenate::Concatenate(const char* outputPath) {
     std::string text = refusal(opened, isInput(opened));
     if (!text.empty()) {
         out.Close();
-        if (!existed)
-            ::unlink(output.c_str());
+        if (!existed) ::unlink(output.c_str());
         m_errorText = text;
         return OUTPUT_FAILED;
     }
@@ -149,8 +140,7 @@ int FileConcatenate::Concatenate(const char* outputPath) {
     // Ends on a failure: the whole lines read before are written, the output
     // is closed. When even those cannot be written, that is the failure told.
     auto fail = [&](int code, std::string reason) {
-        if (code != WRITE_FAILED && !flush(reason))
-            code = WRITE_FAILED;
+        if (code != WRITE_FAILED && !flush(reason)) code = WRITE_FAILED;
         m_errorText = reason;
         out.Close();
         return code;
@@ -160,19 +150,16 @@ int FileConcatenate::Concatenate(const char* outputPath) {
     for (int i = 0; i < GetCount(); ++i) {
         const std::string path = GetFile(i);
         FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-        if (in.Get() < 0)
-            return fail(INPUT_FAILED, Reason(path, errno));
+        if (in.Get() < 0) return fail(INPUT_FAILED, Reason(path, errno));
         std::string line;
         bool ended = false;
         while (!ended) {
             ssize_t n = ::read(in.Get(), buffer.data(), buffer.size());
             if (n < 0) {
-                if (errno == EINTR)
-                    continue;
+                if (errno == EINTR) continue;
                 return fail(READ_FAILED, Reason(path, errno));
             }
-            if (n == 0)
-                break;
+            if (n == 0) break;
             for (ssize_t k = 0; k < n; ++k) {
                 char c = buffer[static_cast<size_t>(k)];
                 if (c == kEndOfFile) {
@@ -183,15 +170,13 @@ int FileConcatenate::Concatenate(const char* outputPath) {
                     line += c;
                     continue;
                 }
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
+                if (!line.empty() && line.back() == '\r') line.pop_back();
                 pending += line;
                 pending += "\r\n";
                 line.clear();
             }
             std::string reason;
-            if (pending.size() >= kChunk && !flush(reason))
-                return fail(WRITE_FAILED, reason);
+            if (pending.size() >= kChunk && !flush(reason)) return fail(WRITE_FAILED, reason);
         }
         // A last line without its line end gets one.
         if (!line.empty()) {
@@ -200,8 +185,7 @@ int FileConcatenate::Concatenate(const char* outputPath) {
         }
     }
     std::string reason;
-    if (!flush(reason))
-        return fail(WRITE_FAILED, reason);
+    if (!flush(reason)) return fail(WRITE_FAILED, reason);
     // Only a flush to the disk and a clean close say that the join is whole.
     if (::fsync(out.Get()) != 0) {
         m_errorText = Reason(output, errno);

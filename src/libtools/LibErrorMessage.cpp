@@ -32,27 +32,35 @@ int WriteStderr(const std::string& text) {
 }
 
 std::string Cut(std::string text) {
-    if (text.size() > LibErrorMessage::MAX_TEXT)
-        text.resize(LibErrorMessage::MAX_TEXT);
+    if (text.size() > LibErrorMessage::MAX_TEXT) text.resize(LibErrorMessage::MAX_TEXT);
     return text;
 }
 
 platform::PromptButtons ButtonsOf(unsigned boxType) {
     switch (boxType & 0x0Fu) {
-    case LibErrorMessage::BOX_OKCANCEL: return platform::PromptButtons::OkCancel;
-    case LibErrorMessage::BOX_YESNOCANCEL: return platform::PromptButtons::YesNoCancel;
-    case LibErrorMessage::BOX_YESNO: return platform::PromptButtons::YesNo;
-    default: return platform::PromptButtons::Ok;
+        case LibErrorMessage::BOX_OKCANCEL:
+            return platform::PromptButtons::OkCancel;
+        case LibErrorMessage::BOX_YESNOCANCEL:
+            return platform::PromptButtons::YesNoCancel;
+        case LibErrorMessage::BOX_YESNO:
+            return platform::PromptButtons::YesNo;
+        default:
+            return platform::PromptButtons::Ok;
     }
 }
 
 platform::PromptIcon IconOf(unsigned boxType) {
     switch (boxType & 0xF0u) {
-    case LibErrorMessage::BOX_ICONERROR: return platform::PromptIcon::Error;
-    case LibErrorMessage::BOX_ICONQUESTION: return platform::PromptIcon::Question;
-    case LibErrorMessage::BOX_ICONWARNING: return platform::PromptIcon::Warning;
-    case LibErrorMessage::BOX_ICONINFORMATION: return platform::PromptIcon::Information;
-    default: return platform::PromptIcon::None;
+        case LibErrorMessage::BOX_ICONERROR:
+            return platform::PromptIcon::Error;
+        case LibErrorMessage::BOX_ICONQUESTION:
+            return platform::PromptIcon::Question;
+        case LibErrorMessage::BOX_ICONWARNING:
+            return platform::PromptIcon::Warning;
+        case LibErrorMessage::BOX_ICONINFORMATION:
+            return platform::PromptIcon::Information;
+        default:
+            return platform::PromptIcon::None;
     }
 }
 
@@ -60,16 +68,14 @@ platform::PromptIcon IconOf(unsigned boxType) {
 
 LibErrorMessage::LibErrorMessage(bool messageBoxes) {
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_instance)
-        DebugOutput("Warning, instance LibErrorMessage re-created\n");
+    if (g_instance) DebugOutput("Warning, instance LibErrorMessage re-created\n");
     g_instance = this;
     g_messageBoxes = messageBoxes;
 }
 
 LibErrorMessage::~LibErrorMessage() {
     std::lock_guard<std::mutex> lock(g_lock);
-    if (g_instance == this)
-        g_instance = nullptr;
+    if (g_instance == this) g_instance = nullptr;
 }
 
 LibErrorMessage* LibErrorMessage::GetInstance() {
@@ -79,16 +85,14 @@ LibErrorMessage* LibErrorMessage::GetInstance() {
     {
         std::lock_guard<std::mutex> lock(g_lock);
         if (!g_instance) {
-            if (!g_own)
-                g_own = new LibErrorMessage();
+            if (!g_own) g_own = new LibErrorMessage();
             g_instance = g_own;
             g_messageBoxes = false;
             made = true;
         }
         instance = g_instance;
     }
-    if (made)
-        DebugOutput("Warning : LibErrorMessage was not created\n");
+    if (made) DebugOutput("Warning : LibErrorMessage was not created\n");
     // The caller may be about to report this thread's last error.
     errno = lastError;
     return instance;
@@ -107,8 +111,7 @@ void LibErrorMessage::SetMessageBoxes(bool messageBoxes) {
 int LibErrorMessage::Show(const std::string& text, unsigned boxType) {
     if (GetMessageBoxes()) {
         std::string caption = platform::ProgramName();
-        if (caption.empty())
-            caption = "Error";
+        if (caption.empty()) caption = "Error";
         return platform::GetPrompt().Show(caption, text, ButtonsOf(boxType), IconOf(boxType));
     }
     return WriteStderr(text);
@@ -132,8 +135,7 @@ void LibErrorMessage::AppendFormatted(const char* format, ...) {
 }
 
 int LibErrorMessage::ShowMessage(unsigned boxType) {
-    if (m_message.empty())
-        return 0;
+    if (m_message.empty()) return 0;
     return Show(m_message, boxType);
 }
 
@@ -151,14 +153,20 @@ void LibErrorMessage::FormatSystemText() {
         // The GNU strerror_r: the text may be the buffer or a static string.
         const char* text = strerror_r(static_cast<int>(m_errorCode), buffer, sizeof buffer);
         m_systemText = text ? text : "";
-        if (!m_systemText.empty())
-            return;
+        if (!m_systemText.empty()) return;
     } else if (!m_fromSystem) {
         switch (m_errorCode) {
-        case ERROR_NOT_ENOUGH_MEMORY: m_systemText = "Not enough memory."; return;
-        case ERROR_INVALID_DATA: m_systemText = "The data is invalid."; return;
-        case ERROR_OPEN_FAILED: m_systemText = "The file cannot be opened."; return;
-        default: break;
+            case ERROR_NOT_ENOUGH_MEMORY:
+                m_systemText = "Not enough memory.";
+                return;
+            case ERROR_INVALID_DATA:
+                m_systemText = "The data is invalid.";
+                return;
+            case ERROR_OPEN_FAILED:
+                m_systemText = "The file cannot be opened.";
+                return;
+            default:
+                break;
         }
     }
     m_systemText = platform::FormatC("Error %i occurred (no further info)", static_cast<int>(m_errorCode));
@@ -178,8 +186,7 @@ int LibErrorMessage::ReportError(unsigned code, const char* context, const char*
         text += detail;
     }
     text = Cut(std::move(text));
-    if (GetMessageBoxes() && boxType != 0)
-        return Show(text, boxType);
+    if (GetMessageBoxes() && boxType != 0) return Show(text, boxType);
     WriteStderr(text);
     return 0;
 }

@@ -226,11 +226,20 @@ std::string LibPath::GetExtension(bool withDot) const {
 bool LibPath::Access(int mode) const {
     int how;
     switch (mode) {
-    case 0: how = F_OK; break;
-    case 2: how = W_OK; break;
-    case 4: how = R_OK; break;
-    case 6: how = R_OK | W_OK; break;
-    default: return false;
+        case 0:
+            how = F_OK;
+            break;
+        case 2:
+            how = W_OK;
+            break;
+        case 4:
+            how = R_OK;
+            break;
+        case 6:
+            how = R_OK | W_OK;
+            break;
+        default:
+            return false;
     }
     std::string path = GetFullPath();
     return !path.empty() && ::access(path.c_str(), how) == 0;

@@ -39,24 +39,24 @@ bool LibProfile::Open(const char* fileName, int mode) {
     bool valid = false;
     if (!m_fileName.empty()) {
         switch (mode) {
-        case MODE_EXIST:
-        case MODE_READ:
-        case MODE_READ_WRITE:
-            valid = path.Access(mode);
-            break;
-        case MODE_CREATE:
-            valid = !path.Access(0) || path.Access(2);
-            break;
-        case MODE_ERASE: {
-            valid = ReadSectionNames();
-            // The real names: a name holding a blank is split in the listed
-            // pieces, and deleting the pieces would leave that section behind.
-            for (const std::string& name : platform::IniFile::GetSectionNames(m_fileName))
-                valid = platform::IniFile::WriteString(m_fileName, name.c_str(), nullptr, nullptr) && valid;
-            break;
-        }
-        default:
-            valid = false;
+            case MODE_EXIST:
+            case MODE_READ:
+            case MODE_READ_WRITE:
+                valid = path.Access(mode);
+                break;
+            case MODE_CREATE:
+                valid = !path.Access(0) || path.Access(2);
+                break;
+            case MODE_ERASE: {
+                valid = ReadSectionNames();
+                // The real names: a name holding a blank is split in the listed
+                // pieces, and deleting the pieces would leave that section behind.
+                for (const std::string& name : platform::IniFile::GetSectionNames(m_fileName))
+                    valid = platform::IniFile::WriteString(m_fileName, name.c_str(), nullptr, nullptr) && valid;
+                break;
+            }
+            default:
+                valid = false;
         }
     }
     m_valid = valid;

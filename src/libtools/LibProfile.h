@@ -52,9 +52,9 @@ public:
     // null value deletes the key, null key the section. False when the file
     // cannot be written, when no file is open, or when a text holds a line break.
     bool WriteString(const char* section, const char* key, const char* value);
-    bool WriteInt(const char* section, const char* key, int value);      // "%d"
-    bool WriteFloat(const char* section, const char* key, float value);  // "%f"
-    bool WriteDouble(const char* section, const char* key, double value); // "%f"
+    bool WriteInt(const char* section, const char* key, int value);        // "%d"
+    bool WriteFloat(const char* section, const char* key, float value);    // "%f"
+    bool WriteDouble(const char* section, const char* key, double value);  // "%f"
 
 protected:
     bool m_valid = false;

@@ -31,13 +31,11 @@ bool LibReplaceFile::Open(const char* path) {
         m_temp = folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(++g_counter) + "~";
         const int fd = ::open(m_temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
+            if (errno == EEXIST) continue;
             m_temp.clear();
             return false;
         }
-        if (exists)
-            (void)::fchmod(fd, existing.st_mode & 07777);
+        if (exists) (void)::fchmod(fd, existing.st_mode & 07777);
         m_file = ::fdopen(fd, "wb");
         if (!m_file) {
             const int error = errno;

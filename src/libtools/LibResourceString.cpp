@@ -16,19 +16,16 @@ struct VirtualKey {
 };
 
 constexpr VirtualKey kVirtualKeys[] = {
-    {"VK_BACK", 8},        {"VK_TAB", 9},         {"VK_RETURN", 13},     {"VK_PAUSE", 19},
-    {"VK_CAPITAL", 20},    {"VK_ESCAPE", 27},     {"VK_SPACE", 32},      {"VK_PAGEUP", 33},
-    {"VK_PAGEDOWN", 34},   {"VK_END", 35},        {"VK_HOME", 36},       {"VK_ARROWLEFT", 37},
-    {"VK_ARROWUP", 38},    {"VK_ARROWRIGHT", 39}, {"VK_ARROWDOWN", 40},  {"VK_INSERT", 45},
-    {"VK_DELETE", 46},     {"VK_NUMPAD0", 96},    {"VK_NUMPAD1", 97},    {"VK_NUMPAD2", 98},
-    {"VK_NUMPAD3", 99},    {"VK_NUMPAD4", 100},   {"VK_NUMPAD5", 101},   {"VK_NUMPAD6", 102},
-    {"VK_NUMPAD7", 103},   {"VK_NUMPAD8", 104},   {"VK_NUMPAD9", 105},   {"VK_MULTIPLY", 106},
-    {"VK_ADD", 107},       {"VK_SUBSTRACT", 109}, {"VK_DECIMAL", 110},   {"VK_DIVIDE", 111},
-    {"VK_F1", 112},        {"VK_F2", 113},        {"VK_F3", 114},        {"VK_F4", 115},
-    {"VK_F5", 116},        {"VK_F6", 117},        {"VK_F7", 118},        {"VK_F8", 119},
-    {"VK_F9", 120},        {"VK_F10", 121},       {"VK_F11", 122},       {"VK_F12", 123},
-    {"VK_F13", 124},       {"VK_F14", 125},       {"VK_F15", 126},       {"VK_NUMLOCK", 144},
-    {"VK_SCROLL", 145},
+    {"VK_BACK", 8},      {"VK_TAB", 9},        {"VK_RETURN", 13},    {"VK_PAUSE", 19},      {"VK_CAPITAL", 20},
+    {"VK_ESCAPE", 27},   {"VK_SPACE", 32},     {"VK_PAGEUP", 33},    {"VK_PAGEDOWN", 34},   {"VK_END", 35},
+    {"VK_HOME", 36},     {"VK_ARROWLEFT", 37}, {"VK_ARROWUP", 38},   {"VK_ARROWRIGHT", 39}, {"VK_ARROWDOWN", 40},
+    {"VK_INSERT", 45},   {"VK_DELETE", 46},    {"VK_NUMPAD0", 96},   {"VK_NUMPAD1", 97},    {"VK_NUMPAD2", 98},
+    {"VK_NUMPAD3", 99},  {"VK_NUMPAD4", 100},  {"VK_NUMPAD5", 101},  {"VK_NUMPAD6", 102},   {"VK_NUMPAD7", 103},
+    {"VK_NUMPAD8", 104}, {"VK_NUMPAD9", 105},  {"VK_MULTIPLY", 106}, {"VK_ADD", 107},       {"VK_SUBSTRACT", 109},
+    {"VK_DECIMAL", 110}, {"VK_DIVIDE", 111},   {"VK_F1", 112},       {"VK_F2", 113},        {"VK_F3", 114},
+    {"VK_F4", 115},      {"VK_F5", 116},       {"VK_F6", 117},       {"VK_F7", 118},        {"VK_F8", 119},
+    {"VK_F9", 120},      {"VK_F10", 121},      {"VK_F11", 122},      {"VK_F12", 123},       {"VK_F13", 124},
+    {"VK_F14", 125},     {"VK_F15", 126},      {"VK_NUMLOCK", 144},  {"VK_SCROLL", 145},
 };
 
 // The code of a character as the suite has always taken it: a signed byte
@@ -59,8 +56,7 @@ LibResourceString::~LibResourceString() {
 
 LibResourceString* LibResourceString::GetInstance() {
     LibResourceString* table = g_instance.load();
-    if (table != nullptr)
-        return table;
+    if (table != nullptr) return table;
     std::lock_guard<std::mutex> guard(g_instanceMutex);
     table = g_instance.load();
     if (table == nullptr) {
@@ -83,10 +79,8 @@ bool LibResourceString::Init(const char* sections, const char* fileName) {
         size_t start = 0;
         while (start <= text.size()) {
             size_t blank = text.find(' ', start);
-            if (blank == std::string::npos)
-                blank = text.size();
-            if (blank > start)
-                m_sections.push_back(text.substr(start, blank - start));
+            if (blank == std::string::npos) blank = text.size();
+            if (blank > start) m_sections.push_back(text.substr(start, blank - start));
             start = blank + 1;
         }
     }
@@ -99,8 +93,7 @@ std::vector<std::string> LibResourceString::GetSections() const {
 }
 
 std::string LibResourceString::GetString(const char* key, const char* section) const {
-    if (key == nullptr)
-        return Missing(key);
+    if (key == nullptr) return Missing(key);
     std::string value;
     {
         std::lock_guard lock(m_lock);
@@ -109,13 +102,11 @@ std::string LibResourceString::GetString(const char* key, const char* section) c
         } else {
             for (const std::string& name : m_sections) {
                 value = ReadString(name.c_str(), key);
-                if (!value.empty())
-                    break;
+                if (!value.empty()) break;
             }
         }
     }
-    if (value.empty())
-        return Missing(key);
+    if (value.empty()) return Missing(key);
     return value;
 }
 
@@ -130,8 +121,7 @@ bool LibResourceString::GetAccelerator(const char* key, const char* section, ACC
 }
 
 bool LibResourceString::ParseAccelerator(const char* text, ACCEL* out) {
-    if (text == nullptr || *text == '\0' || out == nullptr)
-        return false;
+    if (text == nullptr || *text == '\0' || out == nullptr) return false;
     struct Prefix {
         const char* text;
         std::uint8_t flags;
@@ -163,11 +153,9 @@ bool LibResourceString::ParseAccelerator(const char* text, ACCEL* out) {
 }
 
 std::uint16_t LibResourceString::GetVirtualKeyCode(const char* name) {
-    if (name == nullptr || *name == '\0')
-        return 0;
+    if (name == nullptr || *name == '\0') return 0;
     for (const VirtualKey& key : kVirtualKeys) {
-        if (std::strcmp(name, key.name) == 0)
-            return key.code;
+        if (std::strcmp(name, key.name) == 0) return key.code;
     }
     return CharCode(name[0]);
 }

@@ -16,11 +16,9 @@ constexpr std::streamoff kMaxFileSize = std::streamoff{1} << 31;
 
 bool ReadFile(const char* fileName, std::string& bytes) {
     std::ifstream in(fileName, std::ios::binary | std::ios::ate);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::streamoff size = in.tellg();
-    if (size <= 0 || size > kMaxFileSize)
-        return false;
+    if (size <= 0 || size > kMaxFileSize) return false;
     bytes.resize(static_cast<size_t>(size));
     in.seekg(0);
     return static_cast<bool>(in.read(bytes.data(), size));
@@ -28,8 +26,7 @@ bool ReadFile(const char* fileName, std::string& bytes) {
 
 template <typename T>
 bool ReadAt(const std::string& file, std::uint64_t offset, T& out) {
-    if (offset > file.size() || file.size() - offset < sizeof(T))
-        return false;
+    if (offset > file.size() || file.size() - offset < sizeof(T)) return false;
     std::memcpy(&out, file.data() + offset, sizeof(T));
     return true;
 }
@@ -39,10 +36,8 @@ bool ReadAt(const std::string& file, std::uint64_t offset, T& out) {
 template <typename Ehdr, typename Shdr>
 bool FindSection(const std::string& file, const char* name, std::string& out) {
     Ehdr header;
-    if (!ReadAt(file, 0, header))
-        return false;
-    if (header.e_shentsize != sizeof(Shdr) || header.e_shnum == 0 || header.e_shstrndx >= header.e_shnum)
-        return false;
+    if (!ReadAt(file, 0, header)) return false;
+    if (header.e_shentsize != sizeof(Shdr) || header.e_shnum == 0 || header.e_shstrndx >= header.e_shnum) return false;
     auto section = [&](unsigned index, Shdr& sh) {
         return ReadAt(file, header.e_shoff + std::uint64_t{index} * sizeof(Shdr), sh);
     };
@@ -52,12 +47,10 @@ bool FindSection(const std::string& file, const char* name, std::string& out) {
         return false;
     for (unsigned i = 0; i < header.e_shnum; ++i) {
         Shdr sh;
-        if (!section(i, sh) || sh.sh_name >= names.sh_size)
-            return false;
+        if (!section(i, sh) || sh.sh_name >= names.sh_size) return false;
         const char* start = file.data() + names.sh_offset + sh.sh_name;
         size_t room = static_cast<size_t>(names.sh_size - sh.sh_name);
-        if (strnlen(start, room) == room || std::strcmp(start, name) != 0)
-            continue;
+        if (strnlen(start, room) == room || std::strcmp(start, name) != 0) continue;
         if (sh.sh_type == SHT_NOBITS || sh.sh_offset > file.size() || file.size() - sh.sh_offset < sh.sh_size)
             return false;
         out.assign(file.data() + sh.sh_offset, static_cast<size_t>(sh.sh_size));
@@ -67,8 +60,7 @@ bool FindSection(const std::string& file, const char* name, std::string& out) {
 }
 
 bool ReadVersionSection(const std::string& file, std::string& out) {
-    if (file.size() < EI_NIDENT || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0)
-        return false;
+    if (file.size() < EI_NIDENT || std::memcmp(file.data(), ELFMAG, SELFMAG) != 0) return false;
     if (file[EI_CLASS] == ELFCLASS64)
         return FindSection<Elf64_Ehdr, Elf64_Shdr>(file, SystemAppVersion::SECTION_NAME, out);
     if (file[EI_CLASS] == ELFCLASS32)
@@ -82,10 +74,8 @@ bool FindEntry(const std::string& block, const char* name, std::string& value) {
     std::string prefix = std::string(name) + "=";
     while (pos < block.size()) {
         size_t end = block.find('\0', pos);
-        if (end == std::string::npos)
-            end = block.size();
-        if (end == pos)
-            return false;  // the empty entry ends the block
+        if (end == std::string::npos) end = block.size();
+        if (end == pos) return false;  // the empty entry ends the block
         if (block.compare(pos, prefix.size(), prefix) == 0) {
             value = block.substr(pos + prefix.size(), end - pos - prefix.size());
             return true;
@@ -108,24 +98,20 @@ bool SystemAppVersion::Load(const char* fileName) {
     m_valid = false;
     m_data.clear();
     std::memset(m_value, 0, sizeof m_value);
-    if (fileName == nullptr || *fileName == '\0')
-        return false;
+    if (fileName == nullptr || *fileName == '\0') return false;
 
     std::string file;
     std::string block;
-    if (!ReadFile(fileName, file) || !ReadVersionSection(file, block))
-        return false;
+    if (!ReadFile(fileName, file) || !ReadVersionSection(file, block)) return false;
     size_t magicLength = std::strlen(MAGIC);
     if (block.size() <= magicLength || block.compare(0, magicLength, MAGIC) != 0 || block[magicLength] != '\0')
         return false;
     m_data = block;
 
     std::string translation;
-    if (!FindEntry(m_data, "Translation", translation))
-        return false;
+    if (!FindEntry(m_data, "Translation", translation)) return false;
     int key = 0;
-    if (!platform::ScanInt(("0x" + translation).c_str(), &key))
-        return false;
+    if (!platform::ScanInt(("0x" + translation).c_str(), &key)) return false;
     m_languageKey = static_cast<unsigned long>(static_cast<unsigned>(key));
     m_valid = true;
     return true;
@@ -134,12 +120,13 @@ bool SystemAppVersion::Load(const char* fileName) {
 const char* SystemAppVersion::QueryString(const char* name) {
     std::memset(m_value, 0, sizeof m_value);
     std::string value;
-    if (name != nullptr && FindEntry(m_data, name, value))
-        std::strncpy(m_value, value.c_str(), sizeof m_value - 1);
+    if (name != nullptr && FindEntry(m_data, name, value)) std::strncpy(m_value, value.c_str(), sizeof m_value - 1);
     return m_value;
 }
 
-std::string SystemAppVersion::Field(const char* name) { return m_valid ? std::string(QueryString(name)) : std::string(); }
+std::string SystemAppVersion::Field(const char* name) {
+    return m_valid ? std::string(QueryString(name)) : std::string();
+}
 
 std::string SystemAppVersion::GetProductName() { return Field("ProductName"); }
 std::string SystemAppVersion::GetComments() { return Field("Comments"); }
@@ -153,21 +140,17 @@ std::string SystemAppVersion::GetSpecialBuild() { return Field("SpecialBuild"); 
 std::string SystemAppVersion::GetProductVersion(int parts) {
     std::string text = Field("ProductVersion");
     for (char& c : text) {
-        if (c == ',')
-            c = '.';
+        if (c == ',') c = '.';
     }
-    if (parts >= 4)
-        return text;
+    if (parts >= 4) return text;
     // Cut before the parts-th dot; a version with fewer numbers stays whole.
     size_t pos = 0;
     for (int i = 0; i < parts; ++i) {
         size_t dot = text.find('.', i == 0 ? 0 : pos + 1);
-        if (dot == std::string::npos)
-            return text;
+        if (dot == std::string::npos) return text;
         pos = dot;
     }
-    if (parts <= 0)
-        return text;
+    if (parts <= 0) return text;
     return text.substr(0, pos);
 }
 

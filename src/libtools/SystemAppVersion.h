@@ -46,7 +46,7 @@ private:
     std::string Field(const char* name);
 
     unsigned long m_languageKey = 0;
-    std::string m_data;   // the whole block
+    std::string m_data;  // the whole block
     char m_value[512] = {};
     bool m_valid = false;
 };

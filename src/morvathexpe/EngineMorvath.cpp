@@ -319,9 +319,9 @@ std::string EngineMorvath::ShowFinishedMessage() {
     std::string file = FindFinalMessageFile();
     if (file.empty()) {
         std::string link = pagetext::MakeLink(MakeCommandLink(EXPE_CMD_FINISHED), Text("IDS_CLICK_HERE_TO_QUIT"));
-        ReplacePageBody(ForPage(pagetext::MakeTitle(text, ALIGN_CENTRE) +
-                                pagetext::MakeParagraph(Text("IDS_THANK_YOU"), ALIGN_CENTRE) +
-                                pagetext::MakeParagraph("", ALIGN_CENTRE) + pagetext::MakeParagraph(link, ALIGN_CENTRE)));
+        ReplacePageBody(ForPage(
+            pagetext::MakeTitle(text, ALIGN_CENTRE) + pagetext::MakeParagraph(Text("IDS_THANK_YOU"), ALIGN_CENTRE) +
+            pagetext::MakeParagraph("", ALIGN_CENTRE) + pagetext::MakeParagraph(link, ALIGN_CENTRE)));
     } else if (Readable(file)) {
         m_pageWindow->Navigate(file);
     } else {
@@ -434,12 +434,18 @@ bool EngineMorvath::ExecuteCommand(const std::string& text) {
     if (m_ended) return false;
     ScriptKeyBase key;
     switch (CommandNumber(text, key)) {
-        case EXPE_CMD_PLAY_SOUND: return PlaySoundCommand(text);
-        case EXPE_CMD_START_CHRONO: return StartChrono(text);
-        case EXPE_CMD_SHOW_MARK: return ShowMark(text);
-        case EXPE_CMD_REPLACE_STRING: return ReplaceString(text);
-        case EXPE_CMD_SHOW_NEXT_TRIAL_MARK: return ShowNextTrialMark();
-        case EXPE_CMD_RESET_SCORE: return ResetScoreCommand(text);
+        case EXPE_CMD_PLAY_SOUND:
+            return PlaySoundCommand(text);
+        case EXPE_CMD_START_CHRONO:
+            return StartChrono(text);
+        case EXPE_CMD_SHOW_MARK:
+            return ShowMark(text);
+        case EXPE_CMD_REPLACE_STRING:
+            return ReplaceString(text);
+        case EXPE_CMD_SHOW_NEXT_TRIAL_MARK:
+            return ShowNextTrialMark();
+        case EXPE_CMD_RESET_SCORE:
+            return ResetScoreCommand(text);
         default:
             ReportError("!! %s : %s !!", Text("IDS_UNKNOWN_COMMAND").c_str(), text.c_str());
             return false;
@@ -587,8 +593,7 @@ bool EngineMorvath::StartChrono(const std::string& text) {
         m_chronoCommandId = m_commandParser.GetId(options.c_str());
         return true;
     }
-    ReportError("!! %s : %s <%s> !!", Text("IDS_SYNTAX_ERROR").c_str(), key.GetHead().c_str(),
-                key.GetParam(0).c_str());
+    ReportError("!! %s : %s <%s> !!", Text("IDS_SYNTAX_ERROR").c_str(), key.GetHead().c_str(), key.GetParam(0).c_str());
     return false;
 }
 
@@ -641,10 +646,14 @@ bool EngineMorvath::ShowMark(const std::string& text) {
         } else {
             shown = param;
             value = ExpandResponseVariable(shown.c_str());
-            if (value == "err") value = script.GetMarkErr();
-            else if (value == "xxx") value = script.GetMarkXxx();
-            else if (value == "ok") value = script.GetMarkOk();
-            else if (value == "na") value = script.GetMarkNa();
+            if (value == "err")
+                value = script.GetMarkErr();
+            else if (value == "xxx")
+                value = script.GetMarkXxx();
+            else if (value == "ok")
+                value = script.GetMarkOk();
+            else if (value == "na")
+                value = script.GetMarkNa();
         }
         if (!shown.empty() && !value.empty() && value[0] != '$' && value[0] != '#') {
             shown = value;
@@ -657,9 +666,11 @@ bool EngineMorvath::ShowMark(const std::string& text) {
         }
         if (!m_pageWindow) continue;
         switch (pagetext::InsertAtMarks(body, ForPage(param), ForPage(shown))) {
-            case pagetext::MarkResult::Inserted: break;
+            case pagetext::MarkResult::Inserted:
+                break;
             case pagetext::MarkResult::NoMark:
-                ReportError("!! %s : %s !!", Text("IDS_CANNOT_FIND_MARK").c_str(), ("MARKHIDDEN::" + param + ">").c_str());
+                ReportError("!! %s : %s !!", Text("IDS_CANNOT_FIND_MARK").c_str(),
+                            ("MARKHIDDEN::" + param + ">").c_str());
                 ok = false;
                 break;
             case pagetext::MarkResult::NoClosingTag:
@@ -803,8 +814,8 @@ bool EngineMorvath::PostResponses(const std::string& text) {
     for (int p = 0; p < key.GetParamCount(); ++p) {
         std::string name = key.GetParamName(p);
         std::string value = key.GetParamValue(p);
-        if (image && name.size() >= 2 && (name.compare(name.size() - 2, 2, ".x") == 0 ||
-                                          name.compare(name.size() - 2, 2, ".y") == 0)) {
+        if (image && name.size() >= 2 &&
+            (name.compare(name.size() - 2, 2, ".x") == 0 || name.compare(name.size() - 2, 2, ".y") == 0)) {
             value = name.substr(0, name.size() - 2);
             name = "$ID_SUBMIT";
         }

@@ -11,8 +11,7 @@ namespace {
 class SteadyClock : public Clock {
 public:
     int64_t NowNs() override {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
     void SleepUntilNs(int64_t deadlineNs) override {
@@ -39,9 +38,7 @@ Clock& GetClock() {
     return clock ? *clock : g_steady;
 }
 
-Clock* SetClock(Clock* clock) {
-    return g_clock.exchange(clock);
-}
+Clock* SetClock(Clock* clock) { return g_clock.exchange(clock); }
 
 uint32_t TimeGetTime() { return static_cast<uint32_t>(static_cast<uint64_t>(GetClock().NowNs() / 1'000'000)); }
 

@@ -68,7 +68,8 @@ void Classify(Line& line, bool first) {
     if (!text.empty() && text[0] == '[') {
         size_t close = text.find(']');
         line.kind = Kind::Section;
-        line.name = std::string(Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+        line.name =
+            std::string(Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
     } else if (!text.empty() && text[0] != ';') {
         size_t eq = text.find('=');
         if (eq != std::string_view::npos) {
@@ -89,7 +90,7 @@ Line MakeLine(std::string text) {
 
 struct Section {
     Line head;
-    std::vector<Line> body;  // every line up to the next head
+    std::vector<Line> body;                        // every line up to the next head
     std::unordered_map<std::string, size_t> keys;  // lower-cased name -> body index of its first key line
 
     void Reindex() {
@@ -104,8 +105,8 @@ struct Section {
 };
 
 struct Model {
-    std::vector<Line> preamble;     // lines before the first head (their keys belong to no section)
-    std::vector<Section> sections;  // in file order, duplicates included
+    std::vector<Line> preamble;                     // lines before the first head (their keys belong to no section)
+    std::vector<Section> sections;                  // in file order, duplicates included
     std::unordered_map<std::string, size_t> index;  // lower-cased name -> first section of that name
 
     void Reindex() {
@@ -121,8 +122,7 @@ struct Model {
         return it == index.end() ? nullptr : &sections[it->second];
     }
     Line* LastLine() {
-        for (auto s = sections.rbegin(); s != sections.rend(); ++s)
-            return s->body.empty() ? &s->head : &s->body.back();
+        for (auto s = sections.rbegin(); s != sections.rend(); ++s) return s->body.empty() ? &s->head : &s->body.back();
         return preamble.empty() ? nullptr : &preamble.back();
     }
     std::string Serialize() const {
@@ -203,29 +203,29 @@ void EndLastLine(Model& m) {
 // Applies one change to the model; false when nothing changes.
 bool ApplyChange(Model& m, const Change& c) {
     switch (c.op) {
-    case Op::DeleteSection: {
-        if (!m.Find(c.section)) return false;
-        // Every section of that name goes, so none resurfaces.
-        std::erase_if(m.sections, [&](const Section& s) { return SameName(s.head.name, c.section); });
-        m.Reindex();
-        return true;
-    }
-    case Op::DeleteKey: {
-        Section* s = m.Find(c.section);
-        if (!s || !s->FindKey(c.key)) return false;
-        std::erase_if(s->body, [&](const Line& l) { return l.kind == Kind::Key && SameName(l.name, c.key); });
-        s->Reindex();
-        return true;
-    }
-    case Op::EnsureSection: {
-        if (m.Find(c.section)) return false;
-        EndLastLine(m);
-        m.sections.push_back(Section{MakeLine("[" + c.section + "]"), {}, {}});
-        m.index.emplace(Lower(c.section), m.sections.size() - 1);
-        return true;
-    }
-    case Op::Set:
-        break;
+        case Op::DeleteSection: {
+            if (!m.Find(c.section)) return false;
+            // Every section of that name goes, so none resurfaces.
+            std::erase_if(m.sections, [&](const Section& s) { return SameName(s.head.name, c.section); });
+            m.Reindex();
+            return true;
+        }
+        case Op::DeleteKey: {
+            Section* s = m.Find(c.section);
+            if (!s || !s->FindKey(c.key)) return false;
+            std::erase_if(s->body, [&](const Line& l) { return l.kind == Kind::Key && SameName(l.name, c.key); });
+            s->Reindex();
+            return true;
+        }
+        case Op::EnsureSection: {
+            if (m.Find(c.section)) return false;
+            EndLastLine(m);
+            m.sections.push_back(Section{MakeLine("[" + c.section + "]"), {}, {}});
+            m.index.emplace(Lower(c.section), m.sections.size() - 1);
+            return true;
+        }
+        case Op::Set:
+            break;
     }
     std::string text;
     text.reserve(c.key.size() + 1 + c.value.size());
@@ -467,13 +467,13 @@ bool ExclusiveUpdate(const std::string& givenPath, bool create, const Updater& u
             }
         }
         const timespec readAt = Now();
-        struct stat locked {}, current {};
+        struct stat locked {
+        }, current{};
         if (::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
             ::close(fd);
             return false;
         }
-        if (::stat(path.c_str(), &current) != 0 || current.st_ino != locked.st_ino ||
-            current.st_dev != locked.st_dev) {
+        if (::stat(path.c_str(), &current) != 0 || current.st_ino != locked.st_ino || current.st_dev != locked.st_dev) {
             // Another writer replaced the file while we waited: lock the new one.
             ::close(fd);
             continue;
@@ -568,7 +568,8 @@ IniFile::Batch::State* BatchOf(const std::string& path) {
 
 // The model reads see: the thread's batch of the file, else the file.
 std::shared_ptr<const Model> View(const std::string& path) {
-    if (IniFile::Batch::State* b = BatchOf(path)) return std::shared_ptr<const Model>(std::shared_ptr<void>(), &b->model);
+    if (IniFile::Batch::State* b = BatchOf(path))
+        return std::shared_ptr<const Model>(std::shared_ptr<void>(), &b->model);
     return Load(path);
 }
 
@@ -681,8 +682,8 @@ bool IniFile::SectionExists(const std::string& path, const char* section) {
     return View(path)->Find(Trim(section)) != nullptr;
 }
 
-bool IniFile::Write(const std::string& path, std::string_view section, bool hasKey, std::string_view key,
-                    bool hasValue, std::string_view value) {
+bool IniFile::Write(const std::string& path, std::string_view section, bool hasKey, std::string_view key, bool hasValue,
+                    std::string_view value) {
     if (path.empty()) return false;
     section = Trim(section);
     if (HasBreak(section) || section.find(']') != std::string_view::npos) return false;

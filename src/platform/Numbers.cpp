@@ -52,7 +52,8 @@ int AtoI(const char* text) {
     if (*p == '+' || *p == '-') negative = *p++ == '-';
     uint64_t magnitude = 0;
     ReadMagnitude(p, 10, magnitude);
-    if (negative) return magnitude > uint64_t(INT_MAX) + 1 ? INT_MIN : static_cast<int>(-static_cast<int64_t>(magnitude));
+    if (negative)
+        return magnitude > uint64_t(INT_MAX) + 1 ? INT_MIN : static_cast<int>(-static_cast<int64_t>(magnitude));
     return magnitude > uint64_t(INT_MAX) ? INT_MAX : static_cast<int>(magnitude);
 }
 
@@ -64,7 +65,7 @@ namespace {
 long long DecimalPower(const char* from, const char* to) {
     long long power = 0;
     bool seenPoint = false, seenDigit = false;
-    long long before = 0;  // digits before the point, from the first non-zero
+    long long before = 0;      // digits before the point, from the first non-zero
     long long zerosAfter = 0;  // zeros after the point before the first non-zero
     const char* q = from;
     for (; q < to && *q != 'e' && *q != 'E'; ++q) {

@@ -11,10 +11,13 @@ public:
     int Show(const std::string& caption, const std::string& text, PromptButtons buttons, PromptIcon) override {
         std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
         switch (buttons) {
-        case PromptButtons::YesNo:
-        case PromptButtons::YesNoCancel: return IDNO;
-        case PromptButtons::OkCancel: return IDCANCEL;
-        case PromptButtons::Ok: break;
+            case PromptButtons::YesNo:
+            case PromptButtons::YesNoCancel:
+                return IDNO;
+            case PromptButtons::OkCancel:
+                return IDCANCEL;
+            case PromptButtons::Ok:
+                break;
         }
         return IDOK;
     }

@@ -21,8 +21,7 @@ public:
     virtual ~Prompt() = default;
     // Shows a modal box and returns the answer (IDOK, IDYES, ...). Text is shown
     // as it stands; it is never a format.
-    virtual int Show(const std::string& caption, const std::string& text, PromptButtons buttons,
-                     PromptIcon icon) = 0;
+    virtual int Show(const std::string& caption, const std::string& text, PromptButtons buttons, PromptIcon icon) = 0;
 };
 
 // The process-wide prompt. Before one is installed, boxes are written to the

@@ -148,42 +148,52 @@ bool SettingsStore::DeleteValue(Hive hive, const std::string& keyPath, const std
 std::string SettingsStore::Encode(const SettingValue& value) {
     std::string out;
     switch (value.type) {
-    case ValueType::String:
-        out = "sz:\"";
-        for (char ch : value.text) {
-            unsigned char c = static_cast<unsigned char>(ch);
-            switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '"': out += "\\\""; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    out += "\\x";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += ch;
+        case ValueType::String:
+            out = "sz:\"";
+            for (char ch : value.text) {
+                unsigned char c = static_cast<unsigned char>(ch);
+                switch (c) {
+                    case '\\':
+                        out += "\\\\";
+                        break;
+                    case '"':
+                        out += "\\\"";
+                        break;
+                    case '\r':
+                        out += "\\r";
+                        break;
+                    case '\n':
+                        out += "\\n";
+                        break;
+                    case '\t':
+                        out += "\\t";
+                        break;
+                    default:
+                        if (c < 0x20 || c == 0x7F) {
+                            out += "\\x";
+                            out += kHex[c >> 4];
+                            out += kHex[c & 15];
+                        } else {
+                            out += ch;
+                        }
                 }
             }
-        }
-        out += '"';
-        break;
-    case ValueType::Dword:
-        out = "dword:0x";
-        for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(value.dword >> shift) & 15];
-        break;
-    case ValueType::Binary:
-        out = "hex:";
-        for (size_t i = 0; i < value.bytes.size(); ++i) {
-            if (i) out += ',';
-            out += kHex[value.bytes[i] >> 4];
-            out += kHex[value.bytes[i] & 15];
-        }
-        break;
-    case ValueType::None:
-        break;
+            out += '"';
+            break;
+        case ValueType::Dword:
+            out = "dword:0x";
+            for (int shift = 28; shift >= 0; shift -= 4) out += kHex[(value.dword >> shift) & 15];
+            break;
+        case ValueType::Binary:
+            out = "hex:";
+            for (size_t i = 0; i < value.bytes.size(); ++i) {
+                if (i) out += ',';
+                out += kHex[value.bytes[i] >> 4];
+                out += kHex[value.bytes[i] & 15];
+            }
+            break;
+        case ValueType::None:
+            break;
     }
     return out;
 }
@@ -202,20 +212,31 @@ bool SettingsStore::Decode(const std::string& line, SettingValue& out) {
             }
             if (++i + 1 >= line.size()) return false;
             switch (line[i]) {
-            case '\\': text += '\\'; break;
-            case '"': text += '"'; break;
-            case 'r': text += '\r'; break;
-            case 'n': text += '\n'; break;
-            case 't': text += '\t'; break;
-            case 'x': {
-                if (i + 3 >= line.size()) return false;
-                int hi = HexValue(line[i + 1]), lo = HexValue(line[i + 2]);
-                if (hi < 0 || lo < 0) return false;
-                text += static_cast<char>(hi * 16 + lo);
-                i += 2;
-                break;
-            }
-            default: return false;
+                case '\\':
+                    text += '\\';
+                    break;
+                case '"':
+                    text += '"';
+                    break;
+                case 'r':
+                    text += '\r';
+                    break;
+                case 'n':
+                    text += '\n';
+                    break;
+                case 't':
+                    text += '\t';
+                    break;
+                case 'x': {
+                    if (i + 3 >= line.size()) return false;
+                    int hi = HexValue(line[i + 1]), lo = HexValue(line[i + 2]);
+                    if (hi < 0 || lo < 0) return false;
+                    text += static_cast<char>(hi * 16 + lo);
+                    i += 2;
+                    break;
+                }
+                default:
+                    return false;
             }
         }
         out.type = ValueType::String;

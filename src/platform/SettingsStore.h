@@ -21,9 +21,9 @@ enum class ValueType { None, String, Dword, Binary };
 
 struct SettingValue {
     ValueType type = ValueType::None;
-    std::string text;           // String
-    uint32_t dword = 0;         // Dword
-    std::vector<uint8_t> bytes; // Binary
+    std::string text;            // String
+    uint32_t dword = 0;          // Dword
+    std::vector<uint8_t> bytes;  // Binary
 };
 
 class SettingsStore {

@@ -95,9 +95,12 @@ bool CQuilGenScriptApp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_frame.get() && event->type() == QEvent::Close) {
         // The frame has asked its question already; an ignored close keeps
         // the window.
-        QMetaObject::invokeMethod(this, [this] {
-            if (m_frame && !m_frame->isVisible()) emit ended();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_frame && !m_frame->isVisible()) emit ended();
+            },
+            Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -111,9 +114,10 @@ int QuilGenScriptMain(int argc, char** argv) {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::printf("Usage: %s [--] [script.spt]\n"
-                    "Opens the experiment script named, or a new one.\n",
-                    CQuilGenScriptApp::PROGRAM_NAME);
+        std::printf(
+            "Usage: %s [--] [script.spt]\n"
+            "Opens the experiment script named, or a new one.\n",
+            CQuilGenScriptApp::PROGRAM_NAME);
         return 0;
     }
     if (!args.empty() && args[0] == "--version") {

@@ -102,9 +102,7 @@ CQuilGenScriptView::CQuilGenScriptView(CQuilGenScriptDoc* document, QWidget* par
 
 CQuilGenScriptView::~CQuilGenScriptView() = default;
 
-std::string CQuilGenScriptView::Text(const char* key) const {
-    return LibResourceString::GetInstance()->GetString(key);
-}
+std::string CQuilGenScriptView::Text(const char* key) const { return LibResourceString::GetInstance()->GetString(key); }
 
 void CQuilGenScriptView::OnInitialUpdate() {
     if (auto* frame = qobject_cast<CMainFrame*>(window())) {
@@ -168,8 +166,8 @@ void CQuilGenScriptView::OnChangeInformation() {
 }
 
 void CQuilGenScriptView::ShowMessage(const std::string& text) {
-    platform::GetPrompt().Show(m_document->GetAppTitle(), platform::DecodeForDisplay(text),
-                               platform::PromptButtons::Ok, platform::PromptIcon::None);
+    platform::GetPrompt().Show(m_document->GetAppTitle(), platform::DecodeForDisplay(text), platform::PromptButtons::Ok,
+                               platform::PromptIcon::None);
 }
 
 void CQuilGenScriptView::RunDialog(const ScriptDialog& dialog) {

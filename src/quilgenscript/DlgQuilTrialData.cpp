@@ -145,12 +145,10 @@ void DlgQuilTrialData::OnInitDialog() {
     if (rows > 0) {
         for (int r = 0; r < rows; ++r) {
             m_grid->SetItemText(r + 1, 0, Show(Numbered(m_rowWord, " ", r + 1)));
-            for (int i = 0; i < columns; ++i)
-                m_grid->SetItemText(r + 1, i + 1, Show(m_script->GetTrialDataCell(i, r)));
+            for (int i = 0; i < columns; ++i) m_grid->SetItemText(r + 1, i + 1, Show(m_script->GetTrialDataCell(i, r)));
         }
     } else {
-        for (int r = 1; r < gridRows; ++r)
-            m_grid->SetItemText(r, 0, Show(Numbered(m_rowWord, " ", r)));
+        for (int r = 1; r < gridRows; ++r) m_grid->SetItemText(r, 0, Show(Numbered(m_rowWord, " ", r)));
     }
     m_grid->SetRedraw(true);
 }
@@ -162,37 +160,32 @@ bool DlgQuilTrialData::CompactGrid() {
     const std::vector<bool> filledColumns = model->FilledColumns(1);
     int trials = 0;
     for (std::size_t r = 1; r < filledRows.size(); ++r)
-        if (filledRows[r])
-            ++trials;
+        if (filledRows[r]) ++trials;
     if (trials < 2) {
         Message(m_captureMessage);
         return false;
     }
     std::vector<int> emptyColumns;
     for (std::size_t c = 1; c < filledColumns.size(); ++c)
-        if (!filledColumns[c])
-            emptyColumns.push_back(static_cast<int>(c));
+        if (!filledColumns[c]) emptyColumns.push_back(static_cast<int>(c));
     m_grid->DeleteColumns(emptyColumns);
     m_columnCount = m_grid->GetColumnCount() - 1;
 
     std::vector<int> emptyRows;
     for (std::size_t r = 1; r < filledRows.size(); ++r)
-        if (!filledRows[r])
-            emptyRows.push_back(static_cast<int>(r));
+        if (!filledRows[r]) emptyRows.push_back(static_cast<int>(r));
     m_grid->DeleteRows(emptyRows);
     m_rowCount = m_grid->GetRowCount() - 1;
 
     m_grid->SetItemText(0, 0, QString());
-    for (int k = 1; k <= m_rowCount; ++k)
-        m_grid->SetItemText(k, 0, Show(Numbered(m_rowWord, " ", k)));
+    for (int k = 1; k <= m_rowCount; ++k) m_grid->SetItemText(k, 0, Show(Numbered(m_rowWord, " ", k)));
     m_grid->viewport()->repaint();
     return true;
 }
 
 void DlgQuilTrialData::accept() {
     WaitCursor wait;
-    if (!CompactGrid())
-        return;
+    if (!CompactGrid()) return;
     for (int i = 1; i <= m_columnCount; ++i) {
         if (m_grid->GetItemText(0, i).contains(QLatin1Char(' '))) {
             Message(m_blankMessage);
@@ -205,8 +198,7 @@ void DlgQuilTrialData::accept() {
     // an empty name of its column, so the later names keep their columns.
     int lastName = 0;
     for (int i = 1; i <= m_columnCount; ++i)
-        if (!m_grid->GetItemText(0, i).isEmpty())
-            lastName = i;
+        if (!m_grid->GetItemText(0, i).isEmpty()) lastName = i;
     for (int i = 1; i <= lastName; ++i)
         m_script->SetTrialDataFieldName(i - 1, Bytes(m_grid->GetItemText(0, i)).c_str());
     // Every kept row keeps every kept column, an empty cell included, so all
@@ -220,12 +212,13 @@ void DlgQuilTrialData::accept() {
 void DlgQuilTrialData::OnButtonSpreadsheet() {
     const std::string program = SpreadsheetProgram();
     errno = 0;
-    if (platform::StartProgram({program}))
-        return;
+    if (platform::StartProgram({program})) return;
     const int error = errno;
     // Fixed text, as it has always read in every language.
     char text[512];
-    std::snprintf(text, sizeof text, "Erreur de lancement de l\xE2\x80\x99" "application:\n%s Erreur n\xC2\xB0:%d",
+    std::snprintf(text, sizeof text,
+                  "Erreur de lancement de l\xE2\x80\x99"
+                  "application:\n%s Erreur n\xC2\xB0:%d",
                   platform::DecodeForDisplay(program).c_str(), error);
     Message(text);
 }

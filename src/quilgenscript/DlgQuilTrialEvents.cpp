@@ -134,9 +134,7 @@ DlgQuilTrialEvents::~DlgQuilTrialEvents() = default;
 
 int DlgQuilTrialEvents::DoModal() { return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL; }
 
-std::string DlgQuilTrialEvents::Text(const char* key) const {
-    return LibResourceString::GetInstance()->GetString(key);
-}
+std::string DlgQuilTrialEvents::Text(const char* key) const { return LibResourceString::GetInstance()->GetString(key); }
 
 QString DlgQuilTrialEvents::Show(const std::string& bytes) const {
     return QString::fromStdString(platform::DecodeForDisplay(bytes));
@@ -447,7 +445,8 @@ void DlgQuilTrialEvents::accept() {
                 static_cast<int>(platform::PromptIcon::Question)) != platform::IDYES)
             return;
         if (SaveEvent() < 0) {
-            Box(m_msg25, static_cast<int>(platform::PromptButtons::Ok), static_cast<int>(platform::PromptIcon::Warning));
+            Box(m_msg25, static_cast<int>(platform::PromptButtons::Ok),
+                static_cast<int>(platform::PromptIcon::Warning));
             return;
         }
     }

@@ -196,9 +196,7 @@ void DlgQuilTrialSettings::ChooseEntry(int comboIndex) {
     m_parameters->setEnabled(m_entryIndex >= 0);
 }
 
-void DlgQuilTrialSettings::ClearBoxes() {
-    std::fill(std::begin(m_boxes), std::end(m_boxes), 0);
-}
+void DlgQuilTrialSettings::ClearBoxes() { std::fill(std::begin(m_boxes), std::end(m_boxes), 0); }
 
 void DlgQuilTrialSettings::ShowBoxes() {
     for (int id = 0; id < kKeys; ++id) m_boxControls[id]->setChecked(m_boxes[id] != 0);
@@ -228,8 +226,8 @@ void DlgQuilTrialSettings::OnSelectGroup() {
             m_boxes[TRIAL_ORDER] = m_script->GetTrialCount() > 0;
             m_boxes[TRAINING_ORDER] = m_script->GetTrainingCount() > 0;
             auto feedback = [](int positive, int negative) { return positive > 0 || negative > 0; };
-            m_boxes[TEXT_FEEDBACK] = feedback(m_script->GetTextFeedbackCount(LIST_POSITIVE),
-                                              m_script->GetTextFeedbackCount(LIST_NEGATIVE));
+            m_boxes[TEXT_FEEDBACK] =
+                feedback(m_script->GetTextFeedbackCount(LIST_POSITIVE), m_script->GetTextFeedbackCount(LIST_NEGATIVE));
             m_boxes[DISPLAY_FEEDBACK] = feedback(m_script->GetDisplayFeedbackCount(LIST_POSITIVE),
                                                  m_script->GetDisplayFeedbackCount(LIST_NEGATIVE));
             m_boxes[SOUND_FEEDBACK] = feedback(m_script->GetSoundFeedbackCount(LIST_POSITIVE),

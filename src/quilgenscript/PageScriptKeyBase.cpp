@@ -20,9 +20,7 @@ namespace {
 
 QString Name(int id) { return QStringLiteral("c%1").arg(id); }
 
-bool StartsWithNoCase(const QString& text, const QString& start) {
-    return text.startsWith(start, Qt::CaseInsensitive);
-}
+bool StartsWithNoCase(const QString& text, const QString& start) { return text.startsWith(start, Qt::CaseInsensitive); }
 
 // A column reference of a key: "#" and the column's name or number. Built by
 // appending: GCC 12 warns falsely (-Wrestrict) on a literal + std::string.
@@ -102,8 +100,7 @@ PageScriptKeyBase::PageScriptKeyBase(ScriptBase* script, int pageCount, int page
     connect(m_insert, &QPushButton::clicked, this, &PageScriptKeyBase::OnButtonInsert);
     connect(m_delete, &QPushButton::clicked, this, &PageScriptKeyBase::OnButtonDelete);
     connect(m_responseList, &QListWidget::itemDoubleClicked, this, [this] { OnDblclkResponseList(); });
-    connect(m_responseList, &QListWidget::currentRowChanged, this,
-            [this] { OnResponseSelectionChanged(); });
+    connect(m_responseList, &QListWidget::currentRowChanged, this, [this] { OnResponseSelectionChanged(); });
     connect(m_grid, &GridCtrl::cellSelected, this, &PageScriptKeyBase::OnGridCellSelected);
 }
 
@@ -111,10 +108,14 @@ PageScriptKeyBase::~PageScriptKeyBase() = default;
 
 PageScriptKeyBase::Key PageScriptKeyBase::GetKey() const {
     switch (FindKeyByTitle({"IDS_RADIOPAUSE", "IDS_RADIOCORRECT", "IDS_RADIOFILERESPONSE"})) {
-    case 0: return Key::Pause;
-    case 1: return Key::Correct;
-    case 2: return Key::ResponseFormat;
-    default: return Key::None;
+        case 0:
+            return Key::Pause;
+        case 1:
+            return Key::Correct;
+        case 2:
+            return Key::ResponseFormat;
+        default:
+            return Key::None;
     }
 }
 
@@ -140,19 +141,19 @@ void PageScriptKeyBase::OnInitDialog() {
     for (int c = 0; c < m_columnCount; ++c) m_fieldNames.push_back(Script()->GetTrialDataFieldName(c));
 
     switch (GetKey()) {
-    case Key::Pause: {
-        const int p = Settings().GetPause();
-        m_edit->setText(p > 0 ? QString::number(p) : QStringLiteral("200"));
-        m_label->setText(Show(Text("IDS_DELAY")));
-        break;
-    }
-    case Key::Correct:
-        m_label->setText(Show(Text("IDS_COLUMN")));
-        for (const std::string& name : m_fieldNames) m_combo->addItem(Show(ColumnRef(name)));
-        SetComboText(Settings().GetCorrect());
-        break;
-    default:
-        break;
+        case Key::Pause: {
+            const int p = Settings().GetPause();
+            m_edit->setText(p > 0 ? QString::number(p) : QStringLiteral("200"));
+            m_label->setText(Show(Text("IDS_DELAY")));
+            break;
+        }
+        case Key::Correct:
+            m_label->setText(Show(Text("IDS_COLUMN")));
+            for (const std::string& name : m_fieldNames) m_combo->addItem(Show(ColumnRef(name)));
+            SetComboText(Settings().GetCorrect());
+            break;
+        default:
+            break;
     }
     LoadResponseList();
     FillChoiceList();
@@ -242,12 +243,14 @@ void PageScriptKeyBase::FillGrid() { FillTrialDataGrid(*m_grid, *Script()); }
 
 std::string PageScriptKeyBase::DisplayText(const Entry& entry) const {
     switch (entry.kind) {
-    case Entry::Kind::Text: return m_textEntryCaption;
-    case Entry::Kind::Column: return m_columnEntryCaption + " '" + entry.reference + "'";
-    case Entry::Kind::Variable: {
-        const char* label = m_table.GetRowLabel(GetKeyId(), entry.row);
-        return label ? Text(label) : std::string();
-    }
+        case Entry::Kind::Text:
+            return m_textEntryCaption;
+        case Entry::Kind::Column:
+            return m_columnEntryCaption + " '" + entry.reference + "'";
+        case Entry::Kind::Variable: {
+            const char* label = m_table.GetRowLabel(GetKeyId(), entry.row);
+            return label ? Text(label) : std::string();
+        }
     }
     return {};
 }
@@ -292,8 +295,7 @@ void PageScriptKeyBase::OnButtonAdd() {
 void PageScriptKeyBase::OnButtonInsert() {
     const int choice = m_choiceList->currentRow();
     const int at = m_responseList->currentRow();
-    if (choice < 0 || m_choiceList->selectedItems().isEmpty() || at < 0 ||
-        m_responseList->selectedItems().isEmpty()) {
+    if (choice < 0 || m_choiceList->selectedItems().isEmpty() || at < 0 || m_responseList->selectedItems().isEmpty()) {
         Message(m_msg20);
         return;
     }
@@ -328,27 +330,27 @@ void PageScriptKeyBase::OnDblclkResponseList() {
     StoreFreeText();
     const Entry& entry = m_entries[static_cast<std::size_t>(at)];
     switch (entry.kind) {
-    case Entry::Kind::Text:
-        m_grid->hide();
-        m_label->show();
-        m_edit->show();
-        m_editEntry = entry.serial;
-        m_edit->setText(Show(entry.freeText));
-        m_edit->setFocus();
-        break;
-    case Entry::Kind::Column:
-        m_grid->show();
-        m_label->hide();
-        m_edit->hide();
-        m_editEntry = 0;
-        m_grid->setFocus();
-        break;
-    case Entry::Kind::Variable:
-        m_grid->hide();
-        m_label->hide();
-        m_edit->hide();
-        m_editEntry = 0;
-        break;
+        case Entry::Kind::Text:
+            m_grid->hide();
+            m_label->show();
+            m_edit->show();
+            m_editEntry = entry.serial;
+            m_edit->setText(Show(entry.freeText));
+            m_edit->setFocus();
+            break;
+        case Entry::Kind::Column:
+            m_grid->show();
+            m_label->hide();
+            m_edit->hide();
+            m_editEntry = 0;
+            m_grid->setFocus();
+            break;
+        case Entry::Kind::Variable:
+            m_grid->hide();
+            m_label->hide();
+            m_edit->hide();
+            m_editEntry = 0;
+            break;
     }
 }
 
@@ -374,13 +376,16 @@ void PageScriptKeyBase::OnGridCellSelected(int row, int column) {
 
 bool PageScriptKeyBase::WriteKey(ScriptSectionSettings& settings) {
     switch (GetKey()) {
-    case Key::Pause:
-        // Not validated: a text that is no number is a pause of 0.
-        settings.SetPause(platform::AtoI(Bytes(m_edit->text()).c_str()));
-        return true;
-    case Key::Correct: return WriteCorrect(settings);
-    case Key::ResponseFormat: return WriteResponseFormat(settings);
-    case Key::None: return true;
+        case Key::Pause:
+            // Not validated: a text that is no number is a pause of 0.
+            settings.SetPause(platform::AtoI(Bytes(m_edit->text()).c_str()));
+            return true;
+        case Key::Correct:
+            return WriteCorrect(settings);
+        case Key::ResponseFormat:
+            return WriteResponseFormat(settings);
+        case Key::None:
+            return true;
     }
     return true;
 }
@@ -416,26 +421,26 @@ bool PageScriptKeyBase::WriteResponseFormat(ScriptSectionSettings& settings) {
     std::vector<std::string> fields;
     for (const Entry& entry : m_entries) {
         switch (entry.kind) {
-        case Entry::Kind::Text:
-            if (!entry.freeText.empty()) fields.push_back(entry.freeText);
-            break;
-        case Entry::Kind::Variable: {
-            const char* name = m_table.GetRowName(GetKeyId(), entry.row);
-            if (name && *name) fields.push_back(name);
-            break;
-        }
-        case Entry::Kind::Column: {
-            const std::string& r = entry.reference;
-            std::string field;
-            for (int n = 1; n <= m_columnCount && field.empty(); ++n)
-                if (r == ColumnLabel(n)) field = ColumnRef(n);
-            for (int n = 1; n <= m_columnCount && field.empty(); ++n)
-                if (r == m_fieldNames[static_cast<std::size_t>(n - 1)] && !r.empty()) field = ColumnRef(r);
-            for (int n = 1; n <= m_columnCount && field.empty(); ++n)
-                if (r == std::to_string(n)) field = ColumnRef(n);
-            if (!field.empty()) fields.push_back(field);
-            break;
-        }
+            case Entry::Kind::Text:
+                if (!entry.freeText.empty()) fields.push_back(entry.freeText);
+                break;
+            case Entry::Kind::Variable: {
+                const char* name = m_table.GetRowName(GetKeyId(), entry.row);
+                if (name && *name) fields.push_back(name);
+                break;
+            }
+            case Entry::Kind::Column: {
+                const std::string& r = entry.reference;
+                std::string field;
+                for (int n = 1; n <= m_columnCount && field.empty(); ++n)
+                    if (r == ColumnLabel(n)) field = ColumnRef(n);
+                for (int n = 1; n <= m_columnCount && field.empty(); ++n)
+                    if (r == m_fieldNames[static_cast<std::size_t>(n - 1)] && !r.empty()) field = ColumnRef(r);
+                for (int n = 1; n <= m_columnCount && field.empty(); ++n)
+                    if (r == std::to_string(n)) field = ColumnRef(n);
+                if (!field.empty()) fields.push_back(field);
+                break;
+            }
         }
     }
     settings.SetResponseFormatFields(fields);

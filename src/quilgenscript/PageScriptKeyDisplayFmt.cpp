@@ -123,11 +123,16 @@ PageScriptKeyDisplayFmt::~PageScriptKeyDisplayFmt() = default;
 
 PageScriptKeyDisplayFmt::Key PageScriptKeyDisplayFmt::GetKey() const {
     switch (FindKeyByTitle({"IDS_RADIOINSTRUCTION", "IDS_RADIOFINALMESSAGE", "IDS_RADIOTEXT", "IDS_RADIOIMAGE"})) {
-    case 0: return Key::Instruction;
-    case 1: return Key::FinalMessage;
-    case 2: return Key::Text;
-    case 3: return Key::Image;
-    default: return Key::None;
+        case 0:
+            return Key::Instruction;
+        case 1:
+            return Key::FinalMessage;
+        case 2:
+            return Key::Text;
+        case 3:
+            return Key::Image;
+        default:
+            return Key::None;
     }
 }
 
@@ -135,8 +140,8 @@ void PageScriptKeyDisplayFmt::OnInitDialog() {
     const Key key = GetKey();
     if (key == Key::Instruction || key == Key::FinalMessage) {
         // What the key holds; the rest keeps the page's starting values.
-        const ScriptKeyDisplayFmt* format = key == Key::Instruction ? Settings().GetInstructionFormatKey()
-                                                                    : Settings().GetFinalMessageFormatKey();
+        const ScriptKeyDisplayFmt* format =
+            key == Key::Instruction ? Settings().GetInstructionFormatKey() : Settings().GetFinalMessageFormatKey();
         format->GetFile(m_file);
         format->GetPosition(m_position);
         format->GetBkColor(m_bkColor);
@@ -198,17 +203,22 @@ bool PageScriptKeyDisplayFmt::WriteKey(ScriptSectionSettings& settings) {
     m_file = Bytes(m_fileEdit->text());
     const int source = GetGroupNumber() != 0 ? SOURCE_GROUP : SOURCE_COMMON;
     switch (GetKey()) {
-    case Key::Instruction:
-        settings.SetInstructionFormat(m_file.c_str(), m_position, m_bkColor, m_txtColor, m_font.c_str(), m_size,
-                                      source);
-        break;
-    case Key::FinalMessage:
-        settings.SetFinalMessageFormat(m_file.c_str(), m_position, m_bkColor, m_txtColor, m_font.c_str(), m_size,
-                                       source);
-        break;
-    case Key::Text: settings.SetTextFormat(m_position, m_bkColor, m_txtColor, m_font.c_str(), m_size, source); break;
-    case Key::Image: settings.SetImageFormat(m_position, m_bkColor, source); break;
-    case Key::None: break;
+        case Key::Instruction:
+            settings.SetInstructionFormat(m_file.c_str(), m_position, m_bkColor, m_txtColor, m_font.c_str(), m_size,
+                                          source);
+            break;
+        case Key::FinalMessage:
+            settings.SetFinalMessageFormat(m_file.c_str(), m_position, m_bkColor, m_txtColor, m_font.c_str(), m_size,
+                                           source);
+            break;
+        case Key::Text:
+            settings.SetTextFormat(m_position, m_bkColor, m_txtColor, m_font.c_str(), m_size, source);
+            break;
+        case Key::Image:
+            settings.SetImageFormat(m_position, m_bkColor, source);
+            break;
+        case Key::None:
+            break;
     }
     return true;
 }

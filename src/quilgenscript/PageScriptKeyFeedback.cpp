@@ -61,10 +61,14 @@ int PageScriptKeyFeedback::KeyId() const {
 
 ScriptKeyFeedback* PageScriptKeyFeedback::KeyOf(ScriptSectionSettings& settings) const {
     switch (KeyId()) {
-    case 8: return settings.GetTextFeedbackKey();
-    case 9: return settings.GetDisplayFeedbackKey();
-    case 10: return settings.GetSoundFeedbackKey();
-    default: return nullptr;
+        case 8:
+            return settings.GetTextFeedbackKey();
+        case 9:
+            return settings.GetDisplayFeedbackKey();
+        case 10:
+            return settings.GetSoundFeedbackKey();
+        default:
+            return nullptr;
     }
 }
 

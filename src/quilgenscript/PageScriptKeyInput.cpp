@@ -61,9 +61,7 @@ void PageScriptKeyInput::ShowList(int selected) {
     if (selected >= 0) m_list->setCurrentRow(selected);
 }
 
-void PageScriptKeyInput::OnButtonAddChoice() {
-    ShowList(m_categories.AddChoice(Bytes(m_choice->text())));
-}
+void PageScriptKeyInput::OnButtonAddChoice() { ShowList(m_categories.AddChoice(Bytes(m_choice->text()))); }
 
 void PageScriptKeyInput::OnButtonDeleteChoice() {
     QListWidgetItem* item = m_list->currentItem();

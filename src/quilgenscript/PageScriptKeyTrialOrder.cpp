@@ -93,8 +93,7 @@ PageScriptKeyTrialOrder::PageScriptKeyTrialOrder(ScriptBase* script, int pageCou
     Exclusive(this, {m_sequence[0], m_sequence[1], m_sequence[2]});
     connect(m_all, &QRadioButton::clicked, this, &PageScriptKeyTrialOrder::OnRadioAllTrials);
     connect(m_selection, &QRadioButton::clicked, this, &PageScriptKeyTrialOrder::OnRadioSelection);
-    for (int s = 0; s < 3; ++s)
-        connect(m_sequence[s], &QRadioButton::clicked, this, [this, s] { OnRadioSequence(s); });
+    for (int s = 0; s < 3; ++s) connect(m_sequence[s], &QRadioButton::clicked, this, [this, s] { OnRadioSequence(s); });
     connect(m_randomButton, &QPushButton::clicked, this, &PageScriptKeyTrialOrder::OnButtonRandom);
 }
 
@@ -107,9 +106,12 @@ bool PageScriptKeyTrialOrder::IsTraining() const {
 
 ScriptKeyTrialOrder* PageScriptKeyTrialOrder::KeyOf(ScriptSectionSettings& settings) const {
     switch (FindKeyByTitle({"IDS_RADIOTRIALORDER", "IDS_RADIOTRAININGORDER"})) {
-    case 0: return settings.GetTrialOrderKey();
-    case 1: return settings.GetTrainingOrderKey();
-    default: return nullptr;
+        case 0:
+            return settings.GetTrialOrderKey();
+        case 1:
+            return settings.GetTrainingOrderKey();
+        default:
+            return nullptr;
     }
 }
 
@@ -134,8 +136,8 @@ void PageScriptKeyTrialOrder::UpdateData(bool read) {
     Check(m_all->group(), m_choice.block == TrialOrderChoice::kAllTrials   ? m_all
                           : m_choice.block == TrialOrderChoice::kSelection ? m_selection
                                                                            : nullptr);
-    Check(m_sequence[0]->group(), m_choice.sequence >= 0 && m_choice.sequence < 3 ? m_sequence[m_choice.sequence]
-                                                                                   : nullptr);
+    Check(m_sequence[0]->group(),
+          m_choice.sequence >= 0 && m_choice.sequence < 3 ? m_sequence[m_choice.sequence] : nullptr);
     m_min->setText(QString::number(m_choice.min));
     m_max->setText(QString::number(m_choice.max));
     m_list->setText(Show(m_choice.list));
@@ -185,12 +187,23 @@ bool PageScriptKeyTrialOrder::WriteKey(ScriptSectionSettings& settings) {
     count += std::to_string(m_choice.trialCount);
     count += '.';
     switch (refusal) {
-    case R::None: break;
-    case R::CaptureData: Warn(Text("IDS_MSG_CAPTURE_DATA"), false); break;
-    case R::MinNotBelowMax: Warn(Text("IDS_MSG3"), true); break;
-    case R::MaxOutside: Warn(Text("IDS_MSG4") + count, false); break;
-    case R::MinOutside: Warn(Text("IDS_MSG5") + count, false); break;
-    case R::ListAboveCount: Warn(Text("IDS_MSG6") + count, true); break;
+        case R::None:
+            break;
+        case R::CaptureData:
+            Warn(Text("IDS_MSG_CAPTURE_DATA"), false);
+            break;
+        case R::MinNotBelowMax:
+            Warn(Text("IDS_MSG3"), true);
+            break;
+        case R::MaxOutside:
+            Warn(Text("IDS_MSG4") + count, false);
+            break;
+        case R::MinOutside:
+            Warn(Text("IDS_MSG5") + count, false);
+            break;
+        case R::ListAboveCount:
+            Warn(Text("IDS_MSG6") + count, true);
+            break;
     }
     if (refusal != R::None) {
         if (refusal == R::MinNotBelowMax || refusal == R::MinOutside) m_min->setFocus();
@@ -206,8 +219,7 @@ bool PageScriptKeyTrialOrder::WriteKey(ScriptSectionSettings& settings) {
     if (key->GetParamCount() > 1 && m_choice.sequence != TrialOrderChoice::kNoSequence &&
         platform::GetPrompt().Show(QCoreApplication::applicationName().toStdString(),
                                    platform::DecodeForDisplay(Text("IDS_MSG_ORDER_BLOCKS")),
-                                   platform::PromptButtons::YesNo,
-                                   platform::PromptIcon::Question) != platform::IDYES)
+                                   platform::PromptButtons::YesNo, platform::PromptIcon::Question) != platform::IDYES)
         return true;
     m_choice.Write(*key);
     return true;

@@ -11,8 +11,8 @@
 #include "SettingDisplay.h"
 #include "TextCodec.h"
 
-SettingPage::SettingPage(ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber,
-                         int templateId, int titleControlId, QWidget* parent)
+SettingPage::SettingPage(ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber, int templateId,
+                         int titleControlId, QWidget* parent)
     : QWizardPage(parent),
       m_keyId(keyId),
       m_lastPage(pageIndex == pageCount),

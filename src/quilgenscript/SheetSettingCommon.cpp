@@ -17,18 +17,22 @@ namespace {
 
 std::map<int, SheetSettingCommon::PageFactory>& Factories() {
     static std::map<int, SheetSettingCommon::PageFactory> factories{
-        {PAGE_TYPE_BASE, [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
+        {PAGE_TYPE_BASE,
+         [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
              return static_cast<SettingPage*>(new PageScriptKeyBase(script, pageCount, pageIndex, keyId, groupNumber));
          }},
-        {PAGE_TYPE_TRIAL_ORDER, [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
+        {PAGE_TYPE_TRIAL_ORDER,
+         [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
              return static_cast<SettingPage*>(
                  new PageScriptKeyTrialOrder(script, pageCount, pageIndex, keyId, groupNumber));
          }},
-        {PAGE_TYPE_DISPLAY_FMT, [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
+        {PAGE_TYPE_DISPLAY_FMT,
+         [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
              return static_cast<SettingPage*>(
                  new PageScriptKeyDisplayFmt(script, pageCount, pageIndex, keyId, groupNumber));
          }},
-        {PAGE_TYPE_INPUT, [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
+        {PAGE_TYPE_INPUT,
+         [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
              return static_cast<SettingPage*>(new PageScriptKeyInput(script, pageCount, pageIndex, keyId, groupNumber));
          }},
         {PAGE_TYPE_FEEDBACK, [](ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber) {
@@ -44,8 +48,8 @@ void SheetSettingCommon::RegisterPageType(int pageType, PageFactory factory) {
     Factories()[pageType] = std::move(factory);
 }
 
-SettingPage* SheetSettingCommon::CreatePage(int pageType, ScriptBase* script, int pageCount, int pageIndex,
-                                            int keyId, int groupNumber) {
+SettingPage* SheetSettingCommon::CreatePage(int pageType, ScriptBase* script, int pageCount, int pageIndex, int keyId,
+                                            int groupNumber) {
     const auto found = Factories().find(pageType);
     if (found == Factories().end() || !found->second) return nullptr;
     return found->second(script, pageCount, pageIndex, keyId, groupNumber);

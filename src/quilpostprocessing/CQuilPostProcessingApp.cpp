@@ -20,13 +20,11 @@
 #include "SystemAppVersion.h"
 
 CQuilPostProcessingApp::CQuilPostProcessingApp(bool installPrompt) {
-    if (installPrompt)
-        m_prompt = std::make_unique<QtPrompt>();
+    if (installPrompt) m_prompt = std::make_unique<QtPrompt>();
 }
 
 CQuilPostProcessingApp::~CQuilPostProcessingApp() {
-    if (m_frame)
-        m_frame->removeEventFilter(this);
+    if (m_frame) m_frame->removeEventFilter(this);
     m_frame.reset();
     m_document.reset();
     // The settings object lives as long as the application that made it.
@@ -58,8 +56,7 @@ bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>&) {
     QObject::disconnect(open, &QAction::triggered, nullptr, nullptr);
     connect(open, &QAction::triggered, this, [this] { OnFileOpen(); });
     // The list has no file: a save would only write an empty one.
-    for (int id : {CMainFrame::ID_FILE_SAVE, CMainFrame::ID_FILE_SAVE_AS})
-        m_frame->GetCommand(id)->setEnabled(false);
+    for (int id : {CMainFrame::ID_FILE_SAVE, CMainFrame::ID_FILE_SAVE_AS}) m_frame->GetCommand(id)->setEnabled(false);
 
     auto* concatenate = new QAction(QString::fromUtf8("Concatenate"), m_frame.get());
     concatenate->setObjectName(QString("c%1").arg(ID_CONCATENATE));
@@ -72,9 +69,8 @@ bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>&) {
     QAction* about = m_frame->GetCommand(CMainFrame::ID_APP_ABOUT);
     bar->insertAction(about, concatenate);
     bar->insertSeparator(about);
-    connect(m_view, &CQuilPostProcessingView::listChanged, concatenate, [concatenate](int count) {
-        concatenate->setEnabled(count != 0);
-    });
+    connect(m_view, &CQuilPostProcessingView::listChanged, concatenate,
+            [concatenate](int count) { concatenate->setEnabled(count != 0); });
 
     auto* manual = new QAction(QString::fromUtf8("&Manuel"), m_frame.get());
     manual->setObjectName(QString("c%1").arg(ID_HELP_MANUAL));
@@ -90,22 +86,19 @@ bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>&) {
     });
     m_frame->installEventFilter(this);
 
-    if (!m_document->NewDocument())
-        return false;
+    if (!m_document->NewDocument()) return false;
     m_frame->show();
     m_frame->FitToView();
     return true;
 }
 
 void CQuilPostProcessingApp::OnFileOpen() {
-    if (!m_frame || !m_document)
-        return;
+    if (!m_frame || !m_document) return;
     m_document->OnFileOpen();
 }
 
 void CQuilPostProcessingApp::OnConcatenate() {
-    if (!m_document)
-        return;
+    if (!m_document) return;
     m_document->GetDoc().OnConcatenate();
 }
 
@@ -128,7 +121,8 @@ bool CQuilPostProcessingApp::eventFilter(QObject* watched, QEvent* event) {
 int QuilPostProcessingMain(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("Usage: %s\nJoins response files, line by line, into one text file.\n", CQuilPostProcessingApp::TITLE);
+            std::printf("Usage: %s\nJoins response files, line by line, into one text file.\n",
+                        CQuilPostProcessingApp::TITLE);
             return 0;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
@@ -144,7 +138,6 @@ int QuilPostProcessingMain(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(true);
     std::vector<std::string> args(argv + 1, argv + argc);
     CQuilPostProcessingApp app;
-    if (!app.InitInstance(args))
-        return 1;
+    if (!app.InitInstance(args)) return 1;
     return QApplication::exec();
 }

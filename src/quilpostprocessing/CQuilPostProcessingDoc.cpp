@@ -18,35 +18,29 @@ bool CQuilPostProcessingDoc::AddFile(const char* path) {
 void CQuilPostProcessingDoc::AddChosenFiles(const std::vector<std::string>& paths) {
     std::string last;
     for (const std::string& path : paths) {
-        if (path.empty())
-            continue;
+        if (path.empty()) continue;
         AddFile(path.c_str());
         last = path;
     }
-    if (last.empty())
-        return;
+    if (last.empty()) return;
     PackageConfig config;
     config.SetDirResponse(LibPath(last.c_str()).GetDirectory().c_str(), true);
 }
 
 void CQuilPostProcessingDoc::OnConcatenate() {
-    if (!m_chooseOutput)
-        return;
+    if (!m_chooseOutput) return;
     std::optional<std::string> output = m_chooseOutput();
-    if (!output)
-        return;
+    if (!output) return;
     m_postProcess.Concatenate(output->c_str());
     m_listChanged = false;
 }
 
 void CQuilPostProcessingDoc::PromptConcatenate() {
-    if (!m_listChanged)
-        return;
+    if (!m_listChanged) return;
     std::string question = LibResourceString::GetInstance()->GetString("IDS_DO_YOU_WANT_TO_SAVE_YOUR_WORK");
     int answer = platform::GetPrompt().Show(ZandrelPostProcess::APPLICATION_TITLE, question,
                                             platform::PromptButtons::YesNo, platform::PromptIcon::None);
-    if (answer == platform::IDYES)
-        OnConcatenate();
+    if (answer == platform::IDYES) OnConcatenate();
 }
 
 bool CQuilPostProcessingDoc::OnNewDocument() {

@@ -12,8 +12,7 @@ PostProcessingDocument::PostProcessingDocument(QObject* parent) : DocumentBase(p
         request.defaultExtension = "txt";
         request.overwritePrompt = true;
         std::vector<std::string> paths;
-        if (!GetFileChooser().Choose(request, paths) || paths.empty())
-            return std::nullopt;
+        if (!GetFileChooser().Choose(request, paths) || paths.empty()) return std::nullopt;
         return paths.front();
     });
 }
@@ -28,8 +27,7 @@ void PostProcessingDocument::OnFileOpen() {
     request.filter = "Responses Files (*.rsp)";
     request.defaultExtension = "rsp";
     std::vector<std::string> paths;
-    if (!GetFileChooser().Choose(request, paths))
-        return;
+    if (!GetFileChooser().Choose(request, paths)) return;
     m_doc.AddChosenFiles(paths);
     emit documentChanged();
 }

@@ -17,8 +17,7 @@
 #include "SystemAppVersion.h"
 
 CQuilStringTableApp::CQuilStringTableApp(bool installPrompt) {
-    if (installPrompt)
-        m_prompt = std::make_unique<QtPrompt>();
+    if (installPrompt) m_prompt = std::make_unique<QtPrompt>();
 }
 
 CQuilStringTableApp::~CQuilStringTableApp() {
@@ -49,8 +48,7 @@ bool CQuilStringTableApp::InitInstance(const std::vector<std::string>& args) {
     m_frame->SetView(m_view);
     m_frame->SetAboutHandler([this] { OnAppAbout(); });
     // A language file is written key by key, never as a whole document.
-    for (int id : {CMainFrame::ID_FILE_SAVE, CMainFrame::ID_FILE_SAVE_AS})
-        m_frame->GetCommand(id)->setEnabled(false);
+    for (int id : {CMainFrame::ID_FILE_SAVE, CMainFrame::ID_FILE_SAVE_AS}) m_frame->GetCommand(id)->setEnabled(false);
 
     QAction* about = m_frame->GetCommand(CMainFrame::ID_APP_ABOUT);
     auto* manual = new QAction(QString::fromUtf8("&Manuel"), m_frame.get());
@@ -67,8 +65,7 @@ bool CQuilStringTableApp::InitInstance(const std::vector<std::string>& args) {
 
     // A file named on the command line only names the window, as Open does.
     const bool started = args.empty() ? m_document->NewDocument() : m_document->OpenDocumentFile(args.front(), false);
-    if (!started)
-        return false;
+    if (!started) return false;
     m_frame->show();
     m_frame->FitToView();
     return true;
@@ -102,10 +99,8 @@ int QuilStringTableMain(int argc, char** argv) {
     QApplication application(qtArgc, qtArgv);
     QApplication::setQuitOnLastWindowClosed(true);
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty() && args.front() == "--")
-        args.erase(args.begin());
+    if (!args.empty() && args.front() == "--") args.erase(args.begin());
     CQuilStringTableApp app;
-    if (!app.InitInstance(args))
-        return 1;
+    if (!app.InitInstance(args)) return 1;
     return QApplication::exec();
 }

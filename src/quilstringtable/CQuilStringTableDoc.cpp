@@ -28,8 +28,7 @@ bool CQuilStringTableDoc::ValidateTranslation(const std::string& typed, const ch
 }
 
 void CQuilStringTableDoc::StampIfChanged() {
-    if (m_changed)
-        m_table.WriteVersion();
+    if (m_changed) m_table.WriteVersion();
     m_changed = false;
 }
 
@@ -40,11 +39,11 @@ bool CQuilStringTableDoc::OnNewDocument() {
     }
     StampIfChanged();
     NEW_COUNTRY country;
-    if (!m_newCountryDialog || !m_newCountryDialog(country))
-        return true;
-    int answer = platform::GetPrompt().Show(
-        StringTable::APPLICATION_TITLE, "Are you sure you want to create resources for country [" + country.code + "] ?",
-        platform::PromptButtons::YesNo, platform::PromptIcon::Question);
+    if (!m_newCountryDialog || !m_newCountryDialog(country)) return true;
+    int answer =
+        platform::GetPrompt().Show(StringTable::APPLICATION_TITLE,
+                                   "Are you sure you want to create resources for country [" + country.code + "] ?",
+                                   platform::PromptButtons::YesNo, platform::PromptIcon::Question);
     if (answer == platform::IDYES)
         m_table.CreateCountry(country.code.c_str(), country.language.c_str(), country.authors.c_str());
     return true;
@@ -59,11 +58,9 @@ std::string CQuilStringTableDoc::RefusedCharacterText(const std::string& charact
 
 std::string CQuilStringTableDoc::CaptionOfKey(const std::string& key) {
     std::string caption = key;
-    for (size_t at = caption.find("IDS_"); at != std::string::npos; at = caption.find("IDS_", at))
-        caption.erase(at, 4);
+    for (size_t at = caption.find("IDS_"); at != std::string::npos; at = caption.find("IDS_", at)) caption.erase(at, 4);
     for (char& c : caption) {
-        if (c == '_')
-            c = ' ';
+        if (c == '_') c = ' ';
     }
     return caption;
 }

@@ -103,8 +103,7 @@ void CQuilStringTableView::OnInitialUpdate() {
     m_comboLanguage->clear();
     const int count = m_config.ScanLanguageFiles();
     QStringList codes;
-    for (int i = 0; i < count; ++i)
-        codes << QString::fromStdString(m_config.GetLanguageCode(i));
+    for (int i = 0; i < count; ++i) codes << QString::fromStdString(m_config.GetLanguageCode(i));
     codes.sort();
     m_comboLanguage->addItems(codes);
     m_language = m_config.GetLanguage();
@@ -115,8 +114,7 @@ void CQuilStringTableView::ChangeLanguage(const std::string& code) {
     // A pending stamp goes into the file being left.
     m_document->StampIfChanged();
     m_language = code;
-    if (!m_config.SetLanguage(code.c_str()))
-        m_language = m_config.GetLanguage();
+    if (!m_config.SetLanguage(code.c_str())) m_language = m_config.GetLanguage();
     RefreshTexts();
     ClearKeyFields();
     m_grid->SetRowCount(0);
@@ -124,7 +122,8 @@ void CQuilStringTableView::ChangeLanguage(const std::string& code) {
 }
 
 void CQuilStringTableView::RefreshTexts() {
-    m_listSections->setHeaderLabels({Shown(m_strings->GetString("IDS_SECTION")), Shown(m_strings->GetString("IDS_TITLE"))});
+    m_listSections->setHeaderLabels(
+        {Shown(m_strings->GetString("IDS_SECTION")), Shown(m_strings->GetString("IDS_TITLE"))});
     m_listSections->headerItem()->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
     FillSectionList();
 }
@@ -144,15 +143,13 @@ void CQuilStringTableView::FillSectionList() {
 
 std::string CQuilStringTableView::GetSelectedSection() const {
     const QList<QTreeWidgetItem*> selected = m_listSections->selectedItems();
-    if (selected.isEmpty())
-        return std::string();
+    if (selected.isEmpty()) return std::string();
     return selected.front()->data(0, Qt::UserRole).toByteArray().toStdString();
 }
 
 void CQuilStringTableView::OnItemchangedSections() {
     const std::string section = GetSelectedSection();
-    if (section.empty())
-        return;
+    if (section.empty()) return;
     ClearKeyFields();
     FillKeyGrid(section);
 }
@@ -184,15 +181,13 @@ void CQuilStringTableView::OnSelchangedGrid(int row) {
     ClearKeyFields();
     m_selectedRow = -1;
     const std::string section = GetSelectedSection();
-    if (section.empty() || row < 0)
-        return;
+    if (section.empty() || row < 0) return;
     m_selectedRow = row;
     m_key = m_grid->GetItemText(row, 0).toStdString();
     m_caption->setText(Shown(CQuilStringTableDoc::CaptionOfKey(m_key)));
     m_referenceText->setText(Shown(m_document->GetReferenceText(m_key.c_str(), section.c_str())));
     std::string translation = m_document->GetCurrentText(m_key.c_str(), section.c_str());
-    if (!translation.empty() && translation[0] == '@')
-        translation.clear();
+    if (!translation.empty() && translation[0] == '@') translation.clear();
     m_editTranslation->setText(Shown(translation));
     m_editTranslation->setReadOnly(false);
 }
@@ -202,8 +197,7 @@ void CQuilStringTableView::OnChangeTranslation() { m_buttonValidate->setEnabled(
 void CQuilStringTableView::OnValidate() {
     const std::string section = GetSelectedSection();
     const QString typed = m_editTranslation->text();
-    if (!m_document->ValidateTranslation(typed.toStdString(), m_key.c_str(), section.c_str()))
-        return;
+    if (!m_document->ValidateTranslation(typed.toStdString(), m_key.c_str(), section.c_str())) return;
     m_grid->SetItemText(m_selectedRow, 1, typed);
     m_grid->resizeRowsToContents();
     m_buttonValidate->setEnabled(false);
@@ -221,8 +215,7 @@ void CQuilStringTableView::FitColumns(int gridWidth) {
     const int client = gridWidth - 2 * m_grid->frameWidth() - (bar && bar->isVisible() ? bar->width() : 0);
     const int widths[] = {KEY_COLUMN_WIDTH, TEXT_COLUMN_WIDTH};
     const int spare = std::max(0, client - KEY_COLUMN_WIDTH - TEXT_COLUMN_WIDTH);
-    for (int c = 0; c < 2; ++c)
-        m_grid->SetColumnWidth(c, widths[c] + spare / 2 + (c < spare % 2 ? 1 : 0));
+    for (int c = 0; c < 2; ++c) m_grid->SetColumnWidth(c, widths[c] + spare / 2 + (c < spare % 2 ? 1 : 0));
 }
 
 bool CQuilStringTableView::eventFilter(QObject* watched, QEvent* event) {

@@ -17,7 +17,7 @@ void Box(const std::string& text, platform::PromptIcon icon) {
 
 STAMP_DATE LocalToday() {
     std::time_t now = std::time(nullptr);
-    std::tm local {};
+    std::tm local{};
     ::localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
@@ -30,8 +30,7 @@ StringTable::StringTable() {
     m_version = [this]() -> std::optional<std::string> {
         // The program file named after the program: this program itself.
         SystemAppVersion version((m_config.GetProgramDirectory() + APPLICATION_TITLE).c_str());
-        if (!version.IsValid())
-            return std::nullopt;
+        if (!version.IsValid()) return std::nullopt;
         return version.GetProductVersion(4);
     };
     Init();
@@ -58,14 +57,12 @@ bool StringTable::Init() {
     }
     m_sections.clear();
     m_reference->ReadSectionNames();
-    for (int i = 0; i < m_reference->GetSectionCount(); ++i)
-        m_sections.push_back(m_reference->GetSectionName(i));
+    for (int i = 0; i < m_reference->GetSectionCount(); ++i) m_sections.push_back(m_reference->GetSectionName(i));
     return true;
 }
 
 std::string StringTable::GetSectionName(int index) const {
-    if (index < 0 || index >= GetSectionCount())
-        return std::string();
+    if (index < 0 || index >= GetSectionCount()) return std::string();
     return m_sections[static_cast<size_t>(index)];
 }
 
@@ -93,8 +90,7 @@ std::string StringTable::GetCurrentText(const char* key, const char* section) co
 }
 
 bool StringTable::WriteString(const char* text, const char* key, const char* section) {
-    if (section == nullptr || *section == '\0' || key == nullptr || *key == '\0')
-        return false;
+    if (section == nullptr || *section == '\0' || key == nullptr || *key == '\0') return false;
     return m_current->SetString(text ? text : "", key, section);
 }
 
@@ -137,25 +133,20 @@ bool StringTable::CreateCountry(const char* code, const char* language, const ch
     }
     // The stamp belongs to the new file: without the switch it would go into
     // the language being left.
-    if (!m_config.SetLanguage(wanted.c_str()))
-        return false;
+    if (!m_config.SetLanguage(wanted.c_str())) return false;
     return WriteVersion();
 }
 
 void StringTable::SetStampSource(std::function<std::optional<std::string>()> version,
                                  std::function<STAMP_DATE()> today) {
-    if (version)
-        m_version = std::move(version);
-    if (today)
-        m_today = std::move(today);
+    if (version) m_version = std::move(version);
+    if (today) m_today = std::move(today);
 }
 
 bool StringTable::IsCountryCode(const std::string& code) {
-    if (code.size() != 3)
-        return false;
+    if (code.size() != 3) return false;
     for (char c : code) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
     }
     return true;
 }

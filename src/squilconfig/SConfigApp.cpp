@@ -98,8 +98,8 @@ void SConfigApp::AddProgramCommands() {
     // The form has nothing to print.
     if (QAction* print = frame->GetCommand(CMainFrame::ID_FILE_PRINT)) print->setVisible(false);
     QMenu* fileMenu = frame->GetFileMenu();
-    QAction* editAsText = frame->AddCommand(fileMenu, SConfigMainFrm::ID_EDIT_AS_TEXT,
-                                            QStringLiteral("Edit as text"), QKeySequence());
+    QAction* editAsText =
+        frame->AddCommand(fileMenu, SConfigMainFrm::ID_EDIT_AS_TEXT, QStringLiteral("Edit as text"), QKeySequence());
     // Placed after Save As, where the other commands on the file stand.
     if (QAction* saveAs = frame->GetCommand(CMainFrame::ID_FILE_SAVE_AS)) {
         fileMenu->removeAction(editAsText);
@@ -108,9 +108,11 @@ void SConfigApp::AddProgramCommands() {
         fileMenu->insertAction(at + 1 < actions.size() ? actions[at + 1] : nullptr, editAsText);
     }
     connect(editAsText, &QAction::triggered, doc, &SConfigDoc::OnEditAsText);
-    connect(fileMenu, &QMenu::aboutToShow, editAsText, [editAsText, doc] { editAsText->setEnabled(doc->CanEditAsText()); });
+    connect(fileMenu, &QMenu::aboutToShow, editAsText,
+            [editAsText, doc] { editAsText->setEnabled(doc->CanEditAsText()); });
     editAsText->setEnabled(doc->CanEditAsText());
-    connect(doc, &DocumentBase::titleChanged, editAsText, [editAsText, doc] { editAsText->setEnabled(doc->CanEditAsText()); });
+    connect(doc, &DocumentBase::titleChanged, editAsText,
+            [editAsText, doc] { editAsText->setEnabled(doc->CanEditAsText()); });
 
     QMenu* editMenu = frame->GetEditMenu();
     editMenu->addSeparator();
@@ -122,8 +124,8 @@ void SConfigApp::AddProgramCommands() {
             &QAction::triggered, view, &SConfigView::OnEditReplace);
 
     QMenu* helpMenu = frame->GetHelpMenu();
-    QAction* help = frame->AddCommand(helpMenu, SConfigMainFrm::ID_HELP, QString::fromUtf8("&Manuel"),
-                                      QKeySequence(Qt::Key_F1));
+    QAction* help =
+        frame->AddCommand(helpMenu, SConfigMainFrm::ID_HELP, QString::fromUtf8("&Manuel"), QKeySequence(Qt::Key_F1));
     if (!helpMenu->actions().isEmpty() && helpMenu->actions().first() != help) {
         helpMenu->removeAction(help);
         helpMenu->insertAction(helpMenu->actions().first(), help);
@@ -150,9 +152,10 @@ int SQuilConfigMain(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     if (!args.empty() && (args[0] == "--help" || args[0] == "--version")) {
         if (args[0] == "--help") {
-            std::printf("Usage: %s [--] [configuration.scg]\n"
-                        "Keeps the lab's subjects and scripts and starts a run of SZandrelExperiment.\n",
-                        SConfigApp::PROGRAM_NAME);
+            std::printf(
+                "Usage: %s [--] [configuration.scg]\n"
+                "Keeps the lab's subjects and scripts and starts a run of SZandrelExperiment.\n",
+                SConfigApp::PROGRAM_NAME);
         } else {
             SystemAppVersion version((platform::ProgramFolder() + SConfigApp::PROGRAM_NAME).c_str());
             std::printf("%s %s\n", SConfigApp::PROGRAM_NAME, version.GetProductVersion(4).c_str());

@@ -67,9 +67,7 @@ FileChooserRequest SConfigDoc::SaveAsRequest() const {
     return request;
 }
 
-bool SConfigDoc::CanEditAsText() const {
-    return !GetPathName().empty() && ::access(GetPathName().c_str(), R_OK) == 0;
-}
+bool SConfigDoc::CanEditAsText() const { return !GetPathName().empty() && ::access(GetPathName().c_str(), R_OK) == 0; }
 
 void SConfigDoc::OnEditAsText() {
     if (IsModified()) {

@@ -68,11 +68,16 @@ public:
     }
     const std::string& Field(int column) const {
         switch (column) {
-        case 0: return record.code;
-        case 1: return record.group;
-        case 2: return record.firstName;
-        case 3: return record.lastName;
-        default: return record.info;
+            case 0:
+                return record.code;
+            case 1:
+                return record.group;
+            case 2:
+                return record.firstName;
+            case 3:
+                return record.lastName;
+            default:
+                return record.info;
         }
     }
     STRUCTSUBJECT record;
@@ -88,9 +93,12 @@ public:
     }
     const std::string& Field(int column) const {
         switch (column) {
-        case 0: return record.name;
-        case 1: return record.dirStimuli;
-        default: return record.dirResponse;
+            case 0:
+                return record.name;
+            case 1:
+                return record.dirStimuli;
+            default:
+                return record.dirResponse;
         }
     }
     STRUCTSCRIPT record;
@@ -287,7 +295,8 @@ void SConfigView::BuildForm() {
         list->setUniformRowHeights(true);
         list->header()->setSectionsClickable(true);
         list->header()->setStretchLastSection(false);
-        connect(list->header(), &QHeaderView::sectionClicked, this, [this, list](int column) { SortRows(list, column); });
+        connect(list->header(), &QHeaderView::sectionClicked, this,
+                [this, list](int column) { SortRows(list, column); });
     }
 
     connect(browseResponse, &QPushButton::clicked, this, &SConfigView::OnBrowseResponse);
@@ -354,7 +363,8 @@ void SConfigView::UpdateData(bool fromControls) {
 void SConfigView::OnInitialUpdate() {
     if (m_firstInitialUpdate) {
         if (QWidget* main = window()) {
-            if (QScreen* screen = main->screen()) main->move(screen->availableGeometry().center() - main->rect().center());
+            if (QScreen* screen = main->screen())
+                main->move(screen->availableGeometry().center() - main->rect().center());
         }
         m_splash = std::make_unique<SplashORVIKabout>(DOCUMENT_STRING);
         if (m_splash->Create()) {
@@ -439,7 +449,9 @@ STRUCTSCRIPT SConfigView::GetScriptRow(int row) const {
     return item ? item->record : STRUCTSCRIPT();
 }
 
-void SConfigView::InsertSubjectItem(const STRUCTSUBJECT& record) { m_subjectList->addTopLevelItem(new SubjectItem(record)); }
+void SConfigView::InsertSubjectItem(const STRUCTSUBJECT& record) {
+    m_subjectList->addTopLevelItem(new SubjectItem(record));
+}
 
 void SConfigView::InsertScriptItem(const STRUCTSCRIPT& record) {
     const int selected = FirstSelectedRow(m_scriptList);
@@ -599,8 +611,8 @@ void SConfigView::OpenFolder(const std::string& folder, const char* messageKey) 
     if (IsFolder(folder, &error) && platform::OpenWithShell(folder)) return;
     if (error == 0) error = errno != 0 ? errno : EIO;
     platform::GetPrompt().Show(SConfigDoc::CAPTION,
-                               platform::DecodeForDisplay(Text(messageKey)) + ": " + platform::DecodeForDisplay(folder) +
-                                   ".\n Erreur n\xC2\xB0:" + std::to_string(error),
+                               platform::DecodeForDisplay(Text(messageKey)) + ": " +
+                                   platform::DecodeForDisplay(folder) + ".\n Erreur n\xC2\xB0:" + std::to_string(error),
                                platform::PromptButtons::Ok, platform::PromptIcon::Warning);
 }
 
@@ -672,19 +684,19 @@ void SConfigView::OnFindReplace(int command) {
     m_replaceText = m_findDialog->GetReplaceString().toStdString();
     bool found = false;
     switch (command) {
-    case FindReplaceDlg::FIND_NEXT:
-        found = FindReplaceInScripts(m_findText, std::string(), true);
-        break;
-    case FindReplaceDlg::REPLACE:
-        --m_findIndex;
-        found = FindReplaceInScripts(m_findText, m_replaceText, true);
-        break;
-    case FindReplaceDlg::REPLACE_ALL:
-        --m_findIndex;
-        found = FindReplaceInScripts(m_findText, m_replaceText, false);
-        break;
-    default:
-        return;
+        case FindReplaceDlg::FIND_NEXT:
+            found = FindReplaceInScripts(m_findText, std::string(), true);
+            break;
+        case FindReplaceDlg::REPLACE:
+            --m_findIndex;
+            found = FindReplaceInScripts(m_findText, m_replaceText, true);
+            break;
+        case FindReplaceDlg::REPLACE_ALL:
+            --m_findIndex;
+            found = FindReplaceInScripts(m_findText, m_replaceText, false);
+            break;
+        default:
+            return;
     }
     if (!found) {
         const int answer = platform::GetPrompt().Show(

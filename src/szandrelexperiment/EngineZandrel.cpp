@@ -331,128 +331,131 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
 
     for (int i = 0; i < n; ++i) {
         switch (script.GetEventCommandId(i)) {
-        case EXPE_CMD_DISPLAY_TEXT: {
-            std::string text = script.GetEventFirstParam(i, trialRow);
-            if (simulation) {
-                Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), text.c_str());
-            } else if (m_view) {
-                if (!m_view->DrawTextLines(text.c_str(), false) || !m_view->Flip()) {
-                    ok = false;
-                    stimulusFailed = true;
-                    Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_STRING").c_str(), text.c_str());
-                } else {
-                    presented();
+            case EXPE_CMD_DISPLAY_TEXT: {
+                std::string text = script.GetEventFirstParam(i, trialRow);
+                if (simulation) {
+                    Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), text.c_str());
+                } else if (m_view) {
+                    if (!m_view->DrawTextLines(text.c_str(), false) || !m_view->Flip()) {
+                        ok = false;
+                        stimulusFailed = true;
+                        Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_STRING").c_str(), text.c_str());
+                    } else {
+                        presented();
+                    }
                 }
+                break;
             }
-            break;
-        }
-        case EXPE_CMD_DISPLAY_FILEBMP: {
-            std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
-            if (simulation) {
-                if (ZandrelView::CanReadBitmapFile(path.c_str())) {
-                    Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), path.c_str());
-                } else {
-                    Log("!! %s : '%s' !!", Text("IDS_CANNOT_READ_FILE").c_str(), path.c_str());
-                    ok = false;
-                    stimulusFailed = true;
+            case EXPE_CMD_DISPLAY_FILEBMP: {
+                std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
+                if (simulation) {
+                    if (ZandrelView::CanReadBitmapFile(path.c_str())) {
+                        Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), path.c_str());
+                    } else {
+                        Log("!! %s : '%s' !!", Text("IDS_CANNOT_READ_FILE").c_str(), path.c_str());
+                        ok = false;
+                        stimulusFailed = true;
+                    }
+                } else if (m_view) {
+                    // One page, one present: a blank shown first would put the
+                    // picture a refresh later than the window's origin.
+                    if (!m_view->Fill(script.GetImageBkColor()) || !m_view->DrawBitmapFile(path.c_str()) ||
+                        !m_view->Flip()) {
+                        ok = false;
+                        stimulusFailed = true;
+                        Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_FILE").c_str(), path.c_str());
+                    } else {
+                        presented();
+                    }
                 }
-            } else if (m_view) {
-                // One page, one present: a blank shown first would put the
-                // picture a refresh later than the window's origin.
-                if (!m_view->Fill(script.GetImageBkColor()) || !m_view->DrawBitmapFile(path.c_str()) ||
-                    !m_view->Flip()) {
-                    ok = false;
-                    stimulusFailed = true;
-                    Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_FILE").c_str(), path.c_str());
-                } else {
-                    presented();
-                }
+                break;
             }
-            break;
-        }
-        case EXPE_CMD_CLEAR_SCREEN: {
-            if (simulation) break;
-            std::string p = script.GetEventFirstParam(i, trialRow);
-            if (p.empty()) break;
-            int v = 0;
-            if (!platform::ScanInt(p.c_str(), &v)) v = 0;
-            if (m_view) {
-                if (m_view->FillAndFlip(ColourOfScript(v))) {
+            case EXPE_CMD_CLEAR_SCREEN: {
+                if (simulation) break;
+                std::string p = script.GetEventFirstParam(i, trialRow);
+                if (p.empty()) break;
+                int v = 0;
+                if (!platform::ScanInt(p.c_str(), &v)) v = 0;
+                if (m_view) {
+                    if (m_view->FillAndFlip(ColourOfScript(v))) {
+                        ok = true;
+                        presented();
+                    } else {
+                        ok = false;
+                        Log("!! %s '%s' !!", Text("IDS_CANNOT_CLEAR_SCREEN").c_str(), p.c_str());
+                    }
+                }
+                break;
+            }
+            case EXPE_CMD_PLAY_SOUND: {
+                std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
+                float begin =
+                    static_cast<float>(platform::AtoF(script.GetEventParamByName("TIME_BEGIN", i, trialRow).c_str()));
+                float end =
+                    static_cast<float>(platform::AtoF(script.GetEventParamByName("TIME_END", i, trialRow).c_str()));
+                if (end <= 0) end = -1;
+                float duration =
+                    static_cast<float>(platform::AtoF(script.GetEventParamByName("DURATION", i, trialRow).c_str()));
+                if (duration > 0) end = begin + duration;
+                int volume = platform::AtoI(script.GetEventParamByName("VOLUME", i, trialRow).c_str());
+                if (volume < 0) m_sound.SetVolume(volume);
+                if (simulation) {
+                    m_lastWaveDuration = m_sound.GetDuration(path.c_str(), begin, end);
+                    if (m_lastWaveDuration < 0) {
+                        Log("!! %s '%s' [%.0f ms] !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str(),
+                            static_cast<double>(m_lastWaveDuration));
+                        ok = false;
+                        stimulusFailed = true;
+                    } else {
+                        Log("\t%s '%s' [%.0f ms]", Text("IDS_AUDIO_STIMULUS").c_str(), path.c_str(),
+                            static_cast<double>(m_lastWaveDuration));
+                    }
+                } else {
+                    m_lastWaveDuration = m_sound.LoadAndPlay(path.c_str(), begin, end);
+                    if (m_lastWaveDuration < 0) {
+                        ok = false;
+                        stimulusFailed = true;
+                        Log("!! %s '%s' !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str());
+                    }
+                }
+                break;
+            }
+            case EXPE_CMD_WAIT: {
+                if (simulation) break;
+                int ms = platform::AtoI(script.GetEventFirstParam(i, trialRow).c_str());
+                if (ms > 0) {
+                    SleepMs(std::min(ms, MAX_WAIT));
                     ok = true;
-                    presented();
+                    // The subject has seen the page for a while: a window opened
+                    // now counts from now.
+                    shown.reset();
                 } else {
+                    // Zero, and a negative time that would otherwise be an endless
+                    // sleep, fail the command.
                     ok = false;
-                    Log("!! %s '%s' !!", Text("IDS_CANNOT_CLEAR_SCREEN").c_str(), p.c_str());
+                    Log("!! %s '%d' !!", Text("IDS_CANNOT_WAIT").c_str(), ms);
                 }
+                break;
             }
-            break;
-        }
-        case EXPE_CMD_PLAY_SOUND: {
-            std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
-            float begin = static_cast<float>(platform::AtoF(script.GetEventParamByName("TIME_BEGIN", i, trialRow).c_str()));
-            float end = static_cast<float>(platform::AtoF(script.GetEventParamByName("TIME_END", i, trialRow).c_str()));
-            if (end <= 0) end = -1;
-            float duration = static_cast<float>(platform::AtoF(script.GetEventParamByName("DURATION", i, trialRow).c_str()));
-            if (duration > 0) end = begin + duration;
-            int volume = platform::AtoI(script.GetEventParamByName("VOLUME", i, trialRow).c_str());
-            if (volume < 0) m_sound.SetVolume(volume);
-            if (simulation) {
-                m_lastWaveDuration = m_sound.GetDuration(path.c_str(), begin, end);
-                if (m_lastWaveDuration < 0) {
-                    Log("!! %s '%s' [%.0f ms] !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str(),
-                        static_cast<double>(m_lastWaveDuration));
+            case EXPE_CMD_GET_INPUT: {
+                if (simulation) break;
+                int delay = platform::AtoI(script.GetEventParamByName("DELAY", i, trialRow).c_str());
+                if (delay == 0) delay = DEFAULT_DELAY;
+                if (m_input.StartAcquisition(shown)) {
+                    // The window lasts DELAY from the origin of its reaction times.
+                    m_windowDeadline = m_input.GetAcquisitionOrigin() + std::chrono::milliseconds(delay);
+                    m_windowDelay = delay;
+                } else {
+                    m_windowDeadline.reset();
+                    m_windowDelay = 0;
                     ok = false;
                     stimulusFailed = true;
-                } else {
-                    Log("\t%s '%s' [%.0f ms]", Text("IDS_AUDIO_STIMULUS").c_str(), path.c_str(),
-                        static_cast<double>(m_lastWaveDuration));
+                    Log("!! %s !!", Text("IDS_INPUT_DOWN").c_str());
                 }
-            } else {
-                m_lastWaveDuration = m_sound.LoadAndPlay(path.c_str(), begin, end);
-                if (m_lastWaveDuration < 0) {
-                    ok = false;
-                    stimulusFailed = true;
-                    Log("!! %s '%s' !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str());
-                }
+                break;
             }
-            break;
-        }
-        case EXPE_CMD_WAIT: {
-            if (simulation) break;
-            int ms = platform::AtoI(script.GetEventFirstParam(i, trialRow).c_str());
-            if (ms > 0) {
-                SleepMs(std::min(ms, MAX_WAIT));
-                ok = true;
-                // The subject has seen the page for a while: a window opened
-                // now counts from now.
-                shown.reset();
-            } else {
-                // Zero, and a negative time that would otherwise be an endless
-                // sleep, fail the command.
-                ok = false;
-                Log("!! %s '%d' !!", Text("IDS_CANNOT_WAIT").c_str(), ms);
-            }
-            break;
-        }
-        case EXPE_CMD_GET_INPUT: {
-            if (simulation) break;
-            int delay = platform::AtoI(script.GetEventParamByName("DELAY", i, trialRow).c_str());
-            if (delay == 0) delay = DEFAULT_DELAY;
-            if (m_input.StartAcquisition(shown)) {
-                // The window lasts DELAY from the origin of its reaction times.
-                m_windowDeadline = m_input.GetAcquisitionOrigin() + std::chrono::milliseconds(delay);
-                m_windowDelay = delay;
-            } else {
-                m_windowDeadline.reset();
-                m_windowDelay = 0;
-                ok = false;
-                stimulusFailed = true;
-                Log("!! %s !!", Text("IDS_INPUT_DOWN").c_str());
-            }
-            break;
-        }
-        default:
-            break;
+            default:
+                break;
         }
     }
 
@@ -724,6 +727,7 @@ bool EngineZandrel::ShowFeedbackText(const char* text) {
 
 std::string EngineZandrel::ExpandResponseVariable(const char* field) {
     std::string r = EngineBase::ExpandResponseVariable(field);
-    if (platform::EqualsNoCase(field ? field : "", "$WAVEDURATION")) r = platform::FormatInt(static_cast<int>(m_lastWaveDuration));
+    if (platform::EqualsNoCase(field ? field : "", "$WAVEDURATION"))
+        r = platform::FormatInt(static_cast<int>(m_lastWaveDuration));
     return r;
 }

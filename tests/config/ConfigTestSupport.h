@@ -48,8 +48,7 @@ public:
     }
     std::vector<std::string> Texts() {
         std::vector<std::string> texts;
-        for (const Box& box : Boxes())
-            texts.push_back(box.text);
+        for (const Box& box : Boxes()) texts.push_back(box.text);
         return texts;
     }
 

@@ -17,9 +17,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kSections = {
-    "HEADER",          "STRING_USUAL",   "STRING_SCRIPT",          "STRING_EXPERIMENT",     "STRING_CONFIG",
-    "STRING_GEN_SCRIPT", "STRING_DIALOGS", "STRING_LANGUAGE_WIZARD", "STRING_POST_PROCESSOR", "STRING_MANAGER"};
+const std::vector<std::string> kSections = {"HEADER",
+                                            "STRING_USUAL",
+                                            "STRING_SCRIPT",
+                                            "STRING_EXPERIMENT",
+                                            "STRING_CONFIG",
+                                            "STRING_GEN_SCRIPT",
+                                            "STRING_DIALOGS",
+                                            "STRING_LANGUAGE_WIZARD",
+                                            "STRING_POST_PROCESSOR",
+                                            "STRING_MANAGER"};
 
 // Every text key the sources look up.
 std::set<std::string> KeysOfTheSources() {
@@ -28,11 +35,9 @@ std::set<std::string> KeysOfTheSources() {
     const std::regex key("IDS_[A-Z0-9_]+");
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(src)) {
         std::string ext = entry.path().extension().string();
-        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
-            continue;
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
         std::string text = testsupport::ReadAll(entry.path().string());
-        for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it)
-            keys.insert(it->str());
+        for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it) keys.insert(it->str());
     }
     return keys;
 }
@@ -42,8 +47,7 @@ std::string LanguageFile(const std::string& code) { return platform::ProgramFold
 bool HasText(const std::string& file, const std::string& key) {
     for (const std::string& section : platform::IniFile::GetSectionNames(file)) {
         std::string value;
-        if (platform::IniFile::ReadString(file, section.c_str(), key.c_str(), value) && !value.empty())
-            return true;
+        if (platform::IniFile::ReadString(file, section.c_str(), key.c_str(), value) && !value.empty()) return true;
     }
     return false;
 }
@@ -56,8 +60,7 @@ TEST(LanguageFiles, EveryKeyOfTheSourcesHasATextInBothLanguages) {
         ASSERT_TRUE(fs::exists(file)) << file;
         std::string missing;
         for (const std::string& key : keys) {
-            if (!HasText(file, key))
-                missing += " " + key;
+            if (!HasText(file, key)) missing += " " + key;
         }
         EXPECT_EQ(missing, "") << "PackageString." << code << " lacks:" << missing;
     }

@@ -174,8 +174,7 @@ TEST_F(LogExperimentTest, ThreadsLoseAndMixNoLine) {
                 log.Write("thread %d line %d %s", t, i, "padding padding padding padding padding");
         });
     }
-    for (std::thread& thread : threads)
-        thread.join();
+    for (std::thread& thread : threads) thread.join();
 
     std::istringstream in(ReadAll(LogFile()));
     std::vector<int> next(kThreads, 0);

@@ -43,16 +43,13 @@ protected:
     void SetUp() override { m_texts.Init("STRING_USUAL STRING_CONFIG", nullptr); }
 
     std::string Program(const std::string& name) const { return m_box.ProgramFolder() + name; }
-    void AddLanguage(const std::string& code, const char* text) {
-        WriteAll(Program("PackageString." + code), text);
-    }
+    void AddLanguage(const std::string& code, const char* text) { WriteAll(Program("PackageString." + code), text); }
     static bool Query(Hive hive, const char* name, SettingValue& value) {
         return SettingsStore::Query(hive, kPackageKey, name, value);
     }
     static std::string UserString(const char* name) {
         SettingValue value;
-        if (!Query(Hive::User, name, value) || value.type != ValueType::String)
-            return "<none>";
+        if (!Query(Hive::User, name, value) || value.type != ValueType::String) return "<none>";
         return value.text;
     }
     static void SetUserString(const char* name, const std::string& text) {
@@ -73,16 +70,11 @@ TEST_F(PackageConfigTest, FirstConstructionCreatesTheDefaultsInOrder) {
         uint32_t number;
     };
     const Expected expected[] = {
-        {"DirStimuli", ValueType::String, "", 0},
-        {"DirResponse", ValueType::String, "", 0},
-        {"SubjectCode", ValueType::String, "XX", 0},
-        {"SubjectGroup", ValueType::String, "1", 0},
-        {"FirstName", ValueType::String, "Sujet", 0},
-        {"LastName", ValueType::String, "Anonyme", 0},
-        {"SubjectInfo", ValueType::String, "?", 0},
-        {"Joystick", ValueType::Dword, nullptr, 0},
-        {"Keyboard", ValueType::Dword, nullptr, 1},
-        {"AuthoriseResponseOverwriting", ValueType::Dword, nullptr, 0},
+        {"DirStimuli", ValueType::String, "", 0},     {"DirResponse", ValueType::String, "", 0},
+        {"SubjectCode", ValueType::String, "XX", 0},  {"SubjectGroup", ValueType::String, "1", 0},
+        {"FirstName", ValueType::String, "Sujet", 0}, {"LastName", ValueType::String, "Anonyme", 0},
+        {"SubjectInfo", ValueType::String, "?", 0},   {"Joystick", ValueType::Dword, nullptr, 0},
+        {"Keyboard", ValueType::Dword, nullptr, 1},   {"AuthoriseResponseOverwriting", ValueType::Dword, nullptr, 0},
     };
     std::string hive = ReadAll(m_box.UserHive());
     size_t previous = 0;
@@ -160,9 +152,9 @@ protected:
 };
 
 TEST_F(PackageConfigTest, WriteSettingsFailsWhenAnyWriteFails) {
-    const std::vector<std::string> order = {"DirStimuli", "DirResponse", "SubjectCode", "SubjectGroup",
-                                            "FirstName", "LastName", "SubjectInfo", "Joystick",
-                                            "Keyboard", "AuthoriseResponseOverwriting"};
+    const std::vector<std::string> order = {
+        "DirStimuli", "DirResponse", "SubjectCode", "SubjectGroup", "FirstName",
+        "LastName",   "SubjectInfo", "Joystick",    "Keyboard",     "AuthoriseResponseOverwriting"};
     for (const std::string& failing : std::vector<std::string>{"", "SubjectCode", "Joystick"}) {
         FailingConfig config;
         config.failing = failing;
@@ -317,10 +309,9 @@ TEST_F(CheckTest, ACodeOfThirtyThreeLettersIsCutAndPasses) {
 }
 
 TEST_F(CheckTest, ReadOnlyResponseFolderFails) {
-    if (testsupport::RunningAsRoot())
-        GTEST_SKIP() << "root can write into a read-only folder";
-    std::filesystem::permissions(m_box.Dir().path() / "responses", std::filesystem::perms::owner_read |
-                                                                       std::filesystem::perms::owner_exec);
+    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root can write into a read-only folder";
+    std::filesystem::permissions(m_box.Dir().path() / "responses",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     PackageConfig config;
     config.SetDirStimuli(m_box.File("stimuli").c_str(), false);
     config.SetDirResponse(m_box.File("responses").c_str(), false);

@@ -30,12 +30,33 @@ TEST(SettingDisplay, EveryKeyOfTheTable) {
         {5, "IMAGE_FORMAT", 2, "IDS_RADIOIMAGE", 2, "", "", "", {0, 0, 1, 0, 0, 1}},
         {6, "TEXT_FORMAT", 2, "IDS_RADIOTEXT", 2, "", "", "", {1, 1, 1, 1, 0, 1}},
         {7, "CORRECT", 2, "IDS_RADIOCORRECT", 0, "", "", "", {0, 1, 0, 1, 0, 0}},
-        {8, "TEXT_FEEDBACK", 2, "IDS_RADIOTEXTFEEDBACK", 4, "txt", "IDS_OPENFILE_TEXTUALFEEDBACKPOSITIVE",
-         "IDS_OPENFILE_TEXTUALFEEDBACKNEGATIVE", {0, 0, 0, 0, 0, 0}},
-        {9, "DISPLAY_FEEDBACK", 2, "IDS_RADIODISPLAYFEEDBACK", 4, "bmp", "IDS_OPENFILE_VISUALFEEDBACKPOSITIVE",
-         "IDS_OPENFILE_VISUALFEEDBACKNEGATIVE", {0, 0, 0, 0, 0, 0}},
-        {10, "SOUND_FEEDBACK", 2, "IDS_RADIOSOUNDFEEDBACK", 4, "wav", "IDS_OPENFILE_AUDIOFEEDBACKPOSITIVE",
-         "IDS_OPENFILE_AUDIOFEEDBACKNEGATIVE", {0, 0, 0, 0, 0, 0}},
+        {8,
+         "TEXT_FEEDBACK",
+         2,
+         "IDS_RADIOTEXTFEEDBACK",
+         4,
+         "txt",
+         "IDS_OPENFILE_TEXTUALFEEDBACKPOSITIVE",
+         "IDS_OPENFILE_TEXTUALFEEDBACKNEGATIVE",
+         {0, 0, 0, 0, 0, 0}},
+        {9,
+         "DISPLAY_FEEDBACK",
+         2,
+         "IDS_RADIODISPLAYFEEDBACK",
+         4,
+         "bmp",
+         "IDS_OPENFILE_VISUALFEEDBACKPOSITIVE",
+         "IDS_OPENFILE_VISUALFEEDBACKNEGATIVE",
+         {0, 0, 0, 0, 0, 0}},
+        {10,
+         "SOUND_FEEDBACK",
+         2,
+         "IDS_RADIOSOUNDFEEDBACK",
+         4,
+         "wav",
+         "IDS_OPENFILE_AUDIOFEEDBACKPOSITIVE",
+         "IDS_OPENFILE_AUDIOFEEDBACKNEGATIVE",
+         {0, 0, 0, 0, 0, 0}},
         {11, "INPUT", 1, "IDS_RADIOKEYRESPONSE", 3, "", "", "", {0, 0, 0, 0, 0, 0}},
         {12, "RESPONSE_FORMAT", 1, "IDS_RADIOFILERESPONSE", 0, "", "", "", {0, 0, 1, 0, 0, 0}},
     };
@@ -51,8 +72,7 @@ TEST(SettingDisplay, EveryKeyOfTheTable) {
         EXPECT_EQ(Text(keys.GetOpenTitleNegative(r.id)), r.negative);
         const int flags[6] = {keys.GetShowFlag0(r.id), keys.GetShowFlag1(r.id), keys.GetShowFlag2(r.id),
                               keys.GetShowFlag3(r.id), keys.GetShowFlag4(r.id), keys.GetShowFlag5(r.id)};
-        for (int f = 0; f < 6; ++f)
-            EXPECT_EQ(flags[f], r.flags[f]) << "flag " << f;
+        for (int f = 0; f < 6; ++f) EXPECT_EQ(flags[f], r.flags[f]) << "flag " << f;
         EXPECT_EQ(keys.GetIdByLabel(r.label), r.id);
         EXPECT_EQ(keys.GetLastId(), r.id);
     }
@@ -62,8 +82,7 @@ TEST(SettingDisplay, UnusedRecordsAreAllZero) {
     const char zeros[sizeof(SETTING_KEY)] = {};
     for (int i = 13; i < MAX_SETTING_KEYS; ++i)
         EXPECT_EQ(std::memcmp(&SettingKeyTable[i], zeros, sizeof(SETTING_KEY)), 0) << i;
-    for (int i = 0; i < 13; ++i)
-        EXPECT_EQ(SettingKeyTable[i].id, i);
+    for (int i = 0; i < 13; ++i) EXPECT_EQ(SettingKeyTable[i].id, i);
 }
 
 TEST(SettingDisplay, UnknownIdsGiveTheNotFoundValues) {
@@ -90,8 +109,8 @@ TEST(SettingDisplay, UnknownIdsGiveTheNotFoundValues) {
 }
 
 TEST(SettingDisplay, VariableRowsOfTheResponseFormat) {
-    const char* names[] = {"$RESPONSE", "$RESP_STATUS", "$RTIME", "$SUBJECT",     "$TITLE",
-                           "$GROUP",    "$FILESCRIPT",  "$WAVEDURATION", "$TRIAL", "$DATE_SUBJECT"};
+    const char* names[] = {"$RESPONSE", "$RESP_STATUS", "$RTIME",        "$SUBJECT", "$TITLE",
+                           "$GROUP",    "$FILESCRIPT",  "$WAVEDURATION", "$TRIAL",   "$DATE_SUBJECT"};
     const char* labels[] = {"IDS_LISTRESPONSERESPONSESUBJECT", "IDS_LISTRESPONSEERRORRESPONSE",
                             "IDS_LISTRESPONSETIMERESPONSE",    "IDS_LISTRESPONSENAMESUBJECT",
                             "IDS_LISTRESPONSETITLESCRIPT",     "IDS_LISTRESPONSEGROUPSUBJECT",

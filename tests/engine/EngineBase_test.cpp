@@ -44,8 +44,8 @@ TEST(EngineBase, StartDevicesTriesEveryStepAndReportsEachFailure) {
         ASSERT_TRUE(engine.PrepareRun(false));
         engine.calls.clear();
         EXPECT_EQ(engine.StartDevices(), c.failing.empty());
-        EXPECT_EQ(engine.calls, (std::vector<std::string> {"StartViewer", "StartSoundSystem", "StartInput",
-                                                           "ShowInstructions", "ResetDevices"}));
+        EXPECT_EQ(engine.calls, (std::vector<std::string>{"StartViewer", "StartSoundSystem", "StartInput",
+                                                          "ShowInstructions", "ResetDevices"}));
         auto line = [&](const char* step, const char* fail) {
             std::string name = std::string(step);
             return c.failing.count(name) ? std::string("!! ") + fail + " !!" : std::string();
@@ -100,8 +100,7 @@ TEST(EngineBase, FinalMessageFile) {
         EXPECT_EQ(engine.FindFinalMessageFile(), "");
         EXPECT_EQ(box.LogText(), before) << "no final message named: nothing logged";
     }
-    std::string withFinal = box.WriteScript(
-        "final.spt", SmallScript("<$TRIAL>", "FINAL_MESSAGE_FORMAT=<bye.txt>\r\n"));
+    std::string withFinal = box.WriteScript("final.spt", SmallScript("<$TRIAL>", "FINAL_MESSAGE_FORMAT=<bye.txt>\r\n"));
     TestEngine engine;
     box.Configure(engine, withFinal);
     box.RemoveResponseFile(engine);
@@ -125,11 +124,13 @@ TEST(EngineBase, PhasesAndTrials) {
     engine.calls.clear();
     EXPECT_EQ(engine.BeginTrainingPhase(), 1);
     EXPECT_EQ(engine.BeginTestPhase(), 3);
-    EXPECT_EQ(engine.calls, (std::vector<std::string> {"StartPhase:1", "StartPhase:2"}));
+    EXPECT_EQ(engine.calls, (std::vector<std::string>{"StartPhase:1", "StartPhase:2"}));
     // The training order names trial 4 at its first position.
     EXPECT_EQ(engine.BeginTrial(0, true), 0);
     EXPECT_EQ(engine.GetTrialRow(), 3);
-    EXPECT_NE(box.LogText().find("1) TRIAL n\xB0" "4"), std::string::npos);
+    EXPECT_NE(box.LogText().find("1) TRIAL n\xB0"
+                                 "4"),
+              std::string::npos);
     // A training trial writes no line; a test trial without feedback keys does.
     engine.SetTrialStatus(engine.EvaluateResponses(true));
     EXPECT_TRUE(engine.EndTrial(true));
@@ -176,11 +177,15 @@ TEST(EngineBase, FeedbackChosenByStatusAndRow) {
         std::vector<std::string> calls;
     } cases[] = {
         {false, 0, "left", {"PlayFeedbackSound:" + box.stimuli + "/good1.wav", "ShowFeedbackText:Yes"}},
-        {false, 1, "left",
+        {false,
+         1,
+         "left",
          {"PlayFeedbackSound:" + box.stimuli + "/bad.wav", "ShowFeedbackImage:" + box.stimuli + "/cross.bmp",
           "ShowFeedbackText:No2"}},
         {false, 2, "", {"PlayFeedbackSound:" + box.stimuli + "/late.wav", "ShowFeedbackText:Faster"}},
-        {true, 1, "left",
+        {true,
+         1,
+         "left",
          {"PlayFeedbackSound:" + box.stimuli + "/good2.wav", "ShowFeedbackText:Yes",
           "PlayFeedbackSound:" + box.stimuli + "/bad.wav", "ShowFeedbackImage:" + box.stimuli + "/cross.bmp",
           "ShowFeedbackText:No2", "PlayFeedbackSound:" + box.stimuli + "/late.wav", "ShowFeedbackText:Faster"}},
@@ -233,9 +238,10 @@ TEST(EngineBase, PrepareRunFailures) {
         EXPECT_NE(box.LogText().find("!! @IDS_CONFIG_ERROR@ : "), std::string::npos);
         ASSERT_EQ(box.prompt.boxes.size(), 1u);
         // The box names the first reason the log got, and where the log is.
-        EXPECT_EQ(box.prompt.boxes[0].text, "@IDS_CONFIG_ERROR@\n@IDS_CONFIG_ERROR@ : "
-                                            "@IDS_WRONG_LENGTH_FOR_SUBJECT_CODE@\n@IDS_LOG_FILE@ : " +
-                                                LogExperiment::GetInstance()->GetPath());
+        EXPECT_EQ(box.prompt.boxes[0].text,
+                  "@IDS_CONFIG_ERROR@\n@IDS_CONFIG_ERROR@ : "
+                  "@IDS_WRONG_LENGTH_FOR_SUBJECT_CODE@\n@IDS_LOG_FILE@ : " +
+                      LogExperiment::GetInstance()->GetPath());
     }
     box.prompt.boxes.clear();
     {
@@ -288,7 +294,7 @@ TEST(EngineBase, LogHeaderMessagesAndCommands) {
     engine.GetConfig().SetSubjectCode("ZZ9", false);
     engine.calls.clear();
     engine.Init(script.c_str(), true);
-    EXPECT_EQ(engine.calls, std::vector<std::string> {"StopDevices"}) << "Init releases what the engine holds";
+    EXPECT_EQ(engine.calls, std::vector<std::string>{"StopDevices"}) << "Init releases what the engine holds";
     std::string log = box.LogText();
     EXPECT_TRUE(InOrder(log, {"#####################", "# @IDS_SCRIPT@ : " + script, "# @IDS_SUBJECT@ : ZZ9",
                               "# Sunday, March 7, 2021, 09:05:03", "#####################"}))
@@ -318,7 +324,7 @@ TEST(EngineBase, LogHeaderMessagesAndCommands) {
     EXPECT_EQ(engine.ShowCanceledMessage(), "@IDS_EXPERIMENT_CANCELED@");
     engine.calls.clear();
     engine.EndExperiment();
-    EXPECT_EQ(engine.calls, std::vector<std::string> {"StopDevices"});
+    EXPECT_EQ(engine.calls, std::vector<std::string>{"StopDevices"});
     log = box.LogText();
     EXPECT_TRUE(InOrder(log, {"\t@IDS_EXPERIMENT_CANCELED@\r\n", "===== @IDS_EXPERIMENT_FINISHED@ ======"})) << log;
 }

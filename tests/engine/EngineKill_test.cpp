@@ -16,11 +16,10 @@ namespace {
 
 // A script of `rows` test trials in order, each line "<subject>\t<trial>\t<word>\t<answer>\t".
 std::string LongScript(int rows) {
-    std::string text =
-        "[INFORMATION]\r\nTITLE=Long run\r\n\r\n[TRIAL_DATA]\r\nFIELDS=<WORD><ANSWER>\r\n";
+    std::string text = "[INFORMATION]\r\nTITLE=Long run\r\n\r\n[TRIAL_DATA]\r\nFIELDS=<WORD><ANSWER>\r\n";
     for (int r = 1; r <= rows; ++r) {
-        text += "TRIAL" + std::to_string(r) + "=<word" + std::to_string(r) + "><" + (r % 2 ? "left" : "right") +
-                ">\r\n";
+        text +=
+            "TRIAL" + std::to_string(r) + "=<word" + std::to_string(r) + "><" + (r % 2 ? "left" : "right") + ">\r\n";
     }
     text += "\r\n[SETTINGS_GROUP1]\r\nTRIAL_ORDER=<1-" + std::to_string(rows) +
             ">\r\nINPUT=<left CK_F><right CK_J>\r\nCORRECT=<#ANSWER>\r\n"
@@ -38,7 +37,7 @@ std::string ExpectedLine(int trial) {
 
 // Waits for one byte from the child; 0 when none came within 20 s.
 char ReadSignal(int fd) {
-    pollfd p {fd, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 20000) <= 0) return 0;
     char c = 0;
     return ::read(fd, &c, 1) == 1 ? c : 0;

@@ -47,8 +47,8 @@ TEST(EngineResponseFile, GoldenFileByteForByte) {
     for (const auto& call : engine.calls) {
         if (call.rfind("ShowFeedback", 0) == 0) feedback.push_back(call);
     }
-    EXPECT_EQ(feedback, (std::vector<std::string> {"ShowFeedbackText:Good", "ShowFeedbackText:Good",
-                                                   "ShowFeedbackText:Wrong", "ShowFeedbackText:Late"}));
+    EXPECT_EQ(feedback, (std::vector<std::string>{"ShowFeedbackText:Good", "ShowFeedbackText:Good",
+                                                  "ShowFeedbackText:Wrong", "ShowFeedbackText:Late"}));
     EXPECT_TRUE(box.prompt.boxes.empty());
 }
 
@@ -175,7 +175,10 @@ TEST(EngineResponseFile, FileDeletedMidRunEndsTheRun) {
     std::string log = box.LogText();
     EXPECT_NE(log.find("!! @IDS_CANNOT_WRITE_FILE@ '" + path + "' !!"), std::string::npos) << log;
     // The run stopped on the failed trial: the third trial never began.
-    EXPECT_EQ(log.find("3) TRIAL n\xB0" "3"), std::string::npos) << log;
+    EXPECT_EQ(log.find("3) TRIAL n\xB0"
+                       "3"),
+              std::string::npos)
+        << log;
     ASSERT_FALSE(box.prompt.boxes.empty());
     EXPECT_EQ(box.prompt.boxes.back().caption, "@IDS_EXPERIMENT_CANCELED@");
     EXPECT_EQ(box.prompt.boxes.back().text, "@IDS_CANNOT_WRITE_FILE@ '" + path + "'");
@@ -265,5 +268,8 @@ TEST(EngineResponseFile, FileReplacedByAFolderMidRunEndsTheRun) {
     EXPECT_TRUE(engine.IsResponseFileFailed());
     std::string log = box.LogText();
     EXPECT_NE(log.find("!! @IDS_CANNOT_WRITE_FILE@ '" + path + "' !!"), std::string::npos) << log;
-    EXPECT_EQ(log.find("3) TRIAL n\xB0" "3\r\n"), std::string::npos) << "the run ends on the failed trial";
+    EXPECT_EQ(log.find("3) TRIAL n\xB0"
+                       "3\r\n"),
+              std::string::npos)
+        << "the run ends on the failed trial";
 }

@@ -155,10 +155,18 @@ TEST(EngineEvaluation, CompareResponse) {
         const char* expected;
         int status;
     } cases[] = {
-        {"", "", 2},          {"left", "", 2},       {"", "left", 0},
-        {"left", "left", 1},  {"Left", "left", -1},  {"right", "left right", 1},
-        {"Right", "left right", -1}, {"left right", "left right", 1}, {"eft", "left right", -1},
-        {"left", "left  right", 1},  {"right", "left  right", 1},     {"lef", "left", -1},
+        {"", "", 2},
+        {"left", "", 2},
+        {"", "left", 0},
+        {"left", "left", 1},
+        {"Left", "left", -1},
+        {"right", "left right", 1},
+        {"Right", "left right", -1},
+        {"left right", "left right", 1},
+        {"eft", "left right", -1},
+        {"left", "left  right", 1},
+        {"right", "left  right", 1},
+        {"lef", "left", -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EngineBase::CompareResponse(c.answer, c.expected), c.status)

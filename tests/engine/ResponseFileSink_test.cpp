@@ -25,12 +25,8 @@ TEST(ResponseLine, FieldsCannotSplitOrShiftTheLine) {
         std::string field;
         std::string written;
     } cases[] = {
-        {"plain", "plain"},
-        {"two\twords", "two words"},
-        {"line\r\nbreak", "line  break"},
-        {"\n", " "},
-        {"100 %", "100 %"},
-        {"", ""},
+        {"plain", "plain"}, {"two\twords", "two words"}, {"line\r\nbreak", "line  break"},
+        {"\n", " "},        {"100 %", "100 %"},          {"", ""},
     };
     for (const auto& c : cases) {
         ResponseLine line;
@@ -44,11 +40,14 @@ TEST(ResponseLine, TextIsWrittenInWindows1252) {
         std::string in;
         std::string out;
     } cases[] = {
-        {"caf\xC3\xA9", "caf\xE9"},            // UTF-8 from a Linux editor
-        {"caf\xE9", "caf\xE9"},                // already Windows-1252
-        {"\xE2\x82\xAC" "5", "\x80" "5"},      // euro sign
-        {"\xE2\x86\x92", "?"},                 // no such character in the code page
-        {"na\xEFve \xC3", "na\xEFve \xC3"},    // not UTF-8: left as it is
+        {"caf\xC3\xA9", "caf\xE9"},  // UTF-8 from a Linux editor
+        {"caf\xE9", "caf\xE9"},      // already Windows-1252
+        {"\xE2\x82\xAC"
+         "5",
+         "\x80"
+         "5"},                               // euro sign
+        {"\xE2\x86\x92", "?"},               // no such character in the code page
+        {"na\xEFve \xC3", "na\xEFve \xC3"},  // not UTF-8: left as it is
         {"ascii", "ascii"},
     };
     for (const auto& c : cases) EXPECT_EQ(ResponseLine::ToWindows1252(c.in), c.out) << c.in;

@@ -43,7 +43,7 @@ public:
     int Show(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
              platform::PromptIcon icon) override;
 
-    std::deque<int> answers;           // answers to Yes/No questions, in order
+    std::deque<int> answers;  // answers to Yes/No questions, in order
     int defaultAnswer = platform::IDNO;
     std::vector<SHOWN_BOX> boxes;
 
@@ -56,7 +56,7 @@ class FixedClock : public EngineClock {
 public:
     ENGINE_TIME LocalNow() override { return now; }
     std::int64_t SecondsNow() override { return seconds; }
-    ENGINE_TIME now {2021, 3, 7, 9, 5, 3, 0};
+    ENGINE_TIME now{2021, 3, 7, 9, 5, 3, 0};
     std::int64_t seconds = 1615107903;
 };
 

@@ -49,7 +49,8 @@ const char* kScriptRecorder =
     "\"$f\"\n";
 
 void MakeExecutable(const fs::path& path) {
-    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, fs::perm_options::replace);
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::replace);
 }
 
 class LauncherTest : public ::testing::Test {
@@ -68,7 +69,8 @@ protected:
         m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
 
         for (const char* code : {"FRA", "ENG"}) {
-            fs::copy_file(kBuildBin / (std::string("PackageString.") + code), Prog() / (std::string("PackageString.") + code));
+            fs::copy_file(kBuildBin / (std::string("PackageString.") + code),
+                          Prog() / (std::string("PackageString.") + code));
             fs::copy(kBuildBin / (std::string("Manual_") + code), Prog() / (std::string("Manual_") + code),
                      fs::copy_options::recursive);
         }
@@ -168,8 +170,9 @@ TEST_F(LauncherTest, EachStartButtonHandsItsProgramItsPathAloneAndMinimises) {
         int button;
         const char* program;
     };
-    for (Case c : {Case{Dlg::IDC_CONFIG, "SQuilConfig"}, Case{Dlg::IDC_GENSCRIPT, "QuilGenScript"},
-                   Case{Dlg::IDC_SECOND_CONFIG, "MorvathConfig"}, Case{Dlg::IDC_POSTPROCESSING, "QuilPostProcessing"}}) {
+    for (Case c :
+         {Case{Dlg::IDC_CONFIG, "SQuilConfig"}, Case{Dlg::IDC_GENSCRIPT, "QuilGenScript"},
+          Case{Dlg::IDC_SECOND_CONFIG, "MorvathConfig"}, Case{Dlg::IDC_POSTPROCESSING, "QuilPostProcessing"}}) {
         SCOPED_TRACE(c.program);
         Dialog()->showNormal();
         ASSERT_FALSE(Dialog()->isMinimized());
@@ -201,7 +204,8 @@ TEST_F(LauncherTest, AProgramThatCannotStartGivesTheBoxAndTheWindowStays) {
     Click(Dlg::IDC_GENSCRIPT);
     const auto boxes = m_prompt.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, RawText("FRA", "IDS_CANNOT_FIND_APPLICATION") + " : " + (Prog() / "Missing Program").string());
+    EXPECT_EQ(boxes[0].text,
+              RawText("FRA", "IDS_CANNOT_FIND_APPLICATION") + " : " + (Prog() / "Missing Program").string());
     EXPECT_EQ(boxes[0].icon, platform::PromptIcon::Error);
     EXPECT_FALSE(Dialog()->isMinimized());
 }
@@ -238,7 +242,8 @@ TEST_F(LauncherTest, StringTableEditorThatCannotStartGivesTheBox) {
     ASSERT_TRUE(uitest::WaitFor([this] { return !Dialog()->IsWaitingForEditor(); }));
     const auto boxes = m_prompt.Boxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, RawText("FRA", "IDS_CANNOT_FIND_APPLICATION") + " : " + (Prog() / "NoSuchEditor").string());
+    EXPECT_EQ(boxes[0].text,
+              RawText("FRA", "IDS_CANNOT_FIND_APPLICATION") + " : " + (Prog() / "NoSuchEditor").string());
     EXPECT_TRUE(Dialog()->isEnabled());
     EXPECT_FALSE(Dialog()->isMinimized());
 }
@@ -253,7 +258,8 @@ TEST_F(LauncherTest, VersionsShowEachFileTitleWithItsVersionOrNotAvailable) {
         const char* shown;
         bool versioned;
     };
-    for (Case c : {Case{Dlg::IDC_VERSION_CONFIG, "SQuilConfig", true}, Case{Dlg::IDC_VERSION_RUNNER, "SZandrelExperiment", false},
+    for (Case c : {Case{Dlg::IDC_VERSION_CONFIG, "SQuilConfig", true},
+                   Case{Dlg::IDC_VERSION_RUNNER, "SZandrelExperiment", false},
                    Case{Dlg::IDC_VERSION_GENSCRIPT, "QuilGenScript", false},
                    Case{Dlg::IDC_VERSION_SECOND_CONFIG, "MorvathConfig", true},
                    Case{Dlg::IDC_VERSION_WEB_RUNNER, "MorvathExpe", false},
@@ -277,10 +283,11 @@ TEST_F(LauncherTest, LanguageChoiceRelabelsEveryTextAtOnceAndIsKept) {
         int label;
         const char* key;
     };
-    for (Case c : {Case{Dlg::IDC_LABEL_CONFIG, "IDS_APPSQUILCONFIG"}, Case{Dlg::IDC_LABEL_SECOND_CONFIG, "IDS_APPSQUILCONFIG"},
-                   Case{Dlg::IDC_LABEL_GENSCRIPT, "IDS_APPQUILGENSCRIPT"},
-                   Case{Dlg::IDC_LABEL_POSTPROCESSING, "IDS_APPQUILPOSTPROCESSING"},
-                   Case{Dlg::IDC_LABEL_STRINGTABLE, "IDS_APPQUILSTRINGTABLE"}}) {
+    for (Case c :
+         {Case{Dlg::IDC_LABEL_CONFIG, "IDS_APPSQUILCONFIG"}, Case{Dlg::IDC_LABEL_SECOND_CONFIG, "IDS_APPSQUILCONFIG"},
+          Case{Dlg::IDC_LABEL_GENSCRIPT, "IDS_APPQUILGENSCRIPT"},
+          Case{Dlg::IDC_LABEL_POSTPROCESSING, "IDS_APPQUILPOSTPROCESSING"},
+          Case{Dlg::IDC_LABEL_STRINGTABLE, "IDS_APPQUILSTRINGTABLE"}}) {
         EXPECT_EQ(Label(c.label), Text("ENG", c.key)) << c.key;
         EXPECT_NE(Label(c.label), Text("FRA", c.key)) << c.key;
     }

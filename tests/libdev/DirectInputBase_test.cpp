@@ -65,7 +65,7 @@ TEST(DirectInputBase, KeyPressAndReleaseAreStampedAndNamed) {
     EXPECT_EQ(input.Acquire(), S_FALSE);
 
     auto before = std::chrono::steady_clock::now();
-    PushKey(SDL_SCANCODE_Q, 'a', true);  // the A of an AZERTY keyboard
+    PushKey(SDL_SCANCODE_Q, 'a', true);     // the A of an AZERTY keyboard
     PushKey(SDL_SCANCODE_Q, 'a', true, 1);  // autorepeat: not a press
     PushKey(SDL_SCANCODE_Q, 'a', false);
     PushKey(SDL_SCANCODE_KP_7, SDLK_KP_7, true);
@@ -81,8 +81,11 @@ TEST(DirectInputBase, KeyPressAndReleaseAreStampedAndNamed) {
         const char* name;
         char character;
         int state;
-    } expected[] = {{0x10, "CK_A", 'A', 1}, {0x10, "CK_A", 'A', 2}, {0x47, "VK_NUMPAD7", 0, 1},
-                    {0x08, "CK_7", '7', 1}, {0x33, " ", 0, 1}};
+    } expected[] = {{0x10, "CK_A", 'A', 1},
+                    {0x10, "CK_A", 'A', 2},
+                    {0x47, "VK_NUMPAD7", 0, 1},
+                    {0x08, "CK_7", '7', 1},
+                    {0x33, " ", 0, 1}};
     for (std::size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(events[i].code, expected[i].code);

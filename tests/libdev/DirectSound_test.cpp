@@ -56,8 +56,8 @@ TEST(DirectSound, WaveFilesTable) {
          DSERR_BADFORMAT, 0},
         {"rate of 999 Hz", Riff(Chunk("fmt ", Fmt(1, 1, 999, 16)) + kData), DSERR_BADFORMAT, 0},
         {"rate of 1000 Hz", Riff(Chunk("fmt ", Fmt(1, 1, 1000, 16)) + kData), S_OK, 800.0f},
-        {"rate of 384000 Hz", Riff(Chunk("fmt ", Fmt(1, 1, 384000, 16)) + Chunk("data", std::string(768, '\0'))),
-         S_OK, 1.0f},
+        {"rate of 384000 Hz", Riff(Chunk("fmt ", Fmt(1, 1, 384000, 16)) + Chunk("data", std::string(768, '\0'))), S_OK,
+         1.0f},
         {"rate of 384001 Hz", Riff(Chunk("fmt ", Fmt(1, 1, 384001, 16)) + kData), DSERR_BADFORMAT, 0},
     };
     testsupport::TempDir dir;
@@ -74,8 +74,8 @@ TEST(DirectSound, WaveFilesTable) {
 
         // The parser alone on the same bytes never reads outside them.
         WaveChunks chunks;
-        bool parsed = DirectSound::ParseWave(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(),
-                                             &chunks);
+        bool parsed =
+            DirectSound::ParseWave(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), &chunks);
         if (parsed) {
             EXPECT_LE(chunks.dataOffset + chunks.dataSize, c.bytes.size());
         }
@@ -108,8 +108,8 @@ TEST(DirectSound, SegmentArithmetic) {
         {8000, 2, 10000, 0, -1, S_OK, 312.5f, 312.5f},
         {8000, 2, 10000, 100, -1, S_OK, 312.5f, 212.5f},
         {8000, 2, 10000, 100, 0, S_OK, 312.5f, 212.5f},
-        {8000, 2, 10000, 0, 99999, S_OK, 312.5f, 312.5f},  // an end past the data is clipped
-        {8000, 2, 10000, 200, 100, S_OK, 100.0f, -100.0f},   // measured, refused by the caller
+        {8000, 2, 10000, 0, 99999, S_OK, 312.5f, 312.5f},        // an end past the data is clipped
+        {8000, 2, 10000, 200, 100, S_OK, 100.0f, -100.0f},       // measured, refused by the caller
         {8000, 2, 10000, 312.5f, -1, DSERR_INVALIDPARAM, 0, 0},  // begins at the end of the data
         {8000, 2, 10000, 5000, 6000, DSERR_INVALIDPARAM, 0, 0},
         {8000, 2, 10000, -10, -1, DSERR_INVALIDPARAM, 0, 0},
@@ -128,9 +128,10 @@ TEST(DirectSound, SegmentArithmetic) {
     for (const SegmentCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.rate) + " " + std::to_string(c.begin) + " " + std::to_string(c.end));
         std::string path = dir.file("segment.wav");
-        testsupport::WriteAll(path, Riff(Chunk("fmt ", Fmt(1, static_cast<std::uint16_t>(c.channels),
-                                                           static_cast<std::uint32_t>(c.rate), 16)) +
-                                         Chunk("data", std::string(c.dataBytes, '\0'))));
+        testsupport::WriteAll(
+            path,
+            Riff(Chunk("fmt ", Fmt(1, static_cast<std::uint16_t>(c.channels), static_cast<std::uint32_t>(c.rate), 16)) +
+                 Chunk("data", std::string(c.dataBytes, '\0'))));
         DirectSound sound;
         float begin = c.begin, end = c.end;
         ASSERT_EQ(sound.LoadSegment(path.c_str(), &begin, &end), c.result);
@@ -173,7 +174,8 @@ TEST(DirectSound, PlayingNeedsADeviceAndABuffer) {
 
     // A format the device cannot play is refused when the buffer is made.
     std::string adpcm = dir.file("adpcm.wav");
-    testsupport::WriteAll(adpcm, Riff(Chunk("fmt ", Fmt(2, 1, 8000, 4, 16, 256)) + Chunk("data", std::string(2048, 'x'))));
+    testsupport::WriteAll(adpcm,
+                          Riff(Chunk("fmt ", Fmt(2, 1, 8000, 4, 16, 256)) + Chunk("data", std::string(2048, 'x'))));
     begin = 0, end = -1;
     EXPECT_EQ(sound.LoadSegment(adpcm.c_str(), &begin, &end), DSERR_BADFORMAT);
     EXPECT_EQ(sound.ReleaseAll(), S_OK);

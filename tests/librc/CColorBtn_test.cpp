@@ -113,14 +113,14 @@ struct Parent {
 
 std::vector<int> Ranks(const ColorPalette& palette) {
     std::vector<int> ranks;
-    for (int slot = 0; slot < ColorPalette::kSlots; ++slot)
-        ranks.push_back(palette.GetRank(slot));
+    for (int slot = 0; slot < ColorPalette::kSlots; ++slot) ranks.push_back(palette.GetRank(slot));
     return ranks;
 }
 
 TEST(ColorPalette, StartsWithTwentyColoursAndTheirRanks) {
     ColorPalette palette;
-    EXPECT_EQ(Ranks(palette), (std::vector<int>{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2}));
+    EXPECT_EQ(Ranks(palette),
+              (std::vector<int>{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 20, 18, 16, 14, 12, 10, 8, 6, 4, 2}));
     EXPECT_EQ(palette.GetColor(0), RGB(0, 0, 0));
     EXPECT_EQ(palette.GetColor(10), RGB(255, 251, 240));
     EXPECT_EQ(palette.GetColor(13), 0x0000FFu);  // red in the lowest byte
@@ -133,7 +133,8 @@ TEST(ColorPalette, ChoicesMoveToTheFrontAndNewColoursReplaceTheOldest) {
     ColorPalette palette;
     // Slot 13 has rank 14: it becomes 1, ranks 1 to 13 move one down, 15 to 20 stay.
     EXPECT_EQ(palette.Select(13), RGB(255, 0, 0));
-    EXPECT_EQ(Ranks(palette), (std::vector<int>{2, 4, 6, 8, 10, 12, 14, 15, 17, 19, 20, 18, 16, 1, 13, 11, 9, 7, 5, 3}));
+    EXPECT_EQ(Ranks(palette),
+              (std::vector<int>{2, 4, 6, 8, 10, 12, 14, 15, 17, 19, 20, 18, 16, 1, 13, 11, 9, 7, 5, 3}));
 
     struct Case {
         COLORREF colour;
@@ -141,10 +142,10 @@ TEST(ColorPalette, ChoicesMoveToTheFrontAndNewColoursReplaceTheOldest) {
     };
     palette.Reset();
     const Case cases[] = {
-        {RGB(1, 2, 3), 10},        // new: the slot of rank 20 (cream)
-        {RGB(4, 5, 6), 9},         // new: slot 9, which now has rank 20
-        {RGB(0, 255, 0), 14},      // already there: selected, nothing replaced
-        {RGB(1, 2, 3), 10},        // the first new colour is found again
+        {RGB(1, 2, 3), 10},    // new: the slot of rank 20 (cream)
+        {RGB(4, 5, 6), 9},     // new: slot 9, which now has rank 20
+        {RGB(0, 255, 0), 14},  // already there: selected, nothing replaced
+        {RGB(1, 2, 3), 10},    // the first new colour is found again
     };
     for (const Case& c : cases) {
         EXPECT_EQ(palette.SelectOther(c.colour), c.slot);
@@ -154,8 +155,7 @@ TEST(ColorPalette, ChoicesMoveToTheFrontAndNewColoursReplaceTheOldest) {
     EXPECT_EQ(palette.GetColor(11), RGB(160, 160, 164));
     std::vector<int> sorted = Ranks(palette);
     std::sort(sorted.begin(), sorted.end());
-    for (int i = 0; i < ColorPalette::kSlots; ++i)
-        EXPECT_EQ(sorted[static_cast<std::size_t>(i)], i + 1);
+    for (int i = 0; i < ColorPalette::kSlots; ++i) EXPECT_EQ(sorted[static_cast<std::size_t>(i)], i + 1);
 }
 
 TEST(ColorPalette, PopupPlaceFollowsTheButtonAndStaysOnTheScreen) {
@@ -172,8 +172,7 @@ TEST(ColorPalette, PopupPlaceFollowsTheButtonAndStaysOnTheScreen) {
         {QRect(760, 100, 30, 24), QPoint(726, 124)},  // would pass the right edge: moved left
         {QRect(760, 560, 30, 24), QPoint(726, 441)},  // both
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CColorBtnDlg::PlacePopup(c.button, popup, screen), c.place) << c.button.y();
+    for (const Case& c : cases) EXPECT_EQ(CColorBtnDlg::PlacePopup(c.button, popup, screen), c.place) << c.button.y();
     // A second screen to the right of the first.
     EXPECT_EQ(CColorBtnDlg::PlacePopup(QRect(1500, 100, 80, 24), popup, QRect(800, 0, 740, 600)), QPoint(1466, 124));
 }

@@ -50,9 +50,13 @@ TEST_F(CMainFrameTest, TheLookIsKeptForTheNextStart) {
         unsigned look;
         std::vector<int> checked;
     } cases[] = {
-        {208, {208}}, {216, {216}}, {205, {205}},
+        {208, {208}},
+        {216, {216}},
+        {205, {205}},
         // No item for these: the Office 2007 look in its current style.
-        {212, {}}, {219, {}}, {4000, {}},
+        {212, {}},
+        {219, {}},
+        {4000, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.look);

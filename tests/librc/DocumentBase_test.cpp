@@ -50,9 +50,9 @@ protected:
 TEST_F(DocumentBaseTest, TheQuestionBeforeChangesAreLost) {
     struct Case {
         const char* name;
-        bool bound;          // the document has a file
-        int answer;          // to the question
-        bool chooseName;     // Save As gets a name (else Cancel)
+        bool bound;       // the document has a file
+        int answer;       // to the question
+        bool chooseName;  // Save As gets a name (else Cancel)
         bool mayGoOn;
         bool written;
     } cases[] = {

@@ -18,12 +18,10 @@ namespace {
 // Types into a cell as a user does: the first key opens the cell's editor,
 // the rest goes to the editor.
 QLineEdit* TypeIntoCell(GridCtrl& grid, int row, int column, const QString& text) {
-    if (!grid.SetCurrentCell(row, column))
-        return nullptr;
+    if (!grid.SetCurrentCell(row, column)) return nullptr;
     QTest::keyClick(&grid, text.at(0).toLatin1());
     auto* editor = qobject_cast<QLineEdit*>(grid.GetCellEditor());
-    if (editor != nullptr)
-        QTest::keyClicks(editor, text.mid(1));
+    if (editor != nullptr) QTest::keyClicks(editor, text.mid(1));
     return editor;
 }
 
@@ -36,11 +34,9 @@ protected:
 std::string Dump(const GridCtrl& grid) {
     std::string out;
     for (int r = 0; r < grid.GetRowCount(); ++r) {
-        if (r > 0)
-            out += "/";
+        if (r > 0) out += "/";
         for (int c = 0; c < grid.GetColumnCount(); ++c) {
-            if (c > 0)
-                out += "|";
+            if (c > 0) out += "|";
             QString text = grid.GetItemText(r, c);
             out += text.isEmpty() ? "-" : text.toStdString();
         }
@@ -52,8 +48,7 @@ void Fill(GridCtrl& grid, int rows, int columns) {
     grid.SetRowCount(rows);
     grid.SetColumnCount(columns);
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            grid.SetItemText(r, c, QStringLiteral("%1%2").arg(QChar('a' + r)).arg(c));
+        for (int c = 0; c < columns; ++c) grid.SetItemText(r, c, QStringLiteral("%1%2").arg(QChar('a' + r)).arg(c));
 }
 
 TEST_F(GridCtrlTest, LargeGridHoldsOnlyTheCellsThatHaveText) {
@@ -112,8 +107,7 @@ TEST_F(GridCtrlTest, TypingInACellOfAnEditableGridOnly) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
         QLineEdit* editor = TypeIntoCell(grid, 0, 3, QStringLiteral("RT"));
         EXPECT_EQ(editor != nullptr, editable);
-        if (editor != nullptr)
-            QTest::keyClick(editor, Qt::Key_Return);
+        if (editor != nullptr) QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();  // the editor is written by a queued call
         EXPECT_EQ(grid.GetItemText(0, 3), editable ? QStringLiteral("RT") : QString());
         // Text still being typed is written when the grid is asked to.
@@ -156,7 +150,7 @@ TEST_F(GridCtrlTest, FilledRowsAndColumnsLeaveTheFixedOnesOut) {
     GridCtrl grid;
     grid.SetRowCount(5);
     grid.SetColumnCount(4);
-    grid.SetItemText(0, 2, QStringLiteral("name"));  // header only
+    grid.SetItemText(0, 2, QStringLiteral("name"));   // header only
     grid.SetItemText(1, 0, QStringLiteral("label"));  // label only
     grid.SetItemText(3, 3, QStringLiteral("x"));
     EXPECT_EQ(grid.GetModel()->FilledRows(1), (std::vector<bool>{true, false, false, true, false}));

@@ -45,14 +45,12 @@ ReadTrees ReadBoth(const std::string& bytes) {
 
 std::string Written(const DataChunk& chunk) {
     std::vector<unsigned char> buffer(chunk.GetWrittenSize());
-    if (chunk.WriteToMemory(buffer.data(), buffer.size()) != 0)
-        return "<failed>";
+    if (chunk.WriteToMemory(buffer.data(), buffer.size()) != 0) return "<failed>";
     return std::string(buffer.begin(), buffer.end());
 }
 
 std::string DataOf(const DataChunk* chunk) {
-    if (!chunk || !chunk->GetData())
-        return {};
+    if (!chunk || !chunk->GetData()) return {};
     return std::string(reinterpret_cast<const char*>(chunk->GetData()), chunk->GetSize());
 }
 
@@ -91,9 +89,8 @@ TEST(DataChunk, ReadsAWaveIntoRiffWithFmtAndData) {
 }
 
 TEST(DataChunk, OddChunkIsFollowedByAPadByteAndTheNextChunkStillReads) {
-    const std::string bytes =
-        Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", "\x10\x20\x30") +
-             List("INFO", Chunk("INAM", std::string("abc\0", 4))));
+    const std::string bytes = Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", "\x10\x20\x30") +
+                                   List("INFO", Chunk("INAM", std::string("abc\0", 4))));
     // The last data byte, the pad byte, the next chunk.
     ASSERT_EQ(bytes.substr(46, 3), std::string("\x30\0L", 3));
     ReadTrees trees = ReadBoth(bytes);
@@ -142,36 +139,32 @@ TEST_P(DamagedTree, IsInvalidWithoutReadingOutsideTheInput) {
 
 std::string Nested(int depth) {
     std::string inner = Chunk("data", "abcd");
-    for (int i = 0; i < depth; ++i)
-        inner = List("DEEP", inner);
+    for (int i = 0; i < depth; ++i) inner = List("DEEP", inner);
     return Riff(inner);
 }
 
 std::string ManyChildren(int count) {
     std::string chunks;
-    for (int i = 0; i < count; ++i)
-        chunks += Chunk("ICMT", "ab");
+    for (int i = 0; i < count; ++i) chunks += Chunk("ICMT", "ab");
     return Riff(chunks);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, DamagedTree,
-    ::testing::Values(
-        DamagedCase{"not riff", "TEXTsome words that are no chunk at all"},
-        DamagedCase{"leaf at the root", Chunk("data", "abcd")},
-        DamagedCase{"empty", ""},
-        DamagedCase{"header cut", "RIFF\x08"},
-        DamagedCase{"riff past end of file", Riff(Chunk("data", "abcd"), 400)},
-        DamagedCase{"leaf past its list", Riff(List("INFO", Chunk("INAM", "abcdefgh"), 10) + Chunk("data", "abcdefgh"))},
-        DamagedCase{"leaf past end of file", Riff(Chunk("data", "abcd", 0x7FFFFFF0))},
-        DamagedCase{"huge leaf size", Riff(Chunk("data", "abcd", 0xFFFFFFFF))},
-        DamagedCase{"list shorter than its type", Riff(List("INFO", "", 2) + "xx")},
-        DamagedCase{"nesting too deep", Nested(DataChunk::MAX_DEPTH + 1)},
-        DamagedCase{"65 children", ManyChildren(DataChunk::MAX_CHILDREN + 1)}),
+    ::testing::Values(DamagedCase{"not riff", "TEXTsome words that are no chunk at all"},
+                      DamagedCase{"leaf at the root", Chunk("data", "abcd")}, DamagedCase{"empty", ""},
+                      DamagedCase{"header cut", "RIFF\x08"},
+                      DamagedCase{"riff past end of file", Riff(Chunk("data", "abcd"), 400)},
+                      DamagedCase{"leaf past its list",
+                                  Riff(List("INFO", Chunk("INAM", "abcdefgh"), 10) + Chunk("data", "abcdefgh"))},
+                      DamagedCase{"leaf past end of file", Riff(Chunk("data", "abcd", 0x7FFFFFF0))},
+                      DamagedCase{"huge leaf size", Riff(Chunk("data", "abcd", 0xFFFFFFFF))},
+                      DamagedCase{"list shorter than its type", Riff(List("INFO", "", 2) + "xx")},
+                      DamagedCase{"nesting too deep", Nested(DataChunk::MAX_DEPTH + 1)},
+                      DamagedCase{"65 children", ManyChildren(DataChunk::MAX_CHILDREN + 1)}),
     [](const ::testing::TestParamInfo<DamagedCase>& info) {
         std::string name;
-        for (const char* c = info.param.what; *c; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 
@@ -245,8 +238,7 @@ TEST(DataChunk, AddChunkRefusesLeavesAndAFullList) {
     EXPECT_EQ(leaf.GetSize(), 4u);
 
     DataChunk list(DataChunk::LIST, kInfo, nullptr);
-    for (int i = 0; i < DataChunk::MAX_CHILDREN; ++i)
-        ASSERT_TRUE(list.AddChunk(new DataChunk(kInam, "x")));
+    for (int i = 0; i < DataChunk::MAX_CHILDREN; ++i) ASSERT_TRUE(list.AddChunk(new DataChunk(kInam, "x")));
     DataChunk extra(kInam, "y");
     EXPECT_FALSE(list.AddChunk(&extra));
     EXPECT_EQ(list.GetChildCount(), DataChunk::MAX_CHILDREN);
@@ -260,8 +252,7 @@ TEST(DataChunk, ListConstructorRefusesOtherIdsAndTooManyChildren) {
     EXPECT_EQ(notAList.GetChildCount(), 0);
 
     std::vector<DataChunk*> many;
-    for (int i = 0; i <= DataChunk::MAX_CHILDREN; ++i)
-        many.push_back(new DataChunk(kInam, "x"));
+    for (int i = 0; i <= DataChunk::MAX_CHILDREN; ++i) many.push_back(new DataChunk(kInam, "x"));
     many.push_back(nullptr);
     DataChunk full(DataChunk::LIST, kInfo, many.data());
     EXPECT_FALSE(full.IsValid());
@@ -271,8 +262,8 @@ TEST(DataChunk, ListConstructorRefusesOtherIdsAndTooManyChildren) {
 TEST(DataChunk, WritesExactBytesThatReadBackTheSame) {
     DataChunk* info[] = {new DataChunk(kInam, "abc"), nullptr};
     DataChunk* children[] = {new DataChunk(kFmt, 16, Fmt(1, 1, 8000, 16).data()),
-                             new DataChunk(kData, 3, "\x01\x02\x03"),
-                             new DataChunk(DataChunk::LIST, kInfo, info), nullptr};
+                             new DataChunk(kData, 3, "\x01\x02\x03"), new DataChunk(DataChunk::LIST, kInfo, info),
+                             nullptr};
     DataChunk root(DataChunk::RIFF, kWave, children);
     const std::string expected = Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16)) + Chunk("data", "\x01\x02\x03") +
                                       List("INFO", Chunk("INAM", std::string("abc\0", 4))));

@@ -11,8 +11,7 @@ namespace {
 
 std::vector<int> Numbers(const DataListOrder& order) {
     std::vector<int> out;
-    for (int i = 0; i < order.GetCount(); ++i)
-        out.push_back(order.GetAt(i));
+    for (int i = 0; i < order.GetCount(); ++i) out.push_back(order.GetAt(i));
     return out;
 }
 
@@ -46,8 +45,7 @@ TEST_P(OrderTable, BuildsTheListOfTrials) {
         EXPECT_EQ(order.GetLast(), c.last);
     }
     std::vector<int> got = Numbers(order);
-    if (c.kind == DataListOrder::KIND_RANDOM)
-        got = Sorted(got);
+    if (c.kind == DataListOrder::KIND_RANDOM) got = Sorted(got);
     EXPECT_EQ(got, c.numbers);
 }
 
@@ -57,22 +55,17 @@ INSTANTIATE_TEST_SUITE_P(
         // ranges
         OrderCase{"1-5", 10, true, false, 3, 1, 5, {1, 2, 3, 4, 5}},
         OrderCase{"5-1", 10, true, false, 3, 1, 5, {1, 2, 3, 4, 5}},
-        OrderCase{"0-3", 10, true, false, 3, 1, 3, {1, 2, 3}},
-        OrderCase{"4-", 6, true, false, 3, 4, 6, {4, 5, 6}},
-        OrderCase{"7-7", 7, true, false, 3, 7, 7, {7}},
-        OrderCase{"3-11", 10, false, true, 0, 0, 0, {}},
+        OrderCase{"0-3", 10, true, false, 3, 1, 3, {1, 2, 3}}, OrderCase{"4-", 6, true, false, 3, 4, 6, {4, 5, 6}},
+        OrderCase{"7-7", 7, true, false, 3, 7, 7, {7}}, OrderCase{"3-11", 10, false, true, 0, 0, 0, {}},
         // random orders
         OrderCase{"RANDOM", 4, true, false, 1, 1, 4, {1, 2, 3, 4}},
         OrderCase{"RANDOM 3-6", 10, true, false, 1, 3, 6, {3, 4, 5, 6}},
         OrderCase{"RANDOM 5-5", 10, true, false, 1, 5, 5, {5}},
         OrderCase{"RANDOM 6-3", 10, true, false, 1, 3, 6, {3, 4, 5, 6}},
-        OrderCase{"RANDOM 2-20", 10, false, true, 0, 0, 0, {}},
-        OrderCase{"RANDOM", 0, false, true, 0, 0, 0, {}},
+        OrderCase{"RANDOM 2-20", 10, false, true, 0, 0, 0, {}}, OrderCase{"RANDOM", 0, false, true, 0, 0, 0, {}},
         // explicit lists: duplicates kept, text order kept
-        OrderCase{"2 9 4", 10, true, false, 2, 2, 9, {2, 9, 4}},
-        OrderCase{"3 3 1", 5, true, false, 2, 1, 3, {3, 3, 1}},
-        OrderCase{"2 12", 10, false, true, 0, 0, 0, {}},
-        OrderCase{"x 2", 10, true, false, 2, 0, 2, {2}},
+        OrderCase{"2 9 4", 10, true, false, 2, 2, 9, {2, 9, 4}}, OrderCase{"3 3 1", 5, true, false, 2, 1, 3, {3, 3, 1}},
+        OrderCase{"2 12", 10, false, true, 0, 0, 0, {}}, OrderCase{"x 2", 10, true, false, 2, 0, 2, {2}},
         // nothing
         OrderCase{"", 10, false, false, 0, 0, 0, {}}));
 
@@ -135,8 +128,7 @@ TEST(DataListOrder, BuildersFromNumbers) {
     std::vector<int> drawn = Numbers(order);
     EXPECT_EQ(Sorted(drawn), (std::vector<int>{1, 2, 3, 4}));
     std::string text;
-    for (int n : drawn)
-        text += std::to_string(n) + " ";
+    for (int n : drawn) text += std::to_string(n) + " ";
     EXPECT_EQ(order.GetSpec(), text);
 
     EXPECT_FALSE(order.SetList(""));

@@ -11,8 +11,7 @@ namespace {
 
 std::vector<int> Table(const DataRandom& random) {
     std::vector<int> out;
-    for (int i = 0; i < random.GetCount(); ++i)
-        out.push_back(random.GetAt(i));
+    for (int i = 0; i < random.GetCount(); ++i) out.push_back(random.GetAt(i));
     return out;
 }
 
@@ -61,8 +60,7 @@ TEST(DataRandom, EdgeSizes) {
     EXPECT_EQ(DataRandom::RandomBelow(0), 0);
     EXPECT_EQ(DataRandom::RandomBelow(-4), 0);
     platform::SRand(5);
-    for (int i = 0; i < 2000; ++i)
-        ASSERT_EQ(DataRandom::RandomBelow(1), 0);
+    for (int i = 0; i < 2000; ++i) ASSERT_EQ(DataRandom::RandomBelow(1), 0);
     for (int i = 0; i < 70000; ++i) {
         int r = DataRandom::RandomBelow(3);
         ASSERT_GE(r, 0);

@@ -34,15 +34,13 @@ std::string RecorderFile(int year, int day, int month, const std::vector<std::in
     std::memcpy(&bits, &scale, 4);
     h.replace(140, 4, Le32(bits));
     std::memcpy(&h[144], "l/s", 3);
-    for (std::int16_t s : samples)
-        h += Le16(static_cast<std::uint16_t>(s));
+    for (std::int16_t s : samples) h += Le16(static_cast<std::uint16_t>(s));
     return h;
 }
 
 std::string TapeFile(std::uint32_t rate, const std::vector<std::int16_t>& samples) {
     std::string h = Le32(rate) + Le16(1999) + Le16(12) + Le16(3) + Le16(24) + std::string(8, '\0');
-    for (std::int16_t s : samples)
-        h += Le16(static_cast<std::uint16_t>(s));
+    for (std::int16_t s : samples) h += Le16(static_cast<std::uint16_t>(s));
     return h;
 }
 
@@ -112,8 +110,9 @@ TEST_F(RichSignal, TextWithHeaderLineLoadsAndSavesWithTheCodeInCapitals) {
 
 TEST_F(RichSignal, FloatHeaderAndAnnouncedCountAboveTheValuesPresent) {
     const std::string path = Write(
-        "f.txt", "f0  \tFundamental frequency\tV_UNIT\tHz\tSAMPLING_RATE\t100\tDATA_COUNT\t9\tDATA_VAR_FORMAT\tfloat_intel\r\n"
-                 "220.0\r\n110,0\r\n");
+        "f.txt",
+        "f0  \tFundamental frequency\tV_UNIT\tHz\tSAMPLING_RATE\t100\tDATA_COUNT\t9\tDATA_VAR_FORMAT\tfloat_intel\r\n"
+        "220.0\r\n110,0\r\n");
     testing::internal::CaptureStderr();
     DataRichSignal signal(path.c_str(), false);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nThe data is invalid. ");
@@ -166,8 +165,7 @@ TEST_P(SpeakerRecord, IsParsedAndWrittenIntoTheHeader) {
     EXPECT_EQ(signal.ParseSpeakerComment(c.comment), c.record);
     if (c.record) {
         std::vector<std::string> fields;
-        for (int i = 0; i < signal.GetSpeakerFieldCount(); ++i)
-            fields.push_back(signal.GetSpeakerField(i));
+        for (int i = 0; i < signal.GetSpeakerFieldCount(); ++i) fields.push_back(signal.GetSpeakerField(i));
         EXPECT_EQ(fields, c.fields);
     }
 }
@@ -175,11 +173,16 @@ TEST_P(SpeakerRecord, IsParsedAndWrittenIntoTheHeader) {
 INSTANTIATE_TEST_SUITE_P(
     Comments, SpeakerRecord,
     ::testing::Values(
-        SpeakerCase{"Brackets", "[Doe][ Jane ][2][34][vowels][none][test]", true,
+        SpeakerCase{"Brackets",
+                    "[Doe][ Jane ][2][34][vowels][none][test]",
+                    true,
                     {"Doe", "Jane", "2", "34", "vowels", "none", "test"},
                     "\tSPEAKER_FIRST_NAME\tJane\tSPEAKER_NAME\tDoe\tSPEAKER_GENDER\tF\tSPEAKER_AGE\t34"
                     "\tCONTENT\tvowels\tCOMMENT\tnone\tKEYWORDS\ttest"},
-        SpeakerCase{"Commas", "Doe, Jane, 34, 1", true, {"Doe", "Jane", "1", "34", "", "take", ""},
+        SpeakerCase{"Commas",
+                    "Doe, Jane, 34, 1",
+                    true,
+                    {"Doe", "Jane", "1", "34", "", "take", ""},
                     "\tSPEAKER_FIRST_NAME\tJane\tSPEAKER_NAME\tDoe\tSPEAKER_GENDER\tM\tSPEAKER_AGE\t34\tCOMMENT\ttake"},
         SpeakerCase{"OneComma", "a, b", false, {}, "\tCOMMENT\ta, b"},
         SpeakerCase{"FiveParts", "a, b, c, d, e", false, {}, "\tCOMMENT\ta, b, c, d, e"},
@@ -189,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SpeakerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RichSignal, SpeakerFieldsReadFromAHeaderBecomeTheComment) {
-    const std::string path =
-        Write("sp.txt", kAirflowHeader + "\tSPEAKER_NAME\tDoe\tSPEAKER_GENDER\tF\tCOMMENT\tnone\tKEYWORDS\tk1\n1\n2\n3\n");
+    const std::string path = Write(
+        "sp.txt", kAirflowHeader + "\tSPEAKER_NAME\tDoe\tSPEAKER_GENDER\tF\tCOMMENT\tnone\tKEYWORDS\tk1\n1\n2\n3\n");
     DataRichSignal signal(path.c_str(), false);
     ASSERT_TRUE(signal.IsLoaded());
     EXPECT_EQ(signal.GetComment(), "[Doe][][F][][][none][k1]");
@@ -230,9 +233,10 @@ TEST_F(RichSignal, RecorderProbeRejectsWithErrorThirteen) {
         const char* what;
         std::string bytes;
     };
-    for (const Case& c : {Case{"dated 2021", RecorderFile(2021, 5, 6, {1})}, Case{"day 32", RecorderFile(2001, 32, 6, {1})},
-                          Case{"month 13", RecorderFile(2001, 5, 13, {1})},
-                          Case{"odd size", RecorderFile(2001, 5, 6, {1}) + "x"}, Case{"short", std::string(100, 'a')}}) {
+    for (const Case& c :
+         {Case{"dated 2021", RecorderFile(2021, 5, 6, {1})}, Case{"day 32", RecorderFile(2001, 32, 6, {1})},
+          Case{"month 13", RecorderFile(2001, 5, 13, {1})}, Case{"odd size", RecorderFile(2001, 5, 6, {1}) + "x"},
+          Case{"short", std::string(100, 'a')}}) {
         DataRichSignal signal;
         unsigned count = 99;
         testing::internal::CaptureStderr();
@@ -277,10 +281,9 @@ TEST_F(RichSignal, UnreadableAndUnknownFiles) {
 }
 
 TEST_F(RichSignal, RiffTextsAreReadFromTheInformationList) {
-    const std::string bytes =
-        Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16)) + Chunk("data", "abcd") +
-             List("INFO", Chunk("INAM", std::string("take 1\0", 7)) + Chunk("ICMT", "no NUL") +
-                              Chunk("IENG", std::string("x\0junk", 6))));
+    const std::string bytes = Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16)) + Chunk("data", "abcd") +
+                                   List("INFO", Chunk("INAM", std::string("take 1\0", 7)) + Chunk("ICMT", "no NUL") +
+                                                    Chunk("IENG", std::string("x\0junk", 6))));
     DataRichSignal signal;
     ASSERT_TRUE(signal.LoadRiff(Write("w.wav", bytes).c_str()));
     EXPECT_EQ(signal.GetFormatCode(), MakeChunkCode("WAVE"));

@@ -53,10 +53,18 @@ TEST_P(SignalLoad, ReadsTheFileAsItsFormatSays) {
 INSTANTIATE_TEST_SUITE_P(
     Formats, SignalLoad,
     ::testing::Values(
-        LoadCase{"Rawi7Bytes", DataSignalBase::RAWI, std::string("\x01\x02\x03\x04\x05\x06\x07", 7), true,
-                 {0x0201, 0x0403, 0x0605}, ""},
-        LoadCase{"Raw87Bytes", DataSignalBase::RAW8, std::string("\x00\x01\x7F\x80\xFF\x02\x03", 7), true,
-                 {0, 1, 127, 128, 255, 2, 3}, ""},
+        LoadCase{"Rawi7Bytes",
+                 DataSignalBase::RAWI,
+                 std::string("\x01\x02\x03\x04\x05\x06\x07", 7),
+                 true,
+                 {0x0201, 0x0403, 0x0605},
+                 ""},
+        LoadCase{"Raw87Bytes",
+                 DataSignalBase::RAW8,
+                 std::string("\x00\x01\x7F\x80\xFF\x02\x03", 7),
+                 true,
+                 {0, 1, 127, 128, 255, 2, 3},
+                 ""},
         LoadCase{"RawiLittleEndian", DataSignalBase::RAWI, "\x01\x02", true, {513}, ""},
         LoadCase{"RawmBigEndian", DataSignalBase::RAWM, "\x01\x02", true, {258}, ""},
         LoadCase{"RawmNegative", DataSignalBase::RAWM, "\xFF\xFE", true, {-2}, ""},
@@ -66,10 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"TxtiCrLfAndNoLastBreak", DataSignalBase::TXTI, "12\r\n-3\r\n7", true, {12, -3, 7}, ""},
         LoadCase{"TxtfCommaAndPoint", DataSignalBase::TXTF, "0,5\n-1.0\n0.25\n", true, {16383, -32767, 8191}, ""},
         LoadCase{"TxtfAllZero", DataSignalBase::TXTF, "0\n0.0\n", true, {0, 0}, ""},
-        LoadCase{"TxtiOverflow", DataSignalBase::TXTI, "40000\n1\n", true, {-25536, 1},
+        LoadCase{"TxtiOverflow",
+                 DataSignalBase::TXTI,
+                 "40000\n1\n",
+                 true,
+                 {-25536, 1},
                  "Data Overflow (exceed signed 16 bits resolution)"},
-        LoadCase{"TxtiWordsOnly", DataSignalBase::TXTI, "no\nnumbers\nhere\n", false, {},
-                 "No numeric data available."},
+        LoadCase{"TxtiWordsOnly", DataSignalBase::TXTI, "no\nnumbers\nhere\n", false, {}, "No numeric data available."},
         LoadCase{"TxtiEmptyFile", DataSignalBase::TXTI, "", false, {}, "No numeric data available."},
         LoadCase{"TxtiLongLine", DataSignalBase::TXTI, std::string(600, ' ') + "12\n5\n", true, {12, 5}, ""},
         LoadCase{"TxtfPointIsNotAnIntegerLine", DataSignalBase::TXTI, "1.5\n2\n", true, {2}, ""}),
@@ -268,16 +279,15 @@ TEST_P(SignalFill, RewritesTheSamplesBetween) {
     EXPECT_EQ(SamplesOf(signal), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fills, SignalFill,
-    ::testing::Values(FillCase{"Linear", {0, 9, 9, 9, 8}, 1, 0, 4, {0, 2, 4, 6, 8}},
-                      FillCase{"LinearDown", {8, 0, 0, 0, 0}, 1, 0, 4, {8, 6, 4, 2, 0}},
-                      FillCase{"LinearEndIsTheLastSample", {0, 9, 9}, 1, 0, 3, {0, 9, 9}},
-                      FillCase{"Hold", {3, 9, 9, 7}, 0, 0, 3, {3, 3, 3, 7}},
-                      FillCase{"HoldToTheCount", {3, 9, 9}, 0, 0, 3, {3, 3, 3}},
-                      FillCase{"HoldNeighbours", {3, 9, 9}, 0, 0, 1, {3, 9, 9}},
-                      FillCase{"Smooth", {0, 9, 9, 9, 8, 5}, 2, 0, 4, {0, 1, 4, 7, 8, 5}},
-                      FillCase{"SmoothPastTheCount", {0, 9, 9}, 2, 0, 3, {0, 9, 9}}),
-    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fills, SignalFill,
+                         ::testing::Values(FillCase{"Linear", {0, 9, 9, 9, 8}, 1, 0, 4, {0, 2, 4, 6, 8}},
+                                           FillCase{"LinearDown", {8, 0, 0, 0, 0}, 1, 0, 4, {8, 6, 4, 2, 0}},
+                                           FillCase{"LinearEndIsTheLastSample", {0, 9, 9}, 1, 0, 3, {0, 9, 9}},
+                                           FillCase{"Hold", {3, 9, 9, 7}, 0, 0, 3, {3, 3, 3, 7}},
+                                           FillCase{"HoldToTheCount", {3, 9, 9}, 0, 0, 3, {3, 3, 3}},
+                                           FillCase{"HoldNeighbours", {3, 9, 9}, 0, 0, 1, {3, 9, 9}},
+                                           FillCase{"Smooth", {0, 9, 9, 9, 8, 5}, 2, 0, 4, {0, 1, 4, 7, 8, 5}},
+                                           FillCase{"SmoothPastTheCount", {0, 9, 9}, 2, 0, 3, {0, 9, 9}}),
+                         [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -106,9 +106,8 @@ TEST_F(WaveFiles, EightBitStereoSplitsTheChannels) {
 }
 
 TEST_F(WaveFiles, ChunksInsideAListAreFoundFirstInFileOrder) {
-    const std::string bytes =
-        Riff(List("wavl", Chunk("fmt ", Fmt(1, 1, 16000, 16)) + Chunk("data", Constant16(3, 2))) +
-             Chunk("fmt ", Fmt(1, 1, 8000, 16)) + Chunk("data", Constant16(4, 8)));
+    const std::string bytes = Riff(List("wavl", Chunk("fmt ", Fmt(1, 1, 16000, 16)) + Chunk("data", Constant16(3, 2))) +
+                                   Chunk("fmt ", Fmt(1, 1, 8000, 16)) + Chunk("data", Constant16(4, 8)));
     DataWave wave;
     ASSERT_TRUE(wave.Load(Write("l.wav", bytes).c_str(), true));
     EXPECT_EQ(wave.GetRate(), 16000u);
@@ -126,15 +125,18 @@ TEST_F(WaveFiles, OtherFormatTagsAreNamedAndTheirSamplesRefused) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nThe data is invalid. ");
     EXPECT_EQ(wave.GetSamples(), nullptr);
 
-    ASSERT_TRUE(wave.Load(Write("g.wav", Riff(Chunk("fmt ", Fmt(0x161, 1, 8000, 16)) + Chunk("data", "abcd"))).c_str(),
-                          false));
+    ASSERT_TRUE(
+        wave.Load(Write("g.wav", Riff(Chunk("fmt ", Fmt(0x161, 1, 8000, 16)) + Chunk("data", "abcd"))).c_str(), false));
     EXPECT_EQ(wave.GetFormatName(), "");
-    ASSERT_TRUE(wave.Load(Write("h.wav", Riff(Chunk("fmt ", Fmt(2, 1, 8000, 4, 16, 256)) + Chunk("data", std::string(512, 'a')))).c_str(), false));
+    ASSERT_TRUE(wave.Load(
+        Write("h.wav", Riff(Chunk("fmt ", Fmt(2, 1, 8000, 4, 16, 256)) + Chunk("data", std::string(512, 'a')))).c_str(),
+        false));
     EXPECT_EQ(wave.GetFormatName(), "Ms Windows ADPCM");
     EXPECT_EQ(wave.GetCount(), 2u);
 
     // Only mono and stereo samples are read.
-    const std::string three = Write("3.wav", Riff(Chunk("fmt ", Fmt(1, 3, 8000, 16)) + Chunk("data", Constant16(1, 3, 3))));
+    const std::string three =
+        Write("3.wav", Riff(Chunk("fmt ", Fmt(1, 3, 8000, 16)) + Chunk("data", Constant16(1, 3, 3))));
     ASSERT_TRUE(wave.Load(three.c_str(), false));
     EXPECT_EQ(wave.GetCount(), 3u);
     testing::internal::CaptureStderr();
@@ -167,14 +169,14 @@ const char* const kInvalid = "\nThe data is invalid. ";
 INSTANTIATE_TEST_SUITE_P(
     Files, WaveRefused,
     ::testing::Values(
-        BadWave{"PlainText", "just text, no chunks", ""},
-        BadWave{"Truncated", kSmallWave.substr(0, 40), ""},
+        BadWave{"PlainText", "just text, no chunks", ""}, BadWave{"Truncated", kSmallWave.substr(0, 40), ""},
         BadWave{"OtherFormType", "RIFF" + Le32(16) + "AVI " + Chunk("data", "abcd"), kInvalid},
         BadWave{"NoFmt", Riff(Chunk("data", "abcd")), kInvalid},
         BadWave{"NoData", Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16))), kInvalid},
         BadWave{"ShortFmt", Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16, 14)) + Chunk("data", "abcd")), kInvalid},
         BadWave{"NoChannels", Riff(Chunk("fmt ", Fmt(1, 0, 8000, 16, 16, 2)) + Chunk("data", "abcd")), kInvalid},
-        BadWave{"AlignBelowChannels", Riff(Chunk("fmt ", Fmt(1, 2, 8000, 16, 16, 1)) + Chunk("data", "abcd")), kInvalid},
+        BadWave{"AlignBelowChannels", Riff(Chunk("fmt ", Fmt(1, 2, 8000, 16, 16, 1)) + Chunk("data", "abcd")),
+                kInvalid},
         BadWave{"NoRate", Riff(Chunk("fmt ", Fmt(1, 1, 0, 16)) + Chunk("data", "abcd")), kInvalid},
         BadWave{"NoFrames", Riff(Chunk("fmt ", Fmt(1, 2, 8000, 16)) + Chunk("data", "ab")), kInvalid},
         BadWave{"FmtIsAList", Riff(List("fmt ", Chunk("abcd", "abcd")) + Chunk("data", "abcd")), kInvalid}),
@@ -190,7 +192,8 @@ TEST_F(WaveFiles, MissingFileReportsTheSystemsText) {
 TEST_F(WaveFiles, HeaderClaimingMoreThanTheDataReadsOnlyWhatIsThere) {
     // Block alignment 4 for 16-bit mono: two frames counted, but the reading
     // stays inside the data chunk.
-    const std::string bytes = Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16, 16, 4)) + Chunk("data", Le16(5) + Le16(6) + Le16(7)));
+    const std::string bytes =
+        Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16, 16, 4)) + Chunk("data", Le16(5) + Le16(6) + Le16(7)));
     DataWave wave;
     ASSERT_TRUE(wave.Load(Write("c.wav", bytes).c_str(), true));
     EXPECT_EQ(wave.GetCount(), 1u);

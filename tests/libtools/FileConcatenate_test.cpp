@@ -55,7 +55,9 @@ TEST(FileConcatenate, CopiesLinesAsTheSuitesTextFilesAreRead) {
         {"a CR before the end of the file stays", {"x\r"}, "x\r\r\n"},
         {"Ctrl+Z ends the file", {"p\n\x1Aq\n", "r\n"}, "p\r\nr\r\n"},
         {"a file listed twice is joined twice", {kA, kA}, "a\r\nb\r\na\r\nb\r\n"},
-        {"bytes are copied as they are", {std::string("\xE9t\xE9\t\x01\0z\n", 8)}, std::string("\xE9t\xE9\t\x01\0z\r\n", 9)},
+        {"bytes are copied as they are",
+         {std::string("\xE9t\xE9\t\x01\0z\n", 8)},
+         std::string("\xE9t\xE9\t\x01\0z\r\n", 9)},
         {"CR LF split between two reads", {longLine + "\r\nz"}, longLine + "\r\nz\r\n"},
     };
     for (const Case& c : cases) {
@@ -107,8 +109,7 @@ TEST(FileConcatenate, MissingInputLeavesTheLinesWrittenBefore) {
         std::string expected;
     };
     const Case cases[] = {
-        {{kA}, "a\r\nb\r\n"},
-        {{}, ""},  // the output is created before the first input is opened
+        {{kA}, "a\r\nb\r\n"}, {{}, ""},  // the output is created before the first input is opened
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -163,7 +164,9 @@ TEST(FileConcatenate, OutputThatIsAnInputOrNoFileIsRefusedUntouched) {
     const Case cases[] = {
         {"the input itself", nullptr},
         {"a hard link to the input",
-         [](const TempDir& dir, const std::string& out) { ASSERT_EQ(::link(dir.file("in.rsp").c_str(), out.c_str()), 0); }},
+         [](const TempDir& dir, const std::string& out) {
+             ASSERT_EQ(::link(dir.file("in.rsp").c_str(), out.c_str()), 0);
+         }},
         {"a symbolic link to the input",
          [](const TempDir& dir, const std::string& out) { fs::create_symlink(dir.file("in.rsp"), out); }},
         {"a folder", [](const TempDir&, const std::string& out) { fs::create_directory(out); }},
@@ -173,8 +176,7 @@ TEST(FileConcatenate, OutputThatIsAnInputOrNoFileIsRefusedUntouched) {
         TempDir dir;
         WriteAll(dir.file("in.rsp"), kA);
         std::string output = c.make ? dir.file("out.txt") : dir.file("in.rsp");
-        if (c.make)
-            c.make(dir, output);
+        if (c.make) c.make(dir, output);
         FileConcatenate join;
         join.AddFile(dir.file("in.rsp").c_str());
         EXPECT_EQ(join.Concatenate(output.c_str()), FileConcatenate::OUTPUT_FAILED) << c.what;
@@ -184,8 +186,7 @@ TEST(FileConcatenate, OutputThatIsAnInputOrNoFileIsRefusedUntouched) {
 }
 
 TEST(FileConcatenate, ReadOnlyOutputIsNotTouched) {
-    if (testsupport::RunningAsRoot())
-        GTEST_SKIP() << "root writes read-only files";
+    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root writes read-only files";
     TempDir dir;
     WriteAll(dir.file("in.rsp"), kA);
     WriteAll(dir.file("out.txt"), "kept");

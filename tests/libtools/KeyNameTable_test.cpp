@@ -9,20 +9,20 @@ namespace {
 
 // The response-key vocabulary as scripts written for the suite use it.
 const std::vector<std::pair<std::uint32_t, std::string>> kVirtualKeys = {
-    {0x01, "VK_ESCAPE"}, {0x0E, "VK_BACK"}, {0x0F, "VK_TAB"}, {0x1C, "VK_ENTER"},
-    {0x1D, "VK_LCONTROL"}, {0x2A, "VK_LSHIFT"}, {0x36, "VK_RSHIFT"}, {0x37, "VK_MULTIPLY"},
-    {0x38, "VK_LALT"}, {0x39, "VK_SPACE"}, {0x3A, "VK_CAPITAL"}, {0x3B, "VK_F1"},
-    {0x3C, "VK_F2"}, {0x3D, "VK_F3"}, {0x3E, "VK_F4"}, {0x3F, "VK_F5"},
-    {0x40, "VK_F6"}, {0x41, "VK_F7"}, {0x42, "VK_F8"}, {0x43, "VK_F9"},
-    {0x44, "VK_F10"}, {0x45, "VK_NUMLOCK"}, {0x46, "VK_SCROLL"}, {0x47, "VK_NUMPAD7"},
-    {0x48, "VK_NUMPAD8"}, {0x49, "VK_NUMPAD9"}, {0x4A, "VK_SUBSTRACT"}, {0x4B, "VK_NUMPAD4"},
-    {0x4C, "VK_NUMPAD5"}, {0x4D, "VK_NUMPAD6"}, {0x4E, "VK_ADD"}, {0x4F, "VK_NUMPAD1"},
-    {0x50, "VK_NUMPAD2"}, {0x51, "VK_NUMPAD3"}, {0x52, "VK_NUMPAD0"}, {0x53, "VK_DECIMAL"},
-    {0x57, "VK_F11"}, {0x58, "VK_F12"}, {0x64, "VK_F13"}, {0x65, "VK_F14"},
-    {0x66, "VK_F15"}, {0x9C, "VK_NUMPADENTER"}, {0x9D, "VK_RCONTROL"}, {0xB5, "VK_DIVIDE"},
-    {0xB7, "VK_PRINTSCREEN"}, {0xB8, "VK_RALT"}, {0xC5, "VK_PAUSE"}, {0xC7, "VK_HOME"},
-    {0xC8, "VK_ARROWUP"}, {0xC9, "VK_PAGEUP"}, {0xCB, "VK_ARROWLEFT"}, {0xCD, "VK_ARROWRIGHT"},
-    {0xCF, "VK_END"}, {0xD0, "VK_ARROWDOWN"}, {0xD1, "VK_PAGEDOWN"}, {0xD2, "VK_INSERT"},
+    {0x01, "VK_ESCAPE"},      {0x0E, "VK_BACK"},        {0x0F, "VK_TAB"},       {0x1C, "VK_ENTER"},
+    {0x1D, "VK_LCONTROL"},    {0x2A, "VK_LSHIFT"},      {0x36, "VK_RSHIFT"},    {0x37, "VK_MULTIPLY"},
+    {0x38, "VK_LALT"},        {0x39, "VK_SPACE"},       {0x3A, "VK_CAPITAL"},   {0x3B, "VK_F1"},
+    {0x3C, "VK_F2"},          {0x3D, "VK_F3"},          {0x3E, "VK_F4"},        {0x3F, "VK_F5"},
+    {0x40, "VK_F6"},          {0x41, "VK_F7"},          {0x42, "VK_F8"},        {0x43, "VK_F9"},
+    {0x44, "VK_F10"},         {0x45, "VK_NUMLOCK"},     {0x46, "VK_SCROLL"},    {0x47, "VK_NUMPAD7"},
+    {0x48, "VK_NUMPAD8"},     {0x49, "VK_NUMPAD9"},     {0x4A, "VK_SUBSTRACT"}, {0x4B, "VK_NUMPAD4"},
+    {0x4C, "VK_NUMPAD5"},     {0x4D, "VK_NUMPAD6"},     {0x4E, "VK_ADD"},       {0x4F, "VK_NUMPAD1"},
+    {0x50, "VK_NUMPAD2"},     {0x51, "VK_NUMPAD3"},     {0x52, "VK_NUMPAD0"},   {0x53, "VK_DECIMAL"},
+    {0x57, "VK_F11"},         {0x58, "VK_F12"},         {0x64, "VK_F13"},       {0x65, "VK_F14"},
+    {0x66, "VK_F15"},         {0x9C, "VK_NUMPADENTER"}, {0x9D, "VK_RCONTROL"},  {0xB5, "VK_DIVIDE"},
+    {0xB7, "VK_PRINTSCREEN"}, {0xB8, "VK_RALT"},        {0xC5, "VK_PAUSE"},     {0xC7, "VK_HOME"},
+    {0xC8, "VK_ARROWUP"},     {0xC9, "VK_PAGEUP"},      {0xCB, "VK_ARROWLEFT"}, {0xCD, "VK_ARROWRIGHT"},
+    {0xCF, "VK_END"},         {0xD0, "VK_ARROWDOWN"},   {0xD1, "VK_PAGEDOWN"},  {0xD2, "VK_INSERT"},
     {0xD3, "VK_DELETE"},
 };
 
@@ -86,10 +86,10 @@ TEST(KeyNameTable, NamesFollowTheSubjectsLayout) {
         {"azerty", 0x2C, 'w', "CK_W", 'W'},
         {"azerty", 0x27, 'm', "CK_M", 'M'},
         {"azerty", 0x32, ',', " ", 0},
-        {"azerty", 0x03, 0xE9, "CK_2", '2'},   // é
-        {"azerty", 0x08, 0xE8, "CK_7", '7'},   // è
+        {"azerty", 0x03, 0xE9, "CK_2", '2'},  // é
+        {"azerty", 0x08, 0xE8, "CK_7", '7'},  // è
         {"azerty", 0x02, '&', "CK_1", '1'},
-        {"azerty", 0x28, 0xF9, " ", 0},        // ù
+        {"azerty", 0x28, 0xF9, " ", 0},  // ù
         {"azerty", 0x47, 0x4000005F, "VK_NUMPAD7", 0},
         // Russian: Cyrillic letters answer as the Latin letter of their place.
         {"russian", 0x1E, 0x0444, "CK_A", 'A'},  // ф

@@ -149,11 +149,9 @@ TEST_F(LibErrorMessageTest, FirstUseFromManyThreadsMakesOneInstanceWithBoxesOff)
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i)
         threads.emplace_back([&seen, i] { seen[i] = LibErrorMessage::GetInstance(); });
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     const std::string warnings = testing::internal::GetCapturedStderr();
-    for (LibErrorMessage* instance : seen)
-        EXPECT_EQ(instance, seen[0]);
+    for (LibErrorMessage* instance : seen) EXPECT_EQ(instance, seen[0]);
     EXPECT_EQ(warnings, "Warning : LibErrorMessage was not created\n");
     EXPECT_FALSE(LibErrorMessage::GetMessageBoxes());
     // The instance made on first use stays for the rest of the process.

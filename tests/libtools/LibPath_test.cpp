@@ -61,8 +61,18 @@ TEST(LibPath, PartsAreReplacedWithTheSeparatorInUse) {
     const Case cases[] = {
         {"C:\\x\\f.txt", [](LibPath& p) { p.SetExtension("txt"); }, "C:\\x\\f.txt"},
         {"C:\\x\\f.dat", [](LibPath& p) { p.SetExtension(".txt"); }, "C:\\x\\f.txt"},
-        {"", [](LibPath& p) { p.SetDirectory("C:\\out"); p.SetFileName("x\\y\\name.rsp"); }, "C:\\out\\name.rsp"},
-        {"", [](LibPath& p) { p.SetDirectory("/srv/out"); p.SetFileName("a/b/name.rsp"); }, "/srv/out/name.rsp"},
+        {"",
+         [](LibPath& p) {
+             p.SetDirectory("C:\\out");
+             p.SetFileName("x\\y\\name.rsp");
+         },
+         "C:\\out\\name.rsp"},
+        {"",
+         [](LibPath& p) {
+             p.SetDirectory("/srv/out");
+             p.SetFileName("a/b/name.rsp");
+         },
+         "/srv/out/name.rsp"},
         {"keep.me", [](LibPath& p) { p.SetDirectory("/d"); }, "/d/keep.me"},
         {"\\a\\f", [](LibPath& p) { p.AppendSubDirectory("sub"); }, "\\a\\sub\\f"},
         {"/a/f", [](LibPath& p) { p.AppendSubDirectory("/sub"); }, "/a/sub/f"},

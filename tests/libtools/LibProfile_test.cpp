@@ -25,10 +25,10 @@ TEST(LibProfile, OpenModesTable) {
         bool valid;
     };
     const Case cases[] = {
-        {true, 0, true},   {false, 0, false}, {true, 4, true},   {false, 4, false}, {true, 6, true},
-        {false, 6, false}, {true, 2, true},   {false, 2, true},  {true, 99, true},  {false, 99, true},
-        {true, 1, false},  {true, 3, false},  {true, 5, false},  {true, 7, false},  {true, -1, false},
-        {false, 100, false},
+        {true, 0, true},  {false, 0, false}, {true, 4, true},   {false, 4, false},
+        {true, 6, true},  {false, 6, false}, {true, 2, true},   {false, 2, true},
+        {true, 99, true}, {false, 99, true}, {true, 1, false},  {true, 3, false},
+        {true, 5, false}, {true, 7, false},  {true, -1, false}, {false, 100, false},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -106,8 +106,8 @@ TEST(LibProfile, ReadsTable) {
         double asDouble;
     };
     const Case cases[] = {
-        {"empty", 0, "", 0, 0.0},    {"int", 5, "42abc", 42, 42.0},   {"neg", 2, "-7", -7, -7.0},
-        {"float", 3, "2.5", 2, 2.5}, {"word", 5, "hello", 0, 0.0},    {"missing", 0, "", 0, 0.0},
+        {"empty", 0, "", 0, 0.0},    {"int", 5, "42abc", 42, 42.0}, {"neg", 2, "-7", -7, -7.0},
+        {"float", 3, "2.5", 2, 2.5}, {"word", 5, "hello", 0, 0.0},  {"missing", 0, "", 0, 0.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(p.KeyExists("s", c.key), c.exists) << c.key;

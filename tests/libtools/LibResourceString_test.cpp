@@ -118,16 +118,13 @@ TEST_F(LibResourceStringTest, LookUpsFromThreadsWhileTheLanguageChanges) {
         readers.emplace_back([&] {
             while (!stop.load()) {
                 std::string text = table.GetString("IDS_BOTH");
-                if (text != "usual" && text != "both")
-                    ++wrong;
+                if (text != "usual" && text != "both") ++wrong;
             }
         });
     }
-    for (int i = 0; i < 200; ++i)
-        ASSERT_TRUE(table.Init(nullptr, (i % 2 ? m_file : english).c_str()));
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(table.Init(nullptr, (i % 2 ? m_file : english).c_str()));
     stop = true;
-    for (std::thread& reader : readers)
-        reader.join();
+    for (std::thread& reader : readers) reader.join();
     EXPECT_EQ(wrong.load(), 0);
 }
 
@@ -139,18 +136,11 @@ TEST(LibResourceStringAccelerator, ParsesPrefixesAndKeyNames) {
         int key;
     };
     const Case cases[] = {
-        {"Alt+VK_F4", true, 0x11, 115},
-        {"Ctrl+VK_RETURN", true, 0x09, 13},
-        {"Shift+VK_TAB", true, 0x05, 9},
+        {"Alt+VK_F4", true, 0x11, 115},    {"Ctrl+VK_RETURN", true, 0x09, 13}, {"Shift+VK_TAB", true, 0x05, 9},
         {"Ctrl+Shift+A", true, 0x09, 'S'},  // only the first prefix is taken
-        {"VK_RETURN", true, 0x01, 13},
-        {"VK_NUMPAD9", true, 0x01, 105},
-        {"VK_SUBSTRACT", true, 0x01, 109},
-        {"VK_F15", true, 0x01, 126},
-        {"VK_SCROLL", true, 0x01, 145},
-        {"a", true, 0x01, 97},
-        {"VK_NOSUCHKEY", true, 0x01, 'V'},
-        {"\xE9t\xE9", true, 0x01, 0xFFE9},  // a byte above 127 widens as signed
+        {"VK_RETURN", true, 0x01, 13},     {"VK_NUMPAD9", true, 0x01, 105},    {"VK_SUBSTRACT", true, 0x01, 109},
+        {"VK_F15", true, 0x01, 126},       {"VK_SCROLL", true, 0x01, 145},     {"a", true, 0x01, 97},
+        {"VK_NOSUCHKEY", true, 0x01, 'V'}, {"\xE9t\xE9", true, 0x01, 0xFFE9},  // a byte above 127 widens as signed
         {"@IDS_MISSING@", true, 0x01, 64},
     };
     for (const Case& c : cases) {

@@ -11,8 +11,7 @@ TEST(Matrix, IntGridLayout) {
     IntMatrix m;
     ASSERT_TRUE(m.Create(3, 2));
     for (int row = 0; row < 2; ++row)
-        for (int col = 0; col < 3; ++col)
-            EXPECT_EQ(m.GetAt(col, row), 0);
+        for (int col = 0; col < 3; ++col) EXPECT_EQ(m.GetAt(col, row), 0);
     EXPECT_TRUE(m.SetAt(7, 2, 1));
     EXPECT_EQ(m.GetAt(2, 1), 7);
     ASSERT_NE(m.GetRow(1), nullptr);
@@ -54,8 +53,7 @@ TEST(Matrix, StringTableRows) {
     EXPECT_EQ(m.GetRowCount(), 0);
     m.SetColumnCount(3);
     const char* cells[] = {"a", "b", "c", "d", "e", "f", "g"};
-    for (const char* cell : cells)
-        EXPECT_TRUE(m.Add(cell));
+    for (const char* cell : cells) EXPECT_TRUE(m.Add(cell));
     EXPECT_EQ(m.GetRowCount(), 2);
     EXPECT_STREQ(m.GetAt(0, 2), "g");
     EXPECT_STREQ(m.GetAt(2, 1), "f");

@@ -16,8 +16,7 @@ namespace signaltest {
 
 inline std::vector<int> SamplesOf(const std::int16_t* samples, unsigned count) {
     std::vector<int> out;
-    for (unsigned i = 0; samples && i < count; ++i)
-        out.push_back(samples[i]);
+    for (unsigned i = 0; samples && i < count; ++i) out.push_back(samples[i]);
     return out;
 }
 

@@ -27,8 +27,7 @@ TEST(SystemAppVersion, ReadsTheBlockOfABuiltProgram) {
 
     std::string full = version.GetProductVersion(4);
     int dots = 0;
-    for (char c : full)
-        dots += c == '.';
+    for (char c : full) dots += c == '.';
     EXPECT_EQ(dots, 3) << full;
     EXPECT_EQ(version.GetProductVersion(9), full);
     EXPECT_EQ(version.GetProductVersion(1), full.substr(0, full.find('.')));
@@ -85,7 +84,10 @@ TEST(SystemAppVersion, FilesWithoutABlockAreNotValid) {
     std::string text = dir.file("notes.txt");
     testsupport::WriteAll(text, "ProductVersion=1.2.3.4\n");
     std::string fakeElf = dir.file("fake");
-    testsupport::WriteAll(fakeElf, std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(200, '\xff'));
+    testsupport::WriteAll(fakeElf, std::string("\x7f"
+                                               "ELF\x02\x01\x01",
+                                               7) +
+                                       std::string(200, '\xff'));
     // This test program is built without a block.
     std::string self = platform::ProgramFolder() + "libtools_SystemAppVersion_test";
     for (const std::string& path : {dir.file("missing"), text, fakeElf, self, std::string()}) {

@@ -39,9 +39,10 @@ std::string Wave(std::uint16_t tag, std::uint32_t frames) {
 
 TEST(MorvathVerification, WaitsAreLoggedEveryTrialGuardedCommandsOnce) {
     MorvathRun run;
-    run.Script(Script("X10=WAIT<500>\n"
-                      "X20=SHOW_MARK<#2>\n"
-                      "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+    run.Script(
+        Script("X10=WAIT<500>\n"
+               "X20=SHOW_MARK<#2>\n"
+               "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
     EXPECT_EQ(run.Verify(), 0) << run.Log();
     const std::string log = run.Log();
     EXPECT_EQ(Count(log, "\t" + run.Text("IDS_WAIT") + " : 500"), 3) << log;
@@ -77,8 +78,9 @@ TEST(MorvathVerification, PageOnlyCommandsAndBadParamsFailTheCheck) {
         EXPECT_NE(run.Log().find(run.Text("IDS_SIMULATION_FAILURE")), std::string::npos) << events;
     }
     MorvathRun run;
-    run.Script(Script("X10=START_CHRONO<WITHCOMMAND ID=2>\nX20=NEXT_TRIAL_AUTO\nX30=SHOW_NEXT_TRIAL_MARK\n"
-                      "X40=RESET_SCORE\nX50=REPLACE_STRING<WORD #WORD>\n"));
+    run.Script(
+        Script("X10=START_CHRONO<WITHCOMMAND ID=2>\nX20=NEXT_TRIAL_AUTO\nX30=SHOW_NEXT_TRIAL_MARK\n"
+               "X40=RESET_SCORE\nX50=REPLACE_STRING<WORD #WORD>\n"));
     EXPECT_EQ(run.Verify(), 0) << run.Log();
 }
 
@@ -88,8 +90,8 @@ TEST(MorvathVerification, SoundsAreCheckedAsWaveFiles) {
         run.Script(Script("X10=PLAY_SOUND<tone.wav>\n"));
         run.StimulusFile("tone.wav", Wave(1, 4000));
         EXPECT_EQ(run.Verify(), 0) << run.Log();
-        EXPECT_EQ(Count(run.Log(), "\t" + run.Text("IDS_AUDIO_STIMULUS") + " '" + run.sandbox.stimuli +
-                                        "/tone.wav' [500 ms]"),
+        EXPECT_EQ(Count(run.Log(),
+                        "\t" + run.Text("IDS_AUDIO_STIMULUS") + " '" + run.sandbox.stimuli + "/tone.wav' [500 ms]"),
                   3)
             << run.Log();
     }
@@ -110,10 +112,11 @@ TEST(MorvathVerification, SoundsAreCheckedAsWaveFiles) {
 TEST(MorvathVerification, EveryTestTrialsLineIsChecked) {
     // Trial 3 has no word: only its line, the last, is wrong.
     MorvathRun run;
-    run.Script("[INFORMATION]\nTITLE=Pages\n[TRIAL_DATA]\nFIELDS=<WORD><ANSWER>\nTRIAL1=<table><yes>\n"
-               "TRIAL2=<chair><no>\nTRIAL3=<><no>\n[SETTINGS_GROUP1]\nTITLE=First\nINSTRUCTION_FORMAT=<intro.htm>\n"
-               "TRIAL_ORDER=<1-3>\nRESPONSE_FORMAT=<$TRIAL><#WORD>\nRESPONSE_ITEM1=<ITEM answer>\n"
-               "[TRIAL_TEMPLATE]\nX10=WAIT<1>\n");
+    run.Script(
+        "[INFORMATION]\nTITLE=Pages\n[TRIAL_DATA]\nFIELDS=<WORD><ANSWER>\nTRIAL1=<table><yes>\n"
+        "TRIAL2=<chair><no>\nTRIAL3=<><no>\n[SETTINGS_GROUP1]\nTITLE=First\nINSTRUCTION_FORMAT=<intro.htm>\n"
+        "TRIAL_ORDER=<1-3>\nRESPONSE_FORMAT=<$TRIAL><#WORD>\nRESPONSE_ITEM1=<ITEM answer>\n"
+        "[TRIAL_TEMPLATE]\nX10=WAIT<1>\n");
     run.sandbox.prompt.defaultAnswer = 7;
     EXPECT_EQ(run.Verify(), 1) << run.Log();
     EXPECT_NE(run.Log().find(run.Text("IDS_FIELD_NUMBER") + " 2"), std::string::npos) << run.Log();
@@ -121,7 +124,8 @@ TEST(MorvathVerification, EveryTestTrialsLineIsChecked) {
 
 TEST(MorvathVerification, BreaksAreLoggedInTheTestPhaseInTheirOrder) {
     MorvathRun run;
-    run.Script(Script("X10=WAIT<1>\n", "BREAK_INFO=<2 PAUSE_A><1 PAUSE_B>\n") + "[PAUSE_A]\nX10=WAIT<5>\n[PAUSE_B]\nX10=WAIT<6>\n");
+    run.Script(Script("X10=WAIT<1>\n", "BREAK_INFO=<2 PAUSE_A><1 PAUSE_B>\n") +
+               "[PAUSE_A]\nX10=WAIT<5>\n[PAUSE_B]\nX10=WAIT<6>\n");
     EXPECT_EQ(run.Verify(), 0) << run.Log();
     const std::string log = run.Log();
     EXPECT_EQ(Count(log, "--- " + run.Text("IDS_BREAK_WITH_COMMAND") + " 'PAUSE_A' ---"), 1) << log;

@@ -46,14 +46,15 @@ protected:
 };
 
 TEST_F(EngineMorvathTest, TwoTrialsOfOneTemplateWriteExactlyTheirTwoLines) {
-    run.Script(PageScript("TRIAL_ORDER=<1-2>\n"
-                          "RESPONSE_FORMAT=<$SUBJECT><$TRIAL><$RESPONSE1><$RESP_STATUS1>\n"
-                          "RESPONSE_ITEM1=<ITEM answer><VALUES yes no><CORRECT #ANSWER>\n",
-                          "X10=SHOW_TEMPLATE<page.htm>\n"
-                          "X20=REPLACE_STRING<WORD #WORD>\n"
-                          "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"
-                          "X40=SHOW_MARK<$RESPONSE1>\n"
-                          "X50=SHOW_NEXT_TRIAL_MARK\n"));
+    run.Script(
+        PageScript("TRIAL_ORDER=<1-2>\n"
+                   "RESPONSE_FORMAT=<$SUBJECT><$TRIAL><$RESPONSE1><$RESP_STATUS1>\n"
+                   "RESPONSE_ITEM1=<ITEM answer><VALUES yes no><CORRECT #ANSWER>\n",
+                   "X10=SHOW_TEMPLATE<page.htm>\n"
+                   "X20=REPLACE_STRING<WORD #WORD>\n"
+                   "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"
+                   "X40=SHOW_MARK<$RESPONSE1>\n"
+                   "X50=SHOW_NEXT_TRIAL_MARK\n"));
     run.Page("page.htm", kTemplate);
     ASSERT_EQ(run.Verify(), 0) << run.Log();
     ASSERT_EQ(run.Start(), 0) << run.Log();
@@ -73,8 +74,8 @@ TEST_F(EngineMorvathTest, TwoTrialsOfOneTemplateWriteExactlyTheirTwoLines) {
     // An empty answer: outside the item's values, and the form is incomplete.
     run.Click("COMMAND::POST_RESPONSES", "answer=");
     EXPECT_EQ(run.TakeBoxes(),
-              (std::vector<std::string> {"|!! " + run.Text("IDS_UNKNOWN_RESPONSE_VALUE") + " : answer => !!",
-                                         "|" + run.Text("IDS_RESPONSE_LACKING")}));
+              (std::vector<std::string>{"|!! " + run.Text("IDS_UNKNOWN_RESPONSE_VALUE") + " : answer => !!",
+                                        "|" + run.Text("IDS_RESPONSE_LACKING")}));
     run.Click("COMMAND::POST_RESPONSES", "answer=yes");
     EXPECT_TRUE(run.TakeBoxes().empty());
     EXPECT_EQ(*run.page.body,
@@ -101,10 +102,11 @@ TEST_F(EngineMorvathTest, TwoTrialsOfOneTemplateWriteExactlyTheirTwoLines) {
 }
 
 TEST_F(EngineMorvathTest, ARetriggerableCommandRunsUpToItsLimitPerTrial) {
-    run.Script(PageScript("TRIAL_ORDER=<1-2>\n"
-                          "RESPONSE_FORMAT=<$TRIAL><$COMMAND_TRIGGER_COUNT ID=5>\n"
-                          "RESPONSE_ITEM1=<ITEM answer>\n",
-                          "X10=SHOW_TEMPLATE<page.htm>\n"));
+    run.Script(
+        PageScript("TRIAL_ORDER=<1-2>\n"
+                   "RESPONSE_FORMAT=<$TRIAL><$COMMAND_TRIGGER_COUNT ID=5>\n"
+                   "RESPONSE_ITEM1=<ITEM answer>\n",
+                   "X10=SHOW_TEMPLATE<page.htm>\n"));
     run.Page("page.htm", "<a href=\"COMMAND::{ID=5,RETRIGGERABLE=2}PLAY_SOUND<tone.wav>\">Listen</a>");
     run.StimulusFile("tone.wav", "sound");
     ASSERT_EQ(run.Start(), 0) << run.Log();
@@ -112,8 +114,8 @@ TEST_F(EngineMorvathTest, ARetriggerableCommandRunsUpToItsLimitPerTrial) {
     run.Click("COMMAND::NEXT_TRIAL");
     run.sound.calls.clear();
     for (int i = 0; i < 3; ++i) run.Click("command::%7BID=5,RETRIGGERABLE=2%7DPLAY_SOUND%3Ctone.wav%3E");
-    EXPECT_EQ(run.sound.calls, (std::vector<std::string> {"Play:tone.wav", "Play:tone.wav"}));
-    EXPECT_EQ(run.TakeBoxes(), std::vector<std::string> {"|" + run.Text("IDS_DISABLED_COMMAND")});
+    EXPECT_EQ(run.sound.calls, (std::vector<std::string>{"Play:tone.wav", "Play:tone.wav"}));
+    EXPECT_EQ(run.TakeBoxes(), std::vector<std::string>{"|" + run.Text("IDS_DISABLED_COMMAND")});
     run.Click("COMMAND::NEXT_TRIAL");
     // A new trial, a new count.
     run.Click("COMMAND::{ID=5,RETRIGGERABLE=2}PLAY_SOUND<tone.wav>");
@@ -122,19 +124,20 @@ TEST_F(EngineMorvathTest, ARetriggerableCommandRunsUpToItsLimitPerTrial) {
 }
 
 TEST_F(EngineMorvathTest, ScoresCountOnceAtThePostThatClosesTheAnswerWindow) {
-    run.Script(PageScript("TRIAL_ORDER=<1-2>\n"
-                          "RESPONSE_FORMAT=<$TRIAL><$RESP_ITEM_SCORE1>\n"
-                          "RESPONSE_ITEM1=<ITEM answer><CORRECT #ANSWER>\n"
-                          "RESPONSE_ITEM2=<ITEM word>\n",
-                          "X10=SHOW_TEMPLATE<page.htm>\n"
-                          "X20=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+    run.Script(
+        PageScript("TRIAL_ORDER=<1-2>\n"
+                   "RESPONSE_FORMAT=<$TRIAL><$RESP_ITEM_SCORE1>\n"
+                   "RESPONSE_ITEM1=<ITEM answer><CORRECT #ANSWER>\n"
+                   "RESPONSE_ITEM2=<ITEM word>\n",
+                   "X10=SHOW_TEMPLATE<page.htm>\n"
+                   "X20=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
     run.Page("page.htm", "<form action=\"COMMAND::POST_RESPONSES\"></form>");
     ASSERT_EQ(run.Start(), 0) << run.Log();
     run.Click("COMMAND::INSTRUCTIONS_READ");
     run.Click("COMMAND::NEXT_TRIAL");
     // Trial 1 expects yes: wrong at a refused post and at the completing one.
     run.Click("COMMAND::POST_RESPONSES", "answer=no");
-    EXPECT_EQ(run.TakeBoxes(), std::vector<std::string> {"|" + run.Text("IDS_RESPONSE_LACKING")});
+    EXPECT_EQ(run.TakeBoxes(), std::vector<std::string>{"|" + run.Text("IDS_RESPONSE_LACKING")});
     run.Click("COMMAND::POST_RESPONSES", "answer=no&word=x");
     run.Click("COMMAND::NEXT_TRIAL");
     // Trial 2 expects no: right.
@@ -144,14 +147,15 @@ TEST_F(EngineMorvathTest, ScoresCountOnceAtThePostThatClosesTheAnswerWindow) {
 }
 
 TEST_F(EngineMorvathTest, APostWhileTheListWaitsForItsTimerOrPageChangesNothing) {
-    run.Script(PageScript("TRIAL_ORDER=<1-2>\n"
-                          "RESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\n"
-                          "RESPONSE_ITEM1=<ITEM answer>\n",
-                          "X10=SHOW_TEMPLATE<page.htm>\n"
-                          "X20=GET_RESPONSES\n"
-                          "X30=WAIT<500>\n"
-                          "X40=SHOW_TEMPLATE<next.htm>\n"
-                          "X50=PLAY_SOUND<tone.wav>\n"));
+    run.Script(
+        PageScript("TRIAL_ORDER=<1-2>\n"
+                   "RESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\n"
+                   "RESPONSE_ITEM1=<ITEM answer>\n",
+                   "X10=SHOW_TEMPLATE<page.htm>\n"
+                   "X20=GET_RESPONSES\n"
+                   "X30=WAIT<500>\n"
+                   "X40=SHOW_TEMPLATE<next.htm>\n"
+                   "X50=PLAY_SOUND<tone.wav>\n"));
     run.Page("page.htm", "<form action=\"COMMAND::POST_RESPONSES\"></form>");
     run.Page("next.htm", "<p>Next</p>");
     run.StimulusFile("tone.wav", "sound");
@@ -178,19 +182,20 @@ TEST_F(EngineMorvathTest, APostWhileTheListWaitsForItsTimerOrPageChangesNothing)
     // list has nothing left.
     run.engine->GetEvents().PostLoaded(run.sandbox.stimuli + "/next.htm");
     run.Pump();
-    EXPECT_EQ(run.sound.calls, std::vector<std::string> {"Play:tone.wav"});
+    EXPECT_EQ(run.sound.calls, std::vector<std::string>{"Play:tone.wav"});
     run.Click("COMMAND::POST_RESPONSES", "answer=fourth");
-    EXPECT_EQ(run.sound.calls, std::vector<std::string> {"Play:tone.wav"});
+    EXPECT_EQ(run.sound.calls, std::vector<std::string>{"Play:tone.wav"});
     run.Click("COMMAND::NEXT_TRIAL");
     EXPECT_EQ(run.ResponseFile(), "1\tfirst\t\r\n");
 }
 
 TEST_F(EngineMorvathTest, ANextTrialDuringAWaitDoesNotResumeTheNextTrialsList) {
-    run.Script(PageScript("TRIAL_ORDER=<1-2>\n"
-                          "RESPONSE_FORMAT=<$TRIAL>\n"
-                          "RESPONSE_ITEM1=<ITEM answer>\n",
-                          "X10=WAIT<-20>\n"
-                          "X20=SHOW_TEMPLATE<page.htm>\n"));
+    run.Script(
+        PageScript("TRIAL_ORDER=<1-2>\n"
+                   "RESPONSE_FORMAT=<$TRIAL>\n"
+                   "RESPONSE_ITEM1=<ITEM answer>\n",
+                   "X10=WAIT<-20>\n"
+                   "X20=SHOW_TEMPLATE<page.htm>\n"));
     run.Page("page.htm", "<p>x</p>");
     ASSERT_EQ(run.Start(), 0) << run.Log();
     run.Click("COMMAND::INSTRUCTIONS_READ");
@@ -207,20 +212,21 @@ TEST_F(EngineMorvathTest, ANextTrialDuringAWaitDoesNotResumeTheNextTrialsList) {
 }
 
 TEST_F(EngineMorvathTest, FilesNamedByPagesStayInTheStimuliFolder) {
-    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n", "X10=SHOW_TEMPLATE<page.htm>\n"));
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"));
     run.Page("Page2.htm", "<p>two</p>");
     ASSERT_EQ(run.Start(), 0) << run.Log();
     run.page.calls.clear();
     run.Click("COMMAND::SHOW_TEMPLATE<../../etc/passwd>");
     EXPECT_TRUE(run.page.calls.empty());
-    EXPECT_EQ(run.TakeBoxes(), std::vector<std::string> {"|!! " + run.Text("IDS_CANNOT_DISPLAY_FILE") + " : '" +
+    EXPECT_EQ(run.TakeBoxes(), std::vector<std::string>{"|!! " + run.Text("IDS_CANNOT_DISPLAY_FILE") + " : '" +
                                                         run.sandbox.stimuli + "/PASSWD' !!"});
     run.Click("COMMAND::SHOW_TEMPLATE<..>");
     EXPECT_TRUE(run.page.calls.empty());
     EXPECT_EQ(run.TakeBoxes().size(), 1u);
     // Upper-cased by the link, found without case.
     run.Click("command::show_template%3Cpage2.htm%3E");
-    EXPECT_EQ(run.page.calls, std::vector<std::string> {"Navigate:" + run.sandbox.stimuli + "/Page2.htm"});
+    EXPECT_EQ(run.page.calls, std::vector<std::string>{"Navigate:" + run.sandbox.stimuli + "/Page2.htm"});
 }
 
 TEST(EngineMorvathFiles, StimulusFileTakesTheLastComponentAndRefusesDots) {
@@ -232,9 +238,16 @@ TEST(EngineMorvathFiles, StimulusFileTakesTheLastComponentAndRefusesDots) {
         const char* name;
         const char* file;  // nullptr: refused
     } cases[] = {
-        {"exact.htm", "exact.htm"}, {"TONE.WAV", "Tone.WAV"}, {"sub/../tone.wav", "Tone.WAV"},
-        {"..\\..\\EXACT.HTM", "exact.htm"}, {"missing.htm", "missing.htm"}, {"", nullptr},
-        {".", nullptr}, {"..", nullptr}, {"a/..", nullptr}, {"a/", nullptr},
+        {"exact.htm", "exact.htm"},
+        {"TONE.WAV", "Tone.WAV"},
+        {"sub/../tone.wav", "Tone.WAV"},
+        {"..\\..\\EXACT.HTM", "exact.htm"},
+        {"missing.htm", "missing.htm"},
+        {"", nullptr},
+        {".", nullptr},
+        {"..", nullptr},
+        {"a/..", nullptr},
+        {"a/", nullptr},
     };
     for (const auto& c : cases) {
         std::optional<std::string> file = EngineMorvath::StimulusFile(folder, c.name);
@@ -260,7 +273,7 @@ TEST_F(EngineMorvathTest, BadCommandsFromPagesAreReportedAndTheRunGoesOn) {
     run.Click("COMMAND::{RETRIGGERABLE=1}START_CHRONO");
     run.Click("COMMAND::POST_RESPONSES", "other=1&answer=yes");
     EXPECT_EQ(run.TakeBoxes(),
-              (std::vector<std::string> {
+              (std::vector<std::string>{
                   "|!! " + run.Text("IDS_UNKNOWN_COMMAND") + " : WAIT<5> !!",
                   "|!! " + run.Text("IDS_UNKNOWN_COMMAND") + " : NO_SUCH_THING !!",
                   "|!! " + run.Text("IDS_CANNOT_PLAY_FILE") + " " + run.sandbox.stimuli + "/MISSING.WAV !!",
@@ -271,7 +284,8 @@ TEST_F(EngineMorvathTest, BadCommandsFromPagesAreReportedAndTheRunGoesOn) {
 }
 
 TEST_F(EngineMorvathTest, StopShowsTheCancelPageOnceAndQuitEndsTheLoop) {
-    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n", "X10=SHOW_TEMPLATE<page.htm>\n"));
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"));
     run.Page("page.htm", "<p>x</p>");
     platform::ManualResetEvent stop;
     run.engine->SetStopEvent(&stop);
@@ -286,13 +300,13 @@ TEST_F(EngineMorvathTest, StopShowsTheCancelPageOnceAndQuitEndsTheLoop) {
     run.Pump();
     EXPECT_TRUE(stop.IsSet());
     EXPECT_TRUE(run.engine->IsEnded());
-    EXPECT_EQ(run.page.calls, std::vector<std::string> {"Replace"});
+    EXPECT_EQ(run.page.calls, std::vector<std::string>{"Replace"});
     EXPECT_NE(run.page.body->find(run.Text("IDS_EXPERIMENT_CANCELED")), std::string::npos);
     EXPECT_NE(run.page.body->find("HREF=\"COMMAND::FINISHED\""), std::string::npos);
     // Nothing runs any more; the cancel page's link closes the window.
     run.Click("COMMAND::INSTRUCTIONS_READ");
     run.Click("COMMAND::NEXT_TRIAL");
-    EXPECT_EQ(run.page.calls, std::vector<std::string> {"Replace"});
+    EXPECT_EQ(run.page.calls, std::vector<std::string>{"Replace"});
     run.engine->GetEvents().PostCommand("FINISHED");
     EXPECT_TRUE(run.engine->RunMessageLoop());
     EXPECT_TRUE(run.page.closed);
@@ -302,7 +316,8 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     platform::FakeClock clock;
     platform::Clock* previous = platform::SetClock(&clock);
     MorvathRun run;
-    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n", "X10=SHOW_TEMPLATE<page.htm>\n"));
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"));
     platform::ManualResetEvent stopVerif, stopRegular, verifKilled, regularKilled;
     EXPE_THREAD_PARAM block;
     block.scriptPath = run.scriptPath;
@@ -324,7 +339,7 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     };
     unsigned code = MorvathExperimentThreadProc(&block, equip);
     EXPECT_EQ(code, EXPERIMENT_THREAD_RESULT);
-    EXPECT_EQ(run.window.Commands(), std::vector<int> {ID_EXPERIMENT_ABORTED});
+    EXPECT_EQ(run.window.Commands(), std::vector<int>{ID_EXPERIMENT_ABORTED});
     EXPECT_EQ(run.window.Progress().front(), std::make_pair(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC));
     EXPECT_TRUE(regularKilled.IsSet());
     EXPECT_GE(clock.SleptNs(), static_cast<std::int64_t>(EngineMorvath::END_DELAY_MS) * 1'000'000);
@@ -337,7 +352,7 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     regularKilled.Reset();
     run.sandbox.prompt.boxes.clear();
     MorvathExperimentThreadProc(&block, equip);
-    EXPECT_EQ(run.window.Commands(), (std::vector<int> {ID_EXPERIMENT_ABORTED, ID_EXPERIMENT_ABORTED}));
+    EXPECT_EQ(run.window.Commands(), (std::vector<int>{ID_EXPERIMENT_ABORTED, ID_EXPERIMENT_ABORTED}));
     EXPECT_TRUE(regularKilled.IsSet());
     platform::SetClock(previous);
 }
@@ -422,11 +437,12 @@ TEST_F(EngineMorvathTest, BreaksRunInBothPhasesAndLeavingThemWritesNoLine) {
 TEST_F(EngineMorvathTest, TheReactionTimeRunsFromTheArmedCommandToTheLastPost) {
     platform::FakeClock clock;
     platform::Clock* previous = platform::SetClock(&clock);
-    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1><$RESPONSE2>\n"
-                          "RESPONSE_ITEM1=<ITEM answer>\nRESPONSE_ITEM2=<ITEM $ID_SUBMIT>\n",
-                          "X10=START_CHRONO<WITHCOMMAND ID=2>\n"
-                          "X20=SHOW_TEMPLATE<page.htm>\n"
-                          "X30=GET_RESPONSES\n"));
+    run.Script(
+        PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1><$RESPONSE2>\n"
+                   "RESPONSE_ITEM1=<ITEM answer>\nRESPONSE_ITEM2=<ITEM $ID_SUBMIT>\n",
+                   "X10=START_CHRONO<WITHCOMMAND ID=2>\n"
+                   "X20=SHOW_TEMPLATE<page.htm>\n"
+                   "X30=GET_RESPONSES\n"));
     run.Page("page.htm", "<p>x</p>");
     run.StimulusFile("tone.wav", "sound");
     ASSERT_EQ(run.Start(), 0) << run.Log();

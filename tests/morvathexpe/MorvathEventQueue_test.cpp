@@ -19,13 +19,16 @@ TEST(MorvathEventQueue, EventsComeOutInTheOrderTheyWerePostedWithTheirOwnText) {
     queue.PostQuit();
     std::vector<std::pair<MorvathEventKind, std::string>> taken;
     while (auto event = queue.TryTake()) {
-        taken.emplace_back(event->kind, event->kind == MorvathEventKind::PageKey ? std::to_string(event->key)
-                                                                                  : event->text);
+        taken.emplace_back(event->kind,
+                           event->kind == MorvathEventKind::PageKey ? std::to_string(event->key) : event->text);
     }
     std::vector<std::pair<MorvathEventKind, std::string>> expected = {
-        {MorvathEventKind::PageCommand, "SHOW_TEMPLATE<P1.HTM>"}, {MorvathEventKind::PageLoaded, "/s/p1.htm"},
-        {MorvathEventKind::PageKey, "32"},         {MorvathEventKind::PageCommand, "NEXT_TRIAL"},
-        {MorvathEventKind::NextTrialAuto, ""},     {MorvathEventKind::Quit, ""}};
+        {MorvathEventKind::PageCommand, "SHOW_TEMPLATE<P1.HTM>"},
+        {MorvathEventKind::PageLoaded, "/s/p1.htm"},
+        {MorvathEventKind::PageKey, "32"},
+        {MorvathEventKind::PageCommand, "NEXT_TRIAL"},
+        {MorvathEventKind::NextTrialAuto, ""},
+        {MorvathEventKind::Quit, ""}};
     EXPECT_EQ(taken, expected);
     EXPECT_EQ(queue.Size(), 0u);
 }

@@ -77,7 +77,8 @@ void MorvathRun::Script(const std::string& text) {
         crlf += c;
     }
     scriptPath = sandbox.WriteScript("pages.ksc", crlf);
-    testsupport::WriteAll(sandbox.scripts + "/intro.htm", "<p>Read me. <a href=\"COMMAND::INSTRUCTIONS_READ\">Go</a></p>");
+    testsupport::WriteAll(sandbox.scripts + "/intro.htm",
+                          "<p>Read me. <a href=\"COMMAND::INSTRUCTIONS_READ\">Go</a></p>");
     engine = std::make_unique<EngineMorvath>();
     sandbox.Configure(*engine, scriptPath);
 }

@@ -4,7 +4,6 @@
 
 #include <thread>
 
-
 namespace {
 
 TEST(Clock, RealClockSleepsToTheDeadline) {
@@ -21,8 +20,8 @@ TEST(Clock, RealClockSleepsToTheDeadline) {
 // whether the deadline is far enough for a sleep, inside the spin, or past.
 TEST(Clock, PreciseSleepNeverEndsBeforeItsDeadline) {
     platform::Clock& clock = platform::GetClock();
-    for (int64_t ahead : {int64_t(-1'000'000), int64_t(0), int64_t(300'000), platform::PRECISE_SPIN_NS,
-                          int64_t(7'000'000)}) {
+    for (int64_t ahead :
+         {int64_t(-1'000'000), int64_t(0), int64_t(300'000), platform::PRECISE_SPIN_NS, int64_t(7'000'000)}) {
         SCOPED_TRACE(ahead);
         const int64_t deadline = clock.NowNs() + ahead;
         platform::SleepUntilPreciseNs(deadline);

@@ -67,8 +67,8 @@ TEST(Events, WaitForAnyGivesTheFirstSetAndTimesOut) {
     stop.Set();
     data.Set();
     EXPECT_EQ(platform::WaitForAny(both, 0), 0);
-    EXPECT_TRUE(stop.IsSet());   // a manual event stays set
-    EXPECT_TRUE(data.IsSet());   // and the other was not touched
+    EXPECT_TRUE(stop.IsSet());  // a manual event stays set
+    EXPECT_TRUE(data.IsSet());  // and the other was not touched
     stop.Reset();
     data.Reset();
     std::thread setter([&] { stop.Set(); });

@@ -164,8 +164,9 @@ TEST(IniFileBatch, AnotherProcessWriteDuringTheBatchIsKept) {
     ASSERT_TRUE(IniFile::WriteString(path, "S", "added", "ours"));
     ASSERT_TRUE(IniFile::WriteString(path, "Gone", nullptr, nullptr));
     InAnotherProcess([&] {
-        return IniFile::WriteString(path, "S", "theirs", "theirs") && IniFile::WriteString(path, "S", "both", "theirs") &&
-               IniFile::WriteString(path, "New", "k", "theirs") && IniFile::WriteString(path, "Gone", "y", "2");
+        return IniFile::WriteString(path, "S", "theirs", "theirs") &&
+               IniFile::WriteString(path, "S", "both", "theirs") && IniFile::WriteString(path, "New", "k", "theirs") &&
+               IniFile::WriteString(path, "Gone", "y", "2");
     });
     // The batch still reads its own picture of the file.
     EXPECT_EQ(IniFile::GetString(path, "S", "theirs"), "0");

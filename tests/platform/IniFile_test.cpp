@@ -50,14 +50,14 @@ TEST(IniFileRead, DialectTable) {
     const std::string path = dir.file("dialect.ini");
     WriteAll(path, kDialect);
     const ReadCase cases[] = {
-        {"alpha", "KEY1", true, "value one"},       // case, trimming
-        {"Alpha", "key1", true, "value one"},       // first duplicate wins
-        {"ALPHA", "empty", true, ""},               // present, empty
-        {"alpha", "indented", true, "tabbed"},      // tabs trimmed
-        {"beta", "k", true, "v=w"},                 // head trimmed, value keeps '='
-        {"Beta Gamma", "X", true, "1"},             // LF-only line, blank in name
-        {"alpha", "late", false, ""},               // second section of a name is hidden
-        {"alpha", "stray", false, ""},              // keys before any section
+        {"alpha", "KEY1", true, "value one"},   // case, trimming
+        {"Alpha", "key1", true, "value one"},   // first duplicate wins
+        {"ALPHA", "empty", true, ""},           // present, empty
+        {"alpha", "indented", true, "tabbed"},  // tabs trimmed
+        {"beta", "k", true, "v=w"},             // head trimmed, value keeps '='
+        {"Beta Gamma", "X", true, "1"},         // LF-only line, blank in name
+        {"alpha", "late", false, ""},           // second section of a name is hidden
+        {"alpha", "stray", false, ""},          // keys before any section
         {"alpha", "a line without equals", false, ""},
         {"alpha", ";commented", false, ""},
         {"missing", "k", false, ""},
@@ -165,10 +165,18 @@ TEST(IniFileWrite, RefusesTextThatWouldAddLines) {
         std::string section, key, value;
     };
     const Refusal cases[] = {
-        {"S", "k", "v\r\n[Injected]"}, {"S", "k", "v\ninjected=1"}, {"S", "k", "v\r\n"},
-        {"S", "k", "before\0after"s}, {"S", "k\nx", "v"},          {"S", "k\0x"s, "v"},
-        {"S]\r\n[T", "k", "v"},       {"S\0T"s, "k", "v"},           {"S", "a=b", "v"},
-        {"S]x", "k", "v"},            {"S", "", "v"},                {"S", "[k", "v"},
+        {"S", "k", "v\r\n[Injected]"},
+        {"S", "k", "v\ninjected=1"},
+        {"S", "k", "v\r\n"},
+        {"S", "k", "before\0after"s},
+        {"S", "k\nx", "v"},
+        {"S", "k\0x"s, "v"},
+        {"S]\r\n[T", "k", "v"},
+        {"S\0T"s, "k", "v"},
+        {"S", "a=b", "v"},
+        {"S]x", "k", "v"},
+        {"S", "", "v"},
+        {"S", "[k", "v"},
         {"S", ";k", "v"},
     };
     TempDir dir;
@@ -231,7 +239,8 @@ TEST(IniFileWrite, ReadOnlyFileIsNotReplaced) {
 }
 
 TEST(IniFileWrite, WritableFileInAClosedFolderIsRewrittenInPlace) {
-    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root creates files in read-only folders; the case cannot be made";
+    if (testsupport::RunningAsRoot())
+        GTEST_SKIP() << "root creates files in read-only folders; the case cannot be made";
     TempDir dir;
     const std::string folder = dir.file("closed");
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -297,8 +306,8 @@ struct IndexStep {
     const char* section;  // the write (nullptr: no write in this step)
     const char* key;
     const char* value;
-    std::vector<std::string> sections;      // GetSectionNames afterwards
-    std::vector<std::string> keysOfS;       // GetKeyNames(path, "s") afterwards
+    std::vector<std::string> sections;                       // GetSectionNames afterwards
+    std::vector<std::string> keysOfS;                        // GetKeyNames(path, "s") afterwards
     std::vector<std::pair<std::string, std::string>> reads;  // "section/key" -> value ("-" missing)
 };
 
@@ -316,7 +325,13 @@ TEST(IniFileIndex, EditsKeepLookUpsRight) {
         {"a key added after the last key", "S", "New", "5", {"S", "T"}, {"b", "New"}, {{"s/new", "5"}, {"s/b", "3"}}},
         {"another one keeps the first", "S", "z", "6", {"S", "T"}, {"b", "New", "z"}, {{"s/NEW", "5"}, {"S/Z", "6"}}},
         {"delete a key before others", "S", "b", nullptr, {"S", "T"}, {"New", "z"}, {{"s/new", "5"}, {"s/z", "6"}}},
-        {"delete every section of the name", "s", nullptr, nullptr, {"T"}, {}, {{"S/new", "-"}, {"S/c", "-"}, {"T/t", "1"}}},
+        {"delete every section of the name",
+         "s",
+         nullptr,
+         nullptr,
+         {"T"},
+         {},
+         {{"S/new", "-"}, {"S/c", "-"}, {"T/t", "1"}}},
         {"a new section after the deletion", "S", "c", "7", {"T", "S"}, {"c"}, {{"s/c", "7"}, {"T/t", "1"}}},
         {"the second section then found", "t", "x", "8", {"T", "S"}, {"c"}, {{"T/X", "8"}, {"T/t", "1"}}},
     };

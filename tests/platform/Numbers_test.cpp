@@ -47,8 +47,8 @@ struct FloatCase {
 };
 
 const FloatCase kFloatCases[] = {
-    {"3.5", 3.5},        {"  -2.25abc", -2.25}, {"+1e3", 1000.0}, {"1,5", 1.0},  {".5", 0.5},
-    {"abc", 0.0},        {"", 0.0},             {"7", 7.0},       {"1e-2", 0.01}, {"-0.000001", -0.000001},
+    {"3.5", 3.5}, {"  -2.25abc", -2.25}, {"+1e3", 1000.0},         {"1,5", 1.0}, {".5", 0.5}, {"abc", 0.0}, {"", 0.0},
+    {"7", 7.0},   {"1e-2", 0.01},        {"-0.000001", -0.000001},
 };
 
 struct FormatCase {
@@ -57,9 +57,10 @@ struct FormatCase {
 };
 
 const FormatCase kFormatCases[] = {
-    {0.0, "0.000000"},        {3.5, "3.500000"},         {-2.25, "-2.250000"},
-    {1.0 / 3.0, "0.333333"},  {2.0 / 3.0, "0.666667"},   {123456789.5, "123456789.500000"},
-    {0.0000004, "0.000000"},  {1e20, "100000000000000000000.000000"},
+    {0.0, "0.000000"},       {3.5, "3.500000"},
+    {-2.25, "-2.250000"},    {1.0 / 3.0, "0.333333"},
+    {2.0 / 3.0, "0.666667"}, {123456789.5, "123456789.500000"},
+    {0.0000004, "0.000000"}, {1e20, "100000000000000000000.000000"},
 };
 
 void CheckAll() {
@@ -67,8 +68,10 @@ void CheckAll() {
         EXPECT_EQ(platform::AtoI(c.text), c.atoi) << c.text;
         int out = 12345;
         EXPECT_EQ(platform::ScanInt(c.text, &out), c.scanOk) << c.text;
-        if (c.scanOk) EXPECT_EQ(out, c.scan) << c.text;
-        else EXPECT_EQ(out, 12345) << c.text;
+        if (c.scanOk)
+            EXPECT_EQ(out, c.scan) << c.text;
+        else
+            EXPECT_EQ(out, 12345) << c.text;
     }
     for (const FloatCase& c : kFloatCases) EXPECT_DOUBLE_EQ(platform::AtoF(c.text), c.value) << c.text;
     for (const FormatCase& c : kFormatCases) EXPECT_EQ(platform::FormatFloat(c.value), c.text) << c.value;

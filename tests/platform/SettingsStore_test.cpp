@@ -74,7 +74,8 @@ TEST_F(SettingsStoreTest, TypedValuesRoundTrip) {
         {"Blanks", text("  leading and trailing  ")},
         {"Empty", text("")},
         {"Breaks", text("line1\r\nline2\t\"q\" \\ end")},
-        {"Control", text(std::string("a\x01\x7F" "b"))},
+        {"Control", text(std::string("a\x01\x7F"
+                                     "b"))},
         {"Long", text(std::string(1000, 'L'))},
         {"Latin1", text("\xE9t\xE9")},
         {"Number", dword},
@@ -84,10 +85,17 @@ TEST_F(SettingsStoreTest, TypedValuesRoundTrip) {
     for (const Case& c : cases) {
         bool stored = false;
         switch (c.value.type) {
-        case ValueType::String: stored = SettingsStore::SetString(Hive::User, kKey, c.name, c.value.text); break;
-        case ValueType::Dword: stored = SettingsStore::SetDword(Hive::User, kKey, c.name, c.value.dword); break;
-        case ValueType::Binary: stored = SettingsStore::SetBinary(Hive::User, kKey, c.name, c.value.bytes); break;
-        default: break;
+            case ValueType::String:
+                stored = SettingsStore::SetString(Hive::User, kKey, c.name, c.value.text);
+                break;
+            case ValueType::Dword:
+                stored = SettingsStore::SetDword(Hive::User, kKey, c.name, c.value.dword);
+                break;
+            case ValueType::Binary:
+                stored = SettingsStore::SetBinary(Hive::User, kKey, c.name, c.value.bytes);
+                break;
+            default:
+                break;
         }
         ASSERT_TRUE(stored) << c.name;
     }
@@ -107,8 +115,8 @@ TEST_F(SettingsStoreTest, TypedValuesRoundTrip) {
 }
 
 TEST_F(SettingsStoreTest, DamagedLinesAreUnreadableButExist) {
-    const char* damaged[] = {"sz:\"unterminated", "sz:noquote", "dword:0x123", "dword:0xGGGGGGGG", "hex:1",
-                             "hex:0g", "hex:01,", "what", "sz:\"bad\\q\"", "sz:\"a\"b\""};
+    const char* damaged[] = {"sz:\"unterminated", "sz:noquote", "dword:0x123",   "dword:0xGGGGGGGG", "hex:1", "hex:0g",
+                             "hex:01,",           "what",       "sz:\"bad\\q\"", "sz:\"a\"b\""};
     for (const char* line : damaged) {
         SettingValue out;
         EXPECT_FALSE(SettingsStore::Decode(line, out)) << line;
@@ -156,7 +164,8 @@ TEST_F(SettingsStoreTest, TwoProcessesLoseNoUpdate) {
             bool ok = true;
             for (int i = 0; i < kPerProcess; ++i)
                 ok = SettingsStore::SetDword(Hive::User, kKey, "v" + std::to_string(p) + "_" + std::to_string(i),
-                                             static_cast<uint32_t>(i)) && ok;
+                                             static_cast<uint32_t>(i)) &&
+                     ok;
             _exit(ok ? 0 : 1);
         }
     }

@@ -22,10 +22,10 @@ TEST(TextCodec, ConversionTable) {
     };
     const Case cases[] = {
         {"abc", "abc"},
-        {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},                 // été
-        {"\x80", "\xE2\x82\xAC"},                           // euro sign
-        {"\x9C\x8C", "\xC5\x93\xC5\x92"},                   // oe, OE
-        {"\x93q\x94", "\xE2\x80\x9Cq\xE2\x80\x9D"},         // curly quotes
+        {"\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},          // été
+        {"\x80", "\xE2\x82\xAC"},                    // euro sign
+        {"\x9C\x8C", "\xC5\x93\xC5\x92"},            // oe, OE
+        {"\x93q\x94", "\xE2\x80\x9Cq\xE2\x80\x9D"},  // curly quotes
         {"\xFF", "\xC3\xBF"},
     };
     for (const Case& c : cases) {
@@ -35,9 +35,9 @@ TEST(TextCodec, ConversionTable) {
 }
 
 TEST(TextCodec, UnmappableAndBrokenBecomeQuestionMarks) {
-    EXPECT_EQ(platform::Utf8ToCp1252("\xE4\xB8\xAD"), "?");            // a CJK character
-    EXPECT_EQ(platform::Utf8ToCp1252("a\xF0\x9F\x98\x80z"), "a?z");    // an emoji
-    EXPECT_EQ(platform::Utf8ToCp1252("a\xC3z"), "a?z");                 // cut sequence
+    EXPECT_EQ(platform::Utf8ToCp1252("\xE4\xB8\xAD"), "?");          // a CJK character
+    EXPECT_EQ(platform::Utf8ToCp1252("a\xF0\x9F\x98\x80z"), "a?z");  // an emoji
+    EXPECT_EQ(platform::Utf8ToCp1252("a\xC3z"), "a?z");              // cut sequence
 }
 
 TEST(TextCodec, FirstCharacterWithoutCp1252) {
@@ -47,9 +47,12 @@ TEST(TextCodec, FirstCharacterWithoutCp1252) {
     const Case cases[] = {
         {"", ""},
         {"plain", ""},
-        {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xC5\x93", ""},        // été, euro, oe all have a byte
-        {"a\xE2\x82\xAC" "b\xCE\xA9" "c\xD0\x96", "\xCE\xA9"},         // Greek omega before Cyrillic zhe
-        {"smile \xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},           // four-byte sequence whole
+        {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xC5\x93", ""},  // été, euro, oe all have a byte
+        {"a\xE2\x82\xAC"
+         "b\xCE\xA9"
+         "c\xD0\x96",
+         "\xCE\xA9"},                                    // Greek omega before Cyrillic zhe
+        {"smile \xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // four-byte sequence whole
         {"broken \xC3(", "\xC3"},
     };
     for (const Case& c : cases) {
@@ -69,13 +72,13 @@ TEST(TextCodec, ValidityTable) {
         {"", true},
         {"plain", true},
         {"\xC3\xA9", true},
-        {"\xF4\x8F\xBF\xBF", true},       // U+10FFFF
-        {"\xE9t\xE9", false},             // Windows-1252 text
-        {"\xC0\xAF", false},              // overlong '/'
-        {"\xE0\x80\xAF", false},          // overlong
-        {"\xED\xA0\x80", false},          // surrogate
-        {"\xF4\x90\x80\x80", false},      // above U+10FFFF
-        {"\xC3", false},                  // cut
+        {"\xF4\x8F\xBF\xBF", true},   // U+10FFFF
+        {"\xE9t\xE9", false},         // Windows-1252 text
+        {"\xC0\xAF", false},          // overlong '/'
+        {"\xE0\x80\xAF", false},      // overlong
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+        {"\xC3", false},              // cut
         {"a\0b"s, true},
     };
     for (const Case& c : cases) EXPECT_EQ(platform::IsValidUtf8(c.bytes), c.valid);

@@ -26,8 +26,7 @@ TEST(KeyCapture, EveryKeyOfTheTableGetsTheRunnersNameFromItsX11Keycode) {
         SCOPED_TRACE(row.evdevCode);
         // Qt's key of a letter or digit is its upper-case character.
         const int qtKey = row.usLetter ? row.usLetter : 0;
-        EXPECT_EQ(keycapture::NameOfKey(static_cast<quint32>(row.evdevCode + 8), true, qtKey, false),
-                  RunnerName(row));
+        EXPECT_EQ(keycapture::NameOfKey(static_cast<quint32>(row.evdevCode + 8), true, qtKey, false), RunnerName(row));
     }
 }
 

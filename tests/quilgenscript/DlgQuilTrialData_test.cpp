@@ -32,8 +32,7 @@ protected:
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(widget->objectName(), QStringLiteral("d132"));
             answer(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
+            if (dialog->isVisible()) dialog->reject();
         });
         Click(1007);
         return modal.Answered();
@@ -104,8 +103,7 @@ TEST_F(TrialDataTest, ANewColumnTypedInIsSavedAndNothingElseChanges) {
         std::vector<std::string> kept;
         bool inTrialData = false;
         for (const std::string& line : lines) {
-            if (!line.empty() && line[0] == '[')
-                inTrialData = line == "[TRIAL_DATA]";
+            if (!line.empty() && line[0] == '[') inTrialData = line == "[TRIAL_DATA]";
             if (!inTrialData && !line.empty() && line.rfind("DATE=", 0) != 0 && line.rfind("VERSION=", 0) != 0)
                 kept.push_back(line);
         }
@@ -315,8 +313,7 @@ TEST_F(TrialDataTest, ATableLargerThanTheGridKeepsEveryTrialAndColumn) {
         const std::vector<std::string> data = Section(Saved(), "TRIAL_DATA");
         int trials = 0;
         for (const std::string& line : data)
-            if (line.rfind("TRIAL", 0) == 0)
-                ++trials;
+            if (line.rfind("TRIAL", 0) == 0) ++trials;
         EXPECT_EQ(trials, c.rows);
         EXPECT_EQ(Script()->GetTrialDataColumnCount(), c.columns);
         EXPECT_EQ(Script()->GetTrialDataCell(c.columns - 1, c.rows - 1),
@@ -328,11 +325,10 @@ TEST_F(TrialDataTest, ATableLargerThanTheGridKeepsEveryTrialAndColumn) {
 TEST_F(TrialDataTest, SpreadsheetButtonStartsTheConfiguredProgramAlone) {
     Open(F1());
     std::vector<std::vector<std::string>> started;
-    platform::Launcher previous = platform::SetLauncherForTests(
-        [&](const std::vector<std::string>& argv, bool, int*) {
-            started.push_back(argv);
-            return true;
-        });
+    platform::Launcher previous = platform::SetLauncherForTests([&](const std::vector<std::string>& argv, bool, int*) {
+        started.push_back(argv);
+        return true;
+    });
     auto press = [this] {
         return RunDialog([](DlgQuilTrialData* dialog) {
             QTest::mouseClick(uitest::Control<QPushButton>(dialog, 1020), Qt::LeftButton);
@@ -350,8 +346,11 @@ TEST_F(TrialDataTest, SpreadsheetButtonStartsTheConfiguredProgramAlone) {
     ASSERT_TRUE(LibRegistry::GetInstance()->WriteSettingString("Spreadsheet", "zandrel-no-such-spreadsheet"));
     ASSERT_TRUE(press());
     ASSERT_EQ(m_prompt.Texts().size(), 1u);
-    EXPECT_EQ(m_prompt.Texts()[0], "Erreur de lancement de l\xE2\x80\x99" "application:\n"
-                                   "zandrel-no-such-spreadsheet Erreur n\xC2\xB0:" + std::to_string(ENOENT));
+    EXPECT_EQ(m_prompt.Texts()[0],
+              "Erreur de lancement de l\xE2\x80\x99"
+              "application:\n"
+              "zandrel-no-such-spreadsheet Erreur n\xC2\xB0:" +
+                  std::to_string(ENOENT));
     EXPECT_FALSE(Doc()->IsModified());
 }
 

@@ -220,11 +220,9 @@ TEST_F(TrialEventsTest, ReferencesAreCheckedBeforeAnythingIsStored) {
         Press(d, 1);
         EXPECT_FALSE(d->isVisible());
     }));
-    EXPECT_EQ(m_prompt.Texts(),
-              (std::vector<std::string>{"@IDS_MSG22@", "@IDS_MSG25@", "@IDS_MSG22@", "@IDS_MSG22@", "@IDS_MSG25@",
-                                        "@IDS_MSG22@",
-                                        "@IDS_MSG25@", "@IDS_MSG22@", "@IDS_MSG25@", "@IDS_MSG22@", "@IDS_MSG25@",
-                                        "@IDS_MSG22@"}));
+    EXPECT_EQ(m_prompt.Texts(), (std::vector<std::string>{"@IDS_MSG22@", "@IDS_MSG25@", "@IDS_MSG22@", "@IDS_MSG22@",
+                                                          "@IDS_MSG25@", "@IDS_MSG22@", "@IDS_MSG25@", "@IDS_MSG22@",
+                                                          "@IDS_MSG25@", "@IDS_MSG22@", "@IDS_MSG25@", "@IDS_MSG22@"}));
     EXPECT_EQ(SavedEvents(), Numbered({"BEGIN", "PLAY_SOUND<b.wav><VOLUME #2>", "WAIT<#ANSWER>", "END"}));
 }
 
@@ -240,7 +238,8 @@ TEST_F(TrialEventsTest, OkNamesAStoredReferenceToNoColumn) {
         Press(d, 1);
         EXPECT_FALSE(d->isVisible());
     }));
-    EXPECT_EQ(m_prompt.Texts(), (std::vector<std::string>{"@IDS_MSG23@2 @IDS_MSG23BIS@2.", "@IDS_MSG23@2 @IDS_MSG23BIS@2."}));
+    EXPECT_EQ(m_prompt.Texts(),
+              (std::vector<std::string>{"@IDS_MSG23@2 @IDS_MSG23BIS@2.", "@IDS_MSG23@2 @IDS_MSG23BIS@2."}));
 }
 
 TEST_F(TrialEventsTest, ColoursFilesAndGridReferencesFillTheFields) {
@@ -317,7 +316,8 @@ TEST_F(TrialEventsTest, AddWithoutAChoiceAndDeleteOrInsertWithoutAnEventAreRefus
         Press(d, 1);
     }));
     EXPECT_EQ(m_prompt.Texts(), (std::vector<std::string>{"@IDS_MSG18@", "@IDS_MSG20@", "@IDS_MSG19@", "@IDS_MSG20@"}));
-    EXPECT_EQ(SavedEvents(), Numbered({"BEGIN", "DISPLAY_TEXT<#WORD>", "GET_INPUT<DELAY 2000>", "WAIT", "WAIT", "END"}));
+    EXPECT_EQ(SavedEvents(),
+              Numbered({"BEGIN", "DISPLAY_TEXT<#WORD>", "GET_INPUT<DELAY 2000>", "WAIT", "WAIT", "END"}));
 }
 
 }  // namespace

@@ -48,12 +48,14 @@ protected:
     // Presses Parameters and lets `answer` work in the wizard; false when no
     // wizard came.
     static bool RunWizard(DlgQuilTrialSettings* dialog, const std::function<void(QWizard*)>& answer) {
-        uitest::ModalAnswer modal([&](QWidget* widget) {
-            auto* wizard = qobject_cast<QWizard*>(widget);
-            ASSERT_NE(wizard, nullptr);
-            answer(wizard);
-            if (wizard->isVisible()) wizard->reject();
-        }, 3000);
+        uitest::ModalAnswer modal(
+            [&](QWidget* widget) {
+                auto* wizard = qobject_cast<QWizard*>(widget);
+                ASSERT_NE(wizard, nullptr);
+                answer(wizard);
+                if (wizard->isVisible()) wizard->reject();
+            },
+            3000);
         ClickOn(dialog, 1010);
         return modal.Answered();
     }
@@ -116,8 +118,7 @@ TEST_F(SettingsDialogTest, ANewGroupIsDefinedThroughTheWizardAndSavedAfterTheOth
         ClickOn(dialog, 1037);
         ClickOn(dialog, 1047);
         EXPECT_TRUE(RunWizard(dialog, [&](QWizard* wizard) {
-            EXPECT_EQ(wizard->windowTitle(),
-                      QStringLiteral("@IDS_BUTTONSETTINGS@ [@IDS_SECTION_SETTINGS_GROUP@2]"));
+            EXPECT_EQ(wizard->windowTitle(), QStringLiteral("@IDS_BUTTONSETTINGS@ [@IDS_SECTION_SETTINGS_GROUP@2]"));
             QLineEdit* pause = OnPage<QLineEdit>(wizard, 1205);
             EXPECT_EQ(pause->text(), QStringLiteral("200"));
             TypeInto(pause, "750");
@@ -132,9 +133,8 @@ TEST_F(SettingsDialogTest, ANewGroupIsDefinedThroughTheWizardAndSavedAfterTheOth
         }));
         ClickOn(dialog, 1);
     }));
-    const std::vector<std::string> questions = {
-        "@IDS_MSG29@", "@IDS_MSG26@ \"@IDS_RADIOTRIALORDER@\" @IDS_MSG27bis@",
-        "@IDS_MSG26@ \"@IDS_RADIOKEYRESPONSE@\" @IDS_MSG27bis@"};
+    const std::vector<std::string> questions = {"@IDS_MSG29@", "@IDS_MSG26@ \"@IDS_RADIOTRIALORDER@\" @IDS_MSG27bis@",
+                                                "@IDS_MSG26@ \"@IDS_RADIOKEYRESPONSE@\" @IDS_MSG27bis@"};
     EXPECT_EQ(m_prompt.Texts(), questions);
     EXPECT_TRUE(Doc()->IsModified());
     const std::string saved = Saved();
@@ -142,7 +142,7 @@ TEST_F(SettingsDialogTest, ANewGroupIsDefinedThroughTheWizardAndSavedAfterTheOth
     EXPECT_EQ(Section(saved, "SETTINGS_GROUP2"),
               (std::vector<std::string>{"RESPONSE_FORMAT=<$SUBJECT><#WORD>", "PAUSE=750"}));
     EXPECT_EQ(editortest::Lines(saved).back().empty() ? editortest::Lines(saved).rbegin()[1]
-                                                       : editortest::Lines(saved).back(),
+                                                      : editortest::Lines(saved).back(),
               "PAUSE=750");
 }
 
@@ -158,10 +158,12 @@ TEST_F(SettingsDialogTest, AGroupTicksTheKeysItDefines) {
         // A format counts whether it comes from the common section or the group.
         {"[SETTINGS_COMMON]\r\nTEXT_FORMAT=<FONT Arial>\r\nPAUSE=100\r\n[SETTINGS_GROUP1]\r\n"
          "IMAGE_FORMAT=<BKCOLOR 0x000000>\r\nTEXT_FEEDBACK=<POSITIVE<bien>>\r\n",
-         "@IDS_SECTION_SETTINGS_COMMON@", {1037, 1041}},
+         "@IDS_SECTION_SETTINGS_COMMON@",
+         {1037, 1041}},
         {"[SETTINGS_COMMON]\r\nTEXT_FORMAT=<FONT Arial>\r\nPAUSE=100\r\n[SETTINGS_GROUP1]\r\n"
          "IMAGE_FORMAT=<BKCOLOR 0x000000>\r\nCORRECT=head\r\n",
-         "@IDS_SECTION_SETTINGS_GROUP@1", {1040}},
+         "@IDS_SECTION_SETTINGS_GROUP@1",
+         {1040}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

@@ -63,8 +63,7 @@ inline std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         lines.push_back(line);
     }
     return lines;
@@ -79,8 +78,7 @@ inline std::vector<std::string> Section(const std::string& text, const std::stri
             inside = line == "[" + name + "]";
             continue;
         }
-        if (inside && !line.empty())
-            out.push_back(line);
+        if (inside && !line.empty()) out.push_back(line);
     }
     return out;
 }
@@ -91,8 +89,7 @@ inline EditorStamp TestStamp() { return EditorStamp{"07/03/2016", "9.9.9.9"}; }
 inline std::string ScriptText(const std::string& information, int rows = 2, int commands = 3) {
     std::string text = "[INFORMATION]\r\n" + information + "[TRIAL_DATA]\r\nFIELDS=<word><answer>\r\n";
     const char* words[] = {"table", "chair", "lamp", "door"};
-    for (int r = 0; r < rows; ++r)
-        text += "TRIAL" + std::to_string(r + 1) + "=<" + words[r % 4] + "><CK_A>\r\n";
+    for (int r = 0; r < rows; ++r) text += "TRIAL" + std::to_string(r + 1) + "=<" + words[r % 4] + "><CK_A>\r\n";
     text += "[TRIAL_EVENTS]\r\n";
     const char* events[] = {"CLEAR_SCREEN", "DISPLAY_TEXT<#word>", "START_CHRONO", "WAIT<500>"};
     for (int c = 0; c < commands; ++c) text += "X" + std::to_string((c + 1) * 10) + "=" + events[c % 4] + "\r\n";

@@ -170,15 +170,16 @@ TEST_F(EditorTest, ASaveThatCannotWriteKeepsPathFlagAndOldFile) {
     ::chmod((m_dir.path() / "closed").c_str(), 0700);
     // Nothing is left beside the old file either.
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_dir.path())) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"closed", "kept.spt", "plain-file"}));
 }
 
 TEST_F(EditorTest, NewForgetsEveryGroupAndFlagOfTheLastScript) {
     const std::string path = m_dir.file("common.spt");
-    testsupport::WriteAll(path, ScriptText("DATE=01/02/2015\r\nVERSION=1.0.0.0\r\n") +
-                                    "[SETTINGS_COMMON]\r\nPAUSE=<300>\r\n");
+    testsupport::WriteAll(
+        path, ScriptText("DATE=01/02/2015\r\nVERSION=1.0.0.0\r\n") + "[SETTINGS_COMMON]\r\nPAUSE=<300>\r\n");
     ASSERT_TRUE(Start({path}));
     ScriptBase* script = Doc()->GetScript();
     ASSERT_TRUE(script->IsCommonGroupPresent());

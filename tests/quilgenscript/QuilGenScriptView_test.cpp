@@ -83,9 +83,12 @@ TEST_F(EditorTest, AnEditorThatChangedTheScriptMarksItWhateverClosedIt) {
 
 TEST_F(EditorTest, AWindows1252ScriptShowsItsLettersAndStaysWindows1252) {
     const std::string path = m_dir.file("accents.spt");
-    testsupport::WriteAll(path, ScriptText("DATE=01/02/2015\r\nPURPOSE=d\xe9" "cision\r\n"));
+    testsupport::WriteAll(path, ScriptText("DATE=01/02/2015\r\nPURPOSE=d\xe9"
+                                           "cision\r\n"));
     ASSERT_TRUE(Start({path}));
-    EXPECT_EQ(Field(1005), "d\xc3\xa9" "cision");
+    EXPECT_EQ(Field(1005),
+              "d\xc3\xa9"
+              "cision");
     Type(1003, QString::fromUtf8("\xc3\xa8ve"));
     Press(Qt::Key_S, Qt::ControlModifier);
     platform::IniFile::ClearCache();
@@ -93,14 +96,19 @@ TEST_F(EditorTest, AWindows1252ScriptShowsItsLettersAndStaysWindows1252) {
     platform::IniFile::ReadString(path, "INFORMATION", "AUTHOR", author);
     platform::IniFile::ReadString(path, "INFORMATION", "PURPOSE", purpose);
     EXPECT_EQ(author, "\xe8ve");
-    EXPECT_EQ(purpose, "d\xe9" "cision");
+    EXPECT_EQ(purpose,
+              "d\xe9"
+              "cision");
 }
 
 TEST_F(EditorTest, AUtf8ScriptStaysUtf8AndANewScriptIsWindows1252) {
     const std::string path = m_dir.file("utf8.spt");
-    testsupport::WriteAll(path, ScriptText("DATE=01/02/2015\r\nPURPOSE=d\xc3\xa9" "cision\r\n"));
+    testsupport::WriteAll(path, ScriptText("DATE=01/02/2015\r\nPURPOSE=d\xc3\xa9"
+                                           "cision\r\n"));
     ASSERT_TRUE(Start({path}));
-    EXPECT_EQ(Field(1005), "d\xc3\xa9" "cision");
+    EXPECT_EQ(Field(1005),
+              "d\xc3\xa9"
+              "cision");
     Type(1003, QString::fromUtf8("\xc3\xa8ve"));
     Press(Qt::Key_S, Qt::ControlModifier);
     platform::IniFile::ClearCache();

@@ -244,9 +244,9 @@ TEST_F(SettingPagesTest, AChosenTextFileIsWrittenByItsNameAlone) {
         Finish(sheet);
     });
     const std::vector<std::string> group = SavedGroup();
-    EXPECT_TRUE(std::any_of(group.begin(), group.end(),
-                            [](const std::string& l) { return l.rfind("INSTRUCTION_FORMAT=<hello.txt>", 0) == 0; }))
-        << ::testing::PrintToString(group);
+    EXPECT_TRUE(std::any_of(group.begin(), group.end(), [](const std::string& l) {
+        return l.rfind("INSTRUCTION_FORMAT=<hello.txt>", 0) == 0;
+    })) << ::testing::PrintToString(group);
 }
 
 // ---- Feedback -------------------------------------------------------------------
@@ -280,8 +280,9 @@ TEST_F(SettingPagesTest, FeedbackPassesUnchangedAndTakesColumnsIntoTheFocusedBox
 }
 
 TEST_F(SettingPagesTest, FeedbackRefusesEmptyBoxesAndFileNamesWithABlank) {
-    Open(WithGroup("SOUND_FEEDBACK=<POSITIVE x#WORD>\r\nTRIAL_ORDER=<RANDOM>\r\nINPUT=<YES CK_Y>\r\n"
-                   "RESPONSE_FORMAT=<#1>\r\n"));
+    Open(
+        WithGroup("SOUND_FEEDBACK=<POSITIVE x#WORD>\r\nTRIAL_ORDER=<RANDOM>\r\nINPUT=<YES CK_Y>\r\n"
+                  "RESPONSE_FORMAT=<#1>\r\n"));
     m_chooser.Answer("/stim/good job.wav");
     m_chooser.AnswerMany({"/stim/a.wav", "/stim/b.wav"});
     Run({SOUND_FEEDBACK}, [&](SheetSettingCommon* sheet) {

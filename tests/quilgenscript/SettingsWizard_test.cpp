@@ -34,8 +34,8 @@ protected:
         SettingDisplay table;
         std::vector<int> types;
         for (int key : keys) types.push_back(table.GetPageType(key));
-        SheetSettingCommon sheet(group, Script(), keys.data(), types.data(), static_cast<int>(keys.size()),
-                                 "caption", Frame());
+        SheetSettingCommon sheet(group, Script(), keys.data(), types.data(), static_cast<int>(keys.size()), "caption",
+                                 Frame());
         int result = 0;
         uitest::ModalAnswer modal([&](QWidget* widget) {
             EXPECT_EQ(widget, &sheet);
@@ -111,8 +111,9 @@ TEST_F(SettingsWizardTest, PagesFollowTheTicksWithBackNextAndFinishWhereTheyBelo
             EXPECT_EQ(On<QLabel>(sheet, 1127)->text(), QString::fromLatin1(pages[i].title));
             EXPECT_EQ(On<QLineEdit>(sheet, 500)->text(),
                       QStringLiteral("@IDS_NUMGROUPDEFINITION@ [@IDS_SECTION_SETTINGS_GROUP@1]"));
-            EXPECT_EQ(Button(sheet, QWizard::BackButton)->isVisible() && Button(sheet, QWizard::BackButton)->isEnabled(),
-                      pages[i].back);
+            EXPECT_EQ(
+                Button(sheet, QWizard::BackButton)->isVisible() && Button(sheet, QWizard::BackButton)->isEnabled(),
+                pages[i].back);
             EXPECT_EQ(Button(sheet, QWizard::NextButton)->isVisible(), pages[i].next);
             EXPECT_EQ(Button(sheet, QWizard::FinishButton)->isVisible(), pages[i].finish);
             if (i < 2) Next(sheet);
@@ -134,11 +135,10 @@ TEST_F(SettingsWizardTest, OnePageShowsFinishAloneAndCancelOrEscapeGiveTwo) {
                       QTest::keyClick(sheet, Qt::Key_Escape);
                   }),
               platform::IDCANCEL);
-    EXPECT_EQ(Run({PAUSE}, 1,
-                  [](SheetSettingCommon* sheet) {
-                      QTest::mouseClick(sheet->button(QWizard::CancelButton), Qt::LeftButton);
-                  }),
-              platform::IDCANCEL);
+    EXPECT_EQ(
+        Run({PAUSE}, 1,
+            [](SheetSettingCommon* sheet) { QTest::mouseClick(sheet->button(QWizard::CancelButton), Qt::LeftButton); }),
+        platform::IDCANCEL);
     // Nothing was stored.
     ASSERT_TRUE(Script()->RetrieveGroup(0));
     EXPECT_EQ(Script()->GetPause(), 500);
@@ -405,10 +405,9 @@ TEST_F(SettingsWizardTest, ResponseFormatChoicesAddInsertDeleteAndFreeTexts) {
         QListWidget* list = On<QListWidget>(sheet, 1204);
         const QStringList choiceTexts = Items(choices);
         ASSERT_GE(choiceTexts.size(), 13);
-        EXPECT_EQ(choiceTexts.mid(0, 4),
-                  (QStringList{"@IDS_LISTRESPONSETEXT@", "@IDS_LISTRESPONSENUMCOLUMN@ 'WORD'",
-                               "@IDS_LISTRESPONSENUMCOLUMN@ '@IDS_GRIDNAMECOLUMN@2'",
-                               "@IDS_LISTRESPONSERESPONSESUBJECT@"}));
+        EXPECT_EQ(choiceTexts.mid(0, 4), (QStringList{"@IDS_LISTRESPONSETEXT@", "@IDS_LISTRESPONSENUMCOLUMN@ 'WORD'",
+                                                      "@IDS_LISTRESPONSENUMCOLUMN@ '@IDS_GRIDNAMECOLUMN@2'",
+                                                      "@IDS_LISTRESPONSERESPONSESUBJECT@"}));
         EXPECT_EQ(choiceTexts.back(), QStringLiteral("@IDS_LISTDATESUBJECT@"));
 
         // Without a choice: the three messages.
@@ -446,9 +445,9 @@ TEST_F(SettingsWizardTest, ResponseFormatChoicesAddInsertDeleteAndFreeTexts) {
         // Deleting the first entry keeps every free text with its own entry.
         list->setCurrentRow(0);
         QTest::mouseClick(On<QPushButton>(sheet, 1203), Qt::LeftButton);
-        EXPECT_EQ(Items(list), (QStringList{"@IDS_LISTRESPONSETEXT@", "@IDS_LISTRESPONSETEXT@",
-                                            "@IDS_LISTRESPONSERESPONSESUBJECT@",
-                                            "@IDS_LISTRESPONSENUMCOLUMN@ '@IDS_GRIDNAMECOLUMN@2'"}));
+        EXPECT_EQ(Items(list),
+                  (QStringList{"@IDS_LISTRESPONSETEXT@", "@IDS_LISTRESPONSETEXT@", "@IDS_LISTRESPONSERESPONSESUBJECT@",
+                               "@IDS_LISTRESPONSENUMCOLUMN@ '@IDS_GRIDNAMECOLUMN@2'"}));
         Finish(sheet);
     });
     ASSERT_TRUE(Script()->RetrieveGroup(0));

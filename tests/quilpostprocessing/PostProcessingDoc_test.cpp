@@ -30,8 +30,7 @@ protected:
     static std::string DirResponse() { return LibRegistry::GetInstance()->ReadUserString("DirResponse", "?"); }
     std::vector<std::string> List() {
         std::vector<std::string> files;
-        for (int i = 0; i < m_doc.GetPostProcess().GetCount(); ++i)
-            files.push_back(m_doc.GetPostProcess().GetFile(i));
+        for (int i = 0; i < m_doc.GetPostProcess().GetCount(); ++i) files.push_back(m_doc.GetPostProcess().GetFile(i));
         return files;
     }
 

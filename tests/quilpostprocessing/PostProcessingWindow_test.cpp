@@ -57,8 +57,7 @@ protected:
     std::vector<std::string> Listed() const {
         std::vector<std::string> texts;
         auto* list = uitest::Control<QListWidget>(m_frame, CQuilPostProcessingView::IDC_LIST_FILES);
-        for (int i = 0; i < list->count(); ++i)
-            texts.push_back(list->item(i)->text().toStdString());
+        for (int i = 0; i < list->count(); ++i) texts.push_back(list->item(i)->text().toStdString());
         return texts;
     }
     void OpenBThenA() {
@@ -117,7 +116,7 @@ TEST_F(PostProcessingWindowTest, NewAsksAfterAnOpenAndNotAfterAJoin) {
     ASSERT_EQ(m_prompt.Boxes().size(), 1u);
     EXPECT_EQ(m_prompt.Boxes()[0].buttons, platform::PromptButtons::YesNo);
     EXPECT_EQ(m_prompt.Boxes()[0].text, platform::IniFile::GetString(m_box.LanguageFile("FRA"), "STRING_POST_PROCESSOR",
-                                                                    "IDS_DO_YOU_WANT_TO_SAVE_YOUR_WORK"));
+                                                                     "IDS_DO_YOU_WANT_TO_SAVE_YOUR_WORK"));
     EXPECT_TRUE(Listed().empty());
     EXPECT_FALSE(uitest::Command(m_frame, CQuilPostProcessingApp::ID_CONCATENATE)->isEnabled());
 
@@ -166,11 +165,10 @@ TEST_F(PostProcessingWindowTest, F1OpensTheManualPageAlone) {
     std::filesystem::create_directories(m_box.ProgramFolder() + "Manual_FRA");
     WriteAll(m_box.ProgramFolder() + "Manual_FRA/quilpostprocessing.htm", "<html></html>");
     std::vector<std::vector<std::string>> started;
-    platform::Launcher previous = platform::SetLauncherForTests(
-        [&](const std::vector<std::string>& argv, bool, int*) {
-            started.push_back(argv);
-            return true;
-        });
+    platform::Launcher previous = platform::SetLauncherForTests([&](const std::vector<std::string>& argv, bool, int*) {
+        started.push_back(argv);
+        return true;
+    });
     Start();
     QTest::keyClick(m_frame, Qt::Key_F1);
     platform::SetLauncherForTests(previous);

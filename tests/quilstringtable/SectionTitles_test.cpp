@@ -18,8 +18,7 @@ TEST(SectionTitles, EverySectionOfBothLanguageFilesHasATitle) {
         for (const std::string& section : sections) {
             std::string title;
             for (const char* own : {"STRING_USUAL", "STRING_LANGUAGE_WIZARD"}) {
-                if (title.empty())
-                    title = platform::IniFile::GetString(file, own, ("IDS_" + section).c_str());
+                if (title.empty()) title = platform::IniFile::GetString(file, own, ("IDS_" + section).c_str());
             }
             EXPECT_NE(title, "") << code << " has no title for [" << section << "]";
         }

@@ -36,12 +36,15 @@ using testsupport::ReadAll;
 using testsupport::WriteAll;
 
 const std::string kFrench =
-    "[HEADER]\r\nCOUNTRY=FRA\r\nLANGUAGE=Fran\xE7" "ais\r\nAUTHOR=ORVIKdev\r\nVERSION=QuilStringTable 1.0.0.0 | 2015-1-1\r\n"
+    "[HEADER]\r\nCOUNTRY=FRA\r\nLANGUAGE=Fran\xE7"
+    "ais\r\nAUTHOR=ORVIKdev\r\nVERSION=QuilStringTable 1.0.0.0 | 2015-1-1\r\n"
     "\r\n"
-    "[STRING_USUAL]\r\nIDS_YES=Oui\r\nIDS_MSG_CAPTURE_DATA=Saisissez les donn\xE9" "es\r\nIDS_NEW_KEY=Nouvelle cl\xE9\r\n"
+    "[STRING_USUAL]\r\nIDS_YES=Oui\r\nIDS_MSG_CAPTURE_DATA=Saisissez les donn\xE9"
+    "es\r\nIDS_NEW_KEY=Nouvelle cl\xE9\r\n"
     "\r\n"
     "[STRING_LANGUAGE_WIZARD]\r\nIDS_SECTION=Section\r\nIDS_TITLE=Titre\r\nIDS_HEADER=En-t\xEAte\r\n"
-    "IDS_STRING_USUAL=Textes communs\r\nIDS_STRING_LANGUAGE_WIZARD=\xC9" "diteur\r\n";
+    "IDS_STRING_USUAL=Textes communs\r\nIDS_STRING_LANGUAGE_WIZARD=\xC9"
+    "diteur\r\n";
 const std::string kEnglish =
     "[HEADER]\r\nCOUNTRY=ENG\r\nLANGUAGE=English\r\nAUTHOR=ORVIKdev\r\nVERSION=QuilStringTable 1.0.0.0 | 2015-1-1\r\n"
     "\r\n"
@@ -403,7 +406,8 @@ TEST_F(StringTableWindowTest, F1OpensTheManualPageAlone) {
     QTest::keyClick(m_frame, Qt::Key_F1);
     platform::SetLauncherForTests(previous);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (std::vector<std::string>{"xdg-open", m_box.ProgramFolder() + "Manual_FRA/quilstringtable.htm"}));
+    EXPECT_EQ(started[0],
+              (std::vector<std::string>{"xdg-open", m_box.ProgramFolder() + "Manual_FRA/quilstringtable.htm"}));
 }
 
 }  // namespace

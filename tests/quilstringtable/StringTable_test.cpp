@@ -21,9 +21,11 @@ using testsupport::ReadAll;
 using testsupport::WriteAll;
 
 const std::string kFrench =
-    "[HEADER]\r\nCOUNTRY=FRA\r\nLANGUAGE=Fran\xE7" "ais\r\nAUTHOR=ORVIKdev\r\nVERSION=QuilStringTable 1.0.0.0 | 2015-1-1\r\n"
+    "[HEADER]\r\nCOUNTRY=FRA\r\nLANGUAGE=Fran\xE7"
+    "ais\r\nAUTHOR=ORVIKdev\r\nVERSION=QuilStringTable 1.0.0.0 | 2015-1-1\r\n"
     "\r\n"
-    "[STRING_USUAL]\r\nIDS_YES=Oui\r\nIDS_MSG_CAPTURE_DATA=Saisissez les donn\xE9" "es\r\nIDS_EMPTY_HERE=Vide ailleurs\r\n"
+    "[STRING_USUAL]\r\nIDS_YES=Oui\r\nIDS_MSG_CAPTURE_DATA=Saisissez les donn\xE9"
+    "es\r\nIDS_EMPTY_HERE=Vide ailleurs\r\n"
     "\r\n"
     "[STRING_EMPTY]\r\n"
     "\r\n"
@@ -62,8 +64,7 @@ TEST_F(StringTableTest, ListsTheReferenceSectionsAndKeysWhateverTheCurrentLangua
     EXPECT_EQ(table.GetReferencePath(), File("FRA"));
     ASSERT_EQ(table.GetSectionCount(), 4);
     const char* sections[] = {"HEADER", "STRING_USUAL", "STRING_EMPTY", "STRING_LANGUAGE_WIZARD"};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(table.GetSectionName(i), sections[i]);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(table.GetSectionName(i), sections[i]);
     EXPECT_EQ(table.GetSectionName(4), "");
     EXPECT_EQ(table.GetKeyCount("STRING_USUAL"), 3);
     EXPECT_EQ(table.GetKeyName("STRING_USUAL", 1), "IDS_MSG_CAPTURE_DATA");
@@ -82,9 +83,12 @@ TEST_F(StringTableTest, TextsOfEitherFileWithTheMissingTextMarker) {
     };
     const Case cases[] = {
         {"IDS_YES", "STRING_USUAL", "Oui", "Yes"},
-        {"IDS_MSG_CAPTURE_DATA", "STRING_USUAL", "Saisissez les donn\xE9" "es", "@IDS_MSG_CAPTURE_DATA@"},  // missing
-        {"IDS_EMPTY_HERE", "STRING_USUAL", "Vide ailleurs", "@IDS_EMPTY_HERE@"},                          // empty
-        {"IDS_YES", "STRING_LANGUAGE_WIZARD", "@IDS_YES@", "@IDS_YES@"},  // only the section asked is read
+        {"IDS_MSG_CAPTURE_DATA", "STRING_USUAL",
+         "Saisissez les donn\xE9"
+         "es",
+         "@IDS_MSG_CAPTURE_DATA@"},                                               // missing
+        {"IDS_EMPTY_HERE", "STRING_USUAL", "Vide ailleurs", "@IDS_EMPTY_HERE@"},  // empty
+        {"IDS_YES", "STRING_LANGUAGE_WIZARD", "@IDS_YES@", "@IDS_YES@"},          // only the section asked is read
         {"", "STRING_USUAL", "@@", "@@"},
     };
     for (const Case& c : cases) {
@@ -98,7 +102,8 @@ TEST_F(StringTableTest, WriteStringChangesOneKeyAndKeepsEveryOtherLine) {
     StringTable table;
     ASSERT_TRUE(table.WriteString("Enter the data", "IDS_MSG_CAPTURE_DATA", "STRING_USUAL"));
     std::string expected = kEnglish;
-    expected.replace(expected.find("IDS_EMPTY_HERE=\r\n"), 17, "IDS_EMPTY_HERE=\r\nIDS_MSG_CAPTURE_DATA=Enter the data\r\n");
+    expected.replace(expected.find("IDS_EMPTY_HERE=\r\n"), 17,
+                     "IDS_EMPTY_HERE=\r\nIDS_MSG_CAPTURE_DATA=Enter the data\r\n");
     EXPECT_EQ(ReadAll(File("ENG")), expected);
     EXPECT_EQ(table.GetCurrentText("IDS_MSG_CAPTURE_DATA", "STRING_USUAL"), "Enter the data");
     EXPECT_EQ(ReadAll(File("FRA")), kFrench);
@@ -169,11 +174,10 @@ TEST_F(StringTableTest, CountryCodeRules) {
         bool valid;
     };
     const Case cases[] = {
-        {"ENG", true}, {"DEU", true}, {"PT2", true}, {"123", true}, {"en", false},  {"eng", false},
-        {"E/1", false}, {"E 1", false}, {"..E", false}, {"ENGL", false}, {"", false}, {"\xC9NG", false},
+        {"ENG", true},  {"DEU", true},  {"PT2", true},  {"123", true},   {"en", false}, {"eng", false},
+        {"E/1", false}, {"E 1", false}, {"..E", false}, {"ENGL", false}, {"", false},   {"\xC9NG", false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(StringTable::IsCountryCode(c.code), c.valid) << c.code;
+    for (const Case& c : cases) EXPECT_EQ(StringTable::IsCountryCode(c.code), c.valid) << c.code;
 }
 
 TEST_F(StringTableTest, CreateCountryWritesTheHeaderAndMakesItTheLanguage) {
@@ -197,9 +201,10 @@ TEST_F(StringTableTest, CreateCountryOverAnExistingFileKeepsItsTexts) {
     ASSERT_EQ(m_prompt.Texts().size(), 1u);
     EXPECT_EQ(m_prompt.Texts()[0], "[ENG] resources already available !");
     std::string expected = kEnglish;
-    expected.replace(expected.find("LANGUAGE=English\r\nAUTHOR=ORVIKdev\r\nVERSION=QuilStringTable 1.0.0.0 | 2015-1-1"),
-                     std::string("LANGUAGE=English\r\nAUTHOR=ORVIKdev\r\nVERSION=QuilStringTable 1.0.0.0 | 2015-1-1").size(),
-                     "LANGUAGE=British\r\nAUTHOR=Lab 2\r\nVERSION=" + kStamp);
+    expected.replace(
+        expected.find("LANGUAGE=English\r\nAUTHOR=ORVIKdev\r\nVERSION=QuilStringTable 1.0.0.0 | 2015-1-1"),
+        std::string("LANGUAGE=English\r\nAUTHOR=ORVIKdev\r\nVERSION=QuilStringTable 1.0.0.0 | 2015-1-1").size(),
+        "LANGUAGE=British\r\nAUTHOR=Lab 2\r\nVERSION=" + kStamp);
     EXPECT_EQ(ReadAll(File("ENG")), expected);
     EXPECT_EQ(Language(), "ENG");
 }
@@ -218,8 +223,7 @@ TEST_F(StringTableTest, CreateCountryRefusesACodeThatIsNoCode) {
 }
 
 TEST_F(StringTableTest, CreateCountryInAReadOnlyFolderChangesNothing) {
-    if (testsupport::RunningAsRoot())
-        GTEST_SKIP() << "root writes into read-only folders";
+    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root writes into read-only folders";
     StringTable table;
     ::chmod(m_box.ProgramFolder().c_str(), 0555);
     bool created = table.CreateCountry("DEU", "Deutsch", "Lab team");
@@ -276,8 +280,7 @@ TEST_F(StringTableDocTest, RefusedWriteNamesTheCurrentFile) {
     ASSERT_EQ(m_prompt.Texts().size(), 1u);
     EXPECT_EQ(m_prompt.Texts()[0], "Cannot write in file " + File("ENG"));
     EXPECT_FALSE(doc.IsChanged());
-    if (testsupport::RunningAsRoot())
-        GTEST_SKIP() << "root writes read-only files";
+    if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root writes read-only files";
     ::chmod(File("ENG").c_str(), 0444);
     EXPECT_FALSE(doc.ValidateTranslation("x", "IDS_YES", "STRING_USUAL"));
     ASSERT_EQ(m_prompt.Texts().size(), 2u);
@@ -326,8 +329,7 @@ TEST(StringTableCaption, KeyCaptions) {
         {"A_IDS_B", "A B"},
         {"", ""},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CQuilStringTableDoc::CaptionOfKey(c.key), c.caption) << c.key;
+    for (const Case& c : cases) EXPECT_EQ(CQuilStringTableDoc::CaptionOfKey(c.key), c.caption) << c.key;
 }
 
 }  // namespace

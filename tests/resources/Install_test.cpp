@@ -55,7 +55,7 @@ TEST(InstallTest, GivesOneFolderWhereTheSuiteFindsItsFiles) {
     for (const std::string& name : programs) {
         SCOPED_TRACE(name);
         const fs::path program = bin / name;
-        struct stat info{};
+        struct stat info {};
         ASSERT_EQ(::stat(program.c_str(), &info), 0);
         EXPECT_TRUE(info.st_mode & S_IXUSR);
         SystemAppVersion block(program.c_str());
@@ -114,8 +114,7 @@ TEST(InstallTest, GivesOneFolderWhereTheSuiteFindsItsFiles) {
                             Label{CSQuilManagerDlg::IDC_VERSION_WEB_RUNNER, "MorvathExpe"},
                             Label{CSQuilManagerDlg::IDC_VERSION_POSTPROCESSING, "QuilPostProcessing"},
                             Label{CSQuilManagerDlg::IDC_VERSION_STRINGTABLE, "QuilStringTable"}}) {
-            const bool installed =
-                std::find(programs.begin(), programs.end(), label.program) != programs.end();
+            const bool installed = std::find(programs.begin(), programs.end(), label.program) != programs.end();
             auto* shown = uitest::Control<QLabel>(&launcher, label.id);
             ASSERT_NE(shown, nullptr) << label.program;
             EXPECT_EQ(shown->text().toStdString(),

@@ -39,9 +39,7 @@ void Tap(SDL_Scancode scancode, SDL_Keycode keycode) {
     PushKey(scancode, keycode, false);
 }
 
-long long MsSince(Clock::time_point t) {
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - t).count();
-}
+long long MsSince(Clock::time_point t) { return std::chrono::duration_cast<milliseconds>(Clock::now() - t).count(); }
 
 // A started input thread on the keyboard with the keys of a script.
 class InputTest : public ::testing::Test {
@@ -62,9 +60,7 @@ TEST_F(InputTest, ExpectedKeyIsTakenWithItsTimeAndOnlyOnce) {
     Tap(SDL_SCANCODE_B, 'b');  // not an expected key
     EXPECT_FALSE(input.WaitForResponse(50, true, false));
     std::this_thread::sleep_for(milliseconds(120));
-    const auto sinceOrigin = [&] {
-        return std::chrono::duration_cast<milliseconds>(Clock::now() - origin).count();
-    };
+    const auto sinceOrigin = [&] { return std::chrono::duration_cast<milliseconds>(Clock::now() - origin).count(); };
     const long long before = sinceOrigin();
     Tap(SDL_SCANCODE_L, 'l');
     const long long after = sinceOrigin();

@@ -109,7 +109,7 @@ TEST_F(DiskAudio, VolumeIsHeardAtItsLevel) {
 }
 
 TEST_F(DiskAudio, OverlappingVoicesAndStopOfTheNewest) {
-    std::string longer = Wave("long.wav", 8192, 44100);  // 0.25 for 1 s
+    std::string longer = Wave("long.wav", 8192, 44100);    // 0.25 for 1 s
     std::string shorter = Wave("short.wav", 8192, 22050);  // 0.25 for 0.5 s
     {
         ZandrelSound sound;
@@ -127,9 +127,12 @@ TEST_F(DiskAudio, OverlappingVoicesAndStopOfTheNewest) {
     }
     std::size_t single = 0, both = 0;
     for (const Burst& b : Bursts(Output())) {
-        if (std::fabs(b.level - 0.25f) < 1e-4f) single += b.samples;
-        else if (std::fabs(b.level - 0.5f) < 1e-4f) both += b.samples;
-        else ADD_FAILURE() << "level " << b.level;
+        if (std::fabs(b.level - 0.25f) < 1e-4f)
+            single += b.samples;
+        else if (std::fabs(b.level - 0.5f) < 1e-4f)
+            both += b.samples;
+        else
+            ADD_FAILURE() << "level " << b.level;
     }
     EXPECT_GT(both, 0u);
     // The long sound is heard whole: alone or together with the short one.

@@ -8,16 +8,29 @@
 
 namespace {
 
-TEST(ExpeCommandsTable, SlotsHoldTheCommandsInOrderAndTheRestIsEmpty)
-{
+TEST(ExpeCommandsTable, SlotsHoldTheCommandsInOrderAndTheRestIsEmpty) {
     const std::vector<std::pair<int, const char*>> expected = {
-        {1, "REM"},           {2, "BEGIN"},          {3, "END"},
-        {4, "DISPLAY_TEXT"},  {5, "DISPLAY_FILEBMP"}, {6, "CLEAR_SCREEN"},
-        {7, "PLAY_SOUND"},    {8, "WAIT"},           {9, "GET_INPUT"},
-        {10, "START_CHRONO"}, {11, "INSTRUCTIONS_READ"}, {12, "SHOW_TEMPLATE"},
-        {13, "SHOW_MARK"},    {14, "REPLACE_STRING"}, {15, "SHOW_NEXT_TRIAL_MARK"},
-        {17, "NEXT_TRIAL"},   {16, "NEXT_TRIAL_AUTO"}, {18, "POST_RESPONSES"},
-        {19, "GET_RESPONSES"}, {20, "RESET_SCORE"},   {21, "FINISHED"},
+        {1, "REM"},
+        {2, "BEGIN"},
+        {3, "END"},
+        {4, "DISPLAY_TEXT"},
+        {5, "DISPLAY_FILEBMP"},
+        {6, "CLEAR_SCREEN"},
+        {7, "PLAY_SOUND"},
+        {8, "WAIT"},
+        {9, "GET_INPUT"},
+        {10, "START_CHRONO"},
+        {11, "INSTRUCTIONS_READ"},
+        {12, "SHOW_TEMPLATE"},
+        {13, "SHOW_MARK"},
+        {14, "REPLACE_STRING"},
+        {15, "SHOW_NEXT_TRIAL_MARK"},
+        {17, "NEXT_TRIAL"},
+        {16, "NEXT_TRIAL_AUTO"},
+        {18, "POST_RESPONSES"},
+        {19, "GET_RESPONSES"},
+        {20, "RESET_SCORE"},
+        {21, "FINISHED"},
     };
     for (int slot = 0; slot < MAX_EXPE_COMMANDS; ++slot) {
         SCOPED_TRACE(slot);
@@ -36,8 +49,7 @@ TEST(ExpeCommandsTable, SlotsHoldTheCommandsInOrderAndTheRestIsEmpty)
     }
 }
 
-TEST(ExpeCommandsTable, ParameterDescriptionsForTheEditor)
-{
+TEST(ExpeCommandsTable, ParameterDescriptionsForTheEditor) {
     const EXPE_COMMAND& sound = ExpeCommandTable[6];
     EXPECT_STREQ(sound.listLabel, "IDS_LISTPLAYSOUND");
     ASSERT_EQ(sound.paramCount, 5);
@@ -64,13 +76,21 @@ TEST(ExpeCommandsTable, ParameterDescriptionsForTheEditor)
     EXPECT_EQ(ExpeCommands::FindCommand(22), nullptr);
 }
 
-TEST(ExpeCommandsLookup, NamesAndNumbers)
-{
+TEST(ExpeCommandsLookup, NamesAndNumbers) {
     const std::pair<const char*, int> ids[] = {
-        {"WAIT", 8},           {"{ID=1}WAIT", 8},     {"{ID=1} WAIT", -1}, {"wait", -1},
-        {"WAIT ", -1},         {"NEXT_TRIAL", 17},    {"NEXT_TRIAL_AUTO", 16}, {"FINISHED", 21},
+        {"WAIT", 8},
+        {"{ID=1}WAIT", 8},
+        {"{ID=1} WAIT", -1},
+        {"wait", -1},
+        {"WAIT ", -1},
+        {"NEXT_TRIAL", 17},
+        {"NEXT_TRIAL_AUTO", 16},
+        {"FINISHED", 21},
         // The empty slots of the table name nothing: no name is no command.
-        {"", -1},              {"{ID=2}", -1},        {"UNKNOWN", -1},     {"x}REM", 1},
+        {"", -1},
+        {"{ID=2}", -1},
+        {"UNKNOWN", -1},
+        {"x}REM", 1},
         {"{a}{b}WAIT", -1},
     };
     for (const auto& [text, id] : ids) {
@@ -93,8 +113,7 @@ struct OptionCase {
     int retriggerable;
 };
 
-TEST(ExpeCommandsOptions, OptionListsParse)
-{
+TEST(ExpeCommandsOptions, OptionListsParse) {
     const OptionCase cases[] = {
         {"WAIT", {}, false, 0, 0},
         {"}x{", {}, false, 0, 0},
@@ -124,8 +143,7 @@ TEST(ExpeCommandsOptions, OptionListsParse)
     }
 }
 
-TEST(ExpeCommandsOptions, ItemsSplitAtTheirFirstEqualsAndTheLastParseIsKept)
-{
+TEST(ExpeCommandsOptions, ItemsSplitAtTheirFirstEqualsAndTheLastParseIsKept) {
     ExpeCommands options;
     EXPECT_EQ(options.GetParamCount("{ID, ID = 3 ,X=a=b}WAIT"), 3);
     EXPECT_EQ(options.GetParamName(0), "ID");

@@ -22,21 +22,25 @@ std::string SectionOf(const std::string& text, const std::string& name) {
 }
 
 TEST_F(EditorSaveTest, ASaveAfterAFailedReadKeepsTheSectionsTheReadNeverReached) {
-    const std::string tail = "[TRIAL_EVENTS]\nX10=CLEAR_SCREEN\nX20=START_CHRONO\n"
-                             "[SETTINGS_COMMON]\nPAUSE=<300>\n"
-                             "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1-2>\nINPUT=<A CK_A>\n"
-                             "[EVENTS_G1]\nX10=WAIT<10>\n";
+    const std::string tail =
+        "[TRIAL_EVENTS]\nX10=CLEAR_SCREEN\nX20=START_CHRONO\n"
+        "[SETTINGS_COMMON]\nPAUSE=<300>\n"
+        "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1-2>\nINPUT=<A CK_A>\n"
+        "[EVENTS_G1]\nX10=WAIT<10>\n";
     struct Case {
         const char* name;
         std::string content;
         std::vector<const char*> keptWhole;
     } cases[] = {
-        {"a row with a cell too many", "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<x>\nTRIAL2=<y><z>\n" + tail,
+        {"a row with a cell too many",
+         "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<x>\nTRIAL2=<y><z>\n" + tail,
          {"TRIAL_EVENTS", "SETTINGS_COMMON", "SETTINGS_GROUP1", "EVENTS_G1"}},
-        {"no information", "[TRIAL_DATA]\nTRIAL1=<x>\nTRIAL2=<y>\n" + tail,
+        {"no information",
+         "[TRIAL_DATA]\nTRIAL1=<x>\nTRIAL2=<y>\n" + tail,
          {"TRIAL_DATA", "TRIAL_EVENTS", "SETTINGS_COMMON", "SETTINGS_GROUP1", "EVENTS_G1"}},
-        {"an unknown command", "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<x>\nTRIAL2=<y>\n" +
-                                   std::string("[TRIAL_EVENTS]\nX10=NO_SUCH_COMMAND\n[EVENTS_G1]\nX10=WAIT<10>\n"),
+        {"an unknown command",
+         "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<x>\nTRIAL2=<y>\n" +
+             std::string("[TRIAL_EVENTS]\nX10=NO_SUCH_COMMAND\n[EVENTS_G1]\nX10=WAIT<10>\n"),
          {"EVENTS_G1"}},
     };
     int n = 0;
@@ -88,8 +92,9 @@ std::map<std::pair<std::string, std::string>, std::string> AllKeys(const std::st
 }
 
 TEST_F(EditorSaveTest, ASaveKeepsWhatTheReadRefusedAndLoadsAgainWithEveryKey) {
-    const std::string head = "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<x>\nTRIAL2=<y>\n"
-                             "[TRIAL_EVENTS]\nX10=CLEAR_SCREEN\nX20=START_CHRONO\n";
+    const std::string head =
+        "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<x>\nTRIAL2=<y>\n"
+        "[TRIAL_EVENTS]\nX10=CLEAR_SCREEN\nX20=START_CHRONO\n";
     struct Case {
         const char* name;
         std::string groups;
@@ -143,9 +148,9 @@ TEST_F(EditorSaveTest, ASaveThroughALinkWritesItsTargetKeepsItsModeAndLeavesNoTe
     ASSERT_TRUE(script.Save(link.c_str(), 99));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_NE(testsupport::ReadAll(target).find("AUTHOR=b"), std::string::npos);
-    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
-              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
-                  std::filesystem::perms::group_read);
+    EXPECT_EQ(
+        std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
         files += entry.path().extension() == ".spt" ? 1 : 0;

@@ -22,8 +22,7 @@ namespace {
 class RecordingPrompt : public platform::Prompt {
 public:
     int Show(const std::string& caption, const std::string& text, platform::PromptButtons,
-             platform::PromptIcon) override
-    {
+             platform::PromptIcon) override {
         boxes.push_back(caption + "|" + text);
         return platform::IDOK;
     }
@@ -36,10 +35,10 @@ protected:
     ~ScriptBaseTest() override { platform::SetPrompt(m_previous); }
 
     // A copy of the complete example in the test's folder.
-    std::string Example()
-    {
+    std::string Example() {
         std::string path = m_dir.file("lexical.spt");
-        testsupport::WriteAll(path, testsupport::ReadAll((testsupport::FixturesDir() / "script" / "p2_complete.spt").string()));
+        testsupport::WriteAll(
+            path, testsupport::ReadAll((testsupport::FixturesDir() / "script" / "p2_complete.spt").string()));
         platform::IniFile::ClearCache();
         return path;
     }
@@ -50,48 +49,53 @@ protected:
 
 // Random orders change from run to run: the expanded order of a trial-order
 // line is replaced by "*" (the orders themselves are checked apart).
-std::string MaskOrders(const std::string& log)
-{
+std::string MaskOrders(const std::string& log) {
     static const std::regex order("(@IDS_TRIAL_COUNT@ : [0-9]+ => )[0-9 ]*\r\n");
     return std::regex_replace(log, order, "$1*\r\n");
 }
 
-std::vector<int> Order(const ScriptBase& script, bool training)
-{
+std::vector<int> Order(const ScriptBase& script, bool training) {
     std::vector<int> out;
     const int count = training ? script.GetTrainingCount() : script.GetTrialCount();
     for (int i = 0; i < count; ++i) out.push_back(script.GetTrialNumber(i, training));
     return out;
 }
 
-std::vector<int> Sorted(std::vector<int> v)
-{
+std::vector<int> Sorted(std::vector<int> v) {
     std::sort(v.begin(), v.end());
     return v;
 }
 
-std::string CommonStart()
-{
+std::string CommonStart() {
     return Line("\n--- @IDS_READING_SECTION@ [INFORMATION] ---") + Line("@IDS_TITLE@ : Complete example") +
            Line("@IDS_AUTHOR@ : Language lab") + Line("@IDS_DATE@ : 2026-12-12") +
            Line("@IDS_PURPOSE@ : Lexical decision with pictures and sounds") + Line("@IDS_VERSION@ : 2.1") +
            Line("@IDS_TITLE@ : Complete example") + Line("@IDS_REM@ : Uses every section and key") +
-           Line("\n--- @IDS_READING_SECTION@ [TRIAL_DATA] ---") + Line("@IDS_REM@ : Words, pictures, sounds and answers") +
-           Line("\t@IDS_FIELDS@ n\xB0" "1 : WORD") + Line("\t@IDS_FIELDS@ n\xB0" "2 : PICTURE") +
-           Line("\t@IDS_FIELDS@ n\xB0" "3 : SOUND") + Line("\t@IDS_FIELDS@ n\xB0" "4 : ANSWER") +
+           Line("\n--- @IDS_READING_SECTION@ [TRIAL_DATA] ---") +
+           Line("@IDS_REM@ : Words, pictures, sounds and answers") +
+           Line(
+               "\t@IDS_FIELDS@ n\xB0"
+               "1 : WORD") +
+           Line(
+               "\t@IDS_FIELDS@ n\xB0"
+               "2 : PICTURE") +
+           Line(
+               "\t@IDS_FIELDS@ n\xB0"
+               "3 : SOUND") +
+           Line(
+               "\t@IDS_FIELDS@ n\xB0"
+               "4 : ANSWER") +
            Line("[TRIAL_DATA] : @IDS_CORRECT@ (4 @IDS_COLUMNS@ x 6 @IDS_ROWS@)");
 }
 
-std::string InstructionAndFinal()
-{
+std::string InstructionAndFinal() {
     return Line("@IDS_SUBJECT_INSTRUCTION@ :") + Line("\t\t@IDS_FILE@ : intro.txt") + Line("\t\t@IDS_FONT@ : Arial") +
-           Line("\t\t@IDS_FONT@ : 20 pt") + Line("\t\t@IDS_BKCOLOR@ : 0x000000") + Line("\t\t@IDS_TXTCOLOR@ : 0xffffff") +
-           Line("\t\t@IDS_TXTPOSITION@ : HCenter|VCenter (68)") + Line("@IDS_FINAL_MESSAGE@ :") +
-           Line("\t\t@IDS_FILE@ : final.txt") + Line("\t\t@IDS_FONT@ : 24 pt");
+           Line("\t\t@IDS_FONT@ : 20 pt") + Line("\t\t@IDS_BKCOLOR@ : 0x000000") +
+           Line("\t\t@IDS_TXTCOLOR@ : 0xffffff") + Line("\t\t@IDS_TXTPOSITION@ : HCenter|VCenter (68)") +
+           Line("@IDS_FINAL_MESSAGE@ :") + Line("\t\t@IDS_FILE@ : final.txt") + Line("\t\t@IDS_FONT@ : 24 pt");
 }
 
-std::string InputToPause(const char* pause)
-{
+std::string InputToPause(const char* pause) {
     return Line("@IDS_INPUT_SETTINGS@ : <LEFT CK_A VK_LSHIFT BK_01><RIGHT CK_L VK_RSHIFT BK_02>") +
            Line("\t@IDS_CATEGORY_COUNT@ : 2") + Line("\tLEFT => CK_A\tVK_LSHIFT\tBK_01\t") +
            Line("\tRIGHT => CK_L\tVK_RSHIFT\tBK_02\t") + Line("@IDS_CORRECT_SETTINGS@ : #ANSWER") +
@@ -102,8 +106,7 @@ std::string InputToPause(const char* pause)
            Line(std::string("@IDS_PAUSE@ : ") + pause + " ms");
 }
 
-TEST_F(ScriptBaseTest, RunnerReadsGroupOneWithCommonFallback)
-{
+TEST_F(ScriptBaseTest, RunnerReadsGroupOneWithCommonFallback) {
     ScriptZandrel script;
     TakeLog();
     ASSERT_TRUE(script.Open(Example().c_str(), 1, false));
@@ -115,10 +118,15 @@ TEST_F(ScriptBaseTest, RunnerReadsGroupOneWithCommonFallback)
         InstructionAndFinal() + Line("@IDS_TEXT_FORMAT@ :") + Line("\t\t@IDS_FONT@ : Verdana") +
         Line("\t\t@IDS_FONT@ : 28 pt") + Line("@IDS_IMAGE_FORMAT@ :") + Line("\t\t@IDS_BKCOLOR@ : 0x0000ff") +
         Line("\t\t@IDS_TXTPOSITION@ : Right|Bottom (34)") + Line("@IDS_TRAINING_PHASE@ :") +
-        Line("\t@IDS_TRIAL_ORDER@ : <RANDOM 1-2>") + Line("\t\t@IDS_BLOCK@ n\xB0" "1 : <RANDOM 1-2>") +
+        Line("\t@IDS_TRIAL_ORDER@ : <RANDOM 1-2>") +
+        Line(
+            "\t\t@IDS_BLOCK@ n\xB0"
+            "1 : <RANDOM 1-2>") +
         Line("\t\t\t@IDS_TRIAL_COUNT@ : 2 | @IDS_TRIAL_ORDER_RANDOM@ (min=1, max=2)") +
         Line("\t@IDS_TRIAL_COUNT@ : 2 => *") + Line("@IDS_TEST_PHASE@ :") + Line("\t@IDS_TRIAL_ORDER@ : <4 3 2 1>") +
-        Line("\t\t@IDS_BLOCK@ n\xB0" "1 : <4 3 2 1>") +
+        Line(
+            "\t\t@IDS_BLOCK@ n\xB0"
+            "1 : <4 3 2 1>") +
         Line("\t\t\t@IDS_TRIAL_COUNT@ : 4 | @IDS_TRIAL_ORDER_DEFINED@ (min=1, max=4)") +
         Line("\t@IDS_TRIAL_COUNT@ : 4 => *") + InputToPause("750") + Line("@IDS_TRIAL_COMMANDS@ : EVENTS_G1") +
         Line("@IDS_BREAK_AFTER_N_TRIALS@ 2 trials ([BREAK_A])") +
@@ -217,23 +225,29 @@ TEST_F(ScriptBaseTest, RunnerReadsGroupOneWithCommonFallback)
     EXPECT_EQ(script.SettingsKeyExists("INPUT"), 0);
 }
 
-TEST_F(ScriptBaseTest, RunnerReadsTheCommonGroup)
-{
+TEST_F(ScriptBaseTest, RunnerReadsTheCommonGroup) {
     ScriptZandrel script;
     TakeLog();
     ASSERT_TRUE(script.Open(Example().c_str(), 0, false));
     const std::string expected =
-        CommonStart() + Line("\n--- @IDS_READING_SECTION@ [SETTINGS_COMMON] ---") + Line("@IDS_TITLE@ : Shared settings") +
-        InstructionAndFinal() + Line("@IDS_TEXT_FORMAT@ :") + Line("\t\t@IDS_FONT@ : Courier") +
-        Line("\t\t@IDS_FONT@ : 32 pt") + Line("\t\t@IDS_TXTCOLOR@ : 0xffff00") +
+        CommonStart() + Line("\n--- @IDS_READING_SECTION@ [SETTINGS_COMMON] ---") +
+        Line("@IDS_TITLE@ : Shared settings") + InstructionAndFinal() + Line("@IDS_TEXT_FORMAT@ :") +
+        Line("\t\t@IDS_FONT@ : Courier") + Line("\t\t@IDS_FONT@ : 32 pt") + Line("\t\t@IDS_TXTCOLOR@ : 0xffff00") +
         Line("\t\t@IDS_TXTPOSITION@ : Left|Top (17)") + Line("@IDS_IMAGE_FORMAT@ :") +
         Line("\t\t@IDS_BKCOLOR@ : 0x0000ff") + Line("\t\t@IDS_TXTPOSITION@ : Right|Bottom (34)") +
         Line("@IDS_TRAINING_PHASE@ :") + Line("\t@IDS_OPTION_MISSING@") + Line("@IDS_TEST_PHASE@ :") +
-        Line("\t@IDS_TRIAL_ORDER@ : <1-2><RANDOM 3-5><6 1>") + Line("\t\t@IDS_BLOCK@ n\xB0" "1 : <1-2>") +
+        Line("\t@IDS_TRIAL_ORDER@ : <1-2><RANDOM 3-5><6 1>") +
+        Line(
+            "\t\t@IDS_BLOCK@ n\xB0"
+            "1 : <1-2>") +
         Line("\t\t\t@IDS_TRIAL_COUNT@ : 2 | @IDS_TRIAL_ORDER_SEQUENTIAL@ (min=1, max=2)") +
-        Line("\t\t@IDS_BLOCK@ n\xB0" "2 : <RANDOM 3-5>") +
+        Line(
+            "\t\t@IDS_BLOCK@ n\xB0"
+            "2 : <RANDOM 3-5>") +
         Line("\t\t\t@IDS_TRIAL_COUNT@ : 3 | @IDS_TRIAL_ORDER_RANDOM@ (min=3, max=5)") +
-        Line("\t\t@IDS_BLOCK@ n\xB0" "3 : <6 1>") +
+        Line(
+            "\t\t@IDS_BLOCK@ n\xB0"
+            "3 : <6 1>") +
         Line("\t\t\t@IDS_TRIAL_COUNT@ : 2 | @IDS_TRIAL_ORDER_DEFINED@ (min=1, max=6)") +
         Line("\t@IDS_TRIAL_COUNT@ : 7 => *") + InputToPause("500") +
         Line("\n--- @IDS_READING_SECTION@ [TRIAL_EVENTS] ---") + Line("[TRIAL_EVENTS] : @IDS_CORRECT@");
@@ -260,8 +274,7 @@ TEST_F(ScriptBaseTest, RunnerReadsTheCommonGroup)
     EXPECT_EQ(text.position, POS_LEFT | POS_TOP);
 }
 
-TEST_F(ScriptBaseTest, RunnerReadOfAMissingGroupStopsThere)
-{
+TEST_F(ScriptBaseTest, RunnerReadOfAMissingGroupStopsThere) {
     ScriptZandrel script;
     TakeLog();
     EXPECT_FALSE(script.Open(Example().c_str(), 3, false));
@@ -271,8 +284,7 @@ TEST_F(ScriptBaseTest, RunnerReadOfAMissingGroupStopsThere)
     EXPECT_TRUE(m_prompt.boxes.empty());
 }
 
-TEST_F(ScriptBaseTest, RunnerClassLevels)
-{
+TEST_F(ScriptBaseTest, RunnerClassLevels) {
     ScriptZandrel script;
     ScriptSectionSettings* s = script.GetCurrentSettings();
     // Each entry sets a key's level and gives the one it had.
@@ -310,8 +322,7 @@ TEST_F(ScriptBaseTest, RunnerClassLevels)
     EXPECT_EQ(script.GetCurrentGroup(), 1);
 }
 
-TEST_F(ScriptBaseTest, UnreadableFileShowsTheBox)
-{
+TEST_F(ScriptBaseTest, UnreadableFileShowsTheBox) {
     ScriptZandrel script;
     TakeLog();
     EXPECT_FALSE(script.Open(m_dir.file("none%d.spt").c_str(), 1, false));
@@ -320,14 +331,14 @@ TEST_F(ScriptBaseTest, UnreadableFileShowsTheBox)
     EXPECT_EQ(TakeLog(), "");
 }
 
-TEST_F(ScriptBaseTest, RunnerFailures)
-{
+TEST_F(ScriptBaseTest, RunnerFailures) {
     struct Case {
         const char* name;
         const char* settings;
         int group;
     };
-    const std::string head = "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\nTRIAL2=<b>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n";
+    const std::string head =
+        "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\nTRIAL2=<b>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n";
     const Case cases[] = {
         // Only SETTINGS_COMMON, read for group 1: the group's own section is absent.
         {"common only", "[SETTINGS_COMMON]\nTRIAL_ORDER=<1-2>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n", 1},
@@ -346,8 +357,10 @@ TEST_F(ScriptBaseTest, RunnerFailures)
         EXPECT_FALSE(script.Open(file.c_str(), c.group, false));
     }
     // The same script with its sections in place loads.
-    std::string file = Script("ok.spt", head + "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1-2>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n"
-                                              "BREAK_INFO=<1 B>\n[B]\nX10=WAIT<100>\n");
+    std::string file =
+        Script("ok.spt", head +
+                             "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1-2>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n"
+                             "BREAK_INFO=<1 B>\n[B]\nX10=WAIT<100>\n");
     ScriptZandrel script;
     EXPECT_TRUE(script.Open(file.c_str(), 1, false));
     // An order entry beyond the rows (as a set operation can make) reads -1.
@@ -364,8 +377,7 @@ TEST_F(ScriptBaseTest, RunnerFailures)
     EXPECT_FALSE(script.ReadCommandSection(""));
 }
 
-TEST_F(ScriptBaseTest, InstructionFileDefaultsToTheScriptName)
-{
+TEST_F(ScriptBaseTest, InstructionFileDefaultsToTheScriptName) {
     std::string file = Script("lexical.spt",
                               "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n"
                               "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n");
@@ -385,8 +397,7 @@ TEST_F(ScriptBaseTest, InstructionFileDefaultsToTheScriptName)
 // ---- Editor ------------------------------------------------------------------
 
 // Everything a settings group holds that the editor edits, as text.
-std::string Describe(ScriptBase& script)
-{
+std::string Describe(ScriptBase& script) {
     std::string out;
     for (int i = 0; i < script.GetGroupCount(); ++i) {
         script.RetrieveGroup(i);
@@ -398,7 +409,8 @@ std::string Describe(ScriptBase& script)
         std::string def;
         int first = 0, last = 0;
         s->GetTrialOrderKey()->GetDefinition(def, &first, &last);
-        out += s->GetTrialOrderKey()->GetValue() + "(" + def + std::to_string(first) + "," + std::to_string(last) + ")|";
+        out +=
+            s->GetTrialOrderKey()->GetValue() + "(" + def + std::to_string(first) + "," + std::to_string(last) + ")|";
         out += s->GetTrainingOrderKey()->GetValue() + "|" + s->GetInputKey()->GetValue() + "|" +
                s->GetCorrectKey()->GetValue() + "|" + s->GetResponseFormatKey()->GetValue() + "|" +
                s->GetSoundFeedbackKey()->GetValue() + "|" + s->GetDisplayFeedbackKey()->GetValue() + "|" +
@@ -409,8 +421,7 @@ std::string Describe(ScriptBase& script)
     return out;
 }
 
-std::string DescribeScript(ScriptBase& script)
-{
+std::string DescribeScript(ScriptBase& script) {
     std::string out = script.GetInformation()->GetAuthor() + "|" + script.GetInformation()->GetTitle() + "\n";
     for (int r = 0; r < script.GetTrialDataRowCount(); ++r)
         for (int c = 0; c < script.GetTrialDataColumnCount(); ++c) out += script.GetTrialDataCell(c, r) + ",";
@@ -420,8 +431,7 @@ std::string DescribeScript(ScriptBase& script)
     return out + Describe(script);
 }
 
-TEST_F(ScriptBaseTest, EditorLoadsEveryGroup)
-{
+TEST_F(ScriptBaseTest, EditorLoadsEveryGroup) {
     ScriptZandrel script;
     script.SetFilePath(Example().c_str());
     ASSERT_TRUE(script.Load(true));
@@ -447,8 +457,7 @@ TEST_F(ScriptBaseTest, EditorLoadsEveryGroup)
     EXPECT_EQ(script.GetEventSection()->GetName(), "TRIAL_EVENTS");
 }
 
-TEST_F(ScriptBaseTest, EditorSaveThenLoadGivesTheSameModelAndKeepsEverySection)
-{
+TEST_F(ScriptBaseTest, EditorSaveThenLoadGivesTheSameModelAndKeepsEverySection) {
     const std::string path = Example();
     ScriptZandrel first;
     first.SetFilePath(path.c_str());
@@ -472,11 +481,16 @@ TEST_F(ScriptBaseTest, EditorSaveThenLoadGivesTheSameModelAndKeepsEverySection)
     std::sort(written.begin(), written.end());
     EXPECT_EQ(written, original);
     const char* const kept[][2] = {
-        {"INFORMATION", "CONTACT"},          {"SETTINGS_GROUP1", "TRIAL_COMMANDS"},
-        {"SETTINGS_GROUP1", "BREAK_INFO"},   {"SETTINGS_GROUP1", "RSTATUS_MARK_FORMAT"},
-        {"SETTINGS_GROUP1", "RESPONSE_ITEM1"}, {"SETTINGS_GROUP2", "TITLE"},
-        {"SETTINGS_GROUP2", "REM"},          {"SETTINGS_GROUP4", "TRIAL_ORDER"},
-        {"EVENTS_G1", "X30"},                {"BREAK_A", "X20"},
+        {"INFORMATION", "CONTACT"},
+        {"SETTINGS_GROUP1", "TRIAL_COMMANDS"},
+        {"SETTINGS_GROUP1", "BREAK_INFO"},
+        {"SETTINGS_GROUP1", "RSTATUS_MARK_FORMAT"},
+        {"SETTINGS_GROUP1", "RESPONSE_ITEM1"},
+        {"SETTINGS_GROUP2", "TITLE"},
+        {"SETTINGS_GROUP2", "REM"},
+        {"SETTINGS_GROUP4", "TRIAL_ORDER"},
+        {"EVENTS_G1", "X30"},
+        {"BREAK_A", "X20"},
         {"NOTES", "SEEN"},
     };
     for (const auto& k : kept) {
@@ -503,15 +517,15 @@ TEST_F(ScriptBaseTest, EditorSaveThenLoadGivesTheSameModelAndKeepsEverySection)
     EXPECT_EQ(fourth.GetTrialCount(), 2);
 }
 
-TEST_F(ScriptBaseTest, GroupsKeepTheirNumbersOnSave)
-{
+TEST_F(ScriptBaseTest, GroupsKeepTheirNumbersOnSave) {
     // No SETTINGS_COMMON; group 2 holds no settings key and is not kept by the
     // editor's read; group 3 comes after it.
-    std::string file = Script("groups.spt",
-                              "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\nTRIAL2=<b>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n"
-                              "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n"
-                              "[SETTINGS_GROUP2]\nTITLE=empty\n"
-                              "[SETTINGS_GROUP3]\nTRIAL_ORDER=<2>\nRESPONSE_FORMAT=<#1>\nINPUT=<B CK_B>\n");
+    std::string file =
+        Script("groups.spt",
+               "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\nTRIAL2=<b>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n"
+               "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n"
+               "[SETTINGS_GROUP2]\nTITLE=empty\n"
+               "[SETTINGS_GROUP3]\nTRIAL_ORDER=<2>\nRESPONSE_FORMAT=<#1>\nINPUT=<B CK_B>\n");
     ScriptZandrel script;
     script.SetFilePath(file.c_str());
     ASSERT_TRUE(script.Load(true));
@@ -531,12 +545,12 @@ TEST_F(ScriptBaseTest, GroupsKeepTheirNumbersOnSave)
     EXPECT_EQ(runner.GetInputChoiceKeyName(0), "CK_B");
 }
 
-TEST_F(ScriptBaseTest, EditorGroupOperations)
-{
-    std::string file = Script("ops.spt",
-                              "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\nTRIAL2=<b>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n"
-                              "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n"
-                              "[SETTINGS_GROUP2]\nTRIAL_ORDER=<2>\nRESPONSE_FORMAT=<#1>\nINPUT=<B CK_B>\n");
+TEST_F(ScriptBaseTest, EditorGroupOperations) {
+    std::string file =
+        Script("ops.spt",
+               "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\nTRIAL2=<b>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n"
+               "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n"
+               "[SETTINGS_GROUP2]\nTRIAL_ORDER=<2>\nRESPONSE_FORMAT=<#1>\nINPUT=<B CK_B>\n");
     ScriptZandrel script;
     script.SetFilePath(file.c_str());
     ASSERT_TRUE(script.Load(true));
@@ -584,9 +598,9 @@ TEST_F(ScriptBaseTest, EditorGroupOperations)
     EXPECT_FALSE(platform::IniFile::SectionExists(saved, "SETTINGS_GROUP3"));
 }
 
-TEST_F(ScriptBaseTest, FirstCommonGroupOfAScriptWithoutGroups)
-{
-    std::string file = Script("bare.spt", "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n");
+TEST_F(ScriptBaseTest, FirstCommonGroupOfAScriptWithoutGroups) {
+    std::string file =
+        Script("bare.spt", "[INFORMATION]\nAUTHOR=a\n[TRIAL_DATA]\nTRIAL1=<a>\n[TRIAL_EVENTS]\nX10=START_CHRONO\n");
     ScriptZandrel script;
     script.SetFilePath(file.c_str());
     ASSERT_TRUE(script.Load(true));
@@ -608,8 +622,7 @@ TEST_F(ScriptBaseTest, FirstCommonGroupOfAScriptWithoutGroups)
     EXPECT_FALSE(platform::IniFile::SectionExists(file, "SETTINGS_GROUP1"));
 }
 
-TEST_F(ScriptBaseTest, SaveReportsAFileItCannotWrite)
-{
+TEST_F(ScriptBaseTest, SaveReportsAFileItCannotWrite) {
     ScriptZandrel script;
     script.SetFilePath(Example().c_str());
     ASSERT_TRUE(script.Load(true));
@@ -640,8 +653,7 @@ TEST_F(ScriptBaseTest, SaveReportsAFileItCannotWrite)
     EXPECT_TRUE(m_prompt.boxes.empty());
 }
 
-TEST_F(ScriptBaseTest, SaveReplacesTheOldContent)
-{
+TEST_F(ScriptBaseTest, SaveReplacesTheOldContent) {
     const std::string path = Example();
     ScriptZandrel script;
     script.SetFilePath(path.c_str());

@@ -12,15 +12,13 @@ namespace {
 
 using Params = std::vector<std::string>;
 
-std::vector<std::string> ParamsOf(const ScriptKeyBase& key)
-{
+std::vector<std::string> ParamsOf(const ScriptKeyBase& key) {
     std::vector<std::string> out;
     for (int i = 0; i < key.GetParamCount(); ++i) out.push_back(key.GetParam(i));
     return out;
 }
 
-std::string ValueInFile(const std::string& file, const char* section, const char* key)
-{
+std::string ValueInFile(const std::string& file, const char* section, const char* key) {
     platform::IniFile::ClearCache();
     LibProfile profile(file.c_str(), LibProfile::MODE_READ);
     return profile.ReadString(section, key);
@@ -35,8 +33,7 @@ struct ParseCase {
     const char* composed;
 };
 
-TEST_F(KeyTest, ValueSplitsIntoHeadAndParametersAndComposesBack)
-{
+TEST_F(KeyTest, ValueSplitsIntoHeadAndParametersAndComposesBack) {
     const ParseCase cases[] = {
         {"HEAD<FONT Arial><SIZE 12>", "HEAD", {"FONT Arial", "SIZE 12"}, "HEAD<FONT Arial><SIZE 12>"},
         {" <a>  text <b c> tail", "", {"a", "b c"}, "<a><b c>"},
@@ -72,8 +69,7 @@ TEST_F(KeyTest, ValueSplitsIntoHeadAndParametersAndComposesBack)
     }
 }
 
-TEST_F(KeyTest, ParameterNamesValuesAndItems)
-{
+TEST_F(KeyTest, ParameterNamesValuesAndItems) {
     ScriptKeyBase key;
     key.SetValue("<FONT Arial><SIZE 12><ALONE><NAME a  b><POSITIVE x y z><POSITIVE x  y>");
     EXPECT_EQ(key.GetParamName(0), "FONT");
@@ -93,15 +89,14 @@ TEST_F(KeyTest, ParameterNamesValuesAndItems)
         const char* text;
     };
     const Item items[] = {{4, 0, "x"}, {4, 1, "y"}, {4, 2, "z"}, {4, 3, ""}, {5, 0, "x"},
-                          {5, 1, ""},  {5, 2, "y"}, {5, 3, ""},  {2, 0, ""},  {0, 0, "Arial"}};
+                          {5, 1, ""},  {5, 2, "y"}, {5, 3, ""},  {2, 0, ""}, {0, 0, "Arial"}};
     for (const Item& it : items) {
         SCOPED_TRACE(testing::Message() << it.param << "/" << it.n);
         EXPECT_EQ(key.GetParamValueItem(it.param, it.n), it.text);
     }
 }
 
-TEST_F(KeyTest, IndexesOutsideTheListGiveEmptyResults)
-{
+TEST_F(KeyTest, IndexesOutsideTheListGiveEmptyResults) {
     ScriptKeyBase key;
     key.SetValue("<a b><c>");
     for (int i : {-1, 2, 100}) {
@@ -117,8 +112,7 @@ TEST_F(KeyTest, IndexesOutsideTheListGiveEmptyResults)
     EXPECT_EQ(key.FindParam(nullptr), -1);
 }
 
-TEST_F(KeyTest, EditingRecomposesTheRawValue)
-{
+TEST_F(KeyTest, EditingRecomposesTheRawValue) {
     ScriptKeyBase key;
     key.SetParam(3, "t");
     EXPECT_EQ(key.GetParamCount(), 4);
@@ -137,8 +131,7 @@ TEST_F(KeyTest, EditingRecomposesTheRawValue)
     EXPECT_EQ(ParamsOf(reread), (Params{"first", "t", ">x", "SIZE 12"}));
 }
 
-TEST_F(KeyTest, TableKeysKeepTheirEmptyCells)
-{
+TEST_F(KeyTest, TableKeysKeepTheirEmptyCells) {
     ScriptKeyBase key;
     key.SetKeepEmptyParams(true);
     key.SetValue("<a><><c>");
@@ -150,8 +143,7 @@ TEST_F(KeyTest, TableKeysKeepTheirEmptyCells)
     EXPECT_EQ(copy.GetValue(), "<a><><c><><e>");
 }
 
-TEST_F(KeyTest, CopyAndAssignmentKeepLevelHeadAndParameters)
-{
+TEST_F(KeyTest, CopyAndAssignmentKeepLevelHeadAndParameters) {
     ScriptKeyBase source;
     source.SetMandatoryLevel(KEY_OPTIONAL | KEY_UNEXPECTED);
     source.SetValue("H<a><><b c>");
@@ -175,12 +167,11 @@ TEST_F(KeyTest, CopyAndAssignmentKeepLevelHeadAndParameters)
     EXPECT_EQ(target.IsUnexpected(), 0);
 }
 
-TEST_F(KeyTest, FormatColorSwapsRedAndBlue)
-{
+TEST_F(KeyTest, FormatColorSwapsRedAndBlue) {
     const std::pair<const char*, const char*> cases[] = {
-        {"255", "0xff0000"},     {"0x0000ff", "0xff0000"}, {"0x123456", "0x563412"},
-        {"0xFF123456", "0x563412"}, {"010", "0x080000"},   {"no number", "0x000000"},
-        {"", "0x000000"},        {"  16711680", "0x0000ff"}, {"-1", "0xffffff"},
+        {"255", "0xff0000"},        {"0x0000ff", "0xff0000"},   {"0x123456", "0x563412"},
+        {"0xFF123456", "0x563412"}, {"010", "0x080000"},        {"no number", "0x000000"},
+        {"", "0x000000"},           {"  16711680", "0x0000ff"}, {"-1", "0xffffff"},
     };
     for (const auto& [in, out] : cases) {
         SCOPED_TRACE(in);
@@ -198,8 +189,7 @@ struct ReadCase {
     const char* log;
 };
 
-TEST_F(KeyTest, ReadLogsByLevel)
-{
+TEST_F(KeyTest, ReadLogsByLevel) {
     const std::string file = Script("levels.spt",
                                     "[S]\n"
                                     "PRESENT=HEAD<p>\n"
@@ -245,8 +235,7 @@ TEST_F(KeyTest, ReadLogsByLevel)
     EXPECT_EQ(ScriptKeyBase::KeyExists(file.c_str(), "OTHER", "PRESENT"), 0);
 }
 
-TEST_F(KeyTest, LogLinesAreCutAndNeverUsedAsFormats)
-{
+TEST_F(KeyTest, LogLinesAreCutAndNeverUsedAsFormats) {
     const std::string file = Script("log.spt", "[S]\nA=1\n");
     TakeLog();
     ScriptKeyBase key;
@@ -264,8 +253,7 @@ struct WriteCase {
     const char* written;
 };
 
-TEST_F(KeyTest, WriteConvertsColoursAndDropsNamesByFormatKind)
-{
+TEST_F(KeyTest, WriteConvertsColoursAndDropsNamesByFormatKind) {
     const char* value = "F.BMP<FILE a.bmp><BKCOLOR 255><TXTCOLOR 0x00ff00><FONT Arial><SIZE 12><POSITION 68>";
     const WriteCase cases[] = {
         {0, "F.BMP<FILE a.bmp><BKCOLOR 255><TXTCOLOR 0x00ff00><FONT Arial><SIZE 12><POSITION 68>"},
@@ -287,8 +275,7 @@ TEST_F(KeyTest, WriteConvertsColoursAndDropsNamesByFormatKind)
     }
 }
 
-TEST_F(KeyTest, EmptyValuesWriteNothingAndKeepTheOldLine)
-{
+TEST_F(KeyTest, EmptyValuesWriteNothingAndKeepTheOldLine) {
     const std::string file = Script("empty.spt", "[S]\nK=old\n");
     ScriptKeyBase empty;
     EXPECT_TRUE(empty.Write(file.c_str(), "S", "K"));
@@ -312,8 +299,7 @@ TEST_F(KeyTest, EmptyValuesWriteNothingAndKeepTheOldLine)
     EXPECT_FALSE(std::filesystem::exists(fresh));
 }
 
-TEST_F(KeyTest, WriteFailsWhenTheFileCannotBeWritten)
-{
+TEST_F(KeyTest, WriteFailsWhenTheFileCannotBeWritten) {
     ScriptKeyBase key;
     key.SetValue("<v>");
     EXPECT_FALSE(key.Write(m_dir.file("no/such/folder.spt").c_str(), "S", "K"));
@@ -321,8 +307,7 @@ TEST_F(KeyTest, WriteFailsWhenTheFileCannotBeWritten)
     EXPECT_EQ(TakeLog(), "");
 }
 
-TEST_F(KeyTest, WriteThenReadKeepsEveryParameter)
-{
+TEST_F(KeyTest, WriteThenReadKeepsEveryParameter) {
     const std::string file = m_dir.file("trip.spt");
     ScriptKeyBase key;
     key.SetValue("head text<a b><%separator%<x>%separator%><c%d>");

@@ -13,15 +13,13 @@ namespace {
 using ScriptKeyBreakTest = ScriptLogCapture;
 using Breaks = std::vector<std::pair<int, std::string>>;
 
-Breaks BreaksOf(const ScriptKeyBreak& key)
-{
+Breaks BreaksOf(const ScriptKeyBreak& key) {
     Breaks out;
     for (int i = 0; i < key.GetBreakCount(); ++i) out.emplace_back(key.GetBreakTrial(i), key.GetBreakSection(i));
     return out;
 }
 
-TEST_F(ScriptKeyBreakTest, BreaksFromParameters)
-{
+TEST_F(ScriptKeyBreakTest, BreaksFromParameters) {
     struct Case {
         const char* value;
         int result;
@@ -53,8 +51,7 @@ TEST_F(ScriptKeyBreakTest, BreaksFromParameters)
     }
 }
 
-TEST_F(ScriptKeyBreakTest, OutsideTheListAndCopy)
-{
+TEST_F(ScriptKeyBreakTest, OutsideTheListAndCopy) {
     std::string file = Script("br.spt", "[S]\nBREAK_INFO=<20 PAUSE_A><40 PAUSE_B>\n");
     ScriptKeyBreak key;
     ASSERT_EQ(key.ReadKey(file.c_str(), "S", 0), 1);

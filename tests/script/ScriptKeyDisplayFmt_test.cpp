@@ -20,8 +20,7 @@ struct Fields {
     int position = 0;
 };
 
-Fields FieldsOf(const ScriptKeyDisplayFmt& key)
-{
+Fields FieldsOf(const ScriptKeyDisplayFmt& key) {
     Fields f;
     key.GetFile(f.file);
     key.GetFont(f.font);
@@ -32,8 +31,7 @@ Fields FieldsOf(const ScriptKeyDisplayFmt& key)
     return f;
 }
 
-TEST_F(ScriptKeyDisplayFmtTest, ParametersFillTheFields)
-{
+TEST_F(ScriptKeyDisplayFmtTest, ParametersFillTheFields) {
     struct Case {
         int kind;
         const char* value;
@@ -43,7 +41,9 @@ TEST_F(ScriptKeyDisplayFmtTest, ParametersFillTheFields)
     const Case cases[] = {
         {DISPLAY_INSTRUCTION, "<intro.txt><FONT Arial>", 1, {"intro.txt", "Arial"}},
         {DISPLAY_INSTRUCTION, "<FONT Arial><SIZE 18>", 1, {"", "Arial", 18}},
-        {DISPLAY_IMAGE, "<FONT Arial><BKCOLOR 0x0000ff><POSITION Left|Top>", 1,
+        {DISPLAY_IMAGE,
+         "<FONT Arial><BKCOLOR 0x0000ff><POSITION Left|Top>",
+         1,
          {"", "", 0, true, 0xff0000, false, 0, 17}},
         {DISPLAY_TEXT, "<POSITION right>", 1, {"", "", 0, false, 0, false, 0, POS_RIGHT}},
         {DISPLAY_TEXT, "<POSITION Top Bottom>", 1, {"", "", 0, false, 0, false, 0, 48}},
@@ -56,9 +56,9 @@ TEST_F(ScriptKeyDisplayFmtTest, ParametersFillTheFields)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        std::string file = Script("fmt.spt", std::string("[S]\nINSTRUCTION_FORMAT=") + c.value +
-                                                 "\nFINAL_MESSAGE_FORMAT=" + c.value + "\nTEXT_FORMAT=" + c.value +
-                                                 "\nIMAGE_FORMAT=" + c.value + "\n");
+        std::string file =
+            Script("fmt.spt", std::string("[S]\nINSTRUCTION_FORMAT=") + c.value + "\nFINAL_MESSAGE_FORMAT=" + c.value +
+                                  "\nTEXT_FORMAT=" + c.value + "\nIMAGE_FORMAT=" + c.value + "\n");
         ScriptKeyDisplayFmt key;
         EXPECT_EQ(key.ReadKey(file.c_str(), "S", 0, c.kind), c.result);
         Fields f = FieldsOf(key);
@@ -73,8 +73,7 @@ TEST_F(ScriptKeyDisplayFmtTest, ParametersFillTheFields)
     }
 }
 
-TEST_F(ScriptKeyDisplayFmtTest, LogLines)
-{
+TEST_F(ScriptKeyDisplayFmtTest, LogLines) {
     std::string file = Script("fmt.spt",
                               "[S]\nINSTRUCTION_FORMAT=<intro.txt><FONT Arial><SIZE 20><BKCOLOR 0x000000>"
                               "<TXTCOLOR 0xffffff><POSITION HCenter|VCenter>\n"
@@ -96,11 +95,11 @@ TEST_F(ScriptKeyDisplayFmtTest, LogLines)
                              Err("!! @IDS_WRONG_PARAM@ 'IMAGE_FORMAT=...<COLOR 0xffffff>...' !!") +
                              Err("!! IMAGE_FORMAT : @IDS_WRONG_PARAM@ !!"));
     ASSERT_EQ(key.ReadKey(file.c_str(), "S", 0, DISPLAY_FINAL_MESSAGE), -1);
-    EXPECT_EQ(TakeLog(), Line("@IDS_FINAL_MESSAGE@ :") + Err("!! FINAL_MESSAGE_FORMAT : @IDS_INCORRECT_NUM_PARAM@ (0) !!"));
+    EXPECT_EQ(TakeLog(),
+              Line("@IDS_FINAL_MESSAGE@ :") + Err("!! FINAL_MESSAGE_FORMAT : @IDS_INCORRECT_NUM_PARAM@ (0) !!"));
 }
 
-TEST_F(ScriptKeyDisplayFmtTest, ReadingAgainForgetsEarlierFields)
-{
+TEST_F(ScriptKeyDisplayFmtTest, ReadingAgainForgetsEarlierFields) {
     std::string file = Script("fmt.spt", "[A]\nTEXT_FORMAT=<BKCOLOR 0x00ff00>\n[B]\nTEXT_FORMAT=<SIZE 10>\n");
     ScriptKeyDisplayFmt key;
     ASSERT_EQ(key.ReadKey(file.c_str(), "A", 0, DISPLAY_TEXT), 1);
@@ -114,8 +113,7 @@ TEST_F(ScriptKeyDisplayFmtTest, ReadingAgainForgetsEarlierFields)
     EXPECT_EQ(size, 99);
 }
 
-TEST_F(ScriptKeyDisplayFmtTest, PositionWordsAndColours)
-{
+TEST_F(ScriptKeyDisplayFmtTest, PositionWordsAndColours) {
     EXPECT_EQ(ScriptKeyDisplayFmt::ParsePosition("Right|Top"), 18);
     EXPECT_EQ(ScriptKeyDisplayFmt::ParsePosition("TopLeft"), 17);
     EXPECT_EQ(ScriptKeyDisplayFmt::ParsePosition("left right"), POS_LEFT);
@@ -129,8 +127,7 @@ TEST_F(ScriptKeyDisplayFmtTest, PositionWordsAndColours)
     EXPECT_EQ(ScriptKeyDisplayFmt::ParseColor("none"), 0u);
 }
 
-TEST_F(ScriptKeyDisplayFmtTest, ComposeWritesOnlyWhatWasSet)
-{
+TEST_F(ScriptKeyDisplayFmtTest, ComposeWritesOnlyWhatWasSet) {
     ScriptKeyDisplayFmt key;
     key.SetKind(DISPLAY_TEXT);
     key.SetFont("Arial");
@@ -145,8 +142,7 @@ TEST_F(ScriptKeyDisplayFmtTest, ComposeWritesOnlyWhatWasSet)
     EXPECT_EQ(key.GetValue(), "<FONT Arial><TXTCOLOR 0x0000ff><POSITION HCenter|VCenter>");
 }
 
-TEST_F(ScriptKeyDisplayFmtTest, WriteTurnsColoursToFileOrder)
-{
+TEST_F(ScriptKeyDisplayFmtTest, WriteTurnsColoursToFileOrder) {
     std::string out = m_dir.file("out.spt");
     ScriptKeyDisplayFmt image;
     image.SetKind(DISPLAY_IMAGE);
@@ -175,8 +171,7 @@ TEST_F(ScriptKeyDisplayFmtTest, WriteTurnsColoursToFileOrder)
     EXPECT_EQ(txt, 0xabcdefu);
 }
 
-TEST_F(ScriptKeyDisplayFmtTest, CopyKeepsSetFieldsAndUnsetColours)
-{
+TEST_F(ScriptKeyDisplayFmtTest, CopyKeepsSetFieldsAndUnsetColours) {
     std::string file = Script("fmt.spt", "[S]\nFINAL_MESSAGE_FORMAT=<final.txt><SIZE 24>\n");
     ScriptKeyDisplayFmt key;
     ASSERT_EQ(key.ReadKey(file.c_str(), "S", 0, DISPLAY_FINAL_MESSAGE), 1);

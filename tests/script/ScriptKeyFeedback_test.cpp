@@ -11,8 +11,7 @@ namespace {
 
 using ScriptKeyFeedbackTest = ScriptLogCapture;
 
-std::vector<std::string> Items(const ScriptKeyFeedback& key, int list)
-{
+std::vector<std::string> Items(const ScriptKeyFeedback& key, int list) {
     std::vector<std::string> out;
     for (int i = 0; i < key.GetItemCount(list); ++i) out.push_back(key.GetItem(list, i));
     return out;
@@ -20,8 +19,7 @@ std::vector<std::string> Items(const ScriptKeyFeedback& key, int list)
 
 using V = std::vector<std::string>;
 
-TEST_F(ScriptKeyFeedbackTest, ListsFromParameters)
-{
+TEST_F(ScriptKeyFeedbackTest, ListsFromParameters) {
     struct Case {
         const char* value;
         int result;
@@ -48,8 +46,7 @@ TEST_F(ScriptKeyFeedbackTest, ListsFromParameters)
     }
 }
 
-TEST_F(ScriptKeyFeedbackTest, RejectedNamesAreLogged)
-{
+TEST_F(ScriptKeyFeedbackTest, RejectedNamesAreLogged) {
     std::string file = Script("fb.spt", "[S]\nSOUND_FEEDBACK=<GOOD a>\nDISPLAY_FEEDBACK=x\n");
     ScriptKeyFeedback key;
     TakeLog();
@@ -60,8 +57,7 @@ TEST_F(ScriptKeyFeedbackTest, RejectedNamesAreLogged)
     EXPECT_EQ(TakeLog(), Err("!! DISPLAY_FEEDBACK : @IDS_INCORRECT_NUM_PARAM@ (0) !!"));
 }
 
-TEST_F(ScriptKeyFeedbackTest, ItemsComposeAndCopy)
-{
+TEST_F(ScriptKeyFeedbackTest, ItemsComposeAndCopy) {
     ScriptKeyFeedback key;
     key.SetKind(FEEDBACK_SOUND);
     EXPECT_TRUE(key.AddItem(LIST_POSITIVE | LIST_NO_RESPONSE, "x", true));

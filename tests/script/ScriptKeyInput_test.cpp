@@ -13,22 +13,22 @@ namespace {
 using ScriptKeyInputTest = ScriptLogCapture;
 using Records = std::vector<std::pair<std::string, std::string>>;
 
-Records RecordsOf(const ScriptKeyInput& key)
-{
+Records RecordsOf(const ScriptKeyInput& key) {
     Records out;
-    for (int i = 0; i < key.GetChoiceKeyCount(); ++i) out.emplace_back(key.GetChoiceCategory(i), key.GetChoiceKeyName(i));
+    for (int i = 0; i < key.GetChoiceKeyCount(); ++i)
+        out.emplace_back(key.GetChoiceCategory(i), key.GetChoiceKeyName(i));
     return out;
 }
 
-TEST_F(ScriptKeyInputTest, RecordsFromParameters)
-{
+TEST_F(ScriptKeyInputTest, RecordsFromParameters) {
     struct Case {
         const char* value;
         int result;
         Records records;
     };
     const Case cases[] = {
-        {"<LEFT VK_LSHIFT BK_01><RIGHT VK_RSHIFT BK_02>", 1,
+        {"<LEFT VK_LSHIFT BK_01><RIGHT VK_RSHIFT BK_02>",
+         1,
          {{"LEFT", "VK_LSHIFT"}, {"LEFT", "BK_01"}, {"RIGHT", "VK_RSHIFT"}, {"RIGHT", "BK_02"}}},
         {"<LEFT CK_1  CK_2>", 1, {{"LEFT", "CK_1"}}},
         {"<YES CK_Y><NO CK_N CK_Y>", 1, {{"YES", "CK_Y"}, {"NO", "CK_N"}, {"NO", "CK_Y"}}},
@@ -46,10 +46,10 @@ TEST_F(ScriptKeyInputTest, RecordsFromParameters)
     }
 }
 
-TEST_F(ScriptKeyInputTest, LogLines)
-{
-    std::string file = Script("in.spt", "[A]\nINPUT=<LEFT VK_LSHIFT BK_01><RIGHT CK_R>\n[B]\nINPUT=<LEFT vk_x>\n"
-                                        "[C]\nINPUT=<LEFT>\n");
+TEST_F(ScriptKeyInputTest, LogLines) {
+    std::string file = Script("in.spt",
+                              "[A]\nINPUT=<LEFT VK_LSHIFT BK_01><RIGHT CK_R>\n[B]\nINPUT=<LEFT vk_x>\n"
+                              "[C]\nINPUT=<LEFT>\n");
     ScriptKeyInput key;
     TakeLog();
     ASSERT_EQ(key.ReadKey(file.c_str(), "A", 0), 1);
@@ -57,16 +57,17 @@ TEST_F(ScriptKeyInputTest, LogLines)
                              Line("\t@IDS_CATEGORY_COUNT@ : 2") + Line("\tLEFT => VK_LSHIFT\tBK_01\t") +
                              Line("\tRIGHT => CK_R\t"));
     ASSERT_EQ(key.ReadKey(file.c_str(), "B", 0), -1);
-    EXPECT_EQ(TakeLog(), Line("@IDS_INPUT_SETTINGS@ : <LEFT vk_x>") + Line("\t@IDS_CATEGORY_COUNT@ : 1") +
-                             Err("!! INPUT : @IDS_UNKNOWN_INPUT_KEY@ 'vk_x' (@IDS_INPUT_KEY_FORMAT@ CK_..., VK_..., BK_...) !!") +
-                             Err("!! INPUT : @IDS_WRONG_PARAM@ !!"));
+    EXPECT_EQ(TakeLog(),
+              Line("@IDS_INPUT_SETTINGS@ : <LEFT vk_x>") + Line("\t@IDS_CATEGORY_COUNT@ : 1") +
+                  Err("!! INPUT : @IDS_UNKNOWN_INPUT_KEY@ 'vk_x' (@IDS_INPUT_KEY_FORMAT@ CK_..., VK_..., BK_...) !!") +
+                  Err("!! INPUT : @IDS_WRONG_PARAM@ !!"));
     ASSERT_EQ(key.ReadKey(file.c_str(), "C", 0), -1);
     EXPECT_EQ(TakeLog(), Line("@IDS_INPUT_SETTINGS@ : <LEFT>") + Line("\t@IDS_CATEGORY_COUNT@ : 1") +
-                             Err("!! @IDS_EMPTY_PARAM@ 'INPUT=...<LEFT ?>...' !!") + Err("!! INPUT : @IDS_WRONG_PARAM@ !!"));
+                             Err("!! @IDS_EMPTY_PARAM@ 'INPUT=...<LEFT ?>...' !!") +
+                             Err("!! INPUT : @IDS_WRONG_PARAM@ !!"));
 }
 
-TEST_F(ScriptKeyInputTest, AddComposeLookUp)
-{
+TEST_F(ScriptKeyInputTest, AddComposeLookUp) {
     ScriptKeyInput key;
     EXPECT_TRUE(key.AddChoiceKey("A B", "CK_ x", true));
     EXPECT_EQ(RecordsOf(key), (Records{{"AB", "CK_x"}}));

@@ -12,18 +12,17 @@ namespace {
 
 using ScriptKeyResponseTest = ScriptLogCapture;
 
-std::vector<std::string> ValuesOf(const ScriptKeyResponseItem& key)
-{
+std::vector<std::string> ValuesOf(const ScriptKeyResponseItem& key) {
     std::vector<std::string> out;
     for (int i = 0; i < key.GetValueCount(); ++i) out.push_back(key.GetValueAt(i));
     return out;
 }
 
-TEST_F(ScriptKeyResponseTest, ItemReadAndSummaryLine)
-{
-    std::string file = Script("ri.spt", "[S]\nRESPONSE_ITEM3=<ITEM Colour><VALUES red green blue><CORRECT red>\n"
-                                        "RESPONSE_ITEM1=<ITEM Age>\nRESPONSE_ITEM2=abc\nRESPONSE_ITEM4=<LABEL x>\n"
-                                        "RESPONSE_ITEM5=<ITEM %s%d><VALUES %n>\n");
+TEST_F(ScriptKeyResponseTest, ItemReadAndSummaryLine) {
+    std::string file = Script("ri.spt",
+                              "[S]\nRESPONSE_ITEM3=<ITEM Colour><VALUES red green blue><CORRECT red>\n"
+                              "RESPONSE_ITEM1=<ITEM Age>\nRESPONSE_ITEM2=abc\nRESPONSE_ITEM4=<LABEL x>\n"
+                              "RESPONSE_ITEM5=<ITEM %s%d><VALUES %n>\n");
     ScriptKeyResponseItem item;
     TakeLog();
     ASSERT_TRUE(item.ReadKey(file.c_str(), "S", 3));
@@ -31,8 +30,9 @@ TEST_F(ScriptKeyResponseTest, ItemReadAndSummaryLine)
     EXPECT_EQ(item.GetItem(), "Colour");
     EXPECT_EQ(ValuesOf(item), (std::vector<std::string>{"red", "green", "blue"}));
     EXPECT_EQ(item.GetCorrect(), "red");
-    EXPECT_EQ(TakeLog(), Line(std::string("\t@IDS_RESPONSE_ITEM@ n\xB0") + "3 : " + std::string(24, ' ') +
-                              "Colour \t| @IDS_RESPONSE_VALUES@ :  red; green; blue;  \t| @IDS_CORRECT_SETTINGS@ : red"));
+    EXPECT_EQ(TakeLog(),
+              Line(std::string("\t@IDS_RESPONSE_ITEM@ n\xB0") + "3 : " + std::string(24, ' ') +
+                   "Colour \t| @IDS_RESPONSE_VALUES@ :  red; green; blue;  \t| @IDS_CORRECT_SETTINGS@ : red"));
 
     ASSERT_TRUE(item.ReadKey(file.c_str(), "S", 1));
     EXPECT_TRUE(ValuesOf(item).empty());
@@ -56,8 +56,7 @@ TEST_F(ScriptKeyResponseTest, ItemReadAndSummaryLine)
     EXPECT_FALSE(item.ReadKey(file.c_str(), "S", 6));
 }
 
-TEST_F(ScriptKeyResponseTest, ItemComposeCopyWrite)
-{
+TEST_F(ScriptKeyResponseTest, ItemComposeCopyWrite) {
     ScriptKeyResponseItem item(2);
     item.SetItem("Size", false);
     item.AddValue("S", false);
@@ -77,8 +76,7 @@ TEST_F(ScriptKeyResponseTest, ItemComposeCopyWrite)
     EXPECT_FALSE(item.WriteKey(out.c_str(), "S"));
 }
 
-TEST_F(ScriptKeyResponseTest, StatusMarks)
-{
+TEST_F(ScriptKeyResponseTest, StatusMarks) {
     struct Case {
         const char* value;
         int result;
@@ -106,8 +104,7 @@ TEST_F(ScriptKeyResponseTest, StatusMarks)
     }
 }
 
-TEST_F(ScriptKeyResponseTest, StatusLogLines)
-{
+TEST_F(ScriptKeyResponseTest, StatusLogLines) {
     std::string file = Script("st.spt", "[S]\nRSTATUS_MARK_FORMAT=<OK yes><maybe 1>\n");
     ScriptKeyResponseStatus key;
     TakeLog();

@@ -12,21 +12,18 @@ namespace {
 
 using ScriptKeyTrialOrderTest = ScriptLogCapture;
 
-std::vector<int> Sorted(std::vector<int> v)
-{
+std::vector<int> Sorted(std::vector<int> v) {
     std::sort(v.begin(), v.end());
     return v;
 }
 
-std::vector<int> Range(int first, int last)
-{
+std::vector<int> Range(int first, int last) {
     std::vector<int> v;
     for (int n = first; n <= last; ++n) v.push_back(n);
     return v;
 }
 
-TEST_F(ScriptKeyTrialOrderTest, BlocksExpandInOrderAndAreLogged)
-{
+TEST_F(ScriptKeyTrialOrderTest, BlocksExpandInOrderAndAreLogged) {
     std::string file = Script("order.spt", "[S]\nTRIAL_ORDER=<1-4><RANDOM 5-10>\n");
     ScriptKeyTrialOrder key;
     TakeLog();
@@ -37,18 +34,22 @@ TEST_F(ScriptKeyTrialOrderTest, BlocksExpandInOrderAndAreLogged)
     EXPECT_EQ(Sorted(std::vector<int>(order.begin() + 4, order.end())), Range(5, 10));
 
     std::string log = TakeLog();
-    const std::string expectedStart = Line("\t@IDS_TRIAL_ORDER@ : <1-4><RANDOM 5-10>") +
-                                      Line("\t\t@IDS_BLOCK@ n\xB0" "1 : <1-4>") +
-                                      Line("\t\t\t@IDS_TRIAL_COUNT@ : 4 | @IDS_TRIAL_ORDER_SEQUENTIAL@ (min=1, max=4)") +
-                                      Line("\t\t@IDS_BLOCK@ n\xB0" "2 : <RANDOM 5-10>") +
-                                      Line("\t\t\t@IDS_TRIAL_COUNT@ : 6 | @IDS_TRIAL_ORDER_RANDOM@ (min=5, max=10)") +
-                                      "\t\t@IDS_TRIAL_COUNT@ : 10 => 1 2 3 4 ";
+    const std::string expectedStart =
+        Line("\t@IDS_TRIAL_ORDER@ : <1-4><RANDOM 5-10>") +
+        Line(
+            "\t\t@IDS_BLOCK@ n\xB0"
+            "1 : <1-4>") +
+        Line("\t\t\t@IDS_TRIAL_COUNT@ : 4 | @IDS_TRIAL_ORDER_SEQUENTIAL@ (min=1, max=4)") +
+        Line(
+            "\t\t@IDS_BLOCK@ n\xB0"
+            "2 : <RANDOM 5-10>") +
+        Line("\t\t\t@IDS_TRIAL_COUNT@ : 6 | @IDS_TRIAL_ORDER_RANDOM@ (min=5, max=10)") +
+        "\t\t@IDS_TRIAL_COUNT@ : 10 => 1 2 3 4 ";
     EXPECT_EQ(log.substr(0, expectedStart.size()), expectedStart);
     EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
 }
 
-TEST_F(ScriptKeyTrialOrderTest, ValuesGiveTheirOrders)
-{
+TEST_F(ScriptKeyTrialOrderTest, ValuesGiveTheirOrders) {
     struct Case {
         const char* value;
         int rows;
@@ -84,8 +85,7 @@ TEST_F(ScriptKeyTrialOrderTest, ValuesGiveTheirOrders)
     }
 }
 
-TEST_F(ScriptKeyTrialOrderTest, ErrorsAreLogged)
-{
+TEST_F(ScriptKeyTrialOrderTest, ErrorsAreLogged) {
     ScriptKeyTrialOrder key;
     std::string file = Script("order.spt", "[S]\nTRIAL_ORDER=1-20\nB=<1-5><8-12>\n");
     TakeLog();
@@ -110,8 +110,7 @@ TEST_F(ScriptKeyTrialOrderTest, ErrorsAreLogged)
     EXPECT_EQ(TakeLog(), "");
 }
 
-TEST_F(ScriptKeyTrialOrderTest, ReadingAgainStartsFromAnEmptyOrder)
-{
+TEST_F(ScriptKeyTrialOrderTest, ReadingAgainStartsFromAnEmptyOrder) {
     std::string file = Script("order.spt", "[S]\nA=<1-3>\nB=<7>\n");
     ScriptKeyTrialOrder key;
     ASSERT_EQ(key.Read(file.c_str(), "S", "A", 0, 10), 1);
@@ -120,8 +119,7 @@ TEST_F(ScriptKeyTrialOrderTest, ReadingAgainStartsFromAnEmptyOrder)
     EXPECT_EQ(key.GetOrderAt(1), 0);
 }
 
-TEST_F(ScriptKeyTrialOrderTest, BuildersSetValueOrderAndDefinition)
-{
+TEST_F(ScriptKeyTrialOrderTest, BuildersSetValueOrderAndDefinition) {
     std::string text;
     int first = 0, last = 0;
 
@@ -165,18 +163,15 @@ TEST_F(ScriptKeyTrialOrderTest, BuildersSetValueOrderAndDefinition)
     EXPECT_EQ(key.GetParamCount(), 1);
 }
 
-TEST_F(ScriptKeyTrialOrderTest, AssignmentDescribesTheFirstBlock)
-{
+TEST_F(ScriptKeyTrialOrderTest, AssignmentDescribesTheFirstBlock) {
     struct Case {
         const char* value;
         const char* definition;
         int first, last;
     };
     const Case cases[] = {
-        {"<RANDOM 3-8>", "RANDOM", 3, 8},
-        {"<RANDOM>", "RANDOM", 0, 0},
-        {"<4 2 9>", "4 2 9", 2, 9},
-        {"<2-6>", " ", 2, 6},
+        {"<RANDOM 3-8>", "RANDOM", 3, 8}, {"<RANDOM>", "RANDOM", 0, 0},
+        {"<4 2 9>", "4 2 9", 2, 9},       {"<2-6>", " ", 2, 6},
         {"<2-6><RANDOM 7-9>", " ", 2, 6},
     };
     for (const Case& c : cases) {
@@ -200,8 +195,7 @@ TEST_F(ScriptKeyTrialOrderTest, AssignmentDescribesTheFirstBlock)
     }
 }
 
-TEST_F(ScriptKeyTrialOrderTest, WriteNeedsAnOrder)
-{
+TEST_F(ScriptKeyTrialOrderTest, WriteNeedsAnOrder) {
     std::string file = m_dir.file("out.spt");
     ScriptKeyTrialOrder key;
     EXPECT_FALSE(key.WriteKey(file.c_str(), "S", "TRIAL_ORDER"));
@@ -212,8 +206,7 @@ TEST_F(ScriptKeyTrialOrderTest, WriteNeedsAnOrder)
     EXPECT_EQ(platform::IniFile::GetString(file, "S", "TRIAL_ORDER"), "<3 1 2>");
 }
 
-TEST_F(ScriptKeyTrialOrderTest, BlocksDecode)
-{
+TEST_F(ScriptKeyTrialOrderTest, BlocksDecode) {
     ScriptKeyTrialOrder key;
     key.SetValue("<RANDOM 3-8><2-5><4 9 1><RANDOM>");
     std::string list;

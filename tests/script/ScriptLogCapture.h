@@ -13,16 +13,14 @@
 
 class ScriptLogCapture : public ::testing::Test {
 protected:
-    ScriptLogCapture()
-    {
+    ScriptLogCapture() {
         LogExperiment::SetFolderOverride(m_dir.path().string());
         m_log.Create("ZandrelExperiment.log", true);
     }
     ~ScriptLogCapture() override { LogExperiment::SetFolderOverride(""); }
 
     // Writes a script file of the given lines (CR LF) and returns its path.
-    std::string Script(const std::string& name, const std::string& content)
-    {
+    std::string Script(const std::string& name, const std::string& content) {
         std::string path = m_dir.file(name);
         std::string crlf;
         for (char c : content) {
@@ -35,8 +33,7 @@ protected:
     }
 
     // The log's bytes since the last call.
-    std::string TakeLog()
-    {
+    std::string TakeLog() {
         std::string all = testsupport::ReadAll(m_log.GetPath());
         std::string fresh = all.substr(m_taken);
         m_taken = all.size();

@@ -12,8 +12,7 @@
 namespace {
 
 // A web-page script: one common group and group 1 with its response items.
-std::string PageScript(const std::string& group)
-{
+std::string PageScript(const std::string& group) {
     return "[INFORMATION]\n"
            "TITLE=Pages\n"
            "[TRIAL_DATA]\n"
@@ -33,8 +32,7 @@ class ScriptMorvathTest : public ScriptLogCapture {};
 
 }  // namespace
 
-TEST_F(ScriptMorvathTest, KeyLevelsAndTheTemplateSection)
-{
+TEST_F(ScriptMorvathTest, KeyLevelsAndTheTemplateSection) {
     ScriptMorvath script;
     EXPECT_EQ(script.GetEventSection()->GetName(), "TRIAL_TEMPLATE");
     ScriptSectionSettings* s = script.GetCurrentSettings();
@@ -68,12 +66,12 @@ TEST_F(ScriptMorvathTest, KeyLevelsAndTheTemplateSection)
     }
 }
 
-TEST_F(ScriptMorvathTest, ResponseItemsAreReadUpToTheFirstMissingNumber)
-{
-    const std::string path = Script("items.ksc", PageScript("INSTRUCTION_FORMAT=<intro.htm>\n"
-                                                             "RESPONSE_ITEM1=<ITEM answer><VALUES yes no><CORRECT #ANSWER>\n"
-                                                             "RESPONSE_ITEM2=<ITEM word><CORRECT #WORD>\n"
-                                                             "RESPONSE_ITEM4=<ITEM never><CORRECT x>\n"));
+TEST_F(ScriptMorvathTest, ResponseItemsAreReadUpToTheFirstMissingNumber) {
+    const std::string path =
+        Script("items.ksc", PageScript("INSTRUCTION_FORMAT=<intro.htm>\n"
+                                       "RESPONSE_ITEM1=<ITEM answer><VALUES yes no><CORRECT #ANSWER>\n"
+                                       "RESPONSE_ITEM2=<ITEM word><CORRECT #WORD>\n"
+                                       "RESPONSE_ITEM4=<ITEM never><CORRECT x>\n"));
     ScriptMorvath script;
     ASSERT_TRUE(script.Open(path.c_str(), 1, false));
     EXPECT_EQ(script.GetResponseItemCount(), 3);
@@ -85,11 +83,10 @@ TEST_F(ScriptMorvathTest, ResponseItemsAreReadUpToTheFirstMissingNumber)
     EXPECT_EQ(script.GetEventSection()->GetName(), "TRIAL_TEMPLATE");
 }
 
-TEST_F(ScriptMorvathTest, MissingInstructionsFailTheGroupAndPageRunnerKeysAreUnexpected)
-{
+TEST_F(ScriptMorvathTest, MissingInstructionsFailTheGroupAndPageRunnerKeysAreUnexpected) {
     ScriptMorvath missing;
-    EXPECT_FALSE(missing.Open(Script("a.ksc", PageScript("RESPONSE_ITEM1=<ITEM answer><CORRECT #ANSWER>\n")).c_str(),
-                              1, false));
+    EXPECT_FALSE(
+        missing.Open(Script("a.ksc", PageScript("RESPONSE_ITEM1=<ITEM answer><CORRECT #ANSWER>\n")).c_str(), 1, false));
     EXPECT_NE(TakeLog().find("INSTRUCTION_FORMAT @IDS_MISSING@"), std::string::npos);
 
     ScriptMorvath unexpected;

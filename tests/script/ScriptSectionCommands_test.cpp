@@ -10,8 +10,7 @@
 
 namespace {
 
-std::vector<std::string> KeyNames(const std::string& file, const char* section)
-{
+std::vector<std::string> KeyNames(const std::string& file, const char* section) {
     platform::IniFile::ClearCache();
     LibProfile profile(file.c_str(), LibProfile::MODE_READ);
     profile.ReadKeyNames(section);
@@ -20,15 +19,13 @@ std::vector<std::string> KeyNames(const std::string& file, const char* section)
     return names;
 }
 
-std::string ValueInFile(const std::string& file, const char* section, const char* key)
-{
+std::string ValueInFile(const std::string& file, const char* section, const char* key) {
     platform::IniFile::ClearCache();
     LibProfile profile(file.c_str(), LibProfile::MODE_READ);
     return profile.ReadString(section, key);
 }
 
-std::vector<std::string> Texts(const ScriptSectionCommands& commands)
-{
+std::vector<std::string> Texts(const ScriptSectionCommands& commands) {
     std::vector<std::string> out;
     for (int i = 0; i < commands.GetCommandCount(); ++i) out.push_back(commands.GetCommandText(i));
     return out;
@@ -47,30 +44,46 @@ struct ReadCase {
     std::vector<std::string> commands;
 };
 
-TEST_F(CommandsTest, ReadChecksEveryCommandName)
-{
+TEST_F(CommandsTest, ReadChecksEveryCommandName) {
     const ReadCase cases[] = {
-        {"file order, not key order", "X20=WAIT<500>\nX10=CLEAR_SCREEN<0x000000>\nX30={ID=3}PLAY_SOUND<#SOUND><VOLUME 80>\n",
-         1, kHeading + kCorrect, {"WAIT<500>", "CLEAR_SCREEN<0x000000>", "{ID=3}PLAY_SOUND<#SOUND><VOLUME 80>"}},
-        {"unknown names stay in place", "X10=WAIT<1>\nX20=wait<2>\nX30=FINISHED\nX40={ID=1} WAIT\n", 0,
+        {"file order, not key order",
+         "X20=WAIT<500>\nX10=CLEAR_SCREEN<0x000000>\nX30={ID=3}PLAY_SOUND<#SOUND><VOLUME 80>\n",
+         1,
+         kHeading + kCorrect,
+         {"WAIT<500>", "CLEAR_SCREEN<0x000000>", "{ID=3}PLAY_SOUND<#SOUND><VOLUME 80>"}},
+        {"unknown names stay in place",
+         "X10=WAIT<1>\nX20=wait<2>\nX30=FINISHED\nX40={ID=1} WAIT\n",
+         0,
          kHeading + Err("!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X20=wait !!") +
              Err("!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X40={ID=1} WAIT !!"),
          {"WAIT<1>", "wait<2>", "FINISHED", "{ID=1} WAIT"}},
-        {"empty line skipped", "X10=WAIT<1>\nX20=\nX30=END\n", 1,
-         kHeading + Err("!! @IDS_KEY@ X20 @IDS_MISSING@ !!") + kCorrect, {"WAIT<1>", "END"}},
+        {"empty line skipped",
+         "X10=WAIT<1>\nX20=\nX30=END\n",
+         1,
+         kHeading + Err("!! @IDS_KEY@ X20 @IDS_MISSING@ !!") + kCorrect,
+         {"WAIT<1>", "END"}},
         // Its pieces name no key: the line is reported as written and fails
         // the section rather than vanishing.
-        {"key name with a blank", "X 10=WAIT<1>\nX20=END\n", 0,
+        {"key name with a blank",
+         "X 10=WAIT<1>\nX20=END\n",
+         0,
          kHeading + Err("!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X 10=WAIT<1> !!") +
              Err("!! @IDS_KEY@ X @IDS_MISSING@ !!") + Err("!! @IDS_KEY@ 10 @IDS_MISSING@ !!"),
          {"END"}},
-        {"parameters without a command name", "X10=<#WORD>\nX20={ID=2}<DELAY 100>\nX30=END\n", 0,
+        {"parameters without a command name",
+         "X10=<#WORD>\nX20={ID=2}<DELAY 100>\nX30=END\n",
+         0,
          kHeading + Err("!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X10= !!") +
              Err("!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X20={ID=2} !!"),
          {"<#WORD>", "{ID=2}<DELAY 100>", "END"}},
-        {"title and remark are not commands", "TITLE=Events\nREM=a note\nX10=WAIT<1>\n", 1,
-         kHeading + Line("@IDS_TITLE@ : Events") + kCorrect, {"WAIT<1>"}},
-        {"a head with stray text", "X10=WAIT 500<1>\n", 0,
+        {"title and remark are not commands",
+         "TITLE=Events\nREM=a note\nX10=WAIT<1>\n",
+         1,
+         kHeading + Line("@IDS_TITLE@ : Events") + kCorrect,
+         {"WAIT<1>"}},
+        {"a head with stray text",
+         "X10=WAIT 500<1>\n",
+         0,
          kHeading + Err("!! @IDS_SYNTAX_ERROR@ : @IDS_SECTION@ [TRIAL_EVENTS] @IDS_KEY@ X10=WAIT 500 !!"),
          {"WAIT 500<1>"}},
     };
@@ -96,8 +109,7 @@ TEST_F(CommandsTest, ReadChecksEveryCommandName)
     EXPECT_EQ(events.GetCommandCount(), 0);
 }
 
-TEST_F(CommandsTest, WriteRenumbersAndRoundTrips)
-{
+TEST_F(CommandsTest, WriteRenumbersAndRoundTrips) {
     const std::string source = Script("source.spt",
                                       "[TRIAL_EVENTS]\nTITLE=Events\nREM=note\n"
                                       "X20=WAIT<500>\nX10=CLEAR_SCREEN<0x000000>\n"
@@ -122,8 +134,7 @@ TEST_F(CommandsTest, WriteRenumbersAndRoundTrips)
     EXPECT_EQ(text, "a>b");
 }
 
-TEST_F(CommandsTest, AccessByPositionAndByParameterName)
-{
+TEST_F(CommandsTest, AccessByPositionAndByParameterName) {
     ScriptSectionCommands events;
     events.SetName("TRIAL_EVENTS");
     events.AddCommand("PLAY_SOUND");
@@ -184,8 +195,7 @@ TEST_F(CommandsTest, AccessByPositionAndByParameterName)
     EXPECT_EQ(events.LookupCommandId("nope"), -1);
 }
 
-TEST_F(CommandsTest, EditingTheListAndWritingItsGaps)
-{
+TEST_F(CommandsTest, EditingTheListAndWritingItsGaps) {
     ScriptSectionCommands events;
     events.SetName("TRIAL_EVENTS");
     EXPECT_FALSE(events.AddCommand(nullptr));
@@ -209,8 +219,7 @@ TEST_F(CommandsTest, EditingTheListAndWritingItsGaps)
 
     const std::string file = m_dir.file("gaps.spt");
     EXPECT_TRUE(events.Write(file.c_str()));
-    EXPECT_EQ(KeyNames(file, "TRIAL_EVENTS"),
-              (std::vector<std::string>{"X10", "X20", "X30", "X40", "X60", "X90"}));
+    EXPECT_EQ(KeyNames(file, "TRIAL_EVENTS"), (std::vector<std::string>{"X10", "X20", "X30", "X40", "X60", "X90"}));
     ScriptSectionCommands back;
     back.SetName("TRIAL_EVENTS");
     EXPECT_EQ(back.Read(file.c_str()), 1);
@@ -218,8 +227,7 @@ TEST_F(CommandsTest, EditingTheListAndWritingItsGaps)
               (std::vector<std::string>{"BEGIN", "START_CHRONO", "WAIT", "END", "FINISHED", "RESET_SCORE"}));
 }
 
-TEST_F(CommandsTest, CopyTakesCommandsAndAssignmentKeepsTheTargetName)
-{
+TEST_F(CommandsTest, CopyTakesCommandsAndAssignmentKeepsTheTargetName) {
     const std::string file = Script("named.spt", "[TRIAL_EVENTS]\nTITLE=t\nREM=r\nX10=WAIT<1>\n");
     ScriptSectionCommands events;
     events.SetName("TRIAL_EVENTS");

@@ -11,8 +11,7 @@
 
 namespace {
 
-std::vector<std::string> KeyNames(const std::string& file, const char* section)
-{
+std::vector<std::string> KeyNames(const std::string& file, const char* section) {
     platform::IniFile::ClearCache();
     LibProfile profile(file.c_str(), LibProfile::MODE_READ);
     profile.ReadKeyNames(section);
@@ -21,8 +20,7 @@ std::vector<std::string> KeyNames(const std::string& file, const char* section)
     return names;
 }
 
-std::string ValueInFile(const std::string& file, const char* section, const char* key)
-{
+std::string ValueInFile(const std::string& file, const char* section, const char* key) {
     platform::IniFile::ClearCache();
     LibProfile profile(file.c_str(), LibProfile::MODE_READ);
     return profile.ReadString(section, key);
@@ -37,8 +35,7 @@ struct CheckCase {
     std::string log;
 };
 
-TEST_F(SectionTest, CheckReportsPresenceAsAsked)
-{
+TEST_F(SectionTest, CheckReportsPresenceAsAsked) {
     const std::string file = Script("check.spt",
                                     "[FULL]\nA=1\n"
                                     "[EMPTY]\n"
@@ -71,8 +68,7 @@ TEST_F(SectionTest, CheckReportsPresenceAsAsked)
     EXPECT_EQ(TakeLog(), "");
 }
 
-TEST_F(SectionTest, BaseReadTakesTitleAndRemark)
-{
+TEST_F(SectionTest, BaseReadTakesTitleAndRemark) {
     const std::string file = Script("base.spt",
                                     "[S]\nTITLE=The title<ignored>\nREM=<only a parameter>\nOTHER=1\n"
                                     "[T]\nTITLE=<bracketed>\n"
@@ -115,8 +111,7 @@ TEST_F(SectionTest, BaseReadTakesTitleAndRemark)
     EXPECT_EQ(TakeLog(), Err("!! @IDS_SECTION@ [SETTINGS_COMMON] @IDS_MISSING@ !!"));
 }
 
-TEST_F(SectionTest, BaseWriteAndItsFailure)
-{
+TEST_F(SectionTest, BaseWriteAndItsFailure) {
     const std::string file = m_dir.file("write.spt");
     ScriptSectionBase s;
     s.SetName("S");
@@ -137,8 +132,7 @@ TEST_F(SectionTest, BaseWriteAndItsFailure)
     EXPECT_FALSE(s.Write(nullptr));
 }
 
-TEST_F(SectionTest, BaseWriteLogsAReadOnlyFile)
-{
+TEST_F(SectionTest, BaseWriteLogsAReadOnlyFile) {
     if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root writes read-only files";
     const std::string file = Script("readonly.spt", "[S]\nA=1\n");
     std::filesystem::permissions(file, std::filesystem::perms::owner_read);
@@ -150,8 +144,7 @@ TEST_F(SectionTest, BaseWriteLogsAReadOnlyFile)
     EXPECT_EQ(TakeLog(), Err("!! @IDS_CANNOT_WRITE_FILE@ '" + file + "' !!"));
 }
 
-TEST_F(SectionTest, InformationReadLogsEveryKey)
-{
+TEST_F(SectionTest, InformationReadLogsEveryKey) {
     const std::string file = Script("info.spt",
                                     "[INFORMATION]\n"
                                     "AUTHOR=A. Author\n"
@@ -162,9 +155,9 @@ TEST_F(SectionTest, InformationReadLogsEveryKey)
     TakeLog();
     ScriptSectionInformation info;
     EXPECT_EQ(info.Read(file.c_str()), 1);
-    EXPECT_EQ(TakeLog(), Line("\n--- @IDS_READING_SECTION@ [INFORMATION] ---") +
-                             Line("@IDS_TITLE@ : My experiment") + Line("@IDS_AUTHOR@ : A. Author") +
-                             Line("@IDS_DATE@ : 2024-05-01") + Line("@IDS_PURPOSE@ : Lexical decision 100%") +
+    EXPECT_EQ(TakeLog(), Line("\n--- @IDS_READING_SECTION@ [INFORMATION] ---") + Line("@IDS_TITLE@ : My experiment") +
+                             Line("@IDS_AUTHOR@ : A. Author") + Line("@IDS_DATE@ : 2024-05-01") +
+                             Line("@IDS_PURPOSE@ : Lexical decision 100%") +
                              Line("@IDS_VERSION@ : @IDS_OPTION_MISSING@") + Line("@IDS_TITLE@ : My experiment") +
                              Line("@IDS_REM@ : A remark"));
     EXPECT_EQ(info.GetAuthor(), "A. Author");
@@ -175,8 +168,7 @@ TEST_F(SectionTest, InformationReadLogsEveryKey)
     EXPECT_EQ(info.GetRem(), "A remark");
 }
 
-TEST_F(SectionTest, InformationWithOnlyAnUnknownKeyIsPresent)
-{
+TEST_F(SectionTest, InformationWithOnlyAnUnknownKeyIsPresent) {
     const std::string file = Script("unknown.spt", "[INFORMATION]\nSOMETHING=1\n[OTHER]\nA=1\n");
     TakeLog();
     ScriptSectionInformation info;
@@ -191,8 +183,7 @@ TEST_F(SectionTest, InformationWithOnlyAnUnknownKeyIsPresent)
     EXPECT_EQ(TakeLog(), Err("!! @IDS_SECTION@ [INFORMATION] @IDS_MISSING@ !!"));
 }
 
-TEST_F(SectionTest, InformationWriteOrderAndRoundTrip)
-{
+TEST_F(SectionTest, InformationWriteOrderAndRoundTrip) {
     const std::string source = Script("source.spt",
                                       "[INFORMATION]\nAUTHOR=<kept as written>\nDATE=d\nPURPOSE=p\n"
                                       "VERSION=1.0\nTITLE=t\nREM=r\n");
@@ -225,8 +216,7 @@ TEST_F(SectionTest, InformationWriteOrderAndRoundTrip)
     EXPECT_EQ(KeyNames(fresher, "INFORMATION"), (std::vector<std::string>{"DATE", "AUTHOR", "VERSION", "PURPOSE"}));
 }
 
-TEST_F(SectionTest, InformationTitleEmptiedInTheEditorLeavesTheFile)
-{
+TEST_F(SectionTest, InformationTitleEmptiedInTheEditorLeavesTheFile) {
     const std::string source = Script("titled.spt", "[INFORMATION]\nTITLE=Old title\nREM=Old remark\nDATE=d\n");
     ScriptSectionInformation info;
     ASSERT_EQ(info.Read(source.c_str()), 1);

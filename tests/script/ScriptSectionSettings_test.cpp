@@ -16,8 +16,7 @@ protected:
 
     // Reads group n of a file made of the given sections; returns the result
     // and leaves the error lines of the log in m_errors.
-    int Read(const std::string& content, int group, int rows = 10, bool items = false)
-    {
+    int Read(const std::string& content, int group, int rows = 10, bool items = false) {
         std::string file = Script("s.spt", content);
         m_settings = ScriptSectionSettings();
         Levels(m_settings);
@@ -44,8 +43,7 @@ protected:
 
 const std::string kBase = "TRIAL_ORDER=<1-10>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n";
 
-TEST_F(ScriptSectionSettingsTest, GroupNames)
-{
+TEST_F(ScriptSectionSettingsTest, GroupNames) {
     ScriptSectionSettings s;
     for (auto [n, name] : {std::pair{0, "SETTINGS_COMMON"}, {-1, "SETTINGS_COMMON"}, {12, "SETTINGS_GROUP12"}}) {
         s.SetGroupNumber(n);
@@ -53,8 +51,7 @@ TEST_F(ScriptSectionSettingsTest, GroupNames)
     }
 }
 
-TEST_F(ScriptSectionSettingsTest, ChecksOfTheRunnerRead)
-{
+TEST_F(ScriptSectionSettingsTest, ChecksOfTheRunnerRead) {
     struct Case {
         const char* name;
         std::string content;
@@ -80,16 +77,18 @@ TEST_F(ScriptSectionSettingsTest, ChecksOfTheRunnerRead)
         {"commands without name", "[SETTINGS_GROUP1]\n" + kBase + "TRIAL_COMMANDS=EV\n", 1, 0,
          "!! @IDS_EMPTY_PARAM@ 'TRIAL_COMMANDS=< ? >' !!\n"},
         {"break fits", "[SETTINGS_GROUP1]\n" + kBase + "BREAK_INFO=<10 B>\n", 1, 1, ""},
-        {"break overflow", "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1-9>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\nBREAK_INFO=<10 B>\n", 1,
-         0, "!! @IDS_BREAK_OVERFLOW@ 10 (max = 9) !!\n"},
-        {"break rejected by its key", "[SETTINGS_GROUP1]\n" + kBase + "BREAK_INFO=<0 B>\n[SETTINGS_COMMON]\nBREAK_INFO=<1 C>\n",
-         1, 1,
+        {"break overflow",
+         "[SETTINGS_GROUP1]\nTRIAL_ORDER=<1-9>\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\nBREAK_INFO=<10 B>\n", 1, 0,
+         "!! @IDS_BREAK_OVERFLOW@ 10 (max = 9) !!\n"},
+        {"break rejected by its key",
+         "[SETTINGS_GROUP1]\n" + kBase + "BREAK_INFO=<0 B>\n[SETTINGS_COMMON]\nBREAK_INFO=<1 C>\n", 1, 1,
          "!! @IDS_WRONG_PARAM@ 'BREAK_INFO=...< ? 0 ?>...' !!\n!! BREAK_INFO : @IDS_WRONG_PARAM@ !!\n"},
         {"bad feedback in the group, good in common",
-         "[SETTINGS_GROUP1]\n" + kBase + "SOUND_FEEDBACK=<GOOD a>\n[SETTINGS_COMMON]\nSOUND_FEEDBACK=<POSITIVE a>\n", 1, 0,
-         "!! @IDS_WRONG_PARAM@ 'SOUND_FEEDBACK=...< ? GOOD ?>...' !!\n!! SOUND_FEEDBACK : @IDS_WRONG_PARAM@ !!\n"},
-        {"bad order in common", "[SETTINGS_GROUP1]\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n[SETTINGS_COMMON]\nTRIAL_ORDER=<1-12>\n",
-         1, 0, "!! @IDS_TRIAL@>10  @IDS_IGNORED@!!\n"},
+         "[SETTINGS_GROUP1]\n" + kBase + "SOUND_FEEDBACK=<GOOD a>\n[SETTINGS_COMMON]\nSOUND_FEEDBACK=<POSITIVE a>\n", 1,
+         0, "!! @IDS_WRONG_PARAM@ 'SOUND_FEEDBACK=...< ? GOOD ?>...' !!\n!! SOUND_FEEDBACK : @IDS_WRONG_PARAM@ !!\n"},
+        {"bad order in common",
+         "[SETTINGS_GROUP1]\nRESPONSE_FORMAT=<#1>\nINPUT=<A CK_A>\n[SETTINGS_COMMON]\nTRIAL_ORDER=<1-12>\n", 1, 0,
+         "!! @IDS_TRIAL@>10  @IDS_IGNORED@!!\n"},
         {"status marks unexpected", "[SETTINGS_GROUP1]\n" + kBase + "RSTATUS_MARK_FORMAT=<ok yes>\n", 1, 1,
          "!! @IDS_UNEXPECTED_KEY@ : RSTATUS_MARK_FORMAT !!\n"},
     };
@@ -100,9 +99,9 @@ TEST_F(ScriptSectionSettingsTest, ChecksOfTheRunnerRead)
     }
 }
 
-TEST_F(ScriptSectionSettingsTest, GroupValueWinsOverCommon)
-{
-    ASSERT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "PAUSE=<500>\n[SETTINGS_COMMON]\nPAUSE=200\nINPUT=<Z CK_Z>\n", 1), 1);
+TEST_F(ScriptSectionSettingsTest, GroupValueWinsOverCommon) {
+    ASSERT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "PAUSE=<500>\n[SETTINGS_COMMON]\nPAUSE=200\nINPUT=<Z CK_Z>\n", 1),
+              1);
     EXPECT_EQ(m_settings.GetPause(), 500);
     EXPECT_EQ(m_settings.GetInputChoiceKeyName(0), "CK_A");
     EXPECT_NE(m_log.find(Line("@IDS_PAUSE@ : 500 ms")), std::string::npos);
@@ -113,8 +112,7 @@ TEST_F(ScriptSectionSettingsTest, GroupValueWinsOverCommon)
     EXPECT_EQ(m_settings.GetTrainingOrderCount(), 0);
 }
 
-TEST_F(ScriptSectionSettingsTest, FeedbackFlagsOnlyGrow)
-{
+TEST_F(ScriptSectionSettingsTest, FeedbackFlagsOnlyGrow) {
     ASSERT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "TEXT_FEEDBACK=<POSITIVE a>\n", 1), 1);
     EXPECT_EQ(m_settings.GetFeedbackFlags(), FEEDBACK_TEXT);
     std::string file = Script("t.spt", "[SETTINGS_GROUP1]\n" + kBase + "SOUND_FEEDBACK=<POSITIVE a>\n");
@@ -122,8 +120,7 @@ TEST_F(ScriptSectionSettingsTest, FeedbackFlagsOnlyGrow)
     EXPECT_EQ(m_settings.GetFeedbackFlags(), FEEDBACK_TEXT | FEEDBACK_SOUND);
 }
 
-TEST_F(ScriptSectionSettingsTest, ResponseItems)
-{
+TEST_F(ScriptSectionSettingsTest, ResponseItems) {
     const std::string items = "[SETTINGS_GROUP1]\n" + kBase +
                               "RESPONSE_ITEM1=<ITEM a><VALUES x y>\nRESPONSE_ITEM2=<ITEM b><CORRECT z>\n"
                               "[SETTINGS_COMMON]\nRESPONSE_ITEM3=<ITEM c>\n";
@@ -137,11 +134,13 @@ TEST_F(ScriptSectionSettingsTest, ResponseItems)
     EXPECT_EQ(m_settings.GetResponseItemNumber(3), 3);
     EXPECT_EQ(m_settings.GetResponseItemLabel(9), "");
 
-    ASSERT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "RESPONSE_ITEM1=<ITEM a>\nRESPONSE_ITEM3=<ITEM c>\n", 1, 10, true), 1);
+    ASSERT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "RESPONSE_ITEM1=<ITEM a>\nRESPONSE_ITEM3=<ITEM c>\n", 1, 10, true),
+              1);
     EXPECT_EQ(m_settings.GetResponseItemCount(), 2);
     EXPECT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase, 1, 10, true), 0);
     EXPECT_EQ(m_errors, "!! @IDS_RESPONSE_ITEM@ [RESPONSE_ITEM1..] @IDS_MISSING@ !!\n");
-    EXPECT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "RESPONSE_ITEM1=<LABEL a>\nRESPONSE_ITEM2=<ITEM b>\n", 1, 10, true), 0);
+    EXPECT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "RESPONSE_ITEM1=<LABEL a>\nRESPONSE_ITEM2=<ITEM b>\n", 1, 10, true),
+              0);
     EXPECT_EQ(m_settings.GetResponseItemCount(), 3);
     EXPECT_EQ(m_settings.GetResponseItemLabel(2), "b");
     // Off: the items are not looked at.
@@ -149,8 +148,7 @@ TEST_F(ScriptSectionSettingsTest, ResponseItems)
     EXPECT_EQ(m_settings.GetResponseItemCount(), 0);
 }
 
-TEST_F(ScriptSectionSettingsTest, EditorReadOfOneSection)
-{
+TEST_F(ScriptSectionSettingsTest, EditorReadOfOneSection) {
     std::string file = Script("e.spt",
                               "[SETTINGS_COMMON]\nTEXT_FORMAT=<FONT Arial>\n[SETTINGS_GROUP1]\nTITLE=t\nREM=r\n"
                               "[SETTINGS_GROUP2]\nIMAGE_FORMAT=<POSITION Left>\nUNKNOWN=1\nBREAK_INFO=<3 X>\n"
@@ -178,8 +176,7 @@ TEST_F(ScriptSectionSettingsTest, EditorReadOfOneSection)
     EXPECT_EQ(s.ReadGroup(file.c_str(), 10, 4), 0);
 }
 
-TEST_F(ScriptSectionSettingsTest, WriteReportsKeysWithNothingToWrite)
-{
+TEST_F(ScriptSectionSettingsTest, WriteReportsKeysWithNothingToWrite) {
     std::string file = m_dir.file("w.spt");
     ScriptSectionSettings s;
     s.SetGroupNumber(1);
@@ -203,8 +200,7 @@ TEST_F(ScriptSectionSettingsTest, WriteReportsKeysWithNothingToWrite)
     EXPECT_EQ(platform::IniFile::GetString(file, "SETTINGS_GROUP1", "TRAINING_ORDER"), "");
 }
 
-TEST_F(ScriptSectionSettingsTest, PauseAndCopies)
-{
+TEST_F(ScriptSectionSettingsTest, PauseAndCopies) {
     const char* const values[] = {"500", "<500>", "x<500>"};
     for (const char* v : values) {
         SCOPED_TRACE(v);
@@ -216,7 +212,9 @@ TEST_F(ScriptSectionSettingsTest, PauseAndCopies)
         EXPECT_EQ(m_settings.GetPauseKey()->GetValue(), "250");
     }
 
-    ASSERT_EQ(Read("[SETTINGS_GROUP1]\nTITLE=g\n" + kBase + "TRAINING_ORDER=<RANDOM 2-5>\nTEXT_FEEDBACK=<NEGATIVE no>\n", 1), 1);
+    ASSERT_EQ(
+        Read("[SETTINGS_GROUP1]\nTITLE=g\n" + kBase + "TRAINING_ORDER=<RANDOM 2-5>\nTEXT_FEEDBACK=<NEGATIVE no>\n", 1),
+        1);
     ScriptSectionSettings copy(m_settings);
     EXPECT_EQ(copy.GetName(), "SETTINGS_GROUP1");
     EXPECT_EQ(copy.GetTitle(), "g");
@@ -242,10 +240,12 @@ namespace {
 
 // The editor's pages append records and items one at a time; the value is
 // composed when the page hands its copy back (a copy or an assignment).
-TEST_F(ScriptSectionSettingsTest, EditorPageAccessorsComposeWhenTheGroupIsCopied)
-{
-    ASSERT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase + "SOUND_FEEDBACK=<POSITIVE ok.wav><NO_RESPONSE late.wav>\n"
-                   "TRAINING_ORDER=<5 3 8>\n", 1), 1);
+TEST_F(ScriptSectionSettingsTest, EditorPageAccessorsComposeWhenTheGroupIsCopied) {
+    ASSERT_EQ(Read("[SETTINGS_GROUP1]\n" + kBase +
+                       "SOUND_FEEDBACK=<POSITIVE ok.wav><NO_RESPONSE late.wav>\n"
+                       "TRAINING_ORDER=<5 3 8>\n",
+                   1),
+              1);
     ScriptSectionSettings page(m_settings);
     page.ClearInput();
     EXPECT_TRUE(page.AddInputChoiceKey("NO", "CK_N"));

@@ -10,8 +10,7 @@
 
 namespace {
 
-std::string ValueInFile(const std::string& file, const char* section, const char* key)
-{
+std::string ValueInFile(const std::string& file, const char* section, const char* key) {
     platform::IniFile::ClearCache();
     LibProfile profile(file.c_str(), LibProfile::MODE_READ);
     return profile.ReadString(section, key);
@@ -23,8 +22,7 @@ const std::string kNoRemNoFields =
 
 using TrialDataTest = ScriptLogCapture;
 
-TEST_F(TrialDataTest, ReadsTheTableAndLogsIt)
-{
+TEST_F(TrialDataTest, ReadsTheTableAndLogsIt) {
     const std::string file = Script("table.spt",
                                     "[TRIAL_DATA]\n"
                                     "TITLE=Words\n"
@@ -36,8 +34,12 @@ TEST_F(TrialDataTest, ReadsTheTableAndLogsIt)
     ScriptSectionTrialData data;
     EXPECT_EQ(data.Read(file.c_str()), 1);
     EXPECT_EQ(TakeLog(), kHeading + Line("@IDS_TITLE@ : Words") + Line("@IDS_REM@ : Lexical list") +
-                             Line("\t@IDS_FIELDS@ n\xB0" "1 : word") + Line("\t@IDS_FIELDS@ n\xB0" "2 : freq") +
-                             Line("\t@IDS_FIELDS@ n\xB0" "3 : answer") +
+                             Line("\t@IDS_FIELDS@ n\xB0"
+                                  "1 : word") +
+                             Line("\t@IDS_FIELDS@ n\xB0"
+                                  "2 : freq") +
+                             Line("\t@IDS_FIELDS@ n\xB0"
+                                  "3 : answer") +
                              Line("[TRIAL_DATA] : @IDS_CORRECT@ (3 @IDS_COLUMNS@ x 2 @IDS_ROWS@)"));
     EXPECT_EQ(data.GetRowCount(), 2);
     EXPECT_EQ(data.GetColumnCount(), 3);
@@ -59,15 +61,13 @@ struct FailCase {
     int rows;
 };
 
-TEST_F(TrialDataTest, EveryProblemOfTheTableIsLogged)
-{
+TEST_F(TrialDataTest, EveryProblemOfTheTableIsLogged) {
     const FailCase cases[] = {
         {"row shorter than the first", "TRIAL1=<a><b><c>\nTRIAL2=<d><e>\n", 0,
          kHeading + kNoRemNoFields + Err("!! [TRIAL_DATA] TRIAL2 : @IDS_INCORRECT_NUM_PARAM@ (2 / 3 @IDS_FIELDS@) !!"),
          2},
         {"two bad rows", "TRIAL1=<a><b><c>\nTRIAL2=<d>\nTRIAL3=<e><f><g><h>\n", 0,
-         kHeading + kNoRemNoFields +
-             Err("!! [TRIAL_DATA] TRIAL2 : @IDS_INCORRECT_NUM_PARAM@ (1 / 3 @IDS_FIELDS@) !!") +
+         kHeading + kNoRemNoFields + Err("!! [TRIAL_DATA] TRIAL2 : @IDS_INCORRECT_NUM_PARAM@ (1 / 3 @IDS_FIELDS@) !!") +
              Err("!! [TRIAL_DATA] TRIAL3 : @IDS_INCORRECT_NUM_PARAM@ (4 / 3 @IDS_FIELDS@) !!"),
          3},
         {"gap in the numbering", "TRIAL1=<a>\nTRIAL3=<c>\n", 0,
@@ -79,8 +79,7 @@ TEST_F(TrialDataTest, EveryProblemOfTheTableIsLogged)
         {"row key in lower case", "trial1=<a>\n", 0,
          kHeading + kNoRemNoFields + Err("!! [TRIAL_DATA] @IDS_UNEXPECTED_KEY@ : trial1 !!"), 0},
         {"title in mixed case", "Title=x\nTRIAL1=<a>\n", 0,
-         kHeading + Line("@IDS_TITLE@ : x") + kNoRemNoFields +
-             Err("!! [TRIAL_DATA] @IDS_UNEXPECTED_KEY@ : Title !!"),
+         kHeading + Line("@IDS_TITLE@ : x") + kNoRemNoFields + Err("!! [TRIAL_DATA] @IDS_UNEXPECTED_KEY@ : Title !!"),
          0},
         {"unknown keys stop before the rows", "X=1\nTRIAL1=<a><b>\nY=2\nTRIAL2=<c>\n", 0,
          kHeading + kNoRemNoFields + Err("!! [TRIAL_DATA] @IDS_UNEXPECTED_KEY@ : X !!") +
@@ -89,12 +88,13 @@ TEST_F(TrialDataTest, EveryProblemOfTheTableIsLogged)
         {"only row without a cell", "TRIAL1=no cell\n", 0,
          kHeading + kNoRemNoFields + Err("!! [TRIAL_DATA] : @IDS_INCORRECT_NUM_PARAM@ !!"), 1},
         {"no row at all", "FIELDS=<a>\n", 0,
-         kHeading + Line("@IDS_REM@ : @IDS_OPTION_MISSING@") + Line("\t@IDS_FIELDS@ n\xB0" "1 : a") +
+         kHeading + Line("@IDS_REM@ : @IDS_OPTION_MISSING@") +
+             Line("\t@IDS_FIELDS@ n\xB0"
+                  "1 : a") +
              Err("!! [TRIAL_DATA] : @IDS_INCORRECT_NUM_PARAM@ !!"),
          0},
         {"first row without a cell", "TRIAL1=no cell\nTRIAL2=<a><b>\n", 0,
-         kHeading + kNoRemNoFields +
-             Err("!! [TRIAL_DATA] TRIAL1 : @IDS_INCORRECT_NUM_PARAM@ (0 / 2 @IDS_FIELDS@) !!"),
+         kHeading + kNoRemNoFields + Err("!! [TRIAL_DATA] TRIAL1 : @IDS_INCORRECT_NUM_PARAM@ (0 / 2 @IDS_FIELDS@) !!"),
          2},
         {"empty row value", "TRIAL1=<a>\nTRIAL2=\n", 0,
          kHeading + kNoRemNoFields + Err("!! @IDS_KEY@ TRIAL2 @IDS_MISSING@ !!"), 1},
@@ -104,7 +104,8 @@ TEST_F(TrialDataTest, EveryProblemOfTheTableIsLogged)
     int n = 0;
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string file = Script("case" + std::to_string(n++) + ".spt", std::string("[TRIAL_DATA]\n") + c.content);
+        const std::string file =
+            Script("case" + std::to_string(n++) + ".spt", std::string("[TRIAL_DATA]\n") + c.content);
         TakeLog();
         ScriptSectionTrialData data;
         EXPECT_EQ(data.Read(file.c_str()), c.result);
@@ -118,8 +119,7 @@ TEST_F(TrialDataTest, EveryProblemOfTheTableIsLogged)
     EXPECT_EQ(TakeLog(), Err("!! @IDS_SECTION@ [TRIAL_DATA] @IDS_MISSING@ !!"));
 }
 
-TEST_F(TrialDataTest, GapLeavesTheMissingRowEmpty)
-{
+TEST_F(TrialDataTest, GapLeavesTheMissingRowEmpty) {
     const std::string file = Script("gap.spt", "[TRIAL_DATA]\nTRIAL1=<a>\nTRIAL3=<c>\nTRIAL4=<d>\n");
     ScriptSectionTrialData data;
     EXPECT_EQ(data.Read(file.c_str()), 0);
@@ -134,8 +134,7 @@ struct RefCase {
     const char* result;
 };
 
-TEST_F(TrialDataTest, ReferencesByNumberAndByNameInAnyCase)
-{
+TEST_F(TrialDataTest, ReferencesByNumberAndByNameInAnyCase) {
     const std::string file = Script("refs.spt",
                                     "[TRIAL_DATA]\nFIELDS=<word><freq><answer>\n"
                                     "TRIAL1=<a><b><c>\nTRIAL2=<d><e><f>\n");
@@ -183,8 +182,7 @@ TEST_F(TrialDataTest, ReferencesByNumberAndByNameInAnyCase)
     EXPECT_TRUE(data.ResolveFieldRef(plain, 1000));
 }
 
-TEST_F(TrialDataTest, FewerNamesThanColumns)
-{
+TEST_F(TrialDataTest, FewerNamesThanColumns) {
     const std::string file = Script("names.spt", "[TRIAL_DATA]\nFIELDS=<x><y>\nTRIAL1=<a><b><c>\n");
     ScriptSectionTrialData data;
     ASSERT_EQ(data.Read(file.c_str()), 1);
@@ -197,8 +195,7 @@ TEST_F(TrialDataTest, FewerNamesThanColumns)
     EXPECT_EQ(data.GetFieldName(2), "");
 }
 
-TEST_F(TrialDataTest, RoundTripKeepsEmptyCellsInPlace)
-{
+TEST_F(TrialDataTest, RoundTripKeepsEmptyCellsInPlace) {
     const std::string source = Script("source.spt",
                                       "[TRIAL_DATA]\nTITLE=t\nREM=r\nFIELDS=<w><><x>\n"
                                       "TRIAL1=<a><><c>\nTRIAL2=<><><>\nTRIAL3=<%separator%<b>%separator%><y><z>\n");
@@ -234,8 +231,7 @@ TEST_F(TrialDataTest, RoundTripKeepsEmptyCellsInPlace)
     EXPECT_EQ(oneBack.GetCell(0, 2), "z");
 }
 
-TEST_F(TrialDataTest, EditingCellsAndNames)
-{
+TEST_F(TrialDataTest, EditingCellsAndNames) {
     ScriptSectionTrialData data;
     data.SetCell(2, 1, "c");
     EXPECT_EQ(data.GetRowCount(), 2);

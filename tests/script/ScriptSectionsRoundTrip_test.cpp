@@ -13,8 +13,7 @@ namespace {
 
 using RoundTripTest = ScriptLogCapture;
 
-TEST_F(RoundTripTest, EverySectionKeepsItsBytes)
-{
+TEST_F(RoundTripTest, EverySectionKeepsItsBytes) {
     const std::string source = (testsupport::FixturesDir() / "script" / "p1_cp1252_script.spt").string();
     ScriptSectionInformation info;
     ScriptSectionTrialData data;
@@ -26,7 +25,10 @@ TEST_F(RoundTripTest, EverySectionKeepsItsBytes)
     ASSERT_EQ(events.Read(source.c_str()), 1);
     const std::string log = TakeLog();
     EXPECT_NE(log.find(Line("@IDS_AUTHOR@ : Fran\xe7oise B\xe9rard")), std::string::npos) << log;
-    EXPECT_NE(log.find(Line("\t@IDS_FIELDS@ n\xb0" "2 : r\xe9ponse")), std::string::npos) << log;
+    EXPECT_NE(log.find(Line("\t@IDS_FIELDS@ n\xb0"
+                            "2 : r\xe9ponse")),
+              std::string::npos)
+        << log;
 
     const std::string copy = m_dir.file("copy.spt");
     ASSERT_TRUE(info.Write(copy.c_str()));
@@ -43,7 +45,9 @@ TEST_F(RoundTripTest, EverySectionKeepsItsBytes)
     ASSERT_EQ(events2.Read(copy.c_str()), 1);
 
     EXPECT_EQ(info2.GetAuthor(), "Fran\xe7oise B\xe9rard");
-    EXPECT_EQ(info2.GetTitle(), "D\xe9" "cision lexicale");
+    EXPECT_EQ(info2.GetTitle(),
+              "D\xe9"
+              "cision lexicale");
     ASSERT_EQ(data2.GetRowCount(), 2);
     ASSERT_EQ(data2.GetColumnCount(), 2);
     for (int r = 0; r < 2; ++r)

@@ -25,7 +25,7 @@ struct FakePlan {
     std::vector<std::pair<int, int>> progress;  // posted by each pass
     bool simulationWaitsForStop = false;        // returns 1 once stopped
     bool experimentWaitsForStop = false;
-    bool experimentAsks = false;                // a yes/no question during the run
+    bool experimentAsks = false;                           // a yes/no question during the run
     platform::ManualResetEvent* simulationGate = nullptr;  // waited for before the simulation ends
 };
 

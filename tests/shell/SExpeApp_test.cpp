@@ -254,7 +254,8 @@ TEST_F(SExpeAppTest, StoppingTheThreadsKeepsTheEventLoopRunning) {
     // without blocking the GUI: queued work still runs meanwhile.
     app->GetMainFrame()->close();
     bool ran = false;
-    QMetaObject::invokeMethod(app.get(), [&] { ran = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app.get(), [&] { ran = true; }, Qt::QueuedConnection);
     ASSERT_TRUE(WaitFor([&] { return ran; }, 2000));
     shelltest::Spin(300);
     EXPECT_FALSE(app->HasEnded());

@@ -12,8 +12,8 @@ class SExpeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         shelltest::Env();
-        ASSERT_TRUE(m_strings.Init(SExpeApp::STRING_SECTIONS,
-                                   (shelltest::Env().programFolder + "PackageString.FRA").c_str()));
+        ASSERT_TRUE(
+            m_strings.Init(SExpeApp::STRING_SECTIONS, (shelltest::Env().programFolder + "PackageString.FRA").c_str()));
     }
     LibResourceString m_strings;
 };
@@ -21,13 +21,17 @@ protected:
 TEST_F(SExpeViewTest, SpecialCodesSetTheStatusTextFromTheLanguageFile) {
     SExpeView view;
     // The language file is Windows-1252: the status shows it decoded.
-    EXPECT_EQ(view.GetStatusText(), "Appuyez sur \xC3\x89" "chap");
+    EXPECT_EQ(view.GetStatusText(),
+              "Appuyez sur \xC3\x89"
+              "chap");
     struct Case {
         int first, second;
         const char* status;
     } cases[] = {
         {PROGRESS_CHECKING_SCRIPT, PROGRESS_CHECKING_SCRIPT, "Checking the script"},
-        {PROGRESS_SIMULATION, PROGRESS_SIMULATION, "Simulation run : Appuyez sur \xC3\x89" "chap"},
+        {PROGRESS_SIMULATION, PROGRESS_SIMULATION,
+         "Simulation run : Appuyez sur \xC3\x89"
+         "chap"},
         {PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC, "[esc]"},
         {PROGRESS_CLEAR_STATUS, PROGRESS_CLEAR_STATUS, ""},
         {PROGRESS_CHECKING_SCRIPT, PROGRESS_CHECKING_SCRIPT, "Checking the script"},
@@ -60,10 +64,9 @@ TEST_F(SExpeViewTest, ProgressPairsSetRangeAtZeroAndPositionAfterEachTrial) {
     struct Case {
         int first, second, pos;
     } pairs[] = {
-        {-1, 3, 0},   // not a special code: the bar goes to position 0
-        {-3, -2, 0},  // values differ: a progress pair, held at the start
-        {3, 5, 4},
-        {9, 5, 5},    // beyond the range: held at the end
+        {-1, 3, 0},              // not a special code: the bar goes to position 0
+        {-3, -2, 0},             // values differ: a progress pair, held at the start
+        {3, 5, 4},   {9, 5, 5},  // beyond the range: held at the end
         {-4, -1, 0},
     };
     for (const auto& p : pairs) {

@@ -24,9 +24,7 @@
 
 // The system's font library keeps its caches for the life of the process; the
 // leak checker is told so (this header is included by one file per program).
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace shelltest {
 

@@ -119,9 +119,12 @@ TEST_F(SingleInstanceTest, CopyThatDiedLeavesNoLockBehind) {
     crashed.start(FakeRunner(), {});
     ASSERT_TRUE(crashed.waitForStarted(5000));
     const std::string name = RunnerIdentity::Zandrel().programName;
-    ASSERT_TRUE(WaitFor([&] {
-        return std::filesystem::exists(SingleInstance::Folder() + name + "-" + std::to_string(::getuid()) + ".socket");
-    }, 15000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return std::filesystem::exists(SingleInstance::Folder() + name + "-" + std::to_string(::getuid()) +
+                                           ".socket");
+        },
+        15000));
     {
         SingleInstance probe(name);
         EXPECT_FALSE(probe.Register()) << "the running copy holds the lock";

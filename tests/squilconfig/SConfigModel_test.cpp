@@ -26,7 +26,8 @@ class SConfigModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::IniFile::ClearCache();
-        ASSERT_TRUE(m_texts.Init("STRING_USUAL STRING_CONFIG STRING_SCRIPT", (BuildFolder() + "PackageString.ENG").c_str()));
+        ASSERT_TRUE(
+            m_texts.Init("STRING_USUAL STRING_CONFIG STRING_SCRIPT", (BuildFolder() + "PackageString.ENG").c_str()));
         m_sandbox = std::make_unique<configtest::Sandbox>();
         m_work = m_sandbox->File("work") + "/";
         std::filesystem::create_directories(m_work + "stimuli");
@@ -113,15 +114,23 @@ TEST_F(SConfigModelTest, FailedCheckShowsItsTextAndWritesNothing) {
         const char* key;
     };
     const std::vector<Case> cases = {
-        {"response folder", [&](SConfigModel& m) { m.SetDirResponse(m_work + "nowhere/"); }, "IDS_NONAVAILABLE_DIRRESPONSE"},
-        {"both folders", [&](SConfigModel& m) { m.SetDirStimuli(m_work + "none/"); m.SetDirResponse(m_work + "none/"); },
+        {"response folder", [&](SConfigModel& m) { m.SetDirResponse(m_work + "nowhere/"); },
+         "IDS_NONAVAILABLE_DIRRESPONSE"},
+        {"both folders",
+         [&](SConfigModel& m) {
+             m.SetDirStimuli(m_work + "none/");
+             m.SetDirResponse(m_work + "none/");
+         },
          "IDS_NONAVAILABLE_DIRSTIMULI"},
         {"short code", [](SConfigModel& m) { m.SetSubjectCode("S"); }, "IDS_WRONG_LENGTH_FOR_SUBJECT_CODE"},
-        {"code with blank", [](SConfigModel& m) { m.SetSubjectCode("S 1"); }, "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_CODE"},
-        {"code with accent", [](SConfigModel& m) { m.SetSubjectCode("S\xC3\xA9"); }, "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_CODE"},
+        {"code with blank", [](SConfigModel& m) { m.SetSubjectCode("S 1"); },
+         "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_CODE"},
+        {"code with accent", [](SConfigModel& m) { m.SetSubjectCode("S\xC3\xA9"); },
+         "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_CODE"},
         {"group", [](SConfigModel& m) { m.SetSubjectGroup("../1"); }, "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_GROUP"},
         {"no script", [](SConfigModel& m) { m.SetScriptFile(""); }, "IDS_EMPTY_SCRIPTNAME"},
-        {"missing script", [&](SConfigModel& m) { m.SetScriptFile(m_work + "gone.spt"); }, "IDS_NONAVAILABLE_SCRIPTFILE"},
+        {"missing script", [&](SConfigModel& m) { m.SetScriptFile(m_work + "gone.spt"); },
+         "IDS_NONAVAILABLE_SCRIPTFILE"},
     };
     for (const Case& c : cases) {
         configtest::ScriptedPrompt prompt;
@@ -148,8 +157,8 @@ TEST_F(SConfigModelTest, MissingRunnerIsNamedAndTheValuesStayWritten) {
     model.SetSubjectCode("NEW7");
     EXPECT_FALSE(model.StartExperiment());
     ASSERT_EQ(prompt.Boxes().size(), 1u);
-    EXPECT_EQ(prompt.Boxes()[0].text,
-              Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION") + " : " + m_sandbox->ProgramFolder() + "SZandrelExperiment");
+    EXPECT_EQ(prompt.Boxes()[0].text, Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION") + " : " +
+                                          m_sandbox->ProgramFolder() + "SZandrelExperiment");
     EXPECT_EQ(prompt.Boxes()[0].caption, Text("IDS_EXPERIMENT_CANNOT_START"));
     EXPECT_EQ(PackageConfig().GetSubjectCode(), "NEW7");
 }

@@ -68,7 +68,8 @@ protected:
         SplashORVIKabout::SetDisplayTimeForTests(1);
         m_sandbox = std::make_unique<ProgramSandbox>();
         // The English texts, under the name of the default language.
-        std::filesystem::copy_file(BuildFolder() + "PackageString.ENG", m_sandbox->ProgramFolder() + "PackageString.FRA");
+        std::filesystem::copy_file(BuildFolder() + "PackageString.ENG",
+                                   m_sandbox->ProgramFolder() + "PackageString.FRA");
         m_work = m_sandbox->File("work") + "/";
         for (const char* sub : {"stimuli", "responses", "scripts"}) std::filesystem::create_directories(m_work + sub);
         m_record = m_sandbox->File("record");
@@ -138,7 +139,9 @@ protected:
         const QRect rect = list->visualItemRect(item);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
-    std::string Text(const char* key) { return platform::DecodeForDisplay(LibResourceString::GetInstance()->GetString(key)); }
+    std::string Text(const char* key) {
+        return platform::DecodeForDisplay(LibResourceString::GetInstance()->GetString(key));
+    }
     std::string Scg(const std::string& name, const std::string& bytes) {
         testsupport::WriteAll(m_work + name, bytes);
         return m_work + name;
@@ -237,7 +240,8 @@ TEST_F(SConfigProgramTest, SaveKeepsTheFilesOtherSections) {
     AddSubject("S02", "1", "", "", "");
     Trigger(CMainFrame::ID_FILE_SAVE);
     const std::string saved = testsupport::ReadAll(path);
-    EXPECT_NE(saved.find("[PATH]\r\nDirScript=/lab/scripts\r\nDirStimuli=/lab/stimuli/\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("[PATH]\r\nDirScript=/lab/scripts\r\nDirStimuli=/lab/stimuli/\r\n"), std::string::npos)
+        << saved;
     EXPECT_NE(saved.find("[NOTES]\r\nwho=the lab ; kept by hand\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("SUBJECT2=[S02][1][][][]\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("DirStimuli1=/lab/stimuli/\r\n"), std::string::npos) << saved;
@@ -458,8 +462,8 @@ TEST_F(SConfigProgramTest, MissingRunnerIsNamedAndTheWindowStays) {
     Type(1010, m_work + "scripts/lex.spt");
     Click(1021);
     ASSERT_EQ(m_prompt.Boxes().size(), 1u);
-    EXPECT_EQ(m_prompt.Boxes()[0].text,
-              Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION") + " : " + m_sandbox->ProgramFolder() + "SZandrelExperiment");
+    EXPECT_EQ(m_prompt.Boxes()[0].text, Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION") + " : " +
+                                            m_sandbox->ProgramFolder() + "SZandrelExperiment");
     EXPECT_EQ(m_prompt.Boxes()[0].caption, Text("IDS_EXPERIMENT_CANNOT_START"));
     EXPECT_FALSE(Frame()->isMinimized());
     EXPECT_TRUE(Frame()->isVisible());
@@ -468,11 +472,10 @@ TEST_F(SConfigProgramTest, MissingRunnerIsNamedAndTheWindowStays) {
 TEST_F(SConfigProgramTest, FolderButtonsOpenExistingFoldersOnly) {
     Start();
     std::vector<std::vector<std::string>> opened;
-    platform::Launcher previous = platform::SetLauncherForTests(
-        [&](const std::vector<std::string>& argv, bool, int*) {
-            opened.push_back(argv);
-            return true;
-        });
+    platform::Launcher previous = platform::SetLauncherForTests([&](const std::vector<std::string>& argv, bool, int*) {
+        opened.push_back(argv);
+        return true;
+    });
     testsupport::WriteAll(m_work + "file.txt", "x");
     struct Case {
         int button;
@@ -510,8 +513,8 @@ TEST_F(SConfigProgramTest, BrowsingForAFolderKeepsTheOldOneOnCancel) {
     Start();
     Type(1003, m_work + "stimuli/");
     std::string answer;
-    DirBrowseDlg::Chooser previous = DirBrowseDlg::SetChooserForTests(
-        [&](QWidget*, const QString&) { return QString::fromStdString(answer); });
+    DirBrowseDlg::Chooser previous =
+        DirBrowseDlg::SetChooserForTests([&](QWidget*, const QString&) { return QString::fromStdString(answer); });
     answer = m_work + "responses";
     Click(1004);
     EXPECT_EQ(Control<QLineEdit>(1005)->text().toStdString(), m_work + "responses");
@@ -542,17 +545,28 @@ TEST_F(SConfigProgramTest, EndToEndASubjectAndAScriptOfTheFileStartARunAndTheLog
     ::setenv("ZANDREL_TEXT_VIEWER", viewer.c_str(), 1);
     testsupport::WriteAll(m_work + "scripts/lexical.spt", "[INFORMATION]\r\n");
     testsupport::WriteAll(m_work + "scripts/memory.spt", "[INFORMATION]\r\n");
-    const std::string path =
-        Scg("lab.scg", "[SUBJECTS]\r\n"
-                       "SUBJECT1=[S01][1][Ann][Lee][first]\r\n"
-                       "SUBJECT2=[S02][2][Bob][Ray][second]\r\n"
-                       "[SCRIPTS]\r\n"
-                       "Script1=" + m_work + "scripts/lexical.spt\r\n"
-                       "DirStimuli1=" + m_work + "stimuli/\r\n"
-                       "DirResponse1=" + m_work + "responses/\r\n"
-                       "Script2=" + m_work + "scripts/memory.spt\r\n"
-                       "DirStimuli2=" + m_work + "stimuli/\r\n"
-                       "DirResponse2=" + m_work + "responses/\r\n");
+    const std::string path = Scg("lab.scg",
+                                 "[SUBJECTS]\r\n"
+                                 "SUBJECT1=[S01][1][Ann][Lee][first]\r\n"
+                                 "SUBJECT2=[S02][2][Bob][Ray][second]\r\n"
+                                 "[SCRIPTS]\r\n"
+                                 "Script1=" +
+                                     m_work +
+                                     "scripts/lexical.spt\r\n"
+                                     "DirStimuli1=" +
+                                     m_work +
+                                     "stimuli/\r\n"
+                                     "DirResponse1=" +
+                                     m_work +
+                                     "responses/\r\n"
+                                     "Script2=" +
+                                     m_work +
+                                     "scripts/memory.spt\r\n"
+                                     "DirStimuli2=" +
+                                     m_work +
+                                     "stimuli/\r\n"
+                                     "DirResponse2=" +
+                                     m_work + "responses/\r\n");
     Start({path});
     EXPECT_EQ(Control<QLineEdit>(1010)->text().toStdString(), m_work + "scripts/lexical.spt");
     ClickRow(1015, 1);
@@ -578,9 +592,10 @@ TEST_F(SConfigProgramTest, EndToEndASubjectAndAScriptOfTheFileStartARunAndTheLog
 }
 
 TEST_F(SConfigProgramTest, RowsAreInsertedBeforeTheSelectionDeletedFromItAndSortedAscending) {
-    const std::string path = Scg("lab.scg",
-                                 "[SUBJECTS]\r\nSUBJECT1=[b2][1][][][]\r\nSUBJECT2=[A1][2][][][]\r\nSUBJECT3=[c3][3][][][]\r\n"
-                                 "[SCRIPTS]\r\nScript1=/lab/b.spt\r\nScript2=/lab/a.spt\r\n");
+    const std::string path =
+        Scg("lab.scg",
+            "[SUBJECTS]\r\nSUBJECT1=[b2][1][][][]\r\nSUBJECT2=[A1][2][][][]\r\nSUBJECT3=[c3][3][][][]\r\n"
+            "[SCRIPTS]\r\nScript1=/lab/b.spt\r\nScript2=/lab/a.spt\r\n");
     Start({path});
     // A new script goes before the first selected row.
     ClickRow(1018, 1);
@@ -609,7 +624,8 @@ TEST_F(SConfigProgramTest, RowsAreInsertedBeforeTheSelectionDeletedFromItAndSort
     }
     // The save writes the rows in the order shown.
     Trigger(CMainFrame::ID_FILE_SAVE);
-    EXPECT_NE(testsupport::ReadAll(path).find("SUBJECT1=[a0][9][][][]\r\nSUBJECT2=[A1][2][][][]\r\nSUBJECT3=[c3][3][][][]\r\n"),
+    EXPECT_NE(testsupport::ReadAll(path).find(
+                  "SUBJECT1=[a0][9][][][]\r\nSUBJECT2=[A1][2][][][]\r\nSUBJECT3=[c3][3][][][]\r\n"),
               std::string::npos);
 }
 

@@ -60,7 +60,8 @@ TEST_F(ScgFileTest, SubjectsAreReadInFileOrderWithFiveFieldsEach) {
                                    "SUBJECT3=[S03][4]\r\n"
                                    "broken=no brackets at all\r\n"
                                    "empty=\r\n"
-                                   "long=[" + code33 + "][123456789][x][y][z]\r\n");
+                                   "long=[" +
+                                       code33 + "][123456789][x][y][z]\r\n");
     std::vector<STRUCTSUBJECT> subjects;
     std::vector<std::string> skipped;
     ASSERT_TRUE(ScgFile::ReadSubjects(path, subjects, &skipped));

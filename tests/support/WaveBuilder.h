@@ -12,14 +12,13 @@ inline std::string Le32(std::uint32_t v) {
     return s;
 }
 
-inline std::string Le16(std::uint16_t v) {
-    return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-}
+inline std::string Le16(std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
 
 // A chunk with its declared size (by default the content's), padded to even.
 inline std::string Chunk(const std::string& id, const std::string& content, std::int64_t declared = -1,
                          bool pad = true) {
-    std::uint32_t size = declared < 0 ? static_cast<std::uint32_t>(content.size()) : static_cast<std::uint32_t>(declared);
+    std::uint32_t size =
+        declared < 0 ? static_cast<std::uint32_t>(content.size()) : static_cast<std::uint32_t>(declared);
     std::string c = id + Le32(size) + content;
     if (pad && (content.size() & 1)) c += '\0';
     return c;
@@ -36,14 +35,16 @@ inline std::string Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t 
 
 // RIFF/WAVE around the chunks; riffSize < 0 means the true size.
 inline std::string Riff(const std::string& chunks, std::int64_t riffSize = -1) {
-    std::uint32_t size = riffSize < 0 ? static_cast<std::uint32_t>(4 + chunks.size()) : static_cast<std::uint32_t>(riffSize);
+    std::uint32_t size =
+        riffSize < 0 ? static_cast<std::uint32_t>(4 + chunks.size()) : static_cast<std::uint32_t>(riffSize);
     return "RIFF" + Le32(size) + "WAVE" + chunks;
 }
 
 // A LIST chunk of the given type around the chunks; listSize < 0 means the
 // true size.
 inline std::string List(const std::string& type, const std::string& chunks, std::int64_t listSize = -1) {
-    std::uint32_t size = listSize < 0 ? static_cast<std::uint32_t>(4 + chunks.size()) : static_cast<std::uint32_t>(listSize);
+    std::uint32_t size =
+        listSize < 0 ? static_cast<std::uint32_t>(4 + chunks.size()) : static_cast<std::uint32_t>(listSize);
     return "LIST" + Le32(size) + type + chunks;
 }
 
@@ -52,7 +53,10 @@ inline std::string Hex(const std::string& digits) {
     std::string out;
     int high = -1;
     for (char c : digits) {
-        int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        int v = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                       : -1;
         if (v < 0) continue;
         if (high < 0) {
             high = v;

@@ -54,8 +54,8 @@ std::string Script(const std::string& trials, const std::string& events, const s
     for (size_t at = trials.find("TRIAL"); at != std::string::npos; at = trials.find("TRIAL", at + 1)) ++count;
     return "[INFORMATION]\r\nTITLE=T\r\nPURPOSE=P\r\nDATE=2024-01-01\r\nVERSION=1\r\nAUTHOR=A\r\n\r\n"
            "[TRIAL_DATA]\r\nFIELDS=<PICTURE><SOUND>\r\n" +
-           trials +
-           "\r\n[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-" + std::to_string(count) + ">\r\nINPUT=<left CK_F><right CK_J>\r\n"
+           trials + "\r\n[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-" + std::to_string(count) +
+           ">\r\nINPUT=<left CK_F><right CK_J>\r\n"
            "RESPONSE_FORMAT=<$TRIAL><$WAVEDURATION>\r\n" +
            settings + "\r\n[TRIAL_EVENTS]\r\n" + events;
 }
@@ -96,8 +96,8 @@ TEST_F(EngineZandrelTest, VerificationRefusesScriptsThatWouldRunWrong) {
     std::string data(2048, '\0');
     std::string fmt = Le16(1) + Le16(1) + Le32(1) + Le32(2) + Le16(2) + Le16(16);
     std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(2048) + data;
-    testsupport::WriteAll(sandbox.stimuli + "/slow.wav", "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) +
-                                                         "WAVE" + chunks);
+    testsupport::WriteAll(sandbox.stimuli + "/slow.wav",
+                          "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks);
     struct Case {
         const char* name;
         std::string events;
@@ -151,9 +151,9 @@ TEST_F(EngineZandrelTest, FailedVerificationRemovesTheResponseFileItCreated) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EngineZandrel fresh;
-        sandbox.Configure(fresh, sandbox.WriteScript("t.spt", Script(std::string("TRIAL1=<") + c.picture +
-                                                                         "><two.wav>\r\n",
-                                                                     "X10=DISPLAY_FILEBMP<#PICTURE>\r\n")));
+        sandbox.Configure(fresh,
+                          sandbox.WriteScript("t.spt", Script(std::string("TRIAL1=<") + c.picture + "><two.wav>\r\n",
+                                                              "X10=DISPLAY_FILEBMP<#PICTURE>\r\n")));
         fresh.GetConfig().SetAuthoriseResponseOverwriting(1);
         const std::string path = sandbox.ResponsePath(fresh);
         std::filesystem::remove(path);
@@ -270,7 +270,7 @@ TEST_F(EngineZandrelTest, ResponseWindowNeverEndsBeforeItsDelayFromTheOrigin) {
         // On a busy machine the window may already be over when the command
         // list ends (0: closed as a late window); it must never end early.
         ASSERT_GE(r, 0);
-        EXPECT_LE(r, 7);  // the WAIT took its share
+        EXPECT_LE(r, 7);                               // the WAIT took its share
         if (r == 0) engine.CloseLateResponseWindow();  // as the trial loop does
         while (r > 0) r = engine.WaitResponse(r);
         auto ended = Clock::now();
@@ -309,7 +309,7 @@ TEST_F(EngineZandrelTest, ScreenCommandsReachTheView) {
     const Case cases[] = {
         {"X10=CLEAR_SCREEN<0x0000FF>\r\n", 0x0000FF},
         {"X10=CLEAR_SCREEN<0xFF0000>\r\n", 0xFF0000},
-        {"X10=CLEAR_SCREEN<0x1FF0000>\r\n", 0xFF0000},  // bits above the colour are dropped
+        {"X10=CLEAR_SCREEN<0x1FF0000>\r\n", 0xFF0000},                       // bits above the colour are dropped
         {"X10=CLEAR_SCREEN<0xFF0000>\r\nX20=CLEAR_SCREEN<>\r\n", 0xFF0000},  // empty: nothing happens
         // A picture fills the page with the image background first.
         {"X10=CLEAR_SCREEN<0xFF0000>\r\nX20=DISPLAY_FILEBMP<#PICTURE>\r\n", 0x00FF00},
@@ -340,8 +340,8 @@ TEST_F(EngineZandrelTest, ScreenCommandsReachTheView) {
 TEST_F(EngineZandrelTest, ResponseOriginIsTheHandOverOfTheLastPage) {
     struct Case {
         const char* events;
-        int presents;        // pages shown by the list
-        int originAfterMs;   // -1: the origin is the last hand-over itself
+        int presents;       // pages shown by the list
+        int originAfterMs;  // -1: the origin is the last hand-over itself
     };
     const Case cases[] = {
         {"X10=CLEAR_SCREEN<0x000000>\r\nX20=DISPLAY_TEXT<word>\r\nX30=GET_INPUT<DELAY 50>\r\n", 2, -1},
@@ -381,8 +381,7 @@ TEST_F(EngineZandrelTest, ResponseOriginIsTheHandOverOfTheLastPage) {
 TEST_F(EngineZandrelTest, FeedbackSoundPlaysAtFullVolumeAndTrialVolumeStays) {
     testsupport::WriteAll(sandbox.stimuli + "/short.wav", Wave(30));
     Configure(Script("TRIAL1=<a.bmp><short.wav>\r\nTRIAL2=<a.bmp><short.wav>\r\n",
-                     "X10=PLAY_SOUND<#SOUND><VOLUME -20>\r\n",
-                     ""));
+                     "X10=PLAY_SOUND<#SOUND><VOLUME -20>\r\n", ""));
     ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
     ASSERT_TRUE(engine.StartSoundSystem());
     EXPECT_EQ(engine.BeginTrial(0, false), 0);

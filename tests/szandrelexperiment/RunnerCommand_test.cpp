@@ -36,11 +36,10 @@ std::string Runner() {
 Outcome StartRunner(const std::string& environment, const std::string& arguments) {
     testsupport::TempDir dir;
     const std::string err = dir.file("stderr");
-    const std::string command = "env -i PATH=\"$PATH\" HOME=" + Quoted(dir.path().string()) +
-                                " XDG_CONFIG_HOME=" + Quoted(dir.file("config")) + " XDG_RUNTIME_DIR=" +
-                                Quoted(dir.path().string()) + " TMPDIR=" + Quoted(dir.path().string()) +
-                                " " + environment + " " + Quoted(Runner()) + " " +
-                                arguments + " 2>" + Quoted(err);
+    const std::string command =
+        "env -i PATH=\"$PATH\" HOME=" + Quoted(dir.path().string()) + " XDG_CONFIG_HOME=" + Quoted(dir.file("config")) +
+        " XDG_RUNTIME_DIR=" + Quoted(dir.path().string()) + " TMPDIR=" + Quoted(dir.path().string()) + " " +
+        environment + " " + Quoted(Runner()) + " " + arguments + " 2>" + Quoted(err);
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return outcome;

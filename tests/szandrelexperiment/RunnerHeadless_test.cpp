@@ -108,8 +108,8 @@ bool WaitForAcquisitionEnd(int count, int timeoutMs) {
 
 // What the subject does in one acquisition of the input thread.
 struct SubjectStep {
-    int afterMs;                      // after the acquisition started
-    std::function<void()> act;        // nullptr: no key at all
+    int afterMs;                // after the acquisition started
+    std::function<void()> act;  // nullptr: no key at all
 };
 
 std::function<void()> Key(SDL_Scancode scancode, SDL_Keycode keycode) {
@@ -134,15 +134,15 @@ public:
                 startedAt.push_back(started);
                 if (step.act) {
                     std::this_thread::sleep_until(started + milliseconds(step.afterMs));
-                    pressedAfter.push_back(static_cast<int>(
-                        std::chrono::duration_cast<milliseconds>(Clock::now() - started).count()));
+                    pressedAfter.push_back(
+                        static_cast<int>(std::chrono::duration_cast<milliseconds>(Clock::now() - started).count()));
                     step.act();
                 } else {
                     pressedAfter.push_back(-1);
                 }
                 if (!WaitForAcquisitionEnd(count, 70000)) return;
-                windowLength.push_back(static_cast<int>(
-                    std::chrono::duration_cast<milliseconds>(Clock::now() - started).count()));
+                windowLength.push_back(
+                    static_cast<int>(std::chrono::duration_cast<milliseconds>(Clock::now() - started).count()));
                 ++done;
             }
         });
@@ -268,8 +268,7 @@ private:
 std::string Script(const std::string& trials, const std::string& trialOrder, const std::string& extra = "") {
     return "[INFORMATION]\r\nTITLE=Run\r\nPURPOSE=Check\r\nDATE=2024-01-01\r\nVERSION=1\r\nAUTHOR=Lab\r\n\r\n"
            "[TRIAL_DATA]\r\nFIELDS=<WORD><ANSWER><DELAY><AFTER>\r\n" +
-           trials +
-           "\r\n[SETTINGS_GROUP1]\r\nTITLE=G1\r\n" + trialOrder +
+           trials + "\r\n[SETTINGS_GROUP1]\r\nTITLE=G1\r\n" + trialOrder +
            "INPUT=<left CK_F><right CK_J><left BK_01>\r\n"
            "CORRECT=<#ANSWER>\r\n"
            "RESPONSE_FORMAT=<$TRIAL><#WORD><$RESPONSE><$RESP_STATUS><$RTIME><$WAVEDURATION>\r\n" +
@@ -300,8 +299,7 @@ TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
                           "TRIAL4=<mouse><left><3000><1>\r\n"
                           "TRIAL5=<house><right><400><1>\r\n"
                           "TRIAL6=<cloud><left><3000><1>\r\n",
-                          "TRAINING_ORDER=<6>\r\nTRIAL_ORDER=<1-5>\r\n",
-                          "SOUND_FEEDBACK=<POSITIVE good.wav>\r\n"));
+                          "TRAINING_ORDER=<6>\r\nTRIAL_ORDER=<1-5>\r\n", "SOUND_FEEDBACK=<POSITIVE good.wav>\r\n"));
     std::function<void()> releaseButton = button(false);
     std::function<void()> tapButton = [&] {
         button(true)();
@@ -311,15 +309,15 @@ TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
     std::vector<int> commands;
     {
         Subject subject({
-            {50, Key(SDL_SCANCODE_SPACE, ' ')},   // instructions
-            {50, Key(SDL_SCANCODE_SPACE, ' ')},   // training prompt
-            {150, Key(SDL_SCANCODE_F, 'f')},      // training trial
-            {50, Key(SDL_SCANCODE_SPACE, ' ')},   // test prompt
-            {180, Key(SDL_SCANCODE_F, 'f')},      // correct
-            {250, Key(SDL_SCANCODE_F, 'f')},      // wrong: right expected
-            {150, Key(SDL_SCANCODE_F, 'f')},      // inside the window; the list ends after it
-            {120, tapButton},                     // joystick button 1: left
-            {0, nullptr},                         // no answer: the window lasts its delay
+            {50, Key(SDL_SCANCODE_SPACE, ' ')},  // instructions
+            {50, Key(SDL_SCANCODE_SPACE, ' ')},  // training prompt
+            {150, Key(SDL_SCANCODE_F, 'f')},     // training trial
+            {50, Key(SDL_SCANCODE_SPACE, ' ')},  // test prompt
+            {180, Key(SDL_SCANCODE_F, 'f')},     // correct
+            {250, Key(SDL_SCANCODE_F, 'f')},     // wrong: right expected
+            {150, Key(SDL_SCANCODE_F, 'f')},     // inside the window; the list ends after it
+            {120, tapButton},                    // joystick button 1: left
+            {0, nullptr},                        // no answer: the window lasts its delay
         });
         commands = RunBoth(script, Config(true));
         ASSERT_EQ(subject.done.load(), 9) << sandbox.LogText();
@@ -346,15 +344,13 @@ TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
         }
         for (int i : {2, 4, 5, 6, 7}) EXPECT_GE(subject.pressedAfter[i], 0);
 
-        ASSERT_EQ(commands, (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_DONE})) << sandbox.LogText();
+        ASSERT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_DONE})) << sandbox.LogText();
         const std::string rsp = sandbox.responses + "/run_AB121.rsp";
         auto lines = Lines(rsp);
         // Every field but the reaction time is exact; "*" stands for it.
         const std::vector<std::vector<std::string>> expected = {
-            {"1", "table", "left", "ok", "*", "100", ""},
-            {"2", "blorf", "left", "err", "*", "100", ""},
-            {"3", "chair", "left", "ok", "*", "100", ""},
-            {"4", "mouse", "left", "ok", "*", "100", ""},
+            {"1", "table", "left", "ok", "*", "100", ""},    {"2", "blorf", "left", "err", "*", "100", ""},
+            {"3", "chair", "left", "ok", "*", "100", ""},    {"4", "mouse", "left", "ok", "*", "100", ""},
             {"5", "house", "xxx", "xxx", "n.a.", "100", ""},
         };
         ASSERT_EQ(lines.size(), expected.size()) << testsupport::ReadAll(rsp);
@@ -387,8 +383,8 @@ TEST_F(RunnerRun, AnswersOfEveryKindBecomeTheResponseFile) {
 // it: a key in between answers nothing, and the next window is not disturbed.
 TEST_F(RunnerRun, AKeyAfterTheDeadlineDuringTheListIsNoAnswer) {
     std::string script = sandbox.WriteScript(
-        "late.spt", Script("TRIAL1=<table><left><300><900>\r\nTRIAL2=<chair><left><3000><1>\r\n",
-                           "TRIAL_ORDER=<1-2>\r\n"));
+        "late.spt",
+        Script("TRIAL1=<table><left><300><900>\r\nTRIAL2=<chair><left><3000><1>\r\n", "TRIAL_ORDER=<1-2>\r\n"));
     std::vector<int> commands;
     {
         Subject subject({
@@ -401,11 +397,11 @@ TEST_F(RunnerRun, AKeyAfterTheDeadlineDuringTheListIsNoAnswer) {
         commands = RunBoth(script, Config(false));
         EXPECT_EQ(subject.done.load(), 5);
     }
-    ASSERT_EQ(commands, (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_DONE})) << sandbox.LogText();
+    ASSERT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_DONE})) << sandbox.LogText();
     std::string rsp = sandbox.responses + "/late_AB121.rsp";
     auto lines = Lines(rsp);
     ASSERT_EQ(lines.size(), 2u) << testsupport::ReadAll(rsp);
-    EXPECT_EQ(lines[0], (std::vector<std::string> {"1", "table", "xxx", "xxx", "n.a.", "100", ""}));
+    EXPECT_EQ(lines[0], (std::vector<std::string>{"1", "table", "xxx", "xxx", "n.a.", "100", ""}));
     EXPECT_EQ(lines[1][2], "left");
     EXPECT_EQ(lines[1][3], "ok");
 }
@@ -416,10 +412,10 @@ TEST_F(RunnerRun, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
     // 4-bit ADPCM: the file reads, the device cannot play its data.
     std::string fmt = Le16(2) + Le16(1) + Le32(8000) + Le32(4000) + Le16(256) + Le16(4);
     std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(1024) + std::string(1024, '\0');
-    testsupport::WriteAll(sandbox.stimuli + "/tone.wav", "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) +
-                                                         "WAVE" + chunks);
-    std::string script = sandbox.WriteScript(
-        "mid.spt", Script("TRIAL1=<table><left><3000><200>\r\n", "TRIAL_ORDER=<1>\r\n"));
+    testsupport::WriteAll(sandbox.stimuli + "/tone.wav",
+                          "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks);
+    std::string script =
+        sandbox.WriteScript("mid.spt", Script("TRIAL1=<table><left><3000><200>\r\n", "TRIAL_ORDER=<1>\r\n"));
     std::vector<int> commands;
     {
         Subject subject({
@@ -430,17 +426,17 @@ TEST_F(RunnerRun, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
         });
         commands = RunBoth(script, Config(false));
     }
-    EXPECT_EQ(commands, (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED})) << sandbox.LogText();
+    EXPECT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED})) << sandbox.LogText();
     EXPECT_EQ(testsupport::ReadAll(sandbox.responses + "/mid_AB121.rsp"), "");
     EXPECT_NE(sandbox.LogText().find("!! @IDS_CANNOT_PLAY_FILE@ '" + sandbox.stimuli + "/tone.wav' !!"),
               std::string::npos);
 }
 
 TEST_F(RunnerRun, EscapeDuringATrialAbortsWithoutItsLineAndShowsTheLog) {
-    std::string script = sandbox.WriteScript(
-        "esc.spt", Script("TRIAL1=<table><left><3000><1>\r\nTRIAL2=<blorf><right><3000><1>\r\n"
-                          "TRIAL3=<chair><left><3000><1>\r\n",
-                          "TRIAL_ORDER=<1-3>\r\n"));
+    std::string script =
+        sandbox.WriteScript("esc.spt", Script("TRIAL1=<table><left><3000><1>\r\nTRIAL2=<blorf><right><3000><1>\r\n"
+                                              "TRIAL3=<chair><left><3000><1>\r\n",
+                                              "TRIAL_ORDER=<1-3>\r\n"));
     std::vector<int> commands;
     {
         Subject subject({
@@ -453,7 +449,7 @@ TEST_F(RunnerRun, EscapeDuringATrialAbortsWithoutItsLineAndShowsTheLog) {
         commands = RunBoth(script, Config(false));
         EXPECT_EQ(subject.done.load(), 5);
     }
-    EXPECT_EQ(commands, (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED}));
+    EXPECT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED}));
     std::string rsp = sandbox.responses + "/esc_AB121.rsp";
     auto lines = Lines(rsp);
     ASSERT_EQ(lines.size(), 1u) << testsupport::ReadAll(rsp);
@@ -472,9 +468,9 @@ TEST_F(RunnerRun, StartFailuresEndTheRunWithTheirMessage) {
         pads = SDL_NumJoysticks();
     });
     if (pads > 0) GTEST_SKIP() << "a joystick is attached to this machine";
-    std::string script = sandbox.WriteScript(
-        "pad.spt", Script("TRIAL1=<table><left><3000><1>\r\n", "TRIAL_ORDER=<1>\r\n"));
-    EXPECT_EQ(RunBoth(script, Config(true)), (std::vector<int> {ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED}));
+    std::string script =
+        sandbox.WriteScript("pad.spt", Script("TRIAL1=<table><left><3000><1>\r\n", "TRIAL_ORDER=<1>\r\n"));
+    EXPECT_EQ(RunBoth(script, Config(true)), (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED}));
     bool joystickBox = false;
     for (const auto& box : sandbox.prompt.boxes)
         if (box.text == "@IDS_NO_JOYSTICK_CONNECTED@. @IDS_CHECK_CONNEXION@") joystickBox = true;
@@ -486,9 +482,9 @@ TEST_F(RunnerRun, StartFailuresEndTheRunWithTheirMessage) {
 TEST_F(RunnerRun, AWaveThatDoesNotReadFailsTheVerification) {
     testsupport::WriteAll(sandbox.stimuli + "/tone.wav", "RIFF\x04\x00\x00\x00WAVE");
     std::string script = sandbox.WriteScript(
-        "bad.spt", Script("TRIAL1=<table><left><3000><1>\r\nTRIAL2=<blorf><right><3000><1>\r\n",
-                          "TRIAL_ORDER=<1-2>\r\n"));
-    EXPECT_EQ(RunBoth(script, Config(false)), (std::vector<int> {ID_VERIFICATION_FAILED}));
+        "bad.spt",
+        Script("TRIAL1=<table><left><3000><1>\r\nTRIAL2=<blorf><right><3000><1>\r\n", "TRIAL_ORDER=<1-2>\r\n"));
+    EXPECT_EQ(RunBoth(script, Config(false)), (std::vector<int>{ID_VERIFICATION_FAILED}));
     std::string log = sandbox.LogText();
     std::string line = "!! @IDS_CANNOT_PLAY_FILE@ '" + sandbox.stimuli + "/tone.wav' [-1 ms] !!";
     // Every trial is checked: the line comes once per trial.

@@ -45,7 +45,8 @@ Environment& Env() {
         auto* e = new Environment();
         testsupport::RemoveAtExit(e->root.path());
         const auto& r = e->root.path();
-        for (const char* sub : {"config", "run", "tmp", "prog", "scripts"}) std::filesystem::create_directories(r / sub);
+        for (const char* sub : {"config", "run", "tmp", "prog", "scripts"})
+            std::filesystem::create_directories(r / sub);
         std::filesystem::permissions(r / "run", std::filesystem::perms::owner_all);
         ::setenv("XDG_CONFIG_HOME", (r / "config").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (r / "run").c_str(), 1);
@@ -197,12 +198,13 @@ protected:
         ASSERT_TRUE(SettingsStore::SetDword(Hive::User, key, "Joystick", 0));
         ASSERT_TRUE(SettingsStore::SetDword(Hive::User, key, "AuthoriseResponseOverwriting", 1));
         script = Env().scripts + "prog.spt";
-        testsupport::WriteAll(script,
-                              "[INFORMATION]\r\nTITLE=P\r\nPURPOSE=P\r\nDATE=2024-01-01\r\nVERSION=1\r\nAUTHOR=A\r\n\r\n"
-                              "[TRIAL_DATA]\r\nFIELDS=<WORD><ANSWER>\r\nTRIAL1=<one><left>\r\nTRIAL2=<two><right>\r\n\r\n"
-                              "[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-2>\r\nINPUT=<left CK_F><right CK_J>\r\n"
-                              "CORRECT=<#ANSWER>\r\nRESPONSE_FORMAT=<$SUBJECT><#WORD><$RESPONSE><$RESP_STATUS>\r\n\r\n"
-                              "[TRIAL_EVENTS]\r\nX10=DISPLAY_TEXT<#WORD>\r\nX20=GET_INPUT<DELAY 3000>\r\n");
+        testsupport::WriteAll(
+            script,
+            "[INFORMATION]\r\nTITLE=P\r\nPURPOSE=P\r\nDATE=2024-01-01\r\nVERSION=1\r\nAUTHOR=A\r\n\r\n"
+            "[TRIAL_DATA]\r\nFIELDS=<WORD><ANSWER>\r\nTRIAL1=<one><left>\r\nTRIAL2=<two><right>\r\n\r\n"
+            "[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-2>\r\nINPUT=<left CK_F><right CK_J>\r\n"
+            "CORRECT=<#ANSWER>\r\nRESPONSE_FORMAT=<$SUBJECT><#WORD><$RESPONSE><$RESP_STATUS>\r\n\r\n"
+            "[TRIAL_EVENTS]\r\nX10=DISPLAY_TEXT<#WORD>\r\nX20=GET_INPUT<DELAY 3000>\r\n");
         testsupport::WriteAll(Env().scripts + "prog.txt", "Press a key.\r\n");
         std::filesystem::remove(responses + "/prog_PR011.rsp");
     }

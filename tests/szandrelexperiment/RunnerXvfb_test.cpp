@@ -52,8 +52,8 @@ TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
 
     // A server of its own when Xvfb is there: the keys played cannot reach the
     // windows of tests running beside this one.
-    std::string command = std::string(Installed("xvfb-run") ? "env -u DISPLAY " : "env ") + kSoftwareDrawing +
-                          "bash " + Quoted(demo.string()) + " " + Quoted(runner) + " 2>&1";
+    std::string command = std::string(Installed("xvfb-run") ? "env -u DISPLAY " : "env ") + kSoftwareDrawing + "bash " +
+                          Quoted(demo.string()) + " " + Quoted(runner) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -121,10 +121,9 @@ KeyedRun RunWithKeys(const std::string& script, const std::map<std::string, std:
     testsupport::WriteAll(dir.file("keys.spt"), script);
     testsupport::WriteAll(dir.file("keys.txt"), "Press a key.\r\n");
     const fs::path helper = testsupport::FixturesDir().parent_path() / "szandrelexperiment" / "run-with-keys.sh";
-    std::string command = "env " + std::string(kSoftwareDrawing) + environment + " bash " +
-                          Quoted(helper.string()) + " " +
-                          Quoted(ProgramFolder() + "/SZandrelExperiment") + " " + Quoted(dir.file("keys.spt")) + " " +
-                          Quoted(folder);
+    std::string command = "env " + std::string(kSoftwareDrawing) + environment + " bash " + Quoted(helper.string()) +
+                          " " + Quoted(ProgramFolder() + "/SZandrelExperiment") + " " + Quoted(dir.file("keys.spt")) +
+                          " " + Quoted(folder);
     for (const std::string& key : keys) command += " " + Quoted(key);
     command += " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -154,10 +153,12 @@ bool CanRunWithKeys() { return Installed("xdotool") && Installed("xvfb-run"); }
 
 std::string KeysScript(const std::string& fields, const std::string& trials, const std::string& events) {
     return "[INFORMATION]\r\nTITLE=K\r\nPURPOSE=K\r\nDATE=2024-01-01\r\nVERSION=1\r\nAUTHOR=A\r\n\r\n"
-           "[TRIAL_DATA]\r\nFIELDS=" + fields + "\r\n" + trials +
+           "[TRIAL_DATA]\r\nFIELDS=" +
+           fields + "\r\n" + trials +
            "\r\n[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-2>\r\nINPUT=<left CK_F><right CK_J>\r\n"
            "CORRECT=<#ANSWER>\r\nRESPONSE_FORMAT=<$TRIAL><#WORD><$RESPONSE><$RESP_STATUS><$RTIME>\r\n\r\n"
-           "[TRIAL_EVENTS]\r\n" + events;
+           "[TRIAL_EVENTS]\r\n" +
+           events;
 }
 
 // The window opens for 1500 ms and the list goes on 3500 ms more: a key inside
@@ -166,10 +167,9 @@ std::string KeysScript(const std::string& fields, const std::string& trials, con
 // watched from outside and a busy machine delays them.
 TEST(RunnerXvfb, AKeyAfterTheResponseDeadlineIsNoAnswer) {
     if (!CanRunWithKeys()) GTEST_SKIP() << "needs xdotool and xvfb-run";
-    KeyedRun run = RunWithKeys(
-        KeysScript("<WORD><ANSWER>", "TRIAL1=<early><left>\r\nTRIAL2=<late><left>\r\n",
-                   "X10=DISPLAY_TEXT<#WORD>\r\nX20=GET_INPUT<DELAY 1500>\r\nX30=WAIT<5000>\r\n"),
-        {}, {"200:f", "2500:f"});
+    KeyedRun run = RunWithKeys(KeysScript("<WORD><ANSWER>", "TRIAL1=<early><left>\r\nTRIAL2=<late><left>\r\n",
+                                          "X10=DISPLAY_TEXT<#WORD>\r\nX20=GET_INPUT<DELAY 1500>\r\nX30=WAIT<5000>\r\n"),
+                               {}, {"200:f", "2500:f"});
     size_t second = run.response.find("\r\n");
     ASSERT_NE(second, std::string::npos) << run.output;
     const std::string first = run.response.substr(0, second);
@@ -216,8 +216,7 @@ TEST(RunnerXvfb, TheExitCodeSaysHowTheRunEnded) {
         {"Escape in a trial", events, {"300:Escape"}, "", "", ""},
         {"syntax error", "X10=<#WORD>\r\n", {}, "", "[TRIAL_EVENTS]", ""},
         {"configuration error", events, {}, "ZANDREL_KEYS_SUBJECT=", "", ""},
-        {"no sound device", events, {}, "SDL_AUDIODRIVER=nosuchdriver", "",
-         "SDL_AUDIODRIVER=dummy"},
+        {"no sound device", events, {}, "SDL_AUDIODRIVER=nosuchdriver", "", "SDL_AUDIODRIVER=dummy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -119,7 +119,9 @@ class HtmlCommandChannel final : public QObject {
     Q_OBJECT
 public:
     explicit HtmlCommandChannel(HtmlBrowser* browser) : QObject(browser), m_browser(browser) {}
-    Q_INVOKABLE void command(const QString& address, const QString& body) { m_browser->OnChannelCommand(address, body); }
+    Q_INVOKABLE void command(const QString& address, const QString& body) {
+        m_browser->OnChannelCommand(address, body);
+    }
 
 private:
     HtmlBrowser* m_browser;
@@ -374,10 +376,11 @@ void HtmlBrowser::SetBodyHtml(const std::string& html, bool replace, BodyWrite d
         done(false);
         return;
     }
-    const QString script =
-        QStringLiteral("(function (html, replace) { var b = document.body; if (!b) return false;"
-                       " b.innerHTML = replace ? html : b.innerHTML + html; return true; })(%1, %2)")
-            .arg(ScriptLiteral(QString::fromStdString(html)), replace ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString script = QStringLiteral(
+                               "(function (html, replace) { var b = document.body; if (!b) return false;"
+                               " b.innerHTML = replace ? html : b.innerHTML + html; return true; })(%1, %2)")
+                               .arg(ScriptLiteral(QString::fromStdString(html)),
+                                    replace ? QStringLiteral("true") : QStringLiteral("false"));
     QPointer<HtmlBrowser> self(this);
     m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
         done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
@@ -404,9 +407,7 @@ QString HtmlBrowser::ScriptLiteral(const QString& text) {
     return out;
 }
 
-void HtmlBrowser::ChangeFontSize(int delta) {
-    SetFontSize(std::clamp(m_fontSize + delta, 0, FONT_SIZE_COUNT - 1));
-}
+void HtmlBrowser::ChangeFontSize(int delta) { SetFontSize(std::clamp(m_fontSize + delta, 0, FONT_SIZE_COUNT - 1)); }
 
 void HtmlBrowser::SetFontSize(int size) {
     m_fontSize = std::clamp(size, 0, FONT_SIZE_COUNT - 1);

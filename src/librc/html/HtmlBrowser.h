@@ -50,7 +50,7 @@ public:
 
     // What PrepareProcess did.
     struct ProcessSetup {
-        bool sandboxOff = false;       // running as root: the browser's sandbox cannot start
+        bool sandboxOff = false;         // running as root: the browser's sandbox cannot start
         bool softwareRendering = false;  // offscreen: no GPU
     };
     // Must run before the application object exists: registers the "command"

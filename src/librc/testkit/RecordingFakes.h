@@ -42,10 +42,14 @@ public:
             return answer;
         }
         switch (buttons) {
-        case platform::PromptButtons::YesNo: return platform::IDNO;
-        case platform::PromptButtons::YesNoCancel: return platform::IDCANCEL;
-        case platform::PromptButtons::OkCancel: return platform::IDCANCEL;
-        case platform::PromptButtons::Ok: break;
+            case platform::PromptButtons::YesNo:
+                return platform::IDNO;
+            case platform::PromptButtons::YesNoCancel:
+                return platform::IDCANCEL;
+            case platform::PromptButtons::OkCancel:
+                return platform::IDCANCEL;
+            case platform::PromptButtons::Ok:
+                break;
         }
         return platform::IDOK;
     }

@@ -8,9 +8,7 @@
 
 // The system's font library keeps its caches for the life of the process;
 // the leak checker is told so.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace uitest {
 
@@ -26,9 +24,7 @@ void EnsureApplication() {
     QApplication::setQuitOnLastWindowClosed(false);
 }
 
-QAction* Command(const QObject* root, int id) {
-    return root ? root->findChild<QAction*>(ControlName(id)) : nullptr;
-}
+QAction* Command(const QObject* root, int id) { return root ? root->findChild<QAction*>(ControlName(id)) : nullptr; }
 
 QWidget* Dialog(int templateId) {
     const QString name = DialogName(templateId);

@@ -39,7 +39,7 @@ bool OnGuiThread(std::function<void()> call) {
 
 struct HtmlPageProxy::Shared {
     std::mutex mutex;
-    std::condition_variable changed;  // an answer came, the window was made or closed
+    std::condition_variable changed;      // an answer came, the window was made or closed
     MorvathEventQueue* events = nullptr;  // none once the engine has gone
     bool created = false;
     bool abandoned = false;  // the engine stopped waiting for the window
@@ -74,8 +74,8 @@ template <class T>
 std::optional<T> Await(HtmlPageProxy::Shared& shared, const std::shared_ptr<Answer<T>>& answer, int waitMs,
                        const char* what) {
     std::unique_lock<std::mutex> lock(shared.mutex);
-    const bool answered = shared.changed.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                                  [&] { return answer->done || shared.closed; });
+    const bool answered =
+        shared.changed.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return answer->done || shared.closed; });
     if (answer->done) return answer->value;
     lock.unlock();
     if (!answered) LogError("IDS_PAGE_NOT_ANSWERING", what);
@@ -110,7 +110,9 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
             if (std::optional<std::string> text = pagetext::CommandFromLink(command.address, command.body))
                 shared->Post({MorvathEventKind::PageCommand, *text, 0});
         });
-        browser->SetLoadHandler([shared](const std::string& path) { shared->Post({MorvathEventKind::PageLoaded, path, 0}); });
+        browser->SetLoadHandler([shared](const std::string& path) {
+            shared->Post({MorvathEventKind::PageLoaded, path, 0});
+        });
         QObject::connect(browser, &HtmlBrowser::keyPressed, frame, [shared](int key) {
             if (const int code = VirtualKey(key)) shared->Post({MorvathEventKind::PageKey, std::string(), code});
         });
@@ -140,7 +142,8 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
     return nullptr;
 }
 
-HtmlPageProxy::HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs) : m_shared(std::move(shared)), m_waitMs(waitMs) {}
+HtmlPageProxy::HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs)
+    : m_shared(std::move(shared)), m_waitMs(waitMs) {}
 
 HtmlPageProxy::~HtmlPageProxy() {
     {
@@ -210,26 +213,46 @@ int HtmlPageProxy::VirtualKey(int qtKey) {
     if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
     if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24) return 112 + (qtKey - Qt::Key_F1);
     switch (qtKey) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Pause: return 19;
-    case Qt::Key_Escape: return PAGE_KEY_ESCAPE;
-    case Qt::Key_Space: return PAGE_KEY_SPACE;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
+        case Qt::Key_Backspace:
+            return 8;
+        case Qt::Key_Tab:
+            return 9;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Shift:
+            return 16;
+        case Qt::Key_Control:
+            return 17;
+        case Qt::Key_Alt:
+            return 18;
+        case Qt::Key_Pause:
+            return 19;
+        case Qt::Key_Escape:
+            return PAGE_KEY_ESCAPE;
+        case Qt::Key_Space:
+            return PAGE_KEY_SPACE;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        case Qt::Key_Insert:
+            return 45;
+        case Qt::Key_Delete:
+            return 46;
+        default:
+            return 0;
     }
 }

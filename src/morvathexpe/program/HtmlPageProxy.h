@@ -23,7 +23,8 @@ public:
     // Creates the window on the GUI thread, its commands taken from pages of
     // the given folders; null (and a log line) when the GUI thread did not
     // make it within waitMs or there is no application.
-    static std::unique_ptr<HtmlPageProxy> Create(MorvathEventQueue& events, const std::vector<std::string>& commandFolders,
+    static std::unique_ptr<HtmlPageProxy> Create(MorvathEventQueue& events,
+                                                 const std::vector<std::string>& commandFolders,
                                                  int waitMs = DEFAULT_WAIT_MS);
     // The window is closed (without Quit: the engine has gone).
     ~HtmlPageProxy() override;

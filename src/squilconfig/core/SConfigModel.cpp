@@ -39,7 +39,8 @@ std::string AbsoluteScriptPath(const std::string& path) {
 
 }  // namespace
 
-SConfigModel::SConfigModel() : m_config(std::make_unique<PackageConfig>()), m_strings(LibResourceString::GetInstance()) {
+SConfigModel::SConfigModel()
+    : m_config(std::make_unique<PackageConfig>()), m_strings(LibResourceString::GetInstance()) {
     ResetFromSettings();
 }
 
@@ -149,7 +150,8 @@ bool SConfigModel::StartExperiment() {
 
     const std::string runner = config.GetExperimentProgramPath(0);
     if (runner.empty() || !platform::StartProgram({runner, AbsoluteScriptPath(m_scriptFile)})) {
-        Box(Compose(Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION"), " : ", runner), platform::PromptIcon::Error, caption);
+        Box(Compose(Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION"), " : ", runner), platform::PromptIcon::Error,
+            caption);
         return false;
     }
     return true;

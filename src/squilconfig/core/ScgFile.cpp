@@ -128,9 +128,11 @@ bool ScgFile::Save(const std::string& path, const std::vector<STRUCTSUBJECT>& su
             const std::string n = std::to_string(j + 1);
             ok = platform::IniFile::WriteString(path, kScripts, ("Script" + n).c_str(), scripts[j].path.c_str()) && ok;
             ok = platform::IniFile::WriteString(path, kScripts, ("DirStimuli" + n).c_str(),
-                                                scripts[j].dirStimuli.c_str()) && ok;
+                                                scripts[j].dirStimuli.c_str()) &&
+                 ok;
             ok = platform::IniFile::WriteString(path, kScripts, ("DirResponse" + n).c_str(),
-                                                scripts[j].dirResponse.c_str()) && ok;
+                                                scripts[j].dirResponse.c_str()) &&
+                 ok;
         }
         ok = batch.Commit() && ok;
     }

@@ -30,8 +30,7 @@ constexpr size_t kTraceLength = 510;
 // a verbose run does not flood the terminal of a lab program.
 void Trace(const std::string& text) {
     static const bool enabled = std::getenv("ZANDREL_TRACE") != nullptr;
-    if (enabled)
-        std::fprintf(stderr, "%s", text.c_str());
+    if (enabled) std::fprintf(stderr, "%s", text.c_str());
 }
 
 bool WriteWhole(int fd, const std::string& bytes) {
@@ -39,8 +38,7 @@ bool WriteWhole(int fd, const std::string& bytes) {
     while (done < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         done += static_cast<size_t>(n);
@@ -49,13 +47,11 @@ bool WriteWhole(int fd, const std::string& bytes) {
 }
 
 std::string Text(LibResourceString* strings, const char* key) {
-    if (strings == nullptr)
-        strings = LibResourceString::GetInstance();
+    if (strings == nullptr) strings = LibResourceString::GetInstance();
     return strings->GetString(key);
 }
 
-int ShowBox(const char* caption, const std::string& text, platform::PromptButtons buttons,
-            platform::PromptIcon icon) {
+int ShowBox(const char* caption, const std::string& text, platform::PromptButtons buttons, platform::PromptIcon icon) {
     return platform::GetPrompt().Show(caption ? caption : "", text, buttons, icon);
 }
 
@@ -90,8 +86,7 @@ bool LogExperiment::OpenFile() {
 
 LogExperiment* LogExperiment::GetInstance() {
     LogExperiment* log = g_instance.load();
-    if (log != nullptr)
-        return log;
+    if (log != nullptr) return log;
     std::lock_guard<std::mutex> lock(g_instanceMutex);
     log = g_instance.load();
     if (log == nullptr) {
@@ -104,8 +99,7 @@ LogExperiment* LogExperiment::GetInstance() {
 void LogExperiment::SetFolderOverride(const std::string& folder) {
     std::lock_guard<std::mutex> lock(g_folderMutex);
     g_folderOverride = folder;
-    if (!g_folderOverride.empty() && g_folderOverride.back() != '/')
-        g_folderOverride += '/';
+    if (!g_folderOverride.empty() && g_folderOverride.back() != '/') g_folderOverride += '/';
 }
 
 bool LogExperiment::Create(const char* fileName, bool createFile) {
@@ -116,18 +110,15 @@ bool LogExperiment::Create(const char* fileName, bool createFile) {
         std::lock_guard<std::mutex> lock(g_folderMutex);
         folder = g_folderOverride;
     }
-    if (folder.empty())
-        folder = platform::TempFolder();
+    if (folder.empty()) folder = platform::TempFolder();
 
     // Only the name and extension count: the log always lies in the folder.
     std::string name = fileName ? fileName : "";
     size_t cut = name.find_last_of("/\\");
-    if (cut != std::string::npos)
-        name.erase(0, cut + 1);
+    if (cut != std::string::npos) name.erase(0, cut + 1);
 
     std::string path;
-    if (!folder.empty() && !name.empty())
-        path = folder + name;
+    if (!folder.empty() && !name.empty()) path = folder + name;
 
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -137,8 +128,7 @@ bool LogExperiment::Create(const char* fileName, bool createFile) {
         m_created = false;
         m_firstError.clear();
     }
-    if (!createFile)
-        return false;
+    if (!createFile) return false;
 
     bool created = false;
     if (!path.empty()) {
@@ -236,8 +226,7 @@ bool LogExperiment::ShowLog() {
         path = m_path;
         strings = m_strings;
     }
-    if (platform::ShowTextFile(path))
-        return true;
+    if (platform::ShowTextFile(path)) return true;
     std::string caption = Text(strings, "IDS_CONFIG_ERROR");
     // Without a viewer the user still finds the log by hand.
     ShowError(caption.c_str(), "%s\n%s", Text(strings, "IDS_CANNOT_SHOW_LOG").c_str(), path.c_str());

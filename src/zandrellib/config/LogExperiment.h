@@ -39,11 +39,9 @@ public:
     void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Error box (error icon); returns the answer.
-    static int ShowError(const char* caption, const char* format, ...)
-        __attribute__((format(printf, 2, 3)));
+    static int ShowError(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Yes/No question (question icon); returns platform::IDYES or IDNO.
-    static int AskYesNo(const char* caption, const char* format, ...)
-        __attribute__((format(printf, 2, 3)));
+    static int AskYesNo(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Opens the log in the text viewer; false (after an error box) when the
     // viewer cannot be started.

@@ -51,14 +51,11 @@ constexpr HelpTopic kHelpTopics[] = {
 };
 
 std::string Cut(const char* text, size_t width) {
-    if (text == nullptr)
-        return std::string();
+    if (text == nullptr) return std::string();
     return std::string(text, strnlen(text, width));
 }
 
-bool IsPlainAlnum(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool IsPlainAlnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool AllPlainAlnum(const std::string& text) { return std::all_of(text.begin(), text.end(), IsPlainAlnum); }
 
@@ -82,14 +79,12 @@ bool Exists(const std::string& path) {
 // Names of the entries (files and folders alike) of a folder that start with
 // a prefix, sorted by byte value. False when the listing broke off with an
 // error; "opened" tells whether the folder could be read at all.
-bool ListEntries(const std::string& folder, const std::string& prefix, std::vector<std::string>& names,
-                 bool& opened) {
+bool ListEntries(const std::string& folder, const std::string& prefix, std::vector<std::string>& names, bool& opened) {
     names.clear();
     std::error_code error;
     std::filesystem::directory_iterator it(folder.empty() ? "." : folder, error);
     opened = !error;
-    if (error)
-        return true;
+    if (error) return true;
     bool complete = true;
     for (std::filesystem::directory_iterator end; it != end; it.increment(error)) {
         if (error) {
@@ -97,8 +92,7 @@ bool ListEntries(const std::string& folder, const std::string& prefix, std::vect
             break;
         }
         std::string name = it->path().filename().string();
-        if (name.compare(0, prefix.size(), prefix) == 0)
-            names.push_back(name);
+        if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return complete;
@@ -117,8 +111,7 @@ PackageConfig::~PackageConfig() = default;
 
 void PackageConfig::SetProgramDirectory(const std::string& folder) {
     m_programDirectory = folder;
-    if (!m_programDirectory.empty() && m_programDirectory.back() != '/')
-        m_programDirectory += '/';
+    if (!m_programDirectory.empty() && m_programDirectory.back() != '/') m_programDirectory += '/';
 }
 
 void PackageConfig::ReadSettings() {
@@ -157,48 +150,43 @@ bool PackageConfig::WriteUserString(const char* valueName, const std::string& va
     return m_registry->WriteUserString(valueName, value.c_str());
 }
 
-bool PackageConfig::WriteUserInt(const char* valueName, int value) { return m_registry->WriteUserInt(valueName, value); }
+bool PackageConfig::WriteUserInt(const char* valueName, int value) {
+    return m_registry->WriteUserInt(valueName, value);
+}
 
 void PackageConfig::SetDirStimuli(const char* folder, bool writeRegistry) {
     m_dirStimuli = folder ? folder : "";
-    if (writeRegistry)
-        WriteUserString("DirStimuli", m_dirStimuli);
+    if (writeRegistry) WriteUserString("DirStimuli", m_dirStimuli);
 }
 
 void PackageConfig::SetDirResponse(const char* folder, bool writeRegistry) {
     m_dirResponse = folder ? folder : "";
-    if (writeRegistry)
-        WriteUserString("DirResponse", m_dirResponse);
+    if (writeRegistry) WriteUserString("DirResponse", m_dirResponse);
 }
 
 void PackageConfig::SetSubjectCode(const char* text, bool writeRegistry) {
     m_subjectCode = Cut(text, SUBJECT_CODE_WIDTH);
-    if (writeRegistry)
-        WriteUserString("SubjectCode", m_subjectCode);
+    if (writeRegistry) WriteUserString("SubjectCode", m_subjectCode);
 }
 
 void PackageConfig::SetSubjectGroup(const char* text, bool writeRegistry) {
     m_subjectGroup = Cut(text, SUBJECT_GROUP_WIDTH);
-    if (writeRegistry)
-        WriteUserString("SubjectGroup", m_subjectGroup);
+    if (writeRegistry) WriteUserString("SubjectGroup", m_subjectGroup);
 }
 
 void PackageConfig::SetFirstName(const char* text, bool writeRegistry) {
     m_firstName = Cut(text, NAME_WIDTH);
-    if (writeRegistry)
-        WriteUserString("FirstName", m_firstName);
+    if (writeRegistry) WriteUserString("FirstName", m_firstName);
 }
 
 void PackageConfig::SetLastName(const char* text, bool writeRegistry) {
     m_lastName = Cut(text, NAME_WIDTH);
-    if (writeRegistry)
-        WriteUserString("LastName", m_lastName);
+    if (writeRegistry) WriteUserString("LastName", m_lastName);
 }
 
 void PackageConfig::SetSubjectInfo(const char* text, bool writeRegistry) {
     m_subjectInfo = Cut(text, SUBJECT_INFO_WIDTH);
-    if (writeRegistry)
-        WriteUserString("SubjectInfo", m_subjectInfo);
+    if (writeRegistry) WriteUserString("SubjectInfo", m_subjectInfo);
 }
 
 void PackageConfig::SetScriptFile(const char* path) { m_scriptFile = path ? path : ""; }
@@ -211,15 +199,13 @@ std::string PackageConfig::ProgramPath(const char* valueName, const char* defaul
                                 : m_registry->ReadUserString(valueName, defaultName);
     // Only the file name counts: the programs always lie beside each other.
     size_t cut = value.find_last_of("/\\");
-    if (cut != std::string::npos)
-        value.erase(0, cut + 1);
+    if (cut != std::string::npos) value.erase(0, cut + 1);
     // A name kept from a Windows installation also names our program.
     const std::string exe = ".exe";
     if (value.size() > exe.size()) {
         std::string tail = value.substr(value.size() - exe.size());
         std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (tail == exe && !Exists(m_programDirectory + value))
-            value.erase(value.size() - exe.size());
+        if (tail == exe && !Exists(m_programDirectory + value)) value.erase(value.size() - exe.size());
     }
     LibPath path;
     path.SetDirectory(m_programDirectory.c_str());
@@ -229,18 +215,14 @@ std::string PackageConfig::ProgramPath(const char* valueName, const char* defaul
 }
 
 std::string PackageConfig::GetConfigProgramPath(int kind) {
-    if (kind == 0)
-        return ProgramPath("AppZandrelConfig", kDefaultZandrelConfig, false);
-    if (kind == 1)
-        return ProgramPath("AppMorvathConfig", kDefaultMorvathConfig, false);
+    if (kind == 0) return ProgramPath("AppZandrelConfig", kDefaultZandrelConfig, false);
+    if (kind == 1) return ProgramPath("AppMorvathConfig", kDefaultMorvathConfig, false);
     return std::string();
 }
 
 std::string PackageConfig::GetExperimentProgramPath(int kind) {
-    if (kind == 0)
-        return ProgramPath("AppZandrelExpe", kDefaultZandrelExpe, true);
-    if (kind == 1)
-        return ProgramPath("AppMorvathExpe", kDefaultMorvathExpe, true);
+    if (kind == 0) return ProgramPath("AppZandrelExpe", kDefaultZandrelExpe, true);
+    if (kind == 1) return ProgramPath("AppMorvathExpe", kDefaultMorvathExpe, true);
     return std::string();
 }
 
@@ -266,20 +248,17 @@ void PackageConfig::InitWindowPlacement(const char* key) {
     using platform::ValueType;
     SettingValue value;
     if (!SettingsStore::Query(Hive::User, key, "Flags", value) || value.type != ValueType::Dword) {
-        if (SettingsStore::OpenKey(Hive::User, key, true))
-            SettingsStore::SetDword(Hive::User, key, "Flags", 0);
+        if (SettingsStore::OpenKey(Hive::User, key, true)) SettingsStore::SetDword(Hive::User, key, "Flags", 0);
     }
     if (!SettingsStore::Query(Hive::User, key, "ShowCmd", value) || value.type != ValueType::Dword) {
-        if (SettingsStore::OpenKey(Hive::User, key, true))
-            SettingsStore::SetDword(Hive::User, key, "ShowCmd", 1);
+        if (SettingsStore::OpenKey(Hive::User, key, true)) SettingsStore::SetDword(Hive::User, key, "ShowCmd", 1);
     }
     if (!SettingsStore::Query(Hive::User, key, "MainWindowRect", value) || value.type != ValueType::Binary) {
         if (SettingsStore::OpenKey(Hive::User, key, true)) {
             // left 0, top 940, right 1680, bottom 1050, little-endian.
             std::vector<uint8_t> rect;
             for (uint32_t n : {0u, 940u, 1680u, 1050u}) {
-                for (int shift = 0; shift < 32; shift += 8)
-                    rect.push_back(static_cast<uint8_t>(n >> shift));
+                for (int shift = 0; shift < 32; shift += 8) rect.push_back(static_cast<uint8_t>(n >> shift));
             }
             SettingsStore::SetBinary(Hive::User, key, "MainWindowRect", rect);
         }
@@ -294,21 +273,14 @@ void PackageConfig::InitWindowPlacementMorvath() { InitWindowPlacement(kPlacemen
 // Checks before a run
 
 int PackageConfig::CheckSettings() {
-    if (!LibPath(m_dirStimuli.c_str()).Access(4))
-        return CHECK_DIR_STIMULI;
-    if (!LibPath(m_dirResponse.c_str()).Access(6))
-        return CHECK_DIR_RESPONSE;
-    if (m_subjectCode.size() < 2 || m_subjectCode.size() > SUBJECT_CODE_WIDTH)
-        return CHECK_SUBJECT_CODE_LENGTH;
-    if (!AllPlainAlnum(m_subjectCode))
-        return CHECK_SUBJECT_CODE_CHARACTERS;
+    if (!LibPath(m_dirStimuli.c_str()).Access(4)) return CHECK_DIR_STIMULI;
+    if (!LibPath(m_dirResponse.c_str()).Access(6)) return CHECK_DIR_RESPONSE;
+    if (m_subjectCode.size() < 2 || m_subjectCode.size() > SUBJECT_CODE_WIDTH) return CHECK_SUBJECT_CODE_LENGTH;
+    if (!AllPlainAlnum(m_subjectCode)) return CHECK_SUBJECT_CODE_CHARACTERS;
     // The group becomes part of the response file's name, like the code.
-    if (!AllPlainAlnum(m_subjectGroup))
-        return CHECK_SUBJECT_GROUP_CHARACTERS;
-    if (m_scriptFile.empty())
-        return CHECK_EMPTY_SCRIPT;
-    if (!LibPath(m_scriptFile.c_str()).Access(4))
-        return CHECK_SCRIPT_FILE;
+    if (!AllPlainAlnum(m_subjectGroup)) return CHECK_SUBJECT_GROUP_CHARACTERS;
+    if (m_scriptFile.empty()) return CHECK_EMPTY_SCRIPT;
+    if (!LibPath(m_scriptFile.c_str()).Access(4)) return CHECK_SCRIPT_FILE;
     return CHECK_OK;
 }
 
@@ -352,8 +324,7 @@ int PackageConfig::ScanLanguageFiles() {
     bool complete = ListEntries(m_programDirectory, std::string(kLanguageFileTitle) + ".", names, opened);
     for (const std::string& name : names) {
         std::string code = name.substr(name.rfind('.') + 1);
-        if (IsSafeCode(code))
-            m_languageCodes.push_back(code);
+        if (IsSafeCode(code)) m_languageCodes.push_back(code);
     }
     if (!complete)
         ErrorBox("Error when scanning resources files");
@@ -363,20 +334,16 @@ int PackageConfig::ScanLanguageFiles() {
 }
 
 std::string PackageConfig::GetLanguageCode(int index) const {
-    if (index < 0 || index >= static_cast<int>(m_languageCodes.size()))
-        return std::string();
+    if (index < 0 || index >= static_cast<int>(m_languageCodes.size())) return std::string();
     return m_languageCodes[static_cast<size_t>(index)];
 }
 
 std::string PackageConfig::GetLanguage() {
     std::string code = m_registry->ReadUserString("Language", "FRA");
-    if (ScanLanguageFiles() == 0)
-        return std::string();
-    if (std::find(m_languageCodes.begin(), m_languageCodes.end(), code) != m_languageCodes.end())
-        return code;
+    if (ScanLanguageFiles() == 0) return std::string();
+    if (std::find(m_languageCodes.begin(), m_languageCodes.end(), code) != m_languageCodes.end()) return code;
     int answer = LogExperiment::AskYesNo(Caption().c_str(),
-                                         "Selected language (%s) not available. Do you want to modify ?",
-                                         code.c_str());
+                                         "Selected language (%s) not available. Do you want to modify ?", code.c_str());
     if (answer == platform::IDYES) {
         code = m_languageCodes.front();
         SetLanguage(code.c_str());
@@ -391,18 +358,15 @@ std::string PackageConfig::GetLanguageFilePath() {
 
 bool PackageConfig::SetLanguage(const char* code) {
     std::string wanted = code ? code : "";
-    if (ScanLanguageFiles() == 0)
-        return false;
+    if (ScanLanguageFiles() == 0) return false;
     if (std::find(m_languageCodes.begin(), m_languageCodes.end(), wanted) == m_languageCodes.end()) {
         ErrorBox("Ressource file not available for country code [" + wanted + "]");
         return false;
     }
     std::string previous = m_registry->ReadUserString("Language", "FRA");
-    if (!m_registry->WriteUserString("Language", wanted.c_str()))
-        return false;
+    if (!m_registry->WriteUserString("Language", wanted.c_str())) return false;
     std::string path = GetLanguageFilePath();
-    if (m_strings->Init(nullptr, path.c_str()))
-        return true;
+    if (m_strings->Init(nullptr, path.c_str())) return true;
 
     ErrorBox("Cannot initialize ressource file " + path);
     // Keep the choice that worked: the next start would otherwise fail to
@@ -424,8 +388,7 @@ int PackageConfig::ScanHelpLanguages() {
     bool complete = ListEntries(m_programDirectory, kManualPrefix, names, opened);
     for (const std::string& name : names) {
         std::string code = name.substr(prefixLength);
-        if (IsSafeCode(code))
-            m_helpCodes.push_back(code);
+        if (IsSafeCode(code)) m_helpCodes.push_back(code);
     }
     if (!complete)
         ErrorBox("Error when scanning help directories");
@@ -435,20 +398,16 @@ int PackageConfig::ScanHelpLanguages() {
 }
 
 std::string PackageConfig::GetHelpLanguageCode(int index) const {
-    if (index < 0 || index >= static_cast<int>(m_helpCodes.size()))
-        return std::string();
+    if (index < 0 || index >= static_cast<int>(m_helpCodes.size())) return std::string();
     return m_helpCodes[static_cast<size_t>(index)];
 }
 
 std::string PackageConfig::GetHelpLanguage() {
     std::string code = m_registry->ReadUserString("Help", "FRA");
-    if (ScanHelpLanguages() == 0)
-        return std::string();
-    if (std::find(m_helpCodes.begin(), m_helpCodes.end(), code) != m_helpCodes.end())
-        return code;
-    int answer = LogExperiment::AskYesNo(Caption().c_str(),
-                                         "Selected Help language (%s) not available. Do you want to modify ?",
-                                         code.c_str());
+    if (ScanHelpLanguages() == 0) return std::string();
+    if (std::find(m_helpCodes.begin(), m_helpCodes.end(), code) != m_helpCodes.end()) return code;
+    int answer = LogExperiment::AskYesNo(
+        Caption().c_str(), "Selected Help language (%s) not available. Do you want to modify ?", code.c_str());
     if (answer == platform::IDYES) {
         code = m_helpCodes.front();
         SetHelpLanguage(code.c_str());
@@ -458,8 +417,7 @@ std::string PackageConfig::GetHelpLanguage() {
 
 bool PackageConfig::SetHelpLanguage(const char* code) {
     std::string wanted = code ? code : "";
-    if (ScanHelpLanguages() == 0)
-        return false;
+    if (ScanHelpLanguages() == 0) return false;
     if (std::find(m_helpCodes.begin(), m_helpCodes.end(), wanted) == m_helpCodes.end()) {
         ErrorBox("Help files not available for country code [" + wanted + "]");
         return false;
@@ -482,7 +440,6 @@ void PackageConfig::OpenHelp(int topic) {
     std::string path = GetHelpPagePath(topic);
     // The desktop opener reports a missing page only in its own window, if at
     // all: look first, as the shell did.
-    if (Exists(path) && platform::OpenWithShell(path))
-        return;
+    if (Exists(path) && platform::OpenWithShell(path)) return;
     ErrorBox(m_strings->GetString("IDS_CANNOT_OPEN_FILE") + " : " + path);
 }

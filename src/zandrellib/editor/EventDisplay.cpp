@@ -7,15 +7,13 @@ EventDisplay::EventDisplay(LibResourceString* strings)
 
 const EXPE_COMMAND* EventDisplay::Find(int id) {
     for (const EXPE_COMMAND& c : ExpeCommandTable)
-        if (c.id == id)
-            return &c;
+        if (c.id == id) return &c;
     return nullptr;
 }
 
 const EXPE_COMMAND_PARAM* EventDisplay::FindParam(int id, int j) {
     const EXPE_COMMAND* c = Find(id);
-    if (c == nullptr || j < 0 || j >= MAX_EXPE_PARAMS)
-        return nullptr;
+    if (c == nullptr || j < 0 || j >= MAX_EXPE_PARAMS) return nullptr;
     return &c->params[j];
 }
 
@@ -67,11 +65,9 @@ const char* EventDisplay::GetParamKeyword(int id, int j) {
 }
 
 int EventDisplay::FindSlotByText(const char* text) const {
-    if (text == nullptr)
-        return -1;
+    if (text == nullptr) return -1;
     for (int i = 0; i < MAX_EXPE_COMMANDS; ++i) {
-        if (m_strings->GetString(ExpeCommandTable[i].listLabel) == text)
-            return i;
+        if (m_strings->GetString(ExpeCommandTable[i].listLabel) == text) return i;
     }
     return -1;
 }
@@ -90,13 +86,11 @@ const char* EventDisplay::GetNameByText(const char* text) {
 int EventDisplay::GetCommandCount() const {
     int count = 0;
     for (const EXPE_COMMAND& c : ExpeCommandTable)
-        if (c.id != 0)
-            ++count;
+        if (c.id != 0) ++count;
     return count;
 }
 
 const char* EventDisplay::GetListLabelAt(int index) {
-    if (index < 0 || index >= MAX_EXPE_COMMANDS)
-        return nullptr;
+    if (index < 0 || index >= MAX_EXPE_COMMANDS) return nullptr;
     return Keep(ExpeCommandTable[index].listLabel);
 }

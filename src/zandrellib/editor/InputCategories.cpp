@@ -8,12 +8,10 @@
 #include "ScriptSectionSettings.h"
 
 bool InputCategories::Less(const std::string& a, const std::string& b) {
-    const bool folded = std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) {
-            return static_cast<unsigned char>(platform::ToUpperAscii(x)) <
-                   static_cast<unsigned char>(platform::ToUpperAscii(y));
-        });
+    const bool folded = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(platform::ToUpperAscii(x)) <
+               static_cast<unsigned char>(platform::ToUpperAscii(y));
+    });
     if (folded || !platform::EqualsNoCase(a, b)) return folded;
     return a < b;
 }
@@ -137,8 +135,7 @@ bool InputCategories::Write(ScriptSectionSettings& settings, Refusal* refusal) c
             }
             if (category.size() > kMaxCategory || name.size() > kMaxKey) {
                 settings.ClearInput();
-                return Refuse(refusal, "IDS_MSG_INPUT_NAME_TOO_LONG",
-                              category.size() > kMaxCategory ? category : name);
+                return Refuse(refusal, "IDS_MSG_INPUT_NAME_TOO_LONG", category.size() > kMaxCategory ? category : name);
             }
             settings.AddInputChoiceKey(category.c_str(), name.c_str());
         }

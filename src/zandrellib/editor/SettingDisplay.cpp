@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr SETTING_KEY Key(int id, const char* name, int editorLevel, int secondLevel, const char* label,
-                          int pageType, const char* extension, const char* positive, const char* negative,
+constexpr SETTING_KEY Key(int id, const char* name, int editorLevel, int secondLevel, const char* label, int pageType,
+                          const char* extension, const char* positive, const char* negative,
                           std::initializer_list<int> flags) {
     SETTING_KEY k{};
     k.id = id;
@@ -20,8 +20,7 @@ constexpr SETTING_KEY Key(int id, const char* name, int editorLevel, int secondL
     std::char_traits<char>::copy(k.titlePositive, positive, std::char_traits<char>::length(positive));
     std::char_traits<char>::copy(k.titleNegative, negative, std::char_traits<char>::length(negative));
     int i = 0;
-    for (int f : flags)
-        k.showFlags[i++] = f;
+    for (int f : flags) k.showFlags[i++] = f;
     return k;
 }
 
@@ -32,8 +31,8 @@ constexpr SETTING_KEY WithRow(SETTING_KEY k, int row, const char* name, const ch
 }
 
 constexpr SETTING_KEY ResponseFormat() {
-    SETTING_KEY k = Key(12, "RESPONSE_FORMAT", 1, 1, "IDS_RADIOFILERESPONSE", PAGE_TYPE_BASE, "", "", "",
-                        {0, 0, 1, 0, 0, 0});
+    SETTING_KEY k =
+        Key(12, "RESPONSE_FORMAT", 1, 1, "IDS_RADIOFILERESPONSE", PAGE_TYPE_BASE, "", "", "", {0, 0, 1, 0, 0, 0});
     k = WithRow(k, 0, "$RESPONSE", "IDS_LISTRESPONSERESPONSESUBJECT");
     k = WithRow(k, 1, "$RESP_STATUS", "IDS_LISTRESPONSEERRORRESPONSE");
     k = WithRow(k, 2, "$RTIME", "IDS_LISTRESPONSETIMERESPONSE");
@@ -72,30 +71,26 @@ constinit const SETTING_KEY SettingKeyTable[MAX_SETTING_KEYS] = {
 
 const SETTING_KEY* SettingDisplay::Find(int id) {
     for (const SETTING_KEY& k : SettingKeyTable)
-        if (k.id == id)
-            return &k;
+        if (k.id == id) return &k;
     return nullptr;
 }
 
 const SETTING_KEY_ROW* SettingDisplay::FindRow(int id, int row) {
     const SETTING_KEY* k = Find(id);
-    if (k == nullptr || row < 0 || row >= MAX_SETTING_KEY_ROWS)
-        return nullptr;
+    if (k == nullptr || row < 0 || row >= MAX_SETTING_KEY_ROWS) return nullptr;
     return &k->rows[row];
 }
 
 const char* SettingDisplay::GetName(int id) {
     const SETTING_KEY* k = Find(id);
-    if (k == nullptr)
-        return nullptr;
+    if (k == nullptr) return nullptr;
     m_text = k->name;
     return m_text.c_str();
 }
 
 const char* SettingDisplay::GetLabel(int id) {
     const SETTING_KEY* k = Find(id);
-    if (k == nullptr)
-        return nullptr;
+    if (k == nullptr) return nullptr;
     m_text = k->label;
     return m_text.c_str();
 }
@@ -154,10 +149,8 @@ int SettingDisplay::GetIdByLabel(const char* label) {
 }
 
 int SettingDisplay::GetIdByRowLabel(const char* label, int row) const {
-    if (label == nullptr || row < 0 || row >= MAX_SETTING_KEY_ROWS)
-        return 0;
+    if (label == nullptr || row < 0 || row >= MAX_SETTING_KEY_ROWS) return 0;
     for (const SETTING_KEY& k : SettingKeyTable)
-        if (std::strcmp(k.rows[row].label, label) == 0)
-            return k.id;
+        if (std::strcmp(k.rows[row].label, label) == 0) return k.id;
     return 0;
 }

@@ -49,8 +49,8 @@ public:
     SettingDisplay() = default;
     virtual ~SettingDisplay() = default;
 
-    const char* GetName(int id);   // null when no record has the id
-    const char* GetLabel(int id);  // null when no record has the id
+    const char* GetName(int id);    // null when no record has the id
+    const char* GetLabel(int id);   // null when no record has the id
     int GetLevel(int id) const;     // 0 when none
     int GetPageType(int id) const;  // -1 when none
     const char* GetExtension(int id) const;

@@ -103,19 +103,22 @@ TrialOrderChoice::Refusal TrialOrderChoice::Check() {
 
 void TrialOrderChoice::Write(ScriptKeyTrialOrder& key) const {
     switch (sequence) {
-    case kRandom:
-        if (block == kAllTrials)
-            key.SetRandom(trialCount, -1);
-        else
-            key.SetRandom(max, min);
-        break;
-    case kPredefined: key.SetList(list.c_str()); break;
-    case kNormal:
-        if (block == kAllTrials)
-            key.SetSequence(trialCount, 1);
-        else
-            key.SetSequence(max, min);
-        break;
-    default: break;
+        case kRandom:
+            if (block == kAllTrials)
+                key.SetRandom(trialCount, -1);
+            else
+                key.SetRandom(max, min);
+            break;
+        case kPredefined:
+            key.SetList(list.c_str());
+            break;
+        case kNormal:
+            if (block == kAllTrials)
+                key.SetSequence(trialCount, 1);
+            else
+                key.SetSequence(max, min);
+            break;
+        default:
+            break;
     }
 }

@@ -76,9 +76,7 @@ void EngineBase::Clear() {
     m_reactionTime = 0;
 }
 
-void EngineBase::SetResponseSink(ResponseSink* sink) {
-    m_sink = sink ? sink : &ResponseFileSink::Default();
-}
+void EngineBase::SetResponseSink(ResponseSink* sink) { m_sink = sink ? sink : &ResponseFileSink::Default(); }
 
 void EngineBase::SetClock(EngineClock* clock) { m_clock = clock ? clock : &EngineClock::System(); }
 
@@ -96,9 +94,9 @@ void EngineBase::Init(const char* scriptPath, bool logHeader) {
         std::error_code ec;
         std::string shown = std::filesystem::absolute(m_scriptPath, ec).lexically_normal().string();
         if (ec || m_scriptPath.empty()) shown = m_scriptPath;
-        Log("\n#####################\n# %s : %s\n# %s : %s\n# %s\n#####################\n",
-            Text("IDS_SCRIPT").c_str(), shown.c_str(), Text("IDS_SUBJECT").c_str(),
-            m_config.GetSubjectCode().c_str(), LongDateText(m_clock->LocalNow()).c_str());
+        Log("\n#####################\n# %s : %s\n# %s : %s\n# %s\n#####################\n", Text("IDS_SCRIPT").c_str(),
+            shown.c_str(), Text("IDS_SUBJECT").c_str(), m_config.GetSubjectCode().c_str(),
+            LongDateText(m_clock->LocalNow()).c_str());
     }
     m_config.SetScriptFile(m_scriptPath.c_str());
 }
@@ -157,8 +155,8 @@ void EngineBase::DiscardCreatedResponseFile() {
     m_responseFileCreated = false;
     std::string path = ResponsePath();
     std::string error;
-    if (!m_sink->Remove(path, error)) Log("!! %s '%s' : %s !!", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str(),
-                                          error.c_str());
+    if (!m_sink->Remove(path, error))
+        Log("!! %s '%s' : %s !!", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str(), error.c_str());
 }
 
 void EngineBase::ShowCancelErrorWithReason(const char* text) {
@@ -222,7 +220,7 @@ bool EngineBase::PrepareRun(bool verification) {
         ShowCancelError(text.c_str());
         return false;
     }
-    m_items.assign(static_cast<size_t>(std::max(0, GetScriptResponseItemCount())), RESPONSE_ITEM {});
+    m_items.assign(static_cast<size_t>(std::max(0, GetScriptResponseItemCount())), RESPONSE_ITEM{});
     m_responseFileFailed = false;
     if (m_verification) m_lineWritten = false;
     return true;
@@ -552,9 +550,9 @@ bool EngineBase::WriteResponseLine() {
         if (field.find('$') != std::string::npos) field = ExpandResponseVariable(field.c_str());
         if (field.empty() || field[0] == '$' || field[0] == '#') {
             std::string raw = m_script->GetResponseFieldRaw(i);
-            std::string message = platform::FormatC(
-                "!! %s : %s ; %s %d <%s> !!", Text("IDS_SYNTAX_ERROR").c_str(), Text("IDS_RESPONSE_FORMAT").c_str(),
-                Text("IDS_FIELD_NUMBER").c_str(), i + 1, raw.c_str());
+            std::string message = platform::FormatC("!! %s : %s ; %s %d <%s> !!", Text("IDS_SYNTAX_ERROR").c_str(),
+                                                    Text("IDS_RESPONSE_FORMAT").c_str(),
+                                                    Text("IDS_FIELD_NUMBER").c_str(), i + 1, raw.c_str());
             if (m_verification) {
                 Log("%s", message.c_str());
             } else {
@@ -614,11 +612,20 @@ bool EngineBase::ExpandIndexed(const std::string& key, const char* name, std::st
         value = GetCorrectResponse(m_trialRow, static_cast<int>(n));
     } else if (variable == "$RESP_STATUS") {
         switch (item.status) {
-            case RESPONSE_CORRECT: value = "ok"; break;
-            case RESPONSE_WRONG: value = "err"; break;
-            case RESPONSE_NONE: value = "xxx"; break;
-            case RESPONSE_NOT_EXPECTED: value = "na"; break;
-            default: return false;
+            case RESPONSE_CORRECT:
+                value = "ok";
+                break;
+            case RESPONSE_WRONG:
+                value = "err";
+                break;
+            case RESPONSE_NONE:
+                value = "xxx";
+                break;
+            case RESPONSE_NOT_EXPECTED:
+                value = "na";
+                break;
+            default:
+                return false;
         }
     } else if (variable == "$RESP_ITEM_SCORE") {
         value = FormatScore(item.correct, item.evaluated);

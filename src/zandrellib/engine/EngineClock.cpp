@@ -10,7 +10,7 @@ class SystemClock : public EngineClock {
 public:
     ENGINE_TIME LocalNow() override {
         std::time_t now = std::time(nullptr);
-        std::tm local {};
+        std::tm local{};
         ::localtime_r(&now, &local);
         ENGINE_TIME t;
         t.year = local.tm_year + 1900;
@@ -33,8 +33,7 @@ std::string LongDateText(const ENGINE_TIME& t) {
                                           "July",    "August",   "September", "October", "November", "December"};
     const char* day = (t.weekday >= 0 && t.weekday < 7) ? kDays[t.weekday] : "";
     const char* month = (t.month >= 1 && t.month <= 12) ? kMonths[t.month - 1] : "";
-    return platform::FormatC("%s, %s %d, %d, %02d:%02d:%02d", day, month, t.day, t.year, t.hour, t.minute,
-                             t.second);
+    return platform::FormatC("%s, %s %d, %d, %02d:%02d:%02d", day, month, t.day, t.year, t.hour, t.minute, t.second);
 }
 
 EngineClock::~EngineClock() = default;

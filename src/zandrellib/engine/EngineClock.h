@@ -6,13 +6,13 @@
 #include <string>
 
 struct ENGINE_TIME {
-    int year = 0;    // e.g. 2021
-    int month = 0;   // 1 to 12
-    int day = 0;     // 1 to 31
-    int hour = 0;    // 0 to 23
-    int minute = 0;  // 0 to 59
-    int second = 0;  // 0 to 60
-    int weekday = 0; // 0 is Sunday
+    int year = 0;     // e.g. 2021
+    int month = 0;    // 1 to 12
+    int day = 0;      // 1 to 31
+    int hour = 0;     // 0 to 23
+    int minute = 0;   // 0 to 59
+    int second = 0;   // 0 to 60
+    int weekday = 0;  // 0 is Sunday
 };
 
 // The long English form the log shows a run's start in:

@@ -40,8 +40,10 @@ bool WriteWhole(int fd, const char* data, size_t size) {
 void SyncParentFolder(const std::string& path) {
     std::string folder = ".";
     auto slash = path.find_last_of('/');
-    if (slash == 0) folder = "/";
-    else if (slash != std::string::npos) folder = path.substr(0, slash);
+    if (slash == 0)
+        folder = "/";
+    else if (slash != std::string::npos)
+        folder = path.substr(0, slash);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);

@@ -12,8 +12,8 @@ constexpr int RESPONSE_NOT_EXPECTED = 2;
 constexpr int RESPONSE_MAX_LENGTH = 254;
 
 struct RESPONSE_ITEM {
-    char response[256] = {};   // zero-terminated answer text
+    char response[256] = {};  // zero-terminated answer text
     int status = RESPONSE_NONE;
-    unsigned int evaluated = 0; // test trials evaluated 1 or -1
-    unsigned int correct = 0;   // test trials evaluated 1
+    unsigned int evaluated = 0;  // test trials evaluated 1 or -1
+    unsigned int correct = 0;    // test trials evaluated 1
 };

@@ -81,13 +81,13 @@ private:
 
 // The handshakes between the controller and the input thread.
 struct InputEvents {
-    AutoResetEvent start;    // controller -> thread: start an acquisition
-    AutoResetEvent stop;     // controller -> thread: stop it
-    AutoResetEvent quit;     // controller -> thread: end
-    AutoResetEvent ready;    // thread -> controller: idle, or device start failed
-    AutoResetEvent started;  // thread -> controller: acquisition started
-    AutoResetEvent stopped;  // thread -> controller: acquisition stopped
-    DeadlineSignal response; // thread -> controller: a key was taken
+    AutoResetEvent start;     // controller -> thread: start an acquisition
+    AutoResetEvent stop;      // controller -> thread: stop it
+    AutoResetEvent quit;      // controller -> thread: end
+    AutoResetEvent ready;     // thread -> controller: idle, or device start failed
+    AutoResetEvent started;   // thread -> controller: acquisition started
+    AutoResetEvent stopped;   // thread -> controller: acquisition stopped
+    DeadlineSignal response;  // thread -> controller: a key was taken
     void ResetAll() {
         for (AutoResetEvent* e : {&start, &stop, &quit, &ready, &started, &stopped}) e->Reset();
         response.Reset();
@@ -365,17 +365,17 @@ bool SZandrelInput::Start(DevWindow window, int deviceMask) {
     }
     events.ready.Wait(READY_TIMEOUT);
     switch (data.GetState()) {
-    case INPUT_STATE_IDLE:
-        return true;
-    case INPUT_STATE_ACQUIRING:
-        m_errorText = "!! The input system started prematurely !!";
-        break;
-    case INPUT_STATE_ENDED:
-        m_errorText = "!! The system of seizure stopped prematurely !!";
-        break;
-    default:
-        m_errorText = "!! " + data.GetErrorText() + " !!";
-        break;
+        case INPUT_STATE_IDLE:
+            return true;
+        case INPUT_STATE_ACQUIRING:
+            m_errorText = "!! The input system started prematurely !!";
+            break;
+        case INPUT_STATE_ENDED:
+            m_errorText = "!! The system of seizure stopped prematurely !!";
+            break;
+        default:
+            m_errorText = "!! " + data.GetErrorText() + " !!";
+            break;
     }
     // A thread whose start failed is not left behind.
     Quit();

@@ -74,8 +74,7 @@ public:
     bool WaitForResponse(std::uint32_t ms, bool stopOnResponse, bool stopOnTimeout);
     // The same up to an instant of the steady clock rather than a count of
     // milliseconds, so that a response window ends where it should.
-    bool WaitForResponseUntil(std::chrono::steady_clock::time_point deadline, bool stopOnResponse,
-                              bool stopOnTimeout);
+    bool WaitForResponseUntil(std::chrono::steady_clock::time_point deadline, bool stopOnResponse, bool stopOnTimeout);
     // When the last acquisition that started opened (the instant
     // StartAcquisition asked for it): the origin of its reaction times
     // (meaningful once StartAcquisition returned true).

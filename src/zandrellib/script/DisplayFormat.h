@@ -33,6 +33,6 @@ struct DISPLAY_FORMAT {
     std::string font;              // at most 63 characters
     int size = 0;                  // points; 0 or less means none
     int position = POS_HCENTER | POS_VCENTER;
-    std::string file;              // at most 255 characters
+    std::string file;  // at most 255 characters
     int source = SOURCE_NONE;
 };

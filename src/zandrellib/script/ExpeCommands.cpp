@@ -46,13 +46,11 @@ int LeadingInt(const std::string& text) { return platform::AtoI(text.c_str()); }
 
 }  // namespace
 
-void ExpeCommands::ParseIfGiven(const char* command)
-{
+void ExpeCommands::ParseIfGiven(const char* command) {
     if (command) ParseParams(command);
 }
 
-int ExpeCommands::ParseParams(const char* command)
-{
+int ExpeCommands::ParseParams(const char* command) {
     m_items.clear();
     const std::string text = command ? command : "";
     std::size_t open = text.find('{');
@@ -63,43 +61,38 @@ int ExpeCommands::ParseParams(const char* command)
     std::size_t comma = 0;
     while (comma != std::string::npos) {
         std::size_t next = inner.find(',', comma + 1);
-        std::string piece = next == std::string::npos ? inner.substr(comma + 1)
-                                                      : inner.substr(comma + 1, next - comma - 1);
+        std::string piece =
+            next == std::string::npos ? inner.substr(comma + 1) : inner.substr(comma + 1, next - comma - 1);
         m_items.push_back(Trim(piece.c_str()));
         comma = next;
     }
     return static_cast<int>(m_items.size());
 }
 
-int ExpeCommands::GetParamCount(const char* command)
-{
+int ExpeCommands::GetParamCount(const char* command) {
     ParseIfGiven(command);
     return static_cast<int>(m_items.size());
 }
 
-std::string ExpeCommands::GetParam(int i, const char* command)
-{
+std::string ExpeCommands::GetParam(int i, const char* command) {
     ParseIfGiven(command);
     if (i < 0 || i >= static_cast<int>(m_items.size())) return "";
     return m_items[static_cast<std::size_t>(i)];
 }
 
-std::string ExpeCommands::GetParamName(int i, const char* command)
-{
+std::string ExpeCommands::GetParamName(int i, const char* command) {
     std::string item = GetParam(i, command);
     std::size_t eq = item.find('=');
     return eq == std::string::npos ? item : item.substr(0, eq);
 }
 
-std::string ExpeCommands::GetParamValue(int i, const char* command)
-{
+std::string ExpeCommands::GetParamValue(int i, const char* command) {
     std::string item = GetParam(i, command);
     std::size_t eq = item.find('=');
     return eq == std::string::npos ? std::string() : item.substr(eq + 1);
 }
 
-std::string ExpeCommands::GetParamValueByName(const char* name, const char* command)
-{
+std::string ExpeCommands::GetParamValueByName(const char* name, const char* command) {
     ParseIfGiven(command);
     if (!name) return "";
     for (int i = 0; i < static_cast<int>(m_items.size()); ++i)
@@ -111,13 +104,11 @@ bool ExpeCommands::HasId(const char* command) { return !GetParamValueByName("ID"
 
 int ExpeCommands::GetId(const char* command) { return LeadingInt(GetParamValueByName("ID", command)); }
 
-int ExpeCommands::GetRetriggerable(const char* command)
-{
+int ExpeCommands::GetRetriggerable(const char* command) {
     return LeadingInt(GetParamValueByName("RETRIGGERABLE", command));
 }
 
-int ExpeCommands::GetCommandId(const char* text)
-{
+int ExpeCommands::GetCommandId(const char* text) {
     std::string name = text ? text : "";
     std::size_t close = name.find('}');
     if (close != std::string::npos) name = name.substr(close + 1);
@@ -128,15 +119,13 @@ int ExpeCommands::GetCommandId(const char* text)
     return -1;
 }
 
-std::string ExpeCommands::GetCommandName(int id)
-{
+std::string ExpeCommands::GetCommandName(int id) {
     for (const EXPE_COMMAND& c : ExpeCommandTable)
         if (c.id == id) return c.name;
     return "";
 }
 
-const EXPE_COMMAND* ExpeCommands::FindCommand(int id)
-{
+const EXPE_COMMAND* ExpeCommands::FindCommand(int id) {
     if (id == 0) return nullptr;
     for (const EXPE_COMMAND& c : ExpeCommandTable)
         if (c.id == id) return &c;

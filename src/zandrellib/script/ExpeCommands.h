@@ -21,10 +21,10 @@ struct EXPE_COMMAND_PARAM {
 };
 
 struct EXPE_COMMAND {
-    int id;               // 0 in an empty slot
-    char name[80];        // as written in scripts; "" in an empty slot
-    char listLabel[80];   // IDS_ key of the editor's list label; "" when none
-    int paramCount;       // 0 to MAX_EXPE_PARAMS
+    int id;              // 0 in an empty slot
+    char name[80];       // as written in scripts; "" in an empty slot
+    char listLabel[80];  // IDS_ key of the editor's list label; "" when none
+    int paramCount;      // 0 to MAX_EXPE_PARAMS
     EXPE_COMMAND_PARAM params[MAX_EXPE_PARAMS];
 };
 
@@ -72,8 +72,8 @@ public:
     int GetRetriggerable(const char* command = nullptr);
 
     // Table look-ups; they keep no state.
-    static int GetCommandId(const char* text);     // -1 when no slot has the name
-    static std::string GetCommandName(int id);     // "" when no slot has the number
+    static int GetCommandId(const char* text);       // -1 when no slot has the name
+    static std::string GetCommandName(int id);       // "" when no slot has the number
     static const EXPE_COMMAND* FindCommand(int id);  // nullptr when none (0 included)
     static std::string Trim(const char* text);
 

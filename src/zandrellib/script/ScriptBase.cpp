@@ -21,8 +21,7 @@ namespace {
 
 // The process's file-creation mask, read where the system shows it: setting
 // it to read it would race with other threads creating files.
-mode_t CurrentUmask()
-{
+mode_t CurrentUmask() {
     FILE* status = std::fopen("/proc/self/status", "r");
     mode_t mask = 022;
     if (!status) return mask;
@@ -39,27 +38,19 @@ mode_t CurrentUmask()
 }
 
 // Copies a text into a record field of a fixed size.
-std::string Cut(const std::string& text, std::size_t max)
-{
-    return text.size() > max ? text.substr(0, max) : text;
-}
+std::string Cut(const std::string& text, std::size_t max) { return text.size() > max ? text.substr(0, max) : text; }
 
 }  // namespace
 
-ScriptBase::ScriptBase()
-{
+ScriptBase::ScriptBase() {
     m_strings = LibResourceString::GetInstance();
     m_log = LogExperiment::GetInstance();
     ScriptBase::Reset();
 }
 
-ScriptBase::~ScriptBase()
-{
-    ScriptBase::ClearSections();
-}
+ScriptBase::~ScriptBase() { ScriptBase::ClearSections(); }
 
-void ScriptBase::Reset()
-{
+void ScriptBase::Reset() {
     m_ok = false;
     m_currentGroup = 1;
     m_commonPresent = false;
@@ -70,8 +61,7 @@ void ScriptBase::Reset()
     m_keptInformation.clear();
 }
 
-void ScriptBase::ClearSections()
-{
+void ScriptBase::ClearSections() {
     m_information.Reset();
     m_trialData.Reset();
     m_events.Reset();
@@ -79,19 +69,16 @@ void ScriptBase::ClearSections()
     m_settings.Reset();
 }
 
-void ScriptBase::SetFilePath(const char* path)
-{
-    m_path = path ? path : "";
-}
+void ScriptBase::SetFilePath(const char* path) { m_path = path ? path : ""; }
 
-bool ScriptBase::Open(const char* path, int group, bool allGroups)
-{
+bool ScriptBase::Open(const char* path, int group, bool allGroups) {
     Reset();
     m_ok = true;
     m_path = path ? path : "";
     LibProfile file;
     if (!file.Open(m_path.c_str(), LibProfile::MODE_READ)) {
-        ErrorBox(Text("IDS_EXPERIMENT_CANCELED").c_str(), "%s %s", Text("IDS_CANNOT_READ_FILE").c_str(), m_path.c_str());
+        ErrorBox(Text("IDS_EXPERIMENT_CANCELED").c_str(), "%s %s", Text("IDS_CANNOT_READ_FILE").c_str(),
+                 m_path.c_str());
         m_ok = false;
         return false;
     }
@@ -102,14 +89,12 @@ bool ScriptBase::Open(const char* path, int group, bool allGroups)
 
 // A required section read: a head without keys is an empty section, as the
 // editor writes one that holds nothing yet, and reads with nothing in it.
-bool ScriptBase::ReadRequired(ScriptSectionBase& section, const char* path)
-{
+bool ScriptBase::ReadRequired(ScriptSectionBase& section, const char* path) {
     if (section.Read(path) > 0) return true;
     return section.IsPresent(path) && platform::IniFile::GetKeyNames(path, section.GetName().c_str()).empty();
 }
 
-bool ScriptBase::Load(bool allGroups)
-{
+bool ScriptBase::Load(bool allGroups) {
     if (allGroups) return LoadAllGroups();
     const char* path = m_path.c_str();
     if (!ReadRequired(m_information, path)) return false;
@@ -123,8 +108,7 @@ bool ScriptBase::Load(bool allGroups)
     return ReadRequired(m_events, path);
 }
 
-bool ScriptBase::LoadAllGroups()
-{
+bool ScriptBase::LoadAllGroups() {
     Reset();
     const char* path = m_path.c_str();
     // The read stops at the first section that fails; that section keeps
@@ -158,8 +142,7 @@ bool ScriptBase::LoadAllGroups()
     return ok;
 }
 
-void ScriptBase::KeepUnloadedSections(bool trialDataReached, bool eventsReached)
-{
+void ScriptBase::KeepUnloadedSections(bool trialDataReached, bool eventsReached) {
     m_keptSections.clear();
     m_keptInformation.clear();
     const std::string path = m_path;
@@ -185,14 +168,14 @@ void ScriptBase::KeepUnloadedSections(bool trialDataReached, bool eventsReached)
         if (trialDataReached && platform::EqualsNoCase(section, "TRIAL_DATA")) continue;
         if (eventsReached && platform::EqualsNoCase(section, m_events.GetName())) continue;
         bool loaded = false;
-        for (const ScriptSectionSettings& group : m_groups) loaded = loaded || platform::EqualsNoCase(section, group.GetName());
+        for (const ScriptSectionSettings& group : m_groups)
+            loaded = loaded || platform::EqualsNoCase(section, group.GetName());
         if (loaded) continue;
         m_keptSections.emplace_back(section, linesOf(section));
     }
 }
 
-int ScriptBase::GetGroupNumber(int index) const
-{
+int ScriptBase::GetGroupNumber(int index) const {
     if (index < 0 || index >= GetGroupCount()) return -1;
     if (index == 0 && m_commonPresent) return 0;
     // Groups read from the file keep their number; a group made in the editor
@@ -209,8 +192,7 @@ int ScriptBase::GetGroupNumber(int index) const
     return number;
 }
 
-bool ScriptBase::Save(const char* path, int mode)
-{
+bool ScriptBase::Save(const char* path, int mode) {
     m_path = path ? path : "";
     auto fail = [&]() {
         ErrorBox(Text("IDS_WARNING").c_str(), "%s %s", Text("IDS_CANNOT_SAVE_FILE").c_str(), m_path.c_str());
@@ -280,8 +262,7 @@ bool ScriptBase::Save(const char* path, int mode)
     return true;
 }
 
-bool ScriptBase::WriteAll(const char* file)
-{
+bool ScriptBase::WriteAll(const char* file) {
     bool ok = true;
     ok = m_information.Write(file) && ok;
     if (!m_keptInformation.empty()) {
@@ -299,8 +280,8 @@ bool ScriptBase::WriteAll(const char* file)
         return false;
     };
     std::vector<std::string> written = {"INFORMATION"};
-    const bool trialDataKept = keptWhole("TRIAL_DATA") && m_trialData.GetRowCount() == 0 &&
-                               m_trialData.GetColumnCount() == 0;
+    const bool trialDataKept =
+        keptWhole("TRIAL_DATA") && m_trialData.GetRowCount() == 0 && m_trialData.GetColumnCount() == 0;
     if (!trialDataKept) {
         ok = m_trialData.Write(file) && ok;
         ok = platform::IniFile::EnsureSection(file, "TRIAL_DATA") && ok;
@@ -343,8 +324,7 @@ bool ScriptBase::WriteAll(const char* file)
     return ok;
 }
 
-void ScriptBase::WriteKept(const char* file, const std::string& section, bool& ok)
-{
+void ScriptBase::WriteKept(const char* file, const std::string& section, bool& ok) {
     for (const auto& [name, lines] : m_keptSections) {
         if (!platform::EqualsNoCase(name, section)) continue;
         if (lines.empty()) {
@@ -360,15 +340,13 @@ void ScriptBase::WriteKept(const char* file, const std::string& section, bool& o
 
 // ---- Settings groups ------------------------------------------------------
 
-bool ScriptBase::RetrieveGroup(int index)
-{
+bool ScriptBase::RetrieveGroup(int index) {
     if (index < 0 || index >= GetGroupCount()) return false;
     m_settings = m_groups[static_cast<std::size_t>(index)];
     return true;
 }
 
-void ScriptBase::StoreGroup(int index)
-{
+void ScriptBase::StoreGroup(int index) {
     if (index < 0) return;
     const auto i = static_cast<std::size_t>(index);
     if (m_groups.size() <= i) {
@@ -380,16 +358,14 @@ void ScriptBase::StoreGroup(int index)
     m_currentGroup = index;
 }
 
-void ScriptBase::AppendGroup(int group)
-{
+void ScriptBase::AppendGroup(int group) {
     m_groups.push_back(m_settings);
     m_groupNumbers.push_back(-1);
     m_settings.Reset();
     m_currentGroup = group;
 }
 
-bool ScriptBase::InsertGroup(int index)
-{
+bool ScriptBase::InsertGroup(int index) {
     if (index < 0 || index > GetGroupCount()) return false;
     m_groups.insert(m_groups.begin() + index, m_settings);
     m_groupNumbers.insert(m_groupNumbers.begin() + index, -1);
@@ -397,8 +373,7 @@ bool ScriptBase::InsertGroup(int index)
     return true;
 }
 
-void ScriptBase::RemoveGroup(int index)
-{
+void ScriptBase::RemoveGroup(int index) {
     if (index < 0 || index >= GetGroupCount()) return;
     const int removed = GetGroupNumber(index);
     m_groups.erase(m_groups.begin() + index);
@@ -426,16 +401,14 @@ void ScriptBase::ResetTrialData() { m_trialData.Reset(); }
 
 // ---- Trial commands -----------------------------------------------------------
 
-std::string ScriptBase::GetEventFirstParam(int index, int trial)
-{
+std::string ScriptBase::GetEventFirstParam(int index, int trial) {
     std::string text;
     m_events.GetCommandFirstParam(text, index);
     std::string resolved = text;
     return ResolveTrialField(resolved, trial) ? resolved : text;
 }
 
-std::string ScriptBase::GetEventParamByName(const char* name, int index, int trial)
-{
+std::string ScriptBase::GetEventParamByName(const char* name, int index, int trial) {
     std::string text;
     m_events.GetCommandParamByName(text, name, index);
     std::string resolved = text;
@@ -446,8 +419,7 @@ int ScriptBase::GetEventCommandCount() const { return m_events.GetCommandCount()
 int ScriptBase::GetEventCommandId(int index) const { return m_events.GetCommandId(index); }
 std::string ScriptBase::GetEventText(int index) const { return m_events.GetCommandText(index); }
 
-bool ScriptBase::ReadCommandSection(const char* name)
-{
+bool ScriptBase::ReadCommandSection(const char* name) {
     if (!name || !*name) return false;
     m_extra.SetName(name);
     return m_extra.Read(m_path.c_str()) > 0;
@@ -457,8 +429,7 @@ bool ScriptBase::ReadCommandSection(const char* name)
 
 std::string ScriptBase::GetCorrectResponse(int, int) { return std::string(); }
 
-std::string ScriptBase::GetInstructionFile() const
-{
+std::string ScriptBase::GetInstructionFile() const {
     std::string file;
     if (m_settings.GetInstructionFormatKey()->GetFile(file)) return file;
     // Scripts written on Windows name their folders with backslashes.
@@ -470,8 +441,7 @@ std::string ScriptBase::GetInstructionFile() const
     return name + ".txt";
 }
 
-std::string ScriptBase::GetFinalMessageFile() const
-{
+std::string ScriptBase::GetFinalMessageFile() const {
     std::string file;
     m_settings.GetFinalMessageFormatKey()->GetFile(file);
     return file;
@@ -480,8 +450,7 @@ std::string ScriptBase::GetFinalMessageFile() const
 namespace {
 
 // Each field comes from the first key that sets it.
-void TakeText(DISPLAY_FORMAT* out, std::initializer_list<const ScriptKeyDisplayFmt*> keys)
-{
+void TakeText(DISPLAY_FORMAT* out, std::initializer_list<const ScriptKeyDisplayFmt*> keys) {
     for (const ScriptKeyDisplayFmt* k : keys) {
         std::string font;
         if (k->GetFont(font)) {
@@ -497,14 +466,12 @@ void TakeText(DISPLAY_FORMAT* out, std::initializer_list<const ScriptKeyDisplayF
         if (k->GetPosition(out->position)) break;
 }
 
-void TakeBackground(DISPLAY_FORMAT* out, std::initializer_list<const ScriptKeyDisplayFmt*> keys)
-{
+void TakeBackground(DISPLAY_FORMAT* out, std::initializer_list<const ScriptKeyDisplayFmt*> keys) {
     for (const ScriptKeyDisplayFmt* k : keys)
         if (k->GetBkColor(out->bkColor)) break;
 }
 
-void Defaults(DISPLAY_FORMAT* out, bool text)
-{
+void Defaults(DISPLAY_FORMAT* out, bool text) {
     *out = DISPLAY_FORMAT();
     out->txtColor = text ? 0xFFFFFF : 0;
     out->bkColor = 0;
@@ -514,8 +481,7 @@ void Defaults(DISPLAY_FORMAT* out, bool text)
 
 }  // namespace
 
-void ScriptBase::GetInstructionDisplay(DISPLAY_FORMAT* out) const
-{
+void ScriptBase::GetInstructionDisplay(DISPLAY_FORMAT* out) const {
     if (!out) return;
     Defaults(out, true);
     const auto* ins = m_settings.GetInstructionFormatKey();
@@ -528,8 +494,7 @@ void ScriptBase::GetInstructionDisplay(DISPLAY_FORMAT* out) const
     ins->GetSource(out->source);
 }
 
-void ScriptBase::GetTextDisplay(DISPLAY_FORMAT* out) const
-{
+void ScriptBase::GetTextDisplay(DISPLAY_FORMAT* out) const {
     if (!out) return;
     Defaults(out, true);
     const auto* ins = m_settings.GetInstructionFormatKey();
@@ -539,8 +504,7 @@ void ScriptBase::GetTextDisplay(DISPLAY_FORMAT* out) const
     txt->GetSource(out->source);
 }
 
-void ScriptBase::GetImageDisplay(DISPLAY_FORMAT* out) const
-{
+void ScriptBase::GetImageDisplay(DISPLAY_FORMAT* out) const {
     if (!out) return;
     Defaults(out, false);
     const auto* ins = m_settings.GetInstructionFormatKey();
@@ -552,8 +516,7 @@ void ScriptBase::GetImageDisplay(DISPLAY_FORMAT* out) const
     img->GetSource(out->source);
 }
 
-void ScriptBase::GetFinalMessageDisplay(DISPLAY_FORMAT* out) const
-{
+void ScriptBase::GetFinalMessageDisplay(DISPLAY_FORMAT* out) const {
     if (!out) return;
     Defaults(out, true);
     const auto* fin = m_settings.GetFinalMessageFormatKey();
@@ -566,8 +529,7 @@ void ScriptBase::GetFinalMessageDisplay(DISPLAY_FORMAT* out) const
     fin->GetSource(out->source);
 }
 
-COLORREF ScriptBase::GetImageBkColor() const
-{
+COLORREF ScriptBase::GetImageBkColor() const {
     COLORREF color = 0;
     for (const ScriptKeyDisplayFmt* k :
          {m_settings.GetImageFormatKey(), m_settings.GetTextFormatKey(), m_settings.GetInstructionFormatKey()})
@@ -576,81 +538,75 @@ COLORREF ScriptBase::GetImageBkColor() const
 }
 
 void ScriptBase::SetInstructionFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor,
-                                      const char* font, int size, int source)
-{
+                                      const char* font, int size, int source) {
     m_settings.SetInstructionFormat(file, position, bkColor, txtColor, font, size, source);
 }
 
 void ScriptBase::SetFinalMessageFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor,
-                                       const char* font, int size, int source)
-{
+                                       const char* font, int size, int source) {
     m_settings.SetFinalMessageFormat(file, position, bkColor, txtColor, font, size, source);
 }
 
 void ScriptBase::SetTextFormat(int position, COLORREF bkColor, COLORREF txtColor, const char* font, int size,
-                               int source)
-{
+                               int source) {
     m_settings.SetTextFormat(position, bkColor, txtColor, font, size, source);
 }
 
-void ScriptBase::SetImageFormat(int position, COLORREF bkColor, int source)
-{
+void ScriptBase::SetImageFormat(int position, COLORREF bkColor, int source) {
     m_settings.SetImageFormat(position, bkColor, source);
 }
 
-int ScriptBase::GetTrialNumber(int position, bool training) const
-{
+int ScriptBase::GetTrialNumber(int position, bool training) const {
     const int number = training ? m_settings.GetTrainingOrderAt(position) : m_settings.GetTrialOrderAt(position);
     return number > m_trialData.GetRowCount() ? -1 : number;
 }
 
-std::string ScriptBase::GetResponseField(int i, int trial)
-{
+std::string ScriptBase::GetResponseField(int i, int trial) {
     std::string text = m_settings.GetResponseFormatField(i);
     return ResolveTrialField(text, trial) ? text : std::string();
 }
 
 namespace {
 
-std::string ResolvedOrRaw(ScriptBase& script, std::string text, int trial)
-{
+std::string ResolvedOrRaw(ScriptBase& script, std::string text, int trial) {
     std::string resolved = text;
     return script.ResolveTrialField(resolved, trial) ? resolved : text;
 }
 
 }  // namespace
 
-std::string ScriptBase::GetSoundFeedback(int listFlag, int i, int trial)
-{
+std::string ScriptBase::GetSoundFeedback(int listFlag, int i, int trial) {
     return ResolvedOrRaw(*this, GetSoundFeedbackRaw(listFlag, i), trial);
 }
 
-std::string ScriptBase::GetDisplayFeedback(int listFlag, int i, int trial)
-{
+std::string ScriptBase::GetDisplayFeedback(int listFlag, int i, int trial) {
     return ResolvedOrRaw(*this, GetDisplayFeedbackRaw(listFlag, i), trial);
 }
 
-std::string ScriptBase::GetTextFeedback(int listFlag, int i, int trial)
-{
+std::string ScriptBase::GetTextFeedback(int listFlag, int i, int trial) {
     return ResolvedOrRaw(*this, GetTextFeedbackRaw(listFlag, i), trial);
 }
 
-std::string ScriptBase::GetSoundFeedbackRaw(int listFlag, int i) const { return m_settings.GetSoundFeedbackItem(i, listFlag); }
-std::string ScriptBase::GetDisplayFeedbackRaw(int listFlag, int i) const { return m_settings.GetDisplayFeedbackItem(i, listFlag); }
-std::string ScriptBase::GetTextFeedbackRaw(int listFlag, int i) const { return m_settings.GetTextFeedbackItem(i, listFlag); }
+std::string ScriptBase::GetSoundFeedbackRaw(int listFlag, int i) const {
+    return m_settings.GetSoundFeedbackItem(i, listFlag);
+}
+std::string ScriptBase::GetDisplayFeedbackRaw(int listFlag, int i) const {
+    return m_settings.GetDisplayFeedbackItem(i, listFlag);
+}
+std::string ScriptBase::GetTextFeedbackRaw(int listFlag, int i) const {
+    return m_settings.GetTextFeedbackItem(i, listFlag);
+}
 
 int ScriptBase::SettingsKeyExists(const char* key) const { return m_settings.HasKey(m_path.c_str(), key); }
 
 // ---- References and messages ---------------------------------------------------
 
-bool ScriptBase::ResolveTrialField(std::string& text, int trial)
-{
+bool ScriptBase::ResolveTrialField(std::string& text, int trial) {
     if (text.find('#') == std::string::npos) return true;
     return m_trialData.ResolveFieldRef(text, trial);
 }
 
-void ScriptBase::Log(const char* format, ...) const
-{
+void ScriptBase::Log(const char* format, ...) const {
     if (!m_log) return;
     va_list args;
     va_start(args, format);
@@ -659,8 +615,7 @@ void ScriptBase::Log(const char* format, ...) const
     m_log->Write("%s", text.c_str());
 }
 
-void ScriptBase::ErrorBox(const char* caption, const char* format, ...) const
-{
+void ScriptBase::ErrorBox(const char* caption, const char* format, ...) const {
     va_list args;
     va_start(args, format);
     const std::string text = platform::FormatV(2047, format, args);
@@ -669,8 +624,7 @@ void ScriptBase::ErrorBox(const char* caption, const char* format, ...) const
     LogExperiment::ShowError(caption, "%s", text.c_str());
 }
 
-std::string ScriptBase::Text(const char* idsKey) const
-{
+std::string ScriptBase::Text(const char* idsKey) const {
     if (!m_strings) return std::string("@") + idsKey + "@";
     return m_strings->GetString(idsKey);
 }

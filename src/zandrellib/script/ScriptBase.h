@@ -127,12 +127,11 @@ public:
     void GetImageDisplay(DISPLAY_FORMAT* out) const;
     void GetFinalMessageDisplay(DISPLAY_FORMAT* out) const;
     COLORREF GetImageBkColor() const;
-    void SetInstructionFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor,
-                              const char* font, int size, int source);
-    void SetFinalMessageFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor,
-                               const char* font, int size, int source);
-    void SetTextFormat(int position, COLORREF bkColor, COLORREF txtColor, const char* font, int size,
-                       int source);
+    void SetInstructionFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor, const char* font,
+                              int size, int source);
+    void SetFinalMessageFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor, const char* font,
+                               int size, int source);
+    void SetTextFormat(int position, COLORREF bkColor, COLORREF txtColor, const char* font, int size, int source);
     void SetImageFormat(int position, COLORREF bkColor, int source);
 
     int GetTrialCount() const { return m_settings.GetTrialOrderCount(); }

@@ -9,40 +9,33 @@
 #include "Numbers.h"
 
 ScriptKeyBase::ScriptKeyBase()
-    : m_strings(LibResourceString::GetInstance()), m_level(KEY_REQUIRED), m_log(LogExperiment::GetInstance())
-{
-}
+    : m_strings(LibResourceString::GetInstance()), m_level(KEY_REQUIRED), m_log(LogExperiment::GetInstance()) {}
 
 ScriptKeyBase::ScriptKeyBase(const ScriptKeyBase& other)
-    : m_strings(other.m_strings), m_level(other.m_level), m_log(other.m_log), m_keepEmpty(other.m_keepEmpty)
-{
+    : m_strings(other.m_strings), m_level(other.m_level), m_log(other.m_log), m_keepEmpty(other.m_keepEmpty) {
     SetHead(other.m_head.c_str());
     for (const std::string& p : other.m_params) AddParam(p.c_str());
 }
 
-ScriptKeyBase& ScriptKeyBase::operator=(const ScriptKeyBase& other)
-{
+ScriptKeyBase& ScriptKeyBase::operator=(const ScriptKeyBase& other) {
     if (this == &other) return *this;
     Clear();
     m_level = other.m_level;
     m_keepEmpty = other.m_keepEmpty;
     SetHead(other.m_head.c_str());
-    for (std::size_t i = 0; i < other.m_params.size(); ++i)
-        SetParam(static_cast<int>(i), other.m_params[i].c_str());
+    for (std::size_t i = 0; i < other.m_params.size(); ++i) SetParam(static_cast<int>(i), other.m_params[i].c_str());
     return *this;
 }
 
 ScriptKeyBase::~ScriptKeyBase() = default;
 
-int ScriptKeyBase::SetMandatoryLevel(int level)
-{
+int ScriptKeyBase::SetMandatoryLevel(int level) {
     int previous = m_level;
     m_level = level;
     return previous;
 }
 
-int ScriptKeyBase::KeyExists(const char* file, const char* section, const char* key)
-{
+int ScriptKeyBase::KeyExists(const char* file, const char* section, const char* key) {
     // A null key would ask for the section's name list instead of a value.
     if (!file || !section || !key) return 0;
     LibProfile profile;
@@ -50,8 +43,7 @@ int ScriptKeyBase::KeyExists(const char* file, const char* section, const char* 
     return profile.KeyExists(section, key);
 }
 
-int ScriptKeyBase::Read(const char* file, const char* section, const char* key, int levelOverride, int)
-{
+int ScriptKeyBase::Read(const char* file, const char* section, const char* key, int levelOverride, int) {
     Clear();
     const int level = levelOverride != 0 ? levelOverride : m_level;
     if (KeyExists(file, section, key) == 0) {
@@ -69,8 +61,7 @@ int ScriptKeyBase::Read(const char* file, const char* section, const char* key, 
     return 1;
 }
 
-bool ScriptKeyBase::Write(const char* file, const char* section, const char* key, int formatKind)
-{
+bool ScriptKeyBase::Write(const char* file, const char* section, const char* key, int formatKind) {
     LibProfile profile;
     if (!file || !section || !key || !profile.Open(file, 2)) return false;
     GetValue();
@@ -93,67 +84,57 @@ bool ScriptKeyBase::Write(const char* file, const char* section, const char* key
     return profile.WriteString(section, key, m_rawValue.c_str());
 }
 
-void ScriptKeyBase::Clear()
-{
+void ScriptKeyBase::Clear() {
     m_rawValue.clear();
     m_head.clear();
     m_params.clear();
 }
 
-void ScriptKeyBase::SetValue(const char* text)
-{
+void ScriptKeyBase::SetValue(const char* text) {
     m_rawValue = Trim(text);
     ParseValue(m_rawValue.c_str());
 }
 
-std::string ScriptKeyBase::GetValue()
-{
+std::string ScriptKeyBase::GetValue() {
     m_rawValue = Trim(ComposeValue());
     return m_rawValue;
 }
 
-void ScriptKeyBase::SetHead(const char* text)
-{
+void ScriptKeyBase::SetHead(const char* text) {
     m_head = Trim(text);
     m_rawValue = Trim(ComposeValue());
 }
 
-std::string ScriptKeyBase::GetParam(int i) const
-{
+std::string ScriptKeyBase::GetParam(int i) const {
     if (i < 0 || i >= GetParamCount()) return "";
     return m_params[static_cast<std::size_t>(i)];
 }
 
-std::string ScriptKeyBase::GetParamName(int i) const
-{
+std::string ScriptKeyBase::GetParamName(int i) const {
     std::string p = GetParam(i);
     std::size_t blank = p.find(' ');
     return blank == std::string::npos ? p : p.substr(0, blank);
 }
 
-std::string ScriptKeyBase::GetParamValue(int i) const
-{
+std::string ScriptKeyBase::GetParamValue(int i) const {
     std::string p = GetParam(i);
     std::size_t blank = p.find(' ');
     return blank == std::string::npos ? std::string() : p.substr(blank + 1);
 }
 
-int ScriptKeyBase::FindParam(const char* name) const
-{
+int ScriptKeyBase::FindParam(const char* name) const {
     if (!name) return -1;
     for (int i = 0; i < GetParamCount(); ++i)
         if (GetParamName(i) == name) return i;
     return -1;
 }
 
-std::string ScriptKeyBase::GetParamValueByName(const char* name) const
-{
+std::string ScriptKeyBase::GetParamValueByName(const char* name) const {
     int i = FindParam(name);
     return i < 0 ? std::string() : GetParamValue(i);
 }
 
-std::string ScriptKeyBase::GetParamValueItem(int i, int n) const
-{
+std::string ScriptKeyBase::GetParamValueItem(int i, int n) const {
     if (i < 0 || i >= GetParamCount() || n < 0) return "";
     std::string v = GetParamValue(i) + " ";
     std::size_t from = 0;
@@ -165,14 +146,12 @@ std::string ScriptKeyBase::GetParamValueItem(int i, int n) const
     }
 }
 
-void ScriptKeyBase::AddParam(const char* text)
-{
+void ScriptKeyBase::AddParam(const char* text) {
     m_params.push_back(Trim(text));
     m_rawValue = Trim(ComposeValue());
 }
 
-void ScriptKeyBase::SetParam(int i, const char* text)
-{
+void ScriptKeyBase::SetParam(int i, const char* text) {
     if (i < 0) return;
     std::size_t index = static_cast<std::size_t>(i);
     if (m_params.size() <= index) m_params.resize(index + 1);
@@ -180,20 +159,17 @@ void ScriptKeyBase::SetParam(int i, const char* text)
     m_rawValue = Trim(ComposeValue());
 }
 
-void ScriptKeyBase::AddNamedParam(const char* name, const char* value)
-{
+void ScriptKeyBase::AddNamedParam(const char* name, const char* value) {
     std::string text = std::string(name ? name : "") + " " + (value ? value : "");
     AddParam(text.c_str());
 }
 
-void ScriptKeyBase::SetKeepEmptyParams(bool keep)
-{
+void ScriptKeyBase::SetKeepEmptyParams(bool keep) {
     m_keepEmpty = keep;
     m_rawValue = Trim(ComposeValue());
 }
 
-void ScriptKeyBase::ParseValue(const char* text)
-{
+void ScriptKeyBase::ParseValue(const char* text) {
     m_head.clear();
     m_params.clear();
     const std::string s = text ? text : "";
@@ -218,8 +194,7 @@ void ScriptKeyBase::ParseValue(const char* text)
     }
 }
 
-std::string ScriptKeyBase::ComposeValue() const
-{
+std::string ScriptKeyBase::ComposeValue() const {
     std::string out = Trim(m_head);
     for (const std::string& p : m_params) {
         if (p.empty()) {
@@ -234,8 +209,7 @@ std::string ScriptKeyBase::ComposeValue() const
     return out;
 }
 
-std::string ScriptKeyBase::Trim(const char* text)
-{
+std::string ScriptKeyBase::Trim(const char* text) {
     if (!text) return "";
     std::string s = text;
     std::size_t b = 0, e = s.size();
@@ -244,13 +218,11 @@ std::string ScriptKeyBase::Trim(const char* text)
     return s.substr(b, e - b);
 }
 
-bool ScriptKeyBase::IsWhite(char c)
-{
+bool ScriptKeyBase::IsWhite(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-std::string ScriptKeyBase::FormatColor(const std::string& text)
-{
+std::string ScriptKeyBase::FormatColor(const std::string& text) {
     int value = 0;
     if (!platform::ScanInt(text.c_str(), &value)) value = 0;
     const unsigned v = static_cast<unsigned>(value);
@@ -260,8 +232,7 @@ std::string ScriptKeyBase::FormatColor(const std::string& text)
     return buffer;
 }
 
-void ScriptKeyBase::Log(const char* format, ...) const
-{
+void ScriptKeyBase::Log(const char* format, ...) const {
     va_list args;
     va_start(args, format);
     const std::string text = platform::FormatV(2047, format, args);
@@ -271,8 +242,7 @@ void ScriptKeyBase::Log(const char* format, ...) const
     if (m_log) m_log->Write("%s", text.c_str());
 }
 
-std::string ScriptKeyBase::Text(const char* idsKey) const
-{
+std::string ScriptKeyBase::Text(const char* idsKey) const {
     if (!m_strings) return std::string("@") + (idsKey ? idsKey : "") + "@";
     return m_strings->GetString(idsKey);
 }

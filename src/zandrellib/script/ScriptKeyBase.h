@@ -38,8 +38,7 @@ public:
 
     // 1 when the key was read, 0 when it is absent (or empty). levelOverride 0
     // means the key's own level. trialCount serves the trial-order key only.
-    virtual int Read(const char* file, const char* section, const char* key, int levelOverride = 0,
-                     int trialCount = 0);
+    virtual int Read(const char* file, const char* section, const char* key, int levelOverride = 0, int trialCount = 0);
     // Writes the composed value; formatKind 0 for plain keys, 1, 2, 4 or 8 for
     // the display formats (colours turned to file order, some names removed).
     // An empty value (or "<>" for a key that drops empty parameters) writes

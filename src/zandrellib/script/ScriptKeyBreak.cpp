@@ -5,13 +5,11 @@
 ScriptKeyBreak::ScriptKeyBreak() = default;
 
 ScriptKeyBreak::ScriptKeyBreak(const ScriptKeyBreak& other)
-    : ScriptKeyBase(other), m_trials(other.m_trials), m_sections(other.m_sections)
-{
+    : ScriptKeyBase(other), m_trials(other.m_trials), m_sections(other.m_sections) {
     ComposeParams();
 }
 
-ScriptKeyBreak& ScriptKeyBreak::operator=(const ScriptKeyBreak& other)
-{
+ScriptKeyBreak& ScriptKeyBreak::operator=(const ScriptKeyBreak& other) {
     if (this == &other) return *this;
     ScriptKeyBase::operator=(other);
     m_trials = other.m_trials;
@@ -22,8 +20,7 @@ ScriptKeyBreak& ScriptKeyBreak::operator=(const ScriptKeyBreak& other)
 
 ScriptKeyBreak::~ScriptKeyBreak() = default;
 
-int ScriptKeyBreak::ReadKey(const char* file, const char* section, int level)
-{
+int ScriptKeyBreak::ReadKey(const char* file, const char* section, int level) {
     if (Read(file, section, "BREAK_INFO", level, 1) == 0) return 0;
     if (GetParamCount() == 0) {
         Log("!! %s : %s (0) !!", "BREAK_INFO", Text("IDS_INCORRECT_NUM_PARAM").c_str());
@@ -36,27 +33,23 @@ int ScriptKeyBreak::ReadKey(const char* file, const char* section, int level)
     return 1;
 }
 
-int ScriptKeyBreak::GetBreakTrial(int i) const
-{
+int ScriptKeyBreak::GetBreakTrial(int i) const {
     if (i < 0 || i >= GetBreakCount()) return -1;
     return m_trials[static_cast<std::size_t>(i)];
 }
 
-std::string ScriptKeyBreak::GetBreakSection(int i) const
-{
+std::string ScriptKeyBreak::GetBreakSection(int i) const {
     if (i < 0 || i >= GetBreakCount()) return "";
     return m_sections[static_cast<std::size_t>(i)];
 }
 
-void ScriptKeyBreak::Clear()
-{
+void ScriptKeyBreak::Clear() {
     ScriptKeyBase::Clear();
     m_trials.clear();
     m_sections.clear();
 }
 
-bool ScriptKeyBreak::ParseParams()
-{
+bool ScriptKeyBreak::ParseParams() {
     m_trials.clear();
     m_sections.clear();
     if (GetValue().empty()) {
@@ -84,8 +77,7 @@ bool ScriptKeyBreak::ParseParams()
     return ok;
 }
 
-bool ScriptKeyBreak::ComposeParams()
-{
+bool ScriptKeyBreak::ComposeParams() {
     ScriptKeyBase::Clear();
     for (std::size_t i = 0; i < m_trials.size(); ++i)
         AddParam((platform::FormatInt(m_trials[i]) + " " + m_sections[i]).c_str());

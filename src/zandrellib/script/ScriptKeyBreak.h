@@ -18,7 +18,7 @@ public:
     int ReadKey(const char* file, const char* section, int level);
 
     int GetBreakCount() const { return static_cast<int>(m_trials.size()); }
-    int GetBreakTrial(int i) const;          // -1 outside the list
+    int GetBreakTrial(int i) const;            // -1 outside the list
     std::string GetBreakSection(int i) const;  // "" outside the list
 
     void Clear() override;

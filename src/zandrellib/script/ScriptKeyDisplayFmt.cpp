@@ -5,14 +5,18 @@
 
 namespace {
 
-const char* HeaderKey(int kind)
-{
+const char* HeaderKey(int kind) {
     switch (kind) {
-    case DISPLAY_INSTRUCTION: return "IDS_SUBJECT_INSTRUCTION";
-    case DISPLAY_FINAL_MESSAGE: return "IDS_FINAL_MESSAGE";
-    case DISPLAY_TEXT: return "IDS_TEXT_FORMAT";
-    case DISPLAY_IMAGE: return "IDS_IMAGE_FORMAT";
-    default: return "";
+        case DISPLAY_INSTRUCTION:
+            return "IDS_SUBJECT_INSTRUCTION";
+        case DISPLAY_FINAL_MESSAGE:
+            return "IDS_FINAL_MESSAGE";
+        case DISPLAY_TEXT:
+            return "IDS_TEXT_FORMAT";
+        case DISPLAY_IMAGE:
+            return "IDS_IMAGE_FORMAT";
+        default:
+            return "";
     }
 }
 
@@ -22,13 +26,9 @@ bool HasText(int kind) { return kind == DISPLAY_INSTRUCTION || kind == DISPLAY_F
 
 ScriptKeyDisplayFmt::ScriptKeyDisplayFmt() { Clear(); }
 
-ScriptKeyDisplayFmt::ScriptKeyDisplayFmt(const ScriptKeyDisplayFmt& other) : ScriptKeyBase(other)
-{
-    *this = other;
-}
+ScriptKeyDisplayFmt::ScriptKeyDisplayFmt(const ScriptKeyDisplayFmt& other) : ScriptKeyBase(other) { *this = other; }
 
-ScriptKeyDisplayFmt& ScriptKeyDisplayFmt::operator=(const ScriptKeyDisplayFmt& other)
-{
+ScriptKeyDisplayFmt& ScriptKeyDisplayFmt::operator=(const ScriptKeyDisplayFmt& other) {
     if (this == &other) return *this;
     ScriptKeyBase::operator=(other);
     Clear();
@@ -48,19 +48,22 @@ ScriptKeyDisplayFmt& ScriptKeyDisplayFmt::operator=(const ScriptKeyDisplayFmt& o
 
 ScriptKeyDisplayFmt::~ScriptKeyDisplayFmt() = default;
 
-std::string ScriptKeyDisplayFmt::GetKeyName() const
-{
+std::string ScriptKeyDisplayFmt::GetKeyName() const {
     switch (m_kind) {
-    case DISPLAY_INSTRUCTION: return "INSTRUCTION_FORMAT";
-    case DISPLAY_FINAL_MESSAGE: return "FINAL_MESSAGE_FORMAT";
-    case DISPLAY_TEXT: return "TEXT_FORMAT";
-    case DISPLAY_IMAGE: return "IMAGE_FORMAT";
-    default: return "";
+        case DISPLAY_INSTRUCTION:
+            return "INSTRUCTION_FORMAT";
+        case DISPLAY_FINAL_MESSAGE:
+            return "FINAL_MESSAGE_FORMAT";
+        case DISPLAY_TEXT:
+            return "TEXT_FORMAT";
+        case DISPLAY_IMAGE:
+            return "IMAGE_FORMAT";
+        default:
+            return "";
     }
 }
 
-int ScriptKeyDisplayFmt::ReadKey(const char* file, const char* section, int level, int kind)
-{
+int ScriptKeyDisplayFmt::ReadKey(const char* file, const char* section, int level, int kind) {
     SetKind(kind);
     const std::string name = GetKeyName();
     if (Read(file, section, name.c_str(), level, 1) == 0) return 0;
@@ -76,101 +79,86 @@ int ScriptKeyDisplayFmt::ReadKey(const char* file, const char* section, int leve
     return 1;
 }
 
-bool ScriptKeyDisplayFmt::WriteKey(const char* file, const char* section, int kind)
-{
+bool ScriptKeyDisplayFmt::WriteKey(const char* file, const char* section, int kind) {
     SetKind(kind);
     return Write(file, section, GetKeyName().c_str(), kind);
 }
 
-void ScriptKeyDisplayFmt::SetFile(const char* file)
-{
+void ScriptKeyDisplayFmt::SetFile(const char* file) {
     m_file = file ? file : "";
     ComposeParams();
 }
 
-void ScriptKeyDisplayFmt::SetFont(const char* font)
-{
+void ScriptKeyDisplayFmt::SetFont(const char* font) {
     m_font = font ? font : "";
     ComposeParams();
 }
 
-void ScriptKeyDisplayFmt::SetSize(int size)
-{
+void ScriptKeyDisplayFmt::SetSize(int size) {
     m_size = size;
     ComposeParams();
 }
 
-void ScriptKeyDisplayFmt::SetBkColor(COLORREF color)
-{
+void ScriptKeyDisplayFmt::SetBkColor(COLORREF color) {
     m_bkColor = color;
     m_bkUnset = 0;
     ComposeParams();
 }
 
-void ScriptKeyDisplayFmt::SetTxtColor(COLORREF color)
-{
+void ScriptKeyDisplayFmt::SetTxtColor(COLORREF color) {
     m_txtColor = color;
     m_txtUnset = 0;
     ComposeParams();
 }
 
-void ScriptKeyDisplayFmt::SetPosition(int flags)
-{
+void ScriptKeyDisplayFmt::SetPosition(int flags) {
     m_position = flags;
     ComposeParams();
 }
 
-bool ScriptKeyDisplayFmt::GetFile(std::string& out) const
-{
+bool ScriptKeyDisplayFmt::GetFile(std::string& out) const {
     if (m_file.empty()) return false;
     out = m_file;
     return true;
 }
 
-bool ScriptKeyDisplayFmt::GetFont(std::string& out) const
-{
+bool ScriptKeyDisplayFmt::GetFont(std::string& out) const {
     if (m_font.empty()) return false;
     out = m_font;
     return true;
 }
 
-bool ScriptKeyDisplayFmt::GetSize(int& out) const
-{
+bool ScriptKeyDisplayFmt::GetSize(int& out) const {
     if (m_size < 1) return false;
     out = m_size;
     return true;
 }
 
-bool ScriptKeyDisplayFmt::GetBkColor(COLORREF& out) const
-{
+bool ScriptKeyDisplayFmt::GetBkColor(COLORREF& out) const {
     if (m_bkUnset) return false;
     out = m_bkColor;
     return true;
 }
 
-bool ScriptKeyDisplayFmt::GetTxtColor(COLORREF& out) const
-{
+bool ScriptKeyDisplayFmt::GetTxtColor(COLORREF& out) const {
     if (m_txtUnset) return false;
     out = m_txtColor;
     return true;
 }
 
-bool ScriptKeyDisplayFmt::GetPosition(int& out) const
-{
+bool ScriptKeyDisplayFmt::GetPosition(int& out) const {
     if (m_position == 0) return false;
     out = m_position;
     return true;
 }
 
-bool ScriptKeyDisplayFmt::GetSource(int& out) const
-{
+bool ScriptKeyDisplayFmt::GetSource(int& out) const {
     if (m_source == 0) return false;
     out = m_source;
     return true;
 }
 
-void ScriptKeyDisplayFmt::Clear()
-{
+void ScriptKeyDisplayFmt::Clear() {
     ScriptKeyBase::Clear();
     m_file.clear();
     m_font.clear();
@@ -183,8 +171,7 @@ void ScriptKeyDisplayFmt::Clear()
     m_source = SOURCE_NONE;
 }
 
-bool ScriptKeyDisplayFmt::ParseParams()
-{
+bool ScriptKeyDisplayFmt::ParseParams() {
     const std::string name = GetKeyName();
     if (GetValue().empty()) {
         Log("!! %s '%s' !!", Text("IDS_EMPTY_PARAM").c_str(), name.c_str());
@@ -235,8 +222,7 @@ bool ScriptKeyDisplayFmt::ParseParams()
     return true;
 }
 
-void ScriptKeyDisplayFmt::ComposeParams()
-{
+void ScriptKeyDisplayFmt::ComposeParams() {
     ScriptKeyBase::Clear();
     if (!m_file.empty()) AddParam(m_file.c_str());
     if (!m_font.empty()) AddNamedParam("FONT", m_font.c_str());
@@ -251,8 +237,7 @@ void ScriptKeyDisplayFmt::ComposeParams()
     }
 }
 
-int ScriptKeyDisplayFmt::ParsePosition(const char* text)
-{
+int ScriptKeyDisplayFmt::ParsePosition(const char* text) {
     int flags = 0;
     if (!text) return flags;
     if (platform::ContainsNoCase(text, "Left"))
@@ -267,8 +252,7 @@ int ScriptKeyDisplayFmt::ParsePosition(const char* text)
     return flags;
 }
 
-std::string ScriptKeyDisplayFmt::FormatPosition(int flags)
-{
+std::string ScriptKeyDisplayFmt::FormatPosition(int flags) {
     std::string out;
     if (flags & POS_LEFT)
         out = "Left";
@@ -286,8 +270,7 @@ std::string ScriptKeyDisplayFmt::FormatPosition(int flags)
     return out;
 }
 
-COLORREF ScriptKeyDisplayFmt::ParseColor(const char* text)
-{
+COLORREF ScriptKeyDisplayFmt::ParseColor(const char* text) {
     int value = 0;
     if (!platform::ScanInt(text ? text : "", &value)) value = 0;
     const auto v = static_cast<std::uint32_t>(value);

@@ -7,13 +7,11 @@ ScriptKeyFeedback::ScriptKeyFeedback(const ScriptKeyFeedback& other)
       m_positive(other.m_positive),
       m_negative(other.m_negative),
       m_noResponse(other.m_noResponse),
-      m_kind(other.m_kind)
-{
+      m_kind(other.m_kind) {
     ComposeParams();
 }
 
-ScriptKeyFeedback& ScriptKeyFeedback::operator=(const ScriptKeyFeedback& other)
-{
+ScriptKeyFeedback& ScriptKeyFeedback::operator=(const ScriptKeyFeedback& other) {
     if (this == &other) return *this;
     ScriptKeyBase::operator=(other);
     m_kind = other.m_kind;
@@ -26,16 +24,14 @@ ScriptKeyFeedback& ScriptKeyFeedback::operator=(const ScriptKeyFeedback& other)
 
 ScriptKeyFeedback::~ScriptKeyFeedback() = default;
 
-std::string ScriptKeyFeedback::GetKeyName() const
-{
+std::string ScriptKeyFeedback::GetKeyName() const {
     if (m_kind & FEEDBACK_SOUND) return "SOUND_FEEDBACK";
     if (m_kind & FEEDBACK_DISPLAY) return "DISPLAY_FEEDBACK";
     if (m_kind & FEEDBACK_TEXT) return "TEXT_FEEDBACK";
     return "";
 }
 
-int ScriptKeyFeedback::ReadKey(const char* file, const char* section, int level, int kind)
-{
+int ScriptKeyFeedback::ReadKey(const char* file, const char* section, int level, int kind) {
     SetKind(kind);
     const std::string name = GetKeyName();
     if (Read(file, section, name.c_str(), level, 1) == 0) return 0;
@@ -50,15 +46,13 @@ int ScriptKeyFeedback::ReadKey(const char* file, const char* section, int level,
     return 1;
 }
 
-bool ScriptKeyFeedback::WriteKey(const char* file, const char* section, int kind)
-{
+bool ScriptKeyFeedback::WriteKey(const char* file, const char* section, int kind) {
     SetKind(kind);
     if (m_positive.empty() && m_negative.empty() && m_noResponse.empty()) return false;
     return Write(file, section, GetKeyName().c_str(), 0);
 }
 
-bool ScriptKeyFeedback::AddItem(int listFlags, const char* text, bool compose)
-{
+bool ScriptKeyFeedback::AddItem(int listFlags, const char* text, bool compose) {
     const std::string item = text ? text : "";
     if (listFlags & LIST_POSITIVE) m_positive.push_back(item);
     if (listFlags & LIST_NEGATIVE) m_negative.push_back(item);
@@ -67,37 +61,32 @@ bool ScriptKeyFeedback::AddItem(int listFlags, const char* text, bool compose)
     return true;
 }
 
-const std::vector<std::string>* ScriptKeyFeedback::ListOf(int listFlag) const
-{
+const std::vector<std::string>* ScriptKeyFeedback::ListOf(int listFlag) const {
     if (listFlag & LIST_POSITIVE) return &m_positive;
     if (listFlag & LIST_NEGATIVE) return &m_negative;
     if (listFlag & LIST_NO_RESPONSE) return &m_noResponse;
     return nullptr;
 }
 
-int ScriptKeyFeedback::GetItemCount(int listFlag) const
-{
+int ScriptKeyFeedback::GetItemCount(int listFlag) const {
     const std::vector<std::string>* list = ListOf(listFlag);
     return list ? static_cast<int>(list->size()) : -1;
 }
 
-std::string ScriptKeyFeedback::GetItem(int listFlag, int i) const
-{
+std::string ScriptKeyFeedback::GetItem(int listFlag, int i) const {
     const std::vector<std::string>* list = ListOf(listFlag);
     if (!list || i < 0 || i >= static_cast<int>(list->size())) return "";
     return (*list)[static_cast<std::size_t>(i)];
 }
 
-void ScriptKeyFeedback::Clear()
-{
+void ScriptKeyFeedback::Clear() {
     ScriptKeyBase::Clear();
     m_positive.clear();
     m_negative.clear();
     m_noResponse.clear();
 }
 
-bool ScriptKeyFeedback::ParseParams()
-{
+bool ScriptKeyFeedback::ParseParams() {
     m_positive.clear();
     m_negative.clear();
     m_noResponse.clear();
@@ -130,8 +119,7 @@ bool ScriptKeyFeedback::ParseParams()
     return ok;
 }
 
-void ScriptKeyFeedback::ComposeParams()
-{
+void ScriptKeyFeedback::ComposeParams() {
     ScriptKeyBase::Clear();
     auto add = [this](const char* name, const std::vector<std::string>& list) {
         if (list.empty()) return;

@@ -4,8 +4,7 @@
 
 namespace {
 
-std::string WithoutBlanks(const char* text)
-{
+std::string WithoutBlanks(const char* text) {
     std::string out;
     for (const char* p = text ? text : ""; *p; ++p)
         if (*p != ' ') out += *p;
@@ -16,14 +15,12 @@ std::string WithoutBlanks(const char* text)
 
 ScriptKeyInput::ScriptKeyInput() = default;
 
-ScriptKeyInput::ScriptKeyInput(const ScriptKeyInput& other) : ScriptKeyBase(other)
-{
+ScriptKeyInput::ScriptKeyInput(const ScriptKeyInput& other) : ScriptKeyBase(other) {
     for (const CHOICEKEY& k : other.m_keys) AddChoiceKey(k.category, k.key, false);
     ComposeParams();
 }
 
-ScriptKeyInput& ScriptKeyInput::operator=(const ScriptKeyInput& other)
-{
+ScriptKeyInput& ScriptKeyInput::operator=(const ScriptKeyInput& other) {
     if (this == &other) return *this;
     ScriptKeyBase::operator=(other);
     m_keys.clear();
@@ -34,8 +31,7 @@ ScriptKeyInput& ScriptKeyInput::operator=(const ScriptKeyInput& other)
 
 ScriptKeyInput::~ScriptKeyInput() = default;
 
-int ScriptKeyInput::ReadKey(const char* file, const char* section, int level)
-{
+int ScriptKeyInput::ReadKey(const char* file, const char* section, int level) {
     if (Read(file, section, "INPUT", level, 1) == 0) return 0;
     if (GetParamCount() == 0) {
         Log("!! %s : %s (0) !!", "INPUT", Text("IDS_INCORRECT_NUM_PARAM").c_str());
@@ -49,14 +45,12 @@ int ScriptKeyInput::ReadKey(const char* file, const char* section, int level)
     return 1;
 }
 
-bool ScriptKeyInput::WriteKey(const char* file, const char* section)
-{
+bool ScriptKeyInput::WriteKey(const char* file, const char* section) {
     if (m_keys.empty()) return false;
     return Write(file, section, "INPUT", 0);
 }
 
-bool ScriptKeyInput::AddChoiceKey(const char* category, const char* key, bool compose)
-{
+bool ScriptKeyInput::AddChoiceKey(const char* category, const char* key, bool compose) {
     const std::string cat = WithoutBlanks(category);
     const std::string name = WithoutBlanks(key);
     const std::string prefix = name.substr(0, 3);
@@ -74,40 +68,34 @@ bool ScriptKeyInput::AddChoiceKey(const char* category, const char* key, bool co
     return true;
 }
 
-std::string ScriptKeyInput::GetChoiceCategory(int i) const
-{
+std::string ScriptKeyInput::GetChoiceCategory(int i) const {
     const CHOICEKEY* k = GetChoiceKey(i);
     return k ? k->category : "";
 }
 
-std::string ScriptKeyInput::GetChoiceKeyName(int i) const
-{
+std::string ScriptKeyInput::GetChoiceKeyName(int i) const {
     const CHOICEKEY* k = GetChoiceKey(i);
     return k ? k->key : "";
 }
 
-const CHOICEKEY* ScriptKeyInput::GetChoiceKey(int i) const
-{
+const CHOICEKEY* ScriptKeyInput::GetChoiceKey(int i) const {
     if (i < 0 || i >= GetChoiceKeyCount()) return nullptr;
     return &m_keys[static_cast<std::size_t>(i)];
 }
 
-std::string ScriptKeyInput::GetCategoryOfKey(const char* key) const
-{
+std::string ScriptKeyInput::GetCategoryOfKey(const char* key) const {
     if (!key) return "";
     for (const CHOICEKEY& k : m_keys)
         if (std::strcmp(k.key, key) == 0) return k.category;
     return "";
 }
 
-void ScriptKeyInput::Clear()
-{
+void ScriptKeyInput::Clear() {
     ScriptKeyBase::Clear();
     m_keys.clear();
 }
 
-bool ScriptKeyInput::ParseParams()
-{
+bool ScriptKeyInput::ParseParams() {
     m_keys.clear();
     if (GetValue().empty()) {
         Log("!! %s '%s' !!", Text("IDS_EMPTY_PARAM").c_str(), "INPUT");
@@ -133,8 +121,7 @@ bool ScriptKeyInput::ParseParams()
     return !refused;
 }
 
-void ScriptKeyInput::ComposeParams()
-{
+void ScriptKeyInput::ComposeParams() {
     ScriptKeyBase::Clear();
     std::vector<bool> written(m_keys.size(), false);
     for (std::size_t i = 0; i < m_keys.size(); ++i) {

@@ -11,13 +11,11 @@ ScriptKeyResponseItem::ScriptKeyResponseItem(const ScriptKeyResponseItem& other)
       m_number(other.m_number),
       m_item(other.m_item),
       m_values(other.m_values),
-      m_correct(other.m_correct)
-{
+      m_correct(other.m_correct) {
     ComposeParams();
 }
 
-ScriptKeyResponseItem& ScriptKeyResponseItem::operator=(const ScriptKeyResponseItem& other)
-{
+ScriptKeyResponseItem& ScriptKeyResponseItem::operator=(const ScriptKeyResponseItem& other) {
     if (this == &other) return *this;
     ScriptKeyBase::operator=(other);
     m_number = other.m_number;
@@ -30,18 +28,13 @@ ScriptKeyResponseItem& ScriptKeyResponseItem::operator=(const ScriptKeyResponseI
 
 ScriptKeyResponseItem::~ScriptKeyResponseItem() = default;
 
-std::string ScriptKeyResponseItem::GetKeyName() const
-{
-    return "RESPONSE_ITEM" + platform::FormatInt(m_number);
-}
+std::string ScriptKeyResponseItem::GetKeyName() const { return "RESPONSE_ITEM" + platform::FormatInt(m_number); }
 
-bool ScriptKeyResponseItem::ReadKey(const char* file, const char* section, int number)
-{
+bool ScriptKeyResponseItem::ReadKey(const char* file, const char* section, int number) {
     SetNumber(number);
     const std::string name = GetKeyName();
     if (Read(file, section, name.c_str(), 0, 1) == 0) return false;
-    if (GetParamCount() == 0)
-        Log("!! %s : %s !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), name.c_str());
+    if (GetParamCount() == 0) Log("!! %s : %s !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), name.c_str());
     if (!ParseParams()) {
         Log("!! %s : %s !!", name.c_str(), Text("IDS_WRONG_PARAM").c_str());
         return false;
@@ -49,51 +42,41 @@ bool ScriptKeyResponseItem::ReadKey(const char* file, const char* section, int n
     return true;
 }
 
-bool ScriptKeyResponseItem::WriteKey(const char* file, const char* section)
-{
+bool ScriptKeyResponseItem::WriteKey(const char* file, const char* section) {
     if (GetValue().empty()) return false;
     return Write(file, section, GetKeyName().c_str(), 0);
 }
 
-void ScriptKeyResponseItem::SetItem(const char* text, bool compose)
-{
+void ScriptKeyResponseItem::SetItem(const char* text, bool compose) {
     m_item = text ? text : "";
     if (compose) ComposeParams();
 }
 
-void ScriptKeyResponseItem::SetCorrect(const char* text, bool compose)
-{
+void ScriptKeyResponseItem::SetCorrect(const char* text, bool compose) {
     m_correct = text ? text : "";
     if (compose) ComposeParams();
 }
 
-void ScriptKeyResponseItem::AddValue(const char* text, bool compose)
-{
+void ScriptKeyResponseItem::AddValue(const char* text, bool compose) {
     m_values.push_back(text ? text : "");
     if (compose) ComposeParams();
 }
 
-void ScriptKeyResponseItem::GetValueAt(std::string& out, int i) const
-{
-    out = GetValueAt(i);
-}
+void ScriptKeyResponseItem::GetValueAt(std::string& out, int i) const { out = GetValueAt(i); }
 
-std::string ScriptKeyResponseItem::GetValueAt(int i) const
-{
+std::string ScriptKeyResponseItem::GetValueAt(int i) const {
     if (i < 0 || i >= GetValueCount()) return "";
     return m_values[static_cast<std::size_t>(i)];
 }
 
-void ScriptKeyResponseItem::Clear()
-{
+void ScriptKeyResponseItem::Clear() {
     ScriptKeyBase::Clear();
     m_item.clear();
     m_values.clear();
     m_correct.clear();
 }
 
-bool ScriptKeyResponseItem::ParseParams()
-{
+bool ScriptKeyResponseItem::ParseParams() {
     m_values.clear();
     const std::string name = GetKeyName();
     if (GetValue().empty()) {
@@ -129,8 +112,7 @@ bool ScriptKeyResponseItem::ParseParams()
     return ok;
 }
 
-void ScriptKeyResponseItem::ComposeParams()
-{
+void ScriptKeyResponseItem::ComposeParams() {
     ScriptKeyBase::Clear();
     AddParam(("ITEM " + m_item).c_str());
     std::string values = "VALUES";

@@ -2,8 +2,7 @@
 
 namespace {
 
-std::string Lower(const std::string& text)
-{
+std::string Lower(const std::string& text) {
     std::string out = text;
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -15,13 +14,11 @@ std::string Lower(const std::string& text)
 ScriptKeyResponseStatus::ScriptKeyResponseStatus() = default;
 
 ScriptKeyResponseStatus::ScriptKeyResponseStatus(const ScriptKeyResponseStatus& other)
-    : ScriptKeyBase(other), m_err(other.m_err), m_ok(other.m_ok), m_xxx(other.m_xxx), m_na(other.m_na)
-{
+    : ScriptKeyBase(other), m_err(other.m_err), m_ok(other.m_ok), m_xxx(other.m_xxx), m_na(other.m_na) {
     ComposeParams();
 }
 
-ScriptKeyResponseStatus& ScriptKeyResponseStatus::operator=(const ScriptKeyResponseStatus& other)
-{
+ScriptKeyResponseStatus& ScriptKeyResponseStatus::operator=(const ScriptKeyResponseStatus& other) {
     if (this == &other) return *this;
     ScriptKeyBase::operator=(other);
     m_err = other.m_err;
@@ -34,8 +31,7 @@ ScriptKeyResponseStatus& ScriptKeyResponseStatus::operator=(const ScriptKeyRespo
 
 ScriptKeyResponseStatus::~ScriptKeyResponseStatus() = default;
 
-int ScriptKeyResponseStatus::ReadKey(const char* file, const char* section, int level)
-{
+int ScriptKeyResponseStatus::ReadKey(const char* file, const char* section, int level) {
     const std::string name = GetKeyName();
     if (Read(file, section, name.c_str(), level, 1) == 0) return 0;
     Log("%s :", Text("IDS_RESPONSE_STATUS_FORMAT").c_str());
@@ -50,13 +46,11 @@ int ScriptKeyResponseStatus::ReadKey(const char* file, const char* section, int 
     return 1;
 }
 
-bool ScriptKeyResponseStatus::WriteKey(const char* file, const char* section)
-{
+bool ScriptKeyResponseStatus::WriteKey(const char* file, const char* section) {
     return Write(file, section, GetKeyName().c_str(), 0);
 }
 
-void ScriptKeyResponseStatus::Clear()
-{
+void ScriptKeyResponseStatus::Clear() {
     ScriptKeyBase::Clear();
     m_err = "err";
     m_ok = "ok";
@@ -64,8 +58,7 @@ void ScriptKeyResponseStatus::Clear()
     m_na = "na";
 }
 
-bool ScriptKeyResponseStatus::ParseParams()
-{
+bool ScriptKeyResponseStatus::ParseParams() {
     m_err = "err";
     m_ok = "ok";
     m_xxx = "xxx";
@@ -99,8 +92,7 @@ bool ScriptKeyResponseStatus::ParseParams()
     return ok;
 }
 
-void ScriptKeyResponseStatus::ComposeParams()
-{
+void ScriptKeyResponseStatus::ComposeParams() {
     ScriptKeyBase::Clear();
     if (m_err != "err") AddNamedParam("err", m_err.c_str());
     if (m_ok != "ok") AddNamedParam("ok", m_ok.c_str());

@@ -10,8 +10,7 @@
 namespace {
 
 // Numbers of a text cut at single blanks, as the order texts read them.
-std::vector<int> NumbersOf(const std::string& text)
-{
+std::vector<int> NumbersOf(const std::string& text) {
     std::vector<int> numbers;
     std::size_t from = 0;
     while (from <= text.size()) {
@@ -25,8 +24,7 @@ std::vector<int> NumbersOf(const std::string& text)
 }
 
 // The numbers before and after the first "-" of a text (0 when there is none).
-void RangeOf(const std::string& text, int& first, int& last)
-{
+void RangeOf(const std::string& text, int& first, int& last) {
     std::size_t dash = text.find('-');
     if (dash == std::string::npos) {
         first = 0;
@@ -41,13 +39,9 @@ void RangeOf(const std::string& text, int& first, int& last)
 
 ScriptKeyTrialOrder::ScriptKeyTrialOrder() = default;
 
-ScriptKeyTrialOrder::ScriptKeyTrialOrder(const ScriptKeyTrialOrder& other) : ScriptKeyBase(other)
-{
-    *this = other;
-}
+ScriptKeyTrialOrder::ScriptKeyTrialOrder(const ScriptKeyTrialOrder& other) : ScriptKeyBase(other) { *this = other; }
 
-ScriptKeyTrialOrder& ScriptKeyTrialOrder::operator=(const ScriptKeyTrialOrder& other)
-{
+ScriptKeyTrialOrder& ScriptKeyTrialOrder::operator=(const ScriptKeyTrialOrder& other) {
     if (this == &other) return *this;
     ScriptKeyBase::operator=(other);
     m_order = other.m_order;
@@ -60,8 +54,7 @@ ScriptKeyTrialOrder& ScriptKeyTrialOrder::operator=(const ScriptKeyTrialOrder& o
 
 ScriptKeyTrialOrder::~ScriptKeyTrialOrder() = default;
 
-void ScriptKeyTrialOrder::DeriveDefinition()
-{
+void ScriptKeyTrialOrder::DeriveDefinition() {
     const std::string block = GetParam(0);
     if (GetParamName(0) == "RANDOM") {
         RangeOf(GetParamValue(0), m_first, m_last);
@@ -80,8 +73,7 @@ void ScriptKeyTrialOrder::DeriveDefinition()
 }
 
 int ScriptKeyTrialOrder::Read(const char* file, const char* section, const char* key, int levelOverride,
-                              int trialCount)
-{
+                              int trialCount) {
     if (ScriptKeyBase::Read(file, section, key, levelOverride, trialCount) == 0) return 0;
     if (GetParamCount() == 0) {
         Log("!! %s : %s (%d) !!", key, Text("IDS_INCORRECT_NUM_PARAM").c_str(), 0);
@@ -105,13 +97,20 @@ int ScriptKeyTrialOrder::Read(const char* file, const char* section, const char*
         for (int k = 0; k < order.GetCount(); ++k) m_order.push_back(order.GetAt(k));
         std::string kind;
         switch (order.GetKind()) {
-        case DataListOrder::KIND_RANDOM: kind = Text("IDS_TRIAL_ORDER_RANDOM"); break;
-        case DataListOrder::KIND_LIST: kind = Text("IDS_TRIAL_ORDER_DEFINED"); break;
-        case DataListOrder::KIND_SEQUENCE: kind = Text("IDS_TRIAL_ORDER_SEQUENTIAL"); break;
-        default: break;
+            case DataListOrder::KIND_RANDOM:
+                kind = Text("IDS_TRIAL_ORDER_RANDOM");
+                break;
+            case DataListOrder::KIND_LIST:
+                kind = Text("IDS_TRIAL_ORDER_DEFINED");
+                break;
+            case DataListOrder::KIND_SEQUENCE:
+                kind = Text("IDS_TRIAL_ORDER_SEQUENTIAL");
+                break;
+            default:
+                break;
         }
-        Log("\t\t\t%s : %d | %s (min=%d, max=%d)", Text("IDS_TRIAL_COUNT").c_str(), order.GetCount(),
-            kind.c_str(), order.GetFirst(), order.GetLast());
+        Log("\t\t\t%s : %d | %s (min=%d, max=%d)", Text("IDS_TRIAL_COUNT").c_str(), order.GetCount(), kind.c_str(),
+            order.GetFirst(), order.GetLast());
     }
     std::string numbers;
     for (int n : m_order) {
@@ -124,14 +123,12 @@ int ScriptKeyTrialOrder::Read(const char* file, const char* section, const char*
     return result;
 }
 
-bool ScriptKeyTrialOrder::WriteKey(const char* file, const char* section, const char* key)
-{
+bool ScriptKeyTrialOrder::WriteKey(const char* file, const char* section, const char* key) {
     if (m_order.empty()) return false;
     return Write(file, section, key, 0);
 }
 
-void ScriptKeyTrialOrder::Clear()
-{
+void ScriptKeyTrialOrder::Clear() {
     ScriptKeyBase::Clear();
     m_order.clear();
     m_first = -1;
@@ -139,21 +136,18 @@ void ScriptKeyTrialOrder::Clear()
     m_definition = "RANDOM";
 }
 
-int ScriptKeyTrialOrder::GetOrderAt(int position) const
-{
+int ScriptKeyTrialOrder::GetOrderAt(int position) const {
     if (position < 0 || position >= GetOrderCount()) return 0;
     return m_order[static_cast<std::size_t>(position)];
 }
 
-void ScriptKeyTrialOrder::GetDefinition(std::string& text, int* first, int* last) const
-{
+void ScriptKeyTrialOrder::GetDefinition(std::string& text, int* first, int* last) const {
     text = m_definition;
     if (first) *first = m_first;
     if (last) *last = m_last;
 }
 
-void ScriptKeyTrialOrder::SetSequence(int last, int first)
-{
+void ScriptKeyTrialOrder::SetSequence(int last, int first) {
     ScriptKeyBase::Clear();
     std::string block;
     if (first > 0 && last > 0) block = Trim(platform::FormatC(" %d-%d", first, last));
@@ -166,8 +160,7 @@ void ScriptKeyTrialOrder::SetSequence(int last, int first)
     for (int n = first; n <= last; ++n) m_order.push_back(n);
 }
 
-void ScriptKeyTrialOrder::SetRandom(int last, int first)
-{
+void ScriptKeyTrialOrder::SetRandom(int last, int first) {
     ScriptKeyBase::Clear();
     std::string block = "RANDOM";
     if (first > 0 && last > 0) block += platform::FormatC(" %d-%d", first, last);
@@ -184,8 +177,7 @@ void ScriptKeyTrialOrder::SetRandom(int last, int first)
     }
 }
 
-void ScriptKeyTrialOrder::SetRandomList(int last, int first)
-{
+void ScriptKeyTrialOrder::SetRandomList(int last, int first) {
     ScriptKeyBase::Clear();
     if (first < 1) first = 1;
     m_order.clear();
@@ -205,8 +197,7 @@ void ScriptKeyTrialOrder::SetRandomList(int last, int first)
     m_last = last;
 }
 
-void ScriptKeyTrialOrder::SetList(const char* text)
-{
+void ScriptKeyTrialOrder::SetList(const char* text) {
     if (!text) return;
     const std::string list = Trim(text);
     ScriptKeyBase::Clear();
@@ -220,15 +211,13 @@ void ScriptKeyTrialOrder::SetList(const char* text)
         if (n > 0) m_order.push_back(n);
 }
 
-void ScriptKeyTrialOrder::SetBounds(int last, int first)
-{
+void ScriptKeyTrialOrder::SetBounds(int last, int first) {
     m_first = first;
     m_last = last;
     m_definition = ' ';
 }
 
-bool ScriptKeyTrialOrder::GetBlock(int i, std::string& listText, bool& random, int& last, int& first) const
-{
+bool ScriptKeyTrialOrder::GetBlock(int i, std::string& listText, bool& random, int& last, int& first) const {
     if (i < 0 || i >= GetParamCount()) return false;
     const std::string block = GetParam(i);
     listText.clear();

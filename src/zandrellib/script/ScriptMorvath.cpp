@@ -1,25 +1,17 @@
 #include "ScriptMorvath.h"
 
-ScriptMorvath::ScriptMorvath()
-{
-    ScriptMorvath::Reset();
-}
+ScriptMorvath::ScriptMorvath() { ScriptMorvath::Reset(); }
 
-ScriptMorvath::~ScriptMorvath()
-{
-    ScriptMorvath::ClearSections();
-}
+ScriptMorvath::~ScriptMorvath() { ScriptMorvath::ClearSections(); }
 
-void ScriptMorvath::Reset()
-{
+void ScriptMorvath::Reset() {
     ScriptBase::Reset();
     m_events.SetName("TRIAL_TEMPLATE");
     SetKeyLevels(m_settings);
     m_settings.EnableResponseItems(1);
 }
 
-void ScriptMorvath::SetKeyLevels(ScriptSectionSettings& s)
-{
+void ScriptMorvath::SetKeyLevels(ScriptSectionSettings& s) {
     s.SetTrialOrderLevel(KEY_REQUIRED);
     s.SetTrainingOrderLevel(KEY_OPTIONAL);
     s.SetInstructionFormatLevel(KEY_REQUIRED);
@@ -38,23 +30,13 @@ void ScriptMorvath::SetKeyLevels(ScriptSectionSettings& s)
     s.SetBreakInfoLevel(KEY_OPTIONAL);
 }
 
-bool ScriptMorvath::Load(bool allGroups)
-{
-    return ScriptBase::Load(allGroups);
-}
+bool ScriptMorvath::Load(bool allGroups) { return ScriptBase::Load(allGroups); }
 
-bool ScriptMorvath::Save(const char* path, int mode)
-{
-    return ScriptBase::Save(path, mode);
-}
+bool ScriptMorvath::Save(const char* path, int mode) { return ScriptBase::Save(path, mode); }
 
-void ScriptMorvath::ClearSections()
-{
-    ScriptBase::ClearSections();
-}
+void ScriptMorvath::ClearSections() { ScriptBase::ClearSections(); }
 
-std::string ScriptMorvath::GetCorrectResponse(int trial, int item)
-{
+std::string ScriptMorvath::GetCorrectResponse(int trial, int item) {
     if (item <= 0) return "";
     const std::string text = m_settings.GetResponseItemCorrect(item);
     std::string resolved = text;

@@ -13,20 +13,19 @@
 #include "Numbers.h"
 
 ScriptSectionBase::ScriptSectionBase()
-    : m_strings(LibResourceString::GetInstance()), m_log(LogExperiment::GetInstance())
-{
+    : m_strings(LibResourceString::GetInstance()), m_log(LogExperiment::GetInstance()) {
     m_rem.SetMandatoryLevel(KEY_OPTIONAL);
     m_title.SetMandatoryLevel(KEY_OPTIONAL);
 }
 
 ScriptSectionBase::ScriptSectionBase(const ScriptSectionBase& other)
-    : m_name(other.m_name), m_strings(other.m_strings), m_rem(other.m_rem), m_title(other.m_title),
-      m_log(other.m_log)
-{
-}
+    : m_name(other.m_name),
+      m_strings(other.m_strings),
+      m_rem(other.m_rem),
+      m_title(other.m_title),
+      m_log(other.m_log) {}
 
-ScriptSectionBase& ScriptSectionBase::operator=(const ScriptSectionBase& other)
-{
+ScriptSectionBase& ScriptSectionBase::operator=(const ScriptSectionBase& other) {
     if (this == &other) return *this;
     m_name = other.m_name;
     m_rem = other.m_rem;
@@ -38,8 +37,7 @@ ScriptSectionBase::~ScriptSectionBase() = default;
 
 void ScriptSectionBase::SetName(const char* name) { m_name = name ? name : ""; }
 
-int ScriptSectionBase::Check(const char* file, bool reportMissing, bool reportPresent)
-{
+int ScriptSectionBase::Check(const char* file, bool reportMissing, bool reportPresent) {
     Reset();
     LibProfile profile;
     if (!file || !profile.Open(file, LibProfile::MODE_READ)) {
@@ -56,16 +54,14 @@ int ScriptSectionBase::Check(const char* file, bool reportMissing, bool reportPr
     return n;
 }
 
-bool ScriptSectionBase::IsPresent(const char* file) const
-{
+bool ScriptSectionBase::IsPresent(const char* file) const {
     if (!file || m_name.empty()) return false;
     for (const std::string& name : platform::IniFile::GetSectionNames(file))
         if (strcasecmp(name.c_str(), m_name.c_str()) == 0) return true;
     return false;
 }
 
-int ScriptSectionBase::Read(const char* file)
-{
+int ScriptSectionBase::Read(const char* file) {
     m_keyNames.clear();
     const int present = Check(file, true, false);
     if (present != 0) {
@@ -83,8 +79,7 @@ int ScriptSectionBase::Read(const char* file)
     return result;
 }
 
-bool ScriptSectionBase::Write(const char* file)
-{
+bool ScriptSectionBase::Write(const char* file) {
     LibProfile profile;
     if (!file || !profile.Open(file, LibProfile::MODE_CREATE)) {
         Log("!! %s '%s' !!", Text("IDS_CANNOT_WRITE_FILE").c_str(), file ? file : "");
@@ -95,8 +90,7 @@ bool ScriptSectionBase::Write(const char* file)
     return ok;
 }
 
-void ScriptSectionBase::Reset()
-{
+void ScriptSectionBase::Reset() {
     m_title.Clear();
     m_rem.Clear();
 }
@@ -104,8 +98,7 @@ void ScriptSectionBase::Reset()
 namespace {
 
 // The head of a key, else its first parameter, else "".
-std::string HeadOrFirstParam(const ScriptKeyBase& key)
-{
+std::string HeadOrFirstParam(const ScriptKeyBase& key) {
     std::string head = key.GetHead();
     return head.empty() ? key.GetParam(0) : head;
 }
@@ -117,14 +110,12 @@ void ScriptSectionBase::SetTitle(const char* text) { m_title.SetHead(text); }
 std::string ScriptSectionBase::GetRem() const { return HeadOrFirstParam(m_rem); }
 void ScriptSectionBase::SetRem(const char* text) { m_rem.SetHead(text); }
 
-std::string ScriptSectionBase::GetSectionKeyName(int i) const
-{
+std::string ScriptSectionBase::GetSectionKeyName(int i) const {
     if (i < 0 || i >= GetSectionKeyCount()) return "";
     return m_keyNames[static_cast<std::size_t>(i)];
 }
 
-void ScriptSectionBase::Log(const char* format, ...) const
-{
+void ScriptSectionBase::Log(const char* format, ...) const {
     va_list args;
     va_start(args, format);
     const std::string text = platform::FormatV(2046, format, args);
@@ -135,14 +126,12 @@ void ScriptSectionBase::Log(const char* format, ...) const
         std::fprintf(stderr, "<<< LOG >>>> %s\n", text.c_str());
 }
 
-std::string ScriptSectionBase::Text(const char* idsKey) const
-{
+std::string ScriptSectionBase::Text(const char* idsKey) const {
     if (!m_strings) return std::string("@") + (idsKey ? idsKey : "") + "@";
     return m_strings->GetString(idsKey);
 }
 
-bool ScriptSectionBase::LoadKeyNames(const char* file)
-{
+bool ScriptSectionBase::LoadKeyNames(const char* file) {
     m_keyNames.clear();
     LibProfile profile;
     if (!file || !profile.Open(file, LibProfile::MODE_READ)) return false;

@@ -9,24 +9,19 @@
 ScriptSectionCommands::ScriptSectionCommands() = default;
 
 ScriptSectionCommands::ScriptSectionCommands(const ScriptSectionCommands& other)
-    : ScriptSectionBase(), m_commands(other.m_commands)
-{
-}
+    : ScriptSectionBase(), m_commands(other.m_commands) {}
 
-ScriptSectionCommands& ScriptSectionCommands::operator=(const ScriptSectionCommands& other)
-{
+ScriptSectionCommands& ScriptSectionCommands::operator=(const ScriptSectionCommands& other) {
     if (this != &other) m_commands = other.m_commands;
     return *this;
 }
 
-void ScriptSectionCommands::Reset()
-{
+void ScriptSectionCommands::Reset() {
     ScriptSectionBase::Reset();
     m_commands.clear();
 }
 
-int ScriptSectionCommands::Read(const char* file)
-{
+int ScriptSectionCommands::Read(const char* file) {
     Reset();
     if (ScriptSectionBase::Read(file) < 0) return 0;
     const char* section = m_name.c_str();
@@ -51,8 +46,8 @@ int ScriptSectionCommands::Read(const char* file)
         if (!command.Read(file, section, keyName.c_str())) continue;
         const std::string head = command.GetHead();
         if (LookupCommandId(head.c_str()) < 0) {
-            Log("!! %s : %s [%s] %s %s=%s !!", Text("IDS_SYNTAX_ERROR").c_str(), Text("IDS_SECTION").c_str(),
-                section, Text("IDS_KEY").c_str(), keyName.c_str(), head.c_str());
+            Log("!! %s : %s [%s] %s %s=%s !!", Text("IDS_SYNTAX_ERROR").c_str(), Text("IDS_SECTION").c_str(), section,
+                Text("IDS_KEY").c_str(), keyName.c_str(), head.c_str());
             ok = false;
         }
         m_commands.push_back(command);
@@ -61,8 +56,7 @@ int ScriptSectionCommands::Read(const char* file)
     return ok ? 1 : 0;
 }
 
-bool ScriptSectionCommands::Write(const char* file)
-{
+bool ScriptSectionCommands::Write(const char* file) {
     if (!ScriptSectionBase::Write(file)) return false;
     bool ok = true;
     for (int i = 0; i < GetCommandCount(); ++i) {
@@ -73,8 +67,7 @@ bool ScriptSectionCommands::Write(const char* file)
     return ok;
 }
 
-bool ScriptSectionCommands::GetCommand(ScriptKeyBase& out, int i) const
-{
+bool ScriptSectionCommands::GetCommand(ScriptKeyBase& out, int i) const {
     if (!Valid(i)) {
         out.Clear();
         return false;
@@ -83,33 +76,26 @@ bool ScriptSectionCommands::GetCommand(ScriptKeyBase& out, int i) const
     return true;
 }
 
-int ScriptSectionCommands::GetCommandId(int i) const
-{
+int ScriptSectionCommands::GetCommandId(int i) const {
     if (!Valid(i)) return -1;
     return LookupCommandId(m_commands[static_cast<std::size_t>(i)].GetHead().c_str());
 }
 
-int ScriptSectionCommands::GetCommandParamCount(int i) const
-{
+int ScriptSectionCommands::GetCommandParamCount(int i) const {
     if (!Valid(i)) return -1;
     return m_commands[static_cast<std::size_t>(i)].GetParamCount();
 }
 
-bool ScriptSectionCommands::GetCommandFirstParam(std::string& out, int i) const
-{
-    return GetCommandParam(out, i, 0);
-}
+bool ScriptSectionCommands::GetCommandFirstParam(std::string& out, int i) const { return GetCommandParam(out, i, 0); }
 
-bool ScriptSectionCommands::GetCommandParam(std::string& out, int i, int j) const
-{
+bool ScriptSectionCommands::GetCommandParam(std::string& out, int i, int j) const {
     out.clear();
     if (!Valid(i)) return false;
     out = m_commands[static_cast<std::size_t>(i)].GetParam(j);
     return true;
 }
 
-bool ScriptSectionCommands::GetCommandParamByName(std::string& out, const char* name, int i) const
-{
+bool ScriptSectionCommands::GetCommandParamByName(std::string& out, const char* name, int i) const {
     out.clear();
     if (!Valid(i) || !name) return false;
     const ScriptKeyBase& command = m_commands[static_cast<std::size_t>(i)];
@@ -121,57 +107,49 @@ bool ScriptSectionCommands::GetCommandParamByName(std::string& out, const char* 
     return true;
 }
 
-std::string ScriptSectionCommands::GetCommandText(int i) const
-{
+std::string ScriptSectionCommands::GetCommandText(int i) const {
     if (!Valid(i)) return "";
     return ScriptKeyBase::Trim(m_commands[static_cast<std::size_t>(i)].ComposeValue());
 }
 
-ScriptKeyBase ScriptSectionCommands::MakeCommand(const char* text)
-{
+ScriptKeyBase ScriptSectionCommands::MakeCommand(const char* text) {
     ScriptKeyBase command;
     command.SetHead(text);
     return command;
 }
 
-bool ScriptSectionCommands::AddCommand(const char* text)
-{
+bool ScriptSectionCommands::AddCommand(const char* text) {
     if (!text) return false;
     m_commands.push_back(MakeCommand(text));
     return true;
 }
 
-bool ScriptSectionCommands::AddCommandById(int id)
-{
+bool ScriptSectionCommands::AddCommandById(int id) {
     std::string name = ExpeCommands::GetCommandName(id);
     return AddCommand(name.c_str());
 }
 
-bool ScriptSectionCommands::SetCommand(int i, const char* text)
-{
+bool ScriptSectionCommands::SetCommand(int i, const char* text) {
     if (!text || i < 0) return false;
     if (i >= GetCommandCount()) m_commands.resize(static_cast<std::size_t>(i) + 1);
     m_commands[static_cast<std::size_t>(i)] = MakeCommand(text);
     return true;
 }
 
-bool ScriptSectionCommands::InsertCommand(int i, const char* text)
-{
+bool ScriptSectionCommands::InsertCommand(int i, const char* text) {
     if (!text || i < 0) return false;
     if (i > GetCommandCount()) m_commands.resize(static_cast<std::size_t>(i));
     m_commands.insert(m_commands.begin() + i, MakeCommand(text));
     return true;
 }
 
-bool ScriptSectionCommands::RemoveCommand(int i)
-{
+bool ScriptSectionCommands::RemoveCommand(int i) {
     if (!Valid(i)) return false;
     m_commands.erase(m_commands.begin() + i);
     return true;
 }
 
-bool ScriptSectionCommands::SetCommandParam(int i, int j, const char* text)
-{
+bool ScriptSectionCommands::SetCommandParam(int i, int j, const char* text) {
     if (!Valid(i) || j < 0) return false;
     m_commands[static_cast<std::size_t>(i)].SetParam(j, text);
     return true;

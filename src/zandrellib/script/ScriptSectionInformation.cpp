@@ -1,14 +1,12 @@
 #include "ScriptSectionInformation.h"
 
-ScriptSectionInformation::ScriptSectionInformation()
-{
+ScriptSectionInformation::ScriptSectionInformation() {
     SetName("INFORMATION");
     for (ScriptKeyBase* key : {&m_author, &m_date, &m_purpose, &m_version, &m_ownTitle, &m_ownRem})
         key->SetMandatoryLevel(KEY_OPTIONAL);
 }
 
-int ScriptSectionInformation::Read(const char* file)
-{
+int ScriptSectionInformation::Read(const char* file) {
     if (ScriptSectionBase::Read(file) < 0) return 0;
     struct Line {
         ScriptKeyBase* key;
@@ -16,7 +14,7 @@ int ScriptSectionInformation::Read(const char* file)
         const char* label;
     };
     const Line lines[] = {
-        {&m_author, "AUTHOR", "IDS_AUTHOR"},   {&m_date, "DATE", "IDS_DATE"},
+        {&m_author, "AUTHOR", "IDS_AUTHOR"},    {&m_date, "DATE", "IDS_DATE"},
         {&m_purpose, "PURPOSE", "IDS_PURPOSE"}, {&m_version, "VERSION", "IDS_VERSION"},
         {&m_ownTitle, "TITLE", "IDS_TITLE"},    {&m_ownRem, "REM", "IDS_REM"},
     };
@@ -28,8 +26,7 @@ int ScriptSectionInformation::Read(const char* file)
     return 1;
 }
 
-bool ScriptSectionInformation::Write(const char* file)
-{
+bool ScriptSectionInformation::Write(const char* file) {
     if (!ScriptSectionBase::Write(file)) return false;
     const char* section = m_name.c_str();
     bool ok = m_date.Write(file, section, "DATE", 0);
@@ -41,21 +38,17 @@ bool ScriptSectionInformation::Write(const char* file)
     return ok;
 }
 
-void ScriptSectionInformation::Reset()
-{
+void ScriptSectionInformation::Reset() {
     ScriptSectionBase::Reset();
-    for (ScriptKeyBase* key : {&m_author, &m_date, &m_purpose, &m_version, &m_ownTitle, &m_ownRem})
-        key->Clear();
+    for (ScriptKeyBase* key : {&m_author, &m_date, &m_purpose, &m_version, &m_ownTitle, &m_ownRem}) key->Clear();
 }
 
-void ScriptSectionInformation::SetTitle(const char* text)
-{
+void ScriptSectionInformation::SetTitle(const char* text) {
     m_ownTitle.SetHead(text);
     m_title = m_ownTitle;
 }
 
-void ScriptSectionInformation::SetRem(const char* text)
-{
+void ScriptSectionInformation::SetRem(const char* text) {
     m_ownRem.SetHead(text);
     m_rem = m_ownRem;
 }

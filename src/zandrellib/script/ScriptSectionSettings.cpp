@@ -11,12 +11,22 @@ namespace {
 
 // Keys that Write rewrites from the model; every other line of a group the
 // editor read is carried over as it was.
-bool IsWrittenKey(const std::string& name)
-{
-    static const char* const written[] = {"TITLE", "REM", "INSTRUCTION_FORMAT", "TEXT_FORMAT", "IMAGE_FORMAT",
-                                          "FINAL_MESSAGE_FORMAT", "TRAINING_ORDER", "TRIAL_ORDER", "INPUT",
-                                          "CORRECT", "RESPONSE_FORMAT", "SOUND_FEEDBACK", "DISPLAY_FEEDBACK",
-                                          "TEXT_FEEDBACK", "PAUSE"};
+bool IsWrittenKey(const std::string& name) {
+    static const char* const written[] = {"TITLE",
+                                          "REM",
+                                          "INSTRUCTION_FORMAT",
+                                          "TEXT_FORMAT",
+                                          "IMAGE_FORMAT",
+                                          "FINAL_MESSAGE_FORMAT",
+                                          "TRAINING_ORDER",
+                                          "TRIAL_ORDER",
+                                          "INPUT",
+                                          "CORRECT",
+                                          "RESPONSE_FORMAT",
+                                          "SOUND_FEEDBACK",
+                                          "DISPLAY_FEEDBACK",
+                                          "TEXT_FEEDBACK",
+                                          "PAUSE"};
     for (const char* key : written)
         if (platform::EqualsNoCase(name, key)) return true;
     return false;
@@ -24,8 +34,7 @@ bool IsWrittenKey(const std::string& name)
 
 }  // namespace
 
-ScriptSectionSettings::ScriptSectionSettings()
-{
+ScriptSectionSettings::ScriptSectionSettings() {
     Reset();
     m_instructionFormat.SetKind(DISPLAY_INSTRUCTION);
     m_finalMessageFormat.SetKind(DISPLAY_FINAL_MESSAGE);
@@ -36,13 +45,11 @@ ScriptSectionSettings::ScriptSectionSettings()
     m_textFeedback.SetKind(FEEDBACK_TEXT);
 }
 
-ScriptSectionSettings::ScriptSectionSettings(const ScriptSectionSettings& other) : ScriptSectionBase(other)
-{
+ScriptSectionSettings::ScriptSectionSettings(const ScriptSectionSettings& other) : ScriptSectionBase(other) {
     *this = other;
 }
 
-ScriptSectionSettings& ScriptSectionSettings::operator=(const ScriptSectionSettings& other)
-{
+ScriptSectionSettings& ScriptSectionSettings::operator=(const ScriptSectionSettings& other) {
     if (this == &other) return *this;
     ScriptSectionBase::operator=(other);
     m_instructionFormat = other.m_instructionFormat;
@@ -72,16 +79,14 @@ ScriptSectionSettings& ScriptSectionSettings::operator=(const ScriptSectionSetti
 
 ScriptSectionSettings::~ScriptSectionSettings() = default;
 
-void ScriptSectionSettings::SetGroupNumber(int n)
-{
+void ScriptSectionSettings::SetGroupNumber(int n) {
     if (n <= 0)
         SetName("SETTINGS_COMMON");
     else
         SetName(platform::FormatC("%s%d", "SETTINGS_GROUP", n).c_str());
 }
 
-void ScriptSectionSettings::Reset()
-{
+void ScriptSectionSettings::Reset() {
     ScriptSectionBase::Reset();
     m_instructionFormat.Clear();
     m_finalMessageFormat.Clear();
@@ -104,13 +109,11 @@ void ScriptSectionSettings::Reset()
     m_refusedLines.clear();
 }
 
-int ScriptSectionSettings::HasKey(const char* file, const char* key) const
-{
+int ScriptSectionSettings::HasKey(const char* file, const char* key) const {
     return ScriptKeyBase::KeyExists(file, m_name.c_str(), key);
 }
 
-void ScriptSectionSettings::ReadResponseItems(const char* file, int& result, bool* anyRead)
-{
+void ScriptSectionSettings::ReadResponseItems(const char* file, int& result, bool* anyRead) {
     Log("%s", Text("IDS_RESPONSE_ITEM").c_str());
     bool found = false;
     for (int n = 1;; ++n) {
@@ -125,7 +128,8 @@ void ScriptSectionSettings::ReadResponseItems(const char* file, int& result, boo
         found = true;
         ScriptKeyResponseItem item(n);
         if (item.ReadKey(file, section, n)) {
-            if (m_responseItems.size() <= static_cast<std::size_t>(n)) m_responseItems.resize(static_cast<std::size_t>(n) + 1);
+            if (m_responseItems.size() <= static_cast<std::size_t>(n))
+                m_responseItems.resize(static_cast<std::size_t>(n) + 1);
             m_responseItems[static_cast<std::size_t>(n)] = item;
         } else {
             result = 0;
@@ -139,8 +143,7 @@ void ScriptSectionSettings::ReadResponseItems(const char* file, int& result, boo
     }
 }
 
-int ScriptSectionSettings::ReadGroupChecked(const char* file, int trialCount)
-{
+int ScriptSectionSettings::ReadGroupChecked(const char* file, int trialCount) {
     int result = 1;
     Reset();
     if (ScriptSectionBase::Read(file) < 0) return 0;
@@ -181,7 +184,8 @@ int ScriptSectionSettings::ReadGroupChecked(const char* file, int trialCount)
 
     auto order = [&](ScriptKeyTrialOrder& key, const char* name, const char* phase) {
         Log("%s :", Text(phase).c_str());
-        int r = f1(key, [&](const char* section, int level) { return key.Read(file, section, name, level, trialCount); });
+        int r =
+            f1(key, [&](const char* section, int level) { return key.Read(file, section, name, level, trialCount); });
         if (r == 0 && !key.IsRequired() && key.IsOptional()) Log("\t%s", Text("IDS_OPTION_MISSING").c_str());
     };
     order(m_trainingOrder, "TRAINING_ORDER", "IDS_TRAINING_PHASE");
@@ -264,12 +268,12 @@ int ScriptSectionSettings::ReadGroupChecked(const char* file, int trialCount)
         }
     }
 
-    f1(m_responseStatus, [&](const char* section, int level) { return m_responseStatus.ReadKey(file, section, level); });
+    f1(m_responseStatus,
+       [&](const char* section, int level) { return m_responseStatus.ReadKey(file, section, level); });
     return result;
 }
 
-int ScriptSectionSettings::ReadGroup(const char* file, int trialCount, int groupIndex)
-{
+int ScriptSectionSettings::ReadGroup(const char* file, int trialCount, int groupIndex) {
     (void)groupIndex;
     Reset();
     // A head without keys is a group with nothing usable, not the end of the
@@ -321,8 +325,7 @@ int ScriptSectionSettings::ReadGroup(const char* file, int trialCount, int group
     return anyRead ? 1 : -1;
 }
 
-void ScriptSectionSettings::KeepUnwrittenLines(const char* file)
-{
+void ScriptSectionSettings::KeepUnwrittenLines(const char* file) {
     m_keptLines.clear();
     for (const std::string& key : platform::IniFile::GetKeyNames(file, m_name.c_str())) {
         if (IsWrittenKey(key)) continue;
@@ -332,8 +335,7 @@ void ScriptSectionSettings::KeepUnwrittenLines(const char* file)
     }
 }
 
-bool ScriptSectionSettings::Write(const char* file)
-{
+bool ScriptSectionSettings::Write(const char* file) {
     m_writeFailed = false;
     if (!ScriptSectionBase::Write(file)) {
         m_writeFailed = true;
@@ -382,38 +384,25 @@ bool ScriptSectionSettings::Write(const char* file)
     return all;
 }
 
-int ScriptSectionSettings::GetPause() const
-{
+int ScriptSectionSettings::GetPause() const {
     if (m_pause.GetParamCount() > 0) return platform::AtoI(m_pause.GetParam(0).c_str());
     const std::string head = m_pause.GetHead();
     if (!head.empty()) return platform::AtoI(head.c_str());
     return 0;
 }
 
-void ScriptSectionSettings::SetPause(int ms)
-{
-    m_pause.SetValue(platform::FormatInt(ms).c_str());
-}
+void ScriptSectionSettings::SetPause(int ms) { m_pause.SetValue(platform::FormatInt(ms).c_str()); }
 
-void ScriptSectionSettings::SetResponseFormat(const char* text)
-{
-    m_responseFormat.SetValue(text ? text : "");
-}
+void ScriptSectionSettings::SetResponseFormat(const char* text) { m_responseFormat.SetValue(text ? text : ""); }
 
-void ScriptSectionSettings::SetResponseFormatFields(const std::vector<std::string>& fields)
-{
+void ScriptSectionSettings::SetResponseFormatFields(const std::vector<std::string>& fields) {
     m_responseFormat.Clear();
-    for (std::size_t i = 0; i < fields.size(); ++i)
-        m_responseFormat.SetParam(static_cast<int>(i), fields[i].c_str());
+    for (std::size_t i = 0; i < fields.size(); ++i) m_responseFormat.SetParam(static_cast<int>(i), fields[i].c_str());
 }
 
-void ScriptSectionSettings::SetCorrect(const char* text)
-{
-    m_correct.SetParam(0, text ? text : "");
-}
+void ScriptSectionSettings::SetCorrect(const char* text) { m_correct.SetParam(0, text ? text : ""); }
 
-int ScriptSectionSettings::GetInstructionFormatSource() const
-{
+int ScriptSectionSettings::GetInstructionFormatSource() const {
     int source = 0;
     m_instructionFormat.GetSource(source);
     return source;
@@ -424,8 +413,7 @@ namespace {
 // The text formats share every field; only instructions and the final message
 // name a file of their own.
 void SetTextFields(ScriptKeyDisplayFmt& k, int position, COLORREF bkColor, COLORREF txtColor, const char* font,
-                   int size, int source)
-{
+                   int size, int source) {
     k.SetPosition(position);
     k.SetBkColor(bkColor);
     k.SetTxtColor(txtColor);
@@ -437,28 +425,24 @@ void SetTextFields(ScriptKeyDisplayFmt& k, int position, COLORREF bkColor, COLOR
 
 }  // namespace
 
-void ScriptSectionSettings::SetInstructionFormat(const char* file, int position, COLORREF bkColor,
-                                                 COLORREF txtColor, const char* font, int size, int source)
-{
+void ScriptSectionSettings::SetInstructionFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor,
+                                                 const char* font, int size, int source) {
     m_instructionFormat.SetFile(file);
     SetTextFields(m_instructionFormat, position, bkColor, txtColor, font, size, source);
 }
 
-void ScriptSectionSettings::SetFinalMessageFormat(const char* file, int position, COLORREF bkColor,
-                                                  COLORREF txtColor, const char* font, int size, int source)
-{
+void ScriptSectionSettings::SetFinalMessageFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor,
+                                                  const char* font, int size, int source) {
     m_finalMessageFormat.SetFile(file);
     SetTextFields(m_finalMessageFormat, position, bkColor, txtColor, font, size, source);
 }
 
-void ScriptSectionSettings::SetTextFormat(int position, COLORREF bkColor, COLORREF txtColor, const char* font,
-                                          int size, int source)
-{
+void ScriptSectionSettings::SetTextFormat(int position, COLORREF bkColor, COLORREF txtColor, const char* font, int size,
+                                          int source) {
     SetTextFields(m_textFormat, position, bkColor, txtColor, font, size, source);
 }
 
-void ScriptSectionSettings::SetImageFormat(int position, COLORREF bkColor, int source)
-{
+void ScriptSectionSettings::SetImageFormat(int position, COLORREF bkColor, int source) {
     ScriptKeyDisplayFmt& k = m_imageFormat;
     k.SetPosition(position);
     k.SetBkColor(bkColor);
@@ -466,38 +450,32 @@ void ScriptSectionSettings::SetImageFormat(int position, COLORREF bkColor, int s
     k.ComposeParams();
 }
 
-ScriptKeyResponseItem ScriptSectionSettings::GetResponseItem(int i) const
-{
+ScriptKeyResponseItem ScriptSectionSettings::GetResponseItem(int i) const {
     if (i < 0 || i >= GetResponseItemCount()) return ScriptKeyResponseItem();
     return m_responseItems[static_cast<std::size_t>(i)];
 }
 
-int ScriptSectionSettings::GetResponseItemNumber(int i) const
-{
+int ScriptSectionSettings::GetResponseItemNumber(int i) const {
     if (i < 0 || i >= GetResponseItemCount()) return 0;
     return m_responseItems[static_cast<std::size_t>(i)].GetNumber();
 }
 
-std::string ScriptSectionSettings::GetResponseItemLabel(int i) const
-{
+std::string ScriptSectionSettings::GetResponseItemLabel(int i) const {
     if (i < 0 || i >= GetResponseItemCount()) return "";
     return m_responseItems[static_cast<std::size_t>(i)].GetItem();
 }
 
-int ScriptSectionSettings::GetResponseItemValueCount(int i) const
-{
+int ScriptSectionSettings::GetResponseItemValueCount(int i) const {
     if (i < 0 || i >= GetResponseItemCount()) return 0;
     return m_responseItems[static_cast<std::size_t>(i)].GetValueCount();
 }
 
-std::string ScriptSectionSettings::GetResponseItemValue(int i, int j) const
-{
+std::string ScriptSectionSettings::GetResponseItemValue(int i, int j) const {
     if (i < 0 || i >= GetResponseItemCount()) return "";
     return m_responseItems[static_cast<std::size_t>(i)].GetValueAt(j);
 }
 
-std::string ScriptSectionSettings::GetResponseItemCorrect(int i) const
-{
+std::string ScriptSectionSettings::GetResponseItemCorrect(int i) const {
     if (i < 0 || i >= GetResponseItemCount()) return "";
     return m_responseItems[static_cast<std::size_t>(i)].GetCorrect();
 }

@@ -39,7 +39,10 @@ public:
     // key reported success; a key with nothing to write (an empty order, an
     // INPUT without keys) reports failure without touching the file.
     bool Write(const char* file) override;
-    bool WriteGroup(const char* file, int ignored) { (void)ignored; return Write(file); }
+    bool WriteGroup(const char* file, int ignored) {
+        (void)ignored;
+        return Write(file);
+    }
     // True when the last Write had a write refused by the file (as opposed to
     // keys that had nothing to write).
     bool LastWriteFailed() const { return m_writeFailed; }
@@ -113,12 +116,11 @@ public:
     const ScriptKeyDisplayFmt* GetTextFormatKey() const { return &m_textFormat; }
     const ScriptKeyDisplayFmt* GetImageFormatKey() const { return &m_imageFormat; }
     int GetInstructionFormatSource() const;
-    void SetInstructionFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor,
-                              const char* font, int size, int source);
-    void SetFinalMessageFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor,
-                               const char* font, int size, int source);
-    void SetTextFormat(int position, COLORREF bkColor, COLORREF txtColor, const char* font, int size,
-                       int source);
+    void SetInstructionFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor, const char* font,
+                              int size, int source);
+    void SetFinalMessageFormat(const char* file, int position, COLORREF bkColor, COLORREF txtColor, const char* font,
+                               int size, int source);
+    void SetTextFormat(int position, COLORREF bkColor, COLORREF txtColor, const char* font, int size, int source);
     void SetImageFormat(int position, COLORREF bkColor, int source);
 
     // Response-status marks.

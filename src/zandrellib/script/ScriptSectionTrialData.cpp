@@ -6,15 +6,13 @@
 
 namespace {
 
-std::string RowKeyName(int number)
-{
+std::string RowKeyName(int number) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%s%d", "TRIAL", number);
     return buffer;
 }
 
-std::string Upper(std::string text)
-{
+std::string Upper(std::string text) {
     for (char& c : text)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return text;
@@ -22,31 +20,27 @@ std::string Upper(std::string text)
 
 }  // namespace
 
-ScriptSectionTrialData::ScriptSectionTrialData()
-{
+ScriptSectionTrialData::ScriptSectionTrialData() {
     SetName("TRIAL_DATA");
     m_fields.SetMandatoryLevel(KEY_OPTIONAL);
     m_fields.SetKeepEmptyParams(true);
 }
 
-ScriptKeyBase ScriptSectionTrialData::NewRow() const
-{
+ScriptKeyBase ScriptSectionTrialData::NewRow() const {
     ScriptKeyBase row;
     row.SetMandatoryLevel(KEY_REQUIRED);
     row.SetKeepEmptyParams(true);
     return row;
 }
 
-void ScriptSectionTrialData::Reset()
-{
+void ScriptSectionTrialData::Reset() {
     ScriptSectionBase::Reset();
     m_fields.Clear();
     m_rows.clear();
     m_columnCount = 0;
 }
 
-int ScriptSectionTrialData::Read(const char* file)
-{
+int ScriptSectionTrialData::Read(const char* file) {
     Reset();
     if (ScriptSectionBase::Read(file) < 0) return 0;
     const char* section = m_name.c_str();
@@ -93,8 +87,8 @@ int ScriptSectionTrialData::Read(const char* file)
             m_columnCount = cells;
         } else if (cells != m_columnCount) {
             ok = false;
-            Log("!! [%s] %s%d : %s (%d / %d %s) !!", section, "TRIAL", l + 1,
-                Text("IDS_INCORRECT_NUM_PARAM").c_str(), cells, m_columnCount, Text("IDS_FIELDS").c_str());
+            Log("!! [%s] %s%d : %s (%d / %d %s) !!", section, "TRIAL", l + 1, Text("IDS_INCORRECT_NUM_PARAM").c_str(),
+                cells, m_columnCount, Text("IDS_FIELDS").c_str());
         }
     }
     // Rows without any cell before the first row that has cells were not
@@ -105,8 +99,8 @@ int ScriptSectionTrialData::Read(const char* file)
             if (row.GetParamCount() != 0) break;
             if (row.GetRawValue().empty()) continue;  // missing row, already logged
             ok = false;
-            Log("!! [%s] %s%d : %s (%d / %d %s) !!", section, "TRIAL", l + 1,
-                Text("IDS_INCORRECT_NUM_PARAM").c_str(), 0, m_columnCount, Text("IDS_FIELDS").c_str());
+            Log("!! [%s] %s%d : %s (%d / %d %s) !!", section, "TRIAL", l + 1, Text("IDS_INCORRECT_NUM_PARAM").c_str(),
+                0, m_columnCount, Text("IDS_FIELDS").c_str());
         }
     }
     if (m_columnCount == 0) {
@@ -119,8 +113,7 @@ int ScriptSectionTrialData::Read(const char* file)
     return ok ? 1 : 0;
 }
 
-bool ScriptSectionTrialData::Write(const char* file)
-{
+bool ScriptSectionTrialData::Write(const char* file) {
     if (!ScriptSectionBase::Write(file)) return false;
     const char* section = m_name.c_str();
     bool ok = m_rem.Write(file, section, "REM", 0);
@@ -134,14 +127,12 @@ std::string ScriptSectionTrialData::GetFieldName(int i) const { return m_fields.
 
 void ScriptSectionTrialData::SetFieldName(int i, const char* name) { m_fields.SetParam(i, name); }
 
-std::string ScriptSectionTrialData::GetCell(int column, int row) const
-{
+std::string ScriptSectionTrialData::GetCell(int column, int row) const {
     if (row < 0 || row >= GetRowCount()) return "";
     return m_rows[static_cast<std::size_t>(row)].GetParam(column);
 }
 
-void ScriptSectionTrialData::SetCell(int column, int row, const char* text)
-{
+void ScriptSectionTrialData::SetCell(int column, int row, const char* text) {
     if (column < 0 || row < 0) return;
     if (row >= GetRowCount()) m_rows.resize(static_cast<std::size_t>(row) + 1, NewRow());
     ScriptKeyBase& key = m_rows[static_cast<std::size_t>(row)];
@@ -149,13 +140,11 @@ void ScriptSectionTrialData::SetCell(int column, int row, const char* text)
     m_columnCount = key.GetParamCount();
 }
 
-int ScriptSectionTrialData::HasKey(const char* file, const char* key) const
-{
+int ScriptSectionTrialData::HasKey(const char* file, const char* key) const {
     return ScriptKeyBase::KeyExists(file, m_name.c_str(), key);
 }
 
-bool ScriptSectionTrialData::ResolveFieldRef(std::string& text, int row)
-{
+bool ScriptSectionTrialData::ResolveFieldRef(std::string& text, int row) {
     if (text.find('#') == std::string::npos) return true;
     if (row < 0 || row >= GetRowCount()) return false;
     std::string ref;

@@ -1,25 +1,17 @@
 #include "ScriptZandrel.h"
 
-ScriptZandrel::ScriptZandrel()
-{
-    ScriptZandrel::Reset();
-}
+ScriptZandrel::ScriptZandrel() { ScriptZandrel::Reset(); }
 
-ScriptZandrel::~ScriptZandrel()
-{
-    ScriptZandrel::ClearSections();
-}
+ScriptZandrel::~ScriptZandrel() { ScriptZandrel::ClearSections(); }
 
-void ScriptZandrel::Reset()
-{
+void ScriptZandrel::Reset() {
     ScriptBase::Reset();
     m_events.SetName("TRIAL_EVENTS");
     SetKeyLevels(m_settings);
     m_settings.EnableResponseItems(4);
 }
 
-void ScriptZandrel::SetKeyLevels(ScriptSectionSettings& s)
-{
+void ScriptZandrel::SetKeyLevels(ScriptSectionSettings& s) {
     s.SetTrialOrderLevel(KEY_REQUIRED);
     s.SetTrainingOrderLevel(KEY_OPTIONAL);
     s.SetInstructionFormatLevel(KEY_OPTIONAL);
@@ -38,23 +30,13 @@ void ScriptZandrel::SetKeyLevels(ScriptSectionSettings& s)
     s.SetBreakInfoLevel(KEY_OPTIONAL);
 }
 
-bool ScriptZandrel::Load(bool allGroups)
-{
-    return ScriptBase::Load(allGroups);
-}
+bool ScriptZandrel::Load(bool allGroups) { return ScriptBase::Load(allGroups); }
 
-bool ScriptZandrel::Save(const char* path, int mode)
-{
-    return ScriptBase::Save(path, mode);
-}
+bool ScriptZandrel::Save(const char* path, int mode) { return ScriptBase::Save(path, mode); }
 
-void ScriptZandrel::ClearSections()
-{
-    ScriptBase::ClearSections();
-}
+void ScriptZandrel::ClearSections() { ScriptBase::ClearSections(); }
 
-std::string ScriptZandrel::GetCorrectResponse(int trial, int item)
-{
+std::string ScriptZandrel::GetCorrectResponse(int trial, int item) {
     (void)item;
     std::string text = m_settings.GetCorrect();
     std::string resolved = text;

@@ -7,10 +7,18 @@ RunnerDispatcher::RunnerDispatcher(ProgressHandler onProgress, CommandHandler on
 
 void RunnerDispatcher::PostProgress(int first, int second) {
     QMetaObject::invokeMethod(
-        this, [this, first, second] { if (m_onProgress) m_onProgress(first, second); }, Qt::QueuedConnection);
+        this,
+        [this, first, second] {
+            if (m_onProgress) m_onProgress(first, second);
+        },
+        Qt::QueuedConnection);
 }
 
 void RunnerDispatcher::PostCommand(int command) {
     QMetaObject::invokeMethod(
-        this, [this, command] { if (m_onCommand) m_onCommand(command); }, Qt::QueuedConnection);
+        this,
+        [this, command] {
+            if (m_onCommand) m_onCommand(command);
+        },
+        Qt::QueuedConnection);
 }

@@ -46,10 +46,10 @@ public:
         m_engine.Init(scriptPath.c_str(), logHeader);
     }
     void SetMainWindow(RunnerWindow* window) override {
-        if constexpr (requires(Engine& e) { e.SetMainWindow(window); }) m_engine.SetMainWindow(window);
+        if constexpr (requires(Engine & e) { e.SetMainWindow(window); }) m_engine.SetMainWindow(window);
     }
     void SetStopEvent(platform::ManualResetEvent* stopEvent) override {
-        if constexpr (requires(Engine& e) { e.SetStopEvent(stopEvent); }) m_engine.SetStopEvent(stopEvent);
+        if constexpr (requires(Engine & e) { e.SetStopEvent(stopEvent); }) m_engine.SetStopEvent(stopEvent);
     }
     int RunSimulation() override { return m_engine.RunSimulation(); }
     int RunExperiment() override { return m_engine.RunExperiment(); }

@@ -99,7 +99,8 @@ SExpeApp::CommandLine SExpeApp::ReadArguments(const std::vector<std::string>& ar
 }
 
 std::string SExpeApp::Usage(const std::string& programName) {
-    return "Usage: " + programName + " [--] [SCRIPT]\n"
+    return "Usage: " + programName +
+           " [--] [SCRIPT]\n"
            "Verifies the experiment script SCRIPT, then runs it for the subject set in the\n"
            "suite's settings and appends one line per test trial to the response file.\n"
            "Without SCRIPT the runner shows its strip and runs nothing.\n"
@@ -113,9 +114,7 @@ std::string SExpeApp::Usage(const std::string& programName) {
            "2 for a wrong command line.\n";
 }
 
-std::string SExpeApp::GetWindowClassName() const {
-    return m_instance ? m_instance->GetName() : std::string();
-}
+std::string SExpeApp::GetWindowClassName() const { return m_instance ? m_instance->GetName() : std::string(); }
 
 bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
     // Another copy is asked to come forward before anything of ours is made:
@@ -154,18 +153,25 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
 
     m_log.Create(m_identity.logName.c_str(), true);
 
-    m_dispatcher = std::make_unique<RunnerDispatcher>(
-        [this](int first, int second) { OnExpeProgress(first, second); },
-        [this](int command) { if (m_doc) m_doc->OnCommand(command); });
+    m_dispatcher = std::make_unique<RunnerDispatcher>([this](int first, int second) { OnExpeProgress(first, second); },
+                                                      [this](int command) {
+                                                          if (m_doc) m_doc->OnCommand(command);
+                                                      });
     m_frame = std::make_unique<SExpeMainFrm>(QString::fromStdString(m_identity.title));
     m_frame->SetAboutHandler([this] { OnAppAbout(); });
     m_frame->SetHelpHandler([this] { OnHelp(); });
     m_doc = std::make_unique<SExpeDoc>(m_factory, m_dispatcher.get());
     m_doc->SetTitle(m_identity.title);
     m_doc->SetExperimentProc(m_experimentProc);
-    m_frame->SetCloseHandler([this] { if (m_doc) m_doc->OnCloseDocument(); });
-    connect(m_doc.get(), &SExpeDoc::closeRequested, this, [this] { if (m_frame) m_frame->close(); });
-    connect(m_doc.get(), &SExpeDoc::closing, this, [this] { if (m_prompt) m_prompt->AnswerAllPending(); });
+    m_frame->SetCloseHandler([this] {
+        if (m_doc) m_doc->OnCloseDocument();
+    });
+    connect(m_doc.get(), &SExpeDoc::closeRequested, this, [this] {
+        if (m_frame) m_frame->close();
+    });
+    connect(m_doc.get(), &SExpeDoc::closing, this, [this] {
+        if (m_prompt) m_prompt->AnswerAllPending();
+    });
     connect(m_doc.get(), &SExpeDoc::closed, this, &SExpeApp::OnDocumentClosed);
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 
@@ -196,7 +202,12 @@ bool SExpeApp::eventFilter(QObject* watched, QEvent* event) {
         m_doc->SignalStopVerif();
         m_doc->SignalStopRegular();
         if (m_withoutScript && m_frame && !m_doc->IsClosing())
-            QMetaObject::invokeMethod(m_frame.get(), [this] { if (m_frame) m_frame->close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_frame.get(),
+                [this] {
+                    if (m_frame) m_frame->close();
+                },
+                Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
 }
@@ -236,21 +247,21 @@ int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFact
     // The options are answered before any window or device is needed.
     const SExpeApp::CommandLine line = SExpeApp::ReadCommandLine(args);
     switch (line.action) {
-    case SExpeApp::CommandLine::Action::Help:
-        std::fputs(SExpeApp::Usage(identity.programName).c_str(), stdout);
-        return 0;
-    case SExpeApp::CommandLine::Action::Version: {
-        SystemAppVersion version;
-        std::string number = version.IsValid() ? version.GetProductVersion(4) : std::string();
-        std::printf("%s%s%s\n", identity.title.c_str(), number.empty() ? "" : " ", number.c_str());
-        return 0;
-    }
-    case SExpeApp::CommandLine::Action::Refused:
-        std::fprintf(stderr, "%s: %s\n%s", identity.programName.c_str(), line.error.c_str(),
-                     SExpeApp::Usage(identity.programName).c_str());
-        return 2;
-    case SExpeApp::CommandLine::Action::Run:
-        break;
+        case SExpeApp::CommandLine::Action::Help:
+            std::fputs(SExpeApp::Usage(identity.programName).c_str(), stdout);
+            return 0;
+        case SExpeApp::CommandLine::Action::Version: {
+            SystemAppVersion version;
+            std::string number = version.IsValid() ? version.GetProductVersion(4) : std::string();
+            std::printf("%s%s%s\n", identity.title.c_str(), number.empty() ? "" : " ", number.c_str());
+            return 0;
+        }
+        case SExpeApp::CommandLine::Action::Refused:
+            std::fprintf(stderr, "%s: %s\n%s", identity.programName.c_str(), line.error.c_str(),
+                         SExpeApp::Usage(identity.programName).c_str());
+            return 2;
+        case SExpeApp::CommandLine::Action::Run:
+            break;
     }
     if (!HasDisplay()) {
         std::fprintf(stderr,

@@ -115,5 +115,4 @@ private:
 // runs until the strip closes. Returns the process exit code.
 int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory);
 // The same for a runner with its own experiment-thread procedure.
-int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory,
-               ExperimentProc experiment);
+int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory, ExperimentProc experiment);

@@ -104,14 +104,21 @@ void SExpeDoc::SignalStopRegular() { m_stopRegular.Set(); }
 
 void SExpeDoc::OnCommand(int command) {
     switch (command) {
-    case ID_VERIFICATION_DONE: OnVerificationDone(); break;
-    case ID_VERIFICATION_FAILED: OnVerificationFailed(); break;
-    case ID_EXPERIMENT_ABORTED: OnExperimentAborted(); break;
-    case ID_EXPERIMENT_DONE:
-        m_runCompleted = true;
-        OnExperimentDone();
-        break;
-    default: break;
+        case ID_VERIFICATION_DONE:
+            OnVerificationDone();
+            break;
+        case ID_VERIFICATION_FAILED:
+            OnVerificationFailed();
+            break;
+        case ID_EXPERIMENT_ABORTED:
+            OnExperimentAborted();
+            break;
+        case ID_EXPERIMENT_DONE:
+            m_runCompleted = true;
+            OnExperimentDone();
+            break;
+        default:
+            break;
     }
 }
 
@@ -138,12 +145,11 @@ void SExpeDoc::OnExperimentAborted() {
     StopThreads([this] { QTimer::singleShot(CLOSE_DELAY_MS, this, &SExpeDoc::PostCloseRequest); });
 }
 
-void SExpeDoc::OnExperimentDone() {
-    QTimer::singleShot(CLOSE_DELAY_MS, this, &SExpeDoc::PostCloseRequest);
-}
+void SExpeDoc::OnExperimentDone() { QTimer::singleShot(CLOSE_DELAY_MS, this, &SExpeDoc::PostCloseRequest); }
 
 void SExpeDoc::PostCloseRequest() {
-    QMetaObject::invokeMethod(this, [this] { emit closeRequested(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit closeRequested(); }, Qt::QueuedConnection);
 }
 
 void SExpeDoc::OnCloseDocument() {

@@ -12,14 +12,15 @@
 #include "SExpeView.h"
 
 SExpeMainFrm::SExpeMainFrm(const QString& title, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_view(new SExpeView(this)) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_view(new SExpeView(this)) {
     setWindowTitle(title);
     auto* about = new QToolButton(this);
     about->setText(QStringLiteral("?"));
     about->setToolTip(title);
     about->setFocusPolicy(Qt::NoFocus);
-    connect(about, &QToolButton::clicked, this, [this] { if (m_onAbout) m_onAbout(); });
+    connect(about, &QToolButton::clicked, this, [this] {
+        if (m_onAbout) m_onAbout();
+    });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 4, 0);
     layout->addWidget(m_view, 1);
@@ -59,7 +60,9 @@ void SExpeMainFrm::closeEvent(QCloseEvent* event) {
 
 void SExpeMainFrm::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(windowTitle() + QStringLiteral("..."), this, [this] { if (m_onAbout) m_onAbout(); });
+    menu.addAction(windowTitle() + QStringLiteral("..."), this, [this] {
+        if (m_onAbout) m_onAbout();
+    });
     menu.exec(event->globalPos());
 }
 

@@ -29,9 +29,7 @@ SExpeView::SExpeView(QWidget* parent)
     SetStatusText(m_strings->GetString("IDS_PRESS_ESC_TO_CANCEL").c_str());
 }
 
-void SExpeView::SetProgressRange(int count) {
-    m_progress->setRange(0, std::max(count, 0));
-}
+void SExpeView::SetProgressRange(int count) { m_progress->setRange(0, std::max(count, 0)); }
 
 void SExpeView::SetProgressPos(int pos) {
     m_progress->setValue(std::clamp(pos, m_progress->minimum(), m_progress->maximum()));
@@ -44,18 +42,23 @@ void SExpeView::SetStatusText(const char* text) {
 void SExpeView::OnExpeProgress(int first, int second) {
     if (first == second) {
         switch (first) {
-        case PROGRESS_CHECKING_SCRIPT:
-            SetStatusText(m_strings->GetString("IDS_CHECKING_SCRIPT").c_str());
-            return;
-        case PROGRESS_SIMULATION: {
-            const std::string text =
-                m_strings->GetString("IDS_SIMULATION") + " : " + m_strings->GetString("IDS_PRESS_ESC_TO_CANCEL");
-            SetStatusText(text.c_str());
-            return;
-        }
-        case PROGRESS_SHOW_ESC: SetStatusText("[esc]"); return;
-        case PROGRESS_CLEAR_STATUS: SetStatusText(""); return;
-        default: break;
+            case PROGRESS_CHECKING_SCRIPT:
+                SetStatusText(m_strings->GetString("IDS_CHECKING_SCRIPT").c_str());
+                return;
+            case PROGRESS_SIMULATION: {
+                const std::string text =
+                    m_strings->GetString("IDS_SIMULATION") + " : " + m_strings->GetString("IDS_PRESS_ESC_TO_CANCEL");
+                SetStatusText(text.c_str());
+                return;
+            }
+            case PROGRESS_SHOW_ESC:
+                SetStatusText("[esc]");
+                return;
+            case PROGRESS_CLEAR_STATUS:
+                SetStatusText("");
+                return;
+            default:
+                break;
         }
     }
     if (first == 0) SetProgressRange(second);

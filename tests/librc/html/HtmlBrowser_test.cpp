@@ -108,7 +108,9 @@ protected:
     }
     void ClickAt(int y) { QTest::mouseClick(proxy(), Qt::LeftButton, Qt::NoModifier, QPoint(10, y)); }
     void ClickLink(int index) { ClickAt(30 * index + 10); }
-    bool WaitCommands(size_t count) { return uitest::WaitFor([&] { return m_commands.size() >= count; }); }
+    bool WaitCommands(size_t count) {
+        return uitest::WaitFor([&] { return m_commands.size() >= count; });
+    }
 
     QPointer<HtmlFrameWnd> m_frame;
     std::vector<HtmlCommand> m_commands;
@@ -232,14 +234,20 @@ TEST_F(PageWindow, NoPopUpAndNothingKept) {
 TEST_F(PageWindow, BodyIsReadAndWrittenAndItsTextNeverRunsAsScript) {
     bool done = false, ok = true;
     // No page yet: no body.
-    browser()->SetBodyHtml("<p>x</p>", true, [&](bool result) { ok = result; done = true; });
+    browser()->SetBodyHtml("<p>x</p>", true, [&](bool result) {
+        ok = result;
+        done = true;
+    });
     EXPECT_TRUE(done);
     EXPECT_FALSE(ok);
     Load(Env().pages + "page.htm");
 
     auto set = [&](const std::string& html, bool replace) {
         bool finished = false, result = false;
-        browser()->SetBodyHtml(html, replace, [&](bool r) { result = r; finished = true; });
+        browser()->SetBodyHtml(html, replace, [&](bool r) {
+            result = r;
+            finished = true;
+        });
         EXPECT_TRUE(uitest::WaitFor([&] { return finished; }));
         return result;
     };
@@ -279,7 +287,7 @@ TEST_F(PageWindow, ZoomStartsAtTheNormalSizeAndStaysInItsLevels) {
         int level;
     };
     // The first Ctrl + plus gives the next size up, not the smallest.
-    const Step steps[] = {{Qt::Key_Plus, 3}, {Qt::Key_Plus, 4}, {Qt::Key_Plus, 4}, {Qt::Key_Minus, 3},
+    const Step steps[] = {{Qt::Key_Plus, 3},  {Qt::Key_Plus, 4},  {Qt::Key_Plus, 4},  {Qt::Key_Minus, 3},
                           {Qt::Key_Minus, 2}, {Qt::Key_Minus, 1}, {Qt::Key_Minus, 0}, {Qt::Key_Minus, 0}};
     for (const Step& step : steps) {
         QTest::keyClick(proxy(), step.key, ctrlPad);
@@ -329,7 +337,10 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndABlankPageTakesItsPlace) {
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     ASSERT_TRUE(uitest::WaitFor([&] { return crashed; }));
     bool done = false, ok = false;
-    browser()->SetBodyHtml("<p>cancelled</p>", true, [&](bool r) { ok = r; done = true; });
+    browser()->SetBodyHtml("<p>cancelled</p>", true, [&](bool r) {
+        ok = r;
+        done = true;
+    });
     ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
     EXPECT_TRUE(ok);
     // The blank page is no page of the experiment's.

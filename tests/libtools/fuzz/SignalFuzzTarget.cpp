@@ -40,8 +40,7 @@ const char* InputPath() {
         const char* tmp = std::getenv("TMPDIR");
         std::snprintf(g_inputPath, sizeof g_inputPath, "%s/zandrel-signal-fuzz-XXXXXX", tmp && *tmp ? tmp : "/tmp");
         const int fd = ::mkstemp(g_inputPath);
-        if (fd < 0)
-            return false;
+        if (fd < 0) return false;
         ::close(fd);
         std::atexit([] { ::unlink(g_inputPath); });
         return true;
@@ -65,8 +64,7 @@ void ExerciseTree(DataChunk& tree, std::size_t inputSize) {
         (void)tree.Find(MakeChunkCode(text));
     }
     std::unique_ptr<DataChunk> clone(tree.Clone());
-    if (!valid)
-        return;
+    if (!valid) return;
     // A list may count pad bytes that its input left out, at most one a level.
     Check(tree.GetWrittenSize() <= inputSize + DataChunk::MAX_DEPTH + 1, "a valid tree is larger than its input");
     std::vector<unsigned char> written(tree.GetWrittenSize());
@@ -97,12 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const char* p = InputPath();
     std::FILE* file = p ? std::fopen(p, "wb") : nullptr;
-    if (!file)
-        return 0;
+    if (!file) return 0;
     const bool written = std::fwrite(data, 1, size, file) == size;
     std::fclose(file);
-    if (!written)
-        return 0;
+    if (!written) return 0;
 
     file = std::fopen(p, "rb");
     if (file) {
@@ -124,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rich.BuildSpeakerComment();
         rich.ParseSpeakerComment(rich.GetComment());
     }
-    for (ChunkCode code : {DataSignalBase::TXTF, DataSignalBase::TXTI, DataRichSignal::PHYS, DataRichSignal::DTAP,
-                           DataWave::WAVE}) {
+    for (ChunkCode code :
+         {DataSignalBase::TXTF, DataSignalBase::TXTI, DataRichSignal::PHYS, DataRichSignal::DTAP, DataWave::WAVE}) {
         DataRichSignal rich;
         rich.SetFormatCode(code);
         rich.LoadByFormat(p, true);

@@ -131,7 +131,10 @@ TEST_F(PageProxy, CallsReachTheWindowAndItsReportsTheQueue) {
     ASSERT_TRUE(WaitFor([&] {
         bool ready = false, done = false;
         browser->page()->runJavaScript("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld,
-                                       [&](const QVariant& v) { ready = v.toBool(); done = true; });
+                                       [&](const QVariant& v) {
+                                           ready = v.toBool();
+                                           done = true;
+                                       });
         WaitFor([&] { return done; });
         return ready;
     }));
@@ -188,8 +191,7 @@ TEST(PageProxyBound, AGuiThreadThatDoesNotAnswerFailsTheCallAndIsLogged) {
     WaitFor([] { return false; }, 200);
     EXPECT_EQ(Frame(), nullptr);
     const std::string log = testsupport::ReadAll(Env().log->GetPath());
-    EXPECT_NE(log.find("!! " + Env().strings.GetString("IDS_PAGE_NOT_ANSWERING") + " : "), std::string::npos)
-        << log;
+    EXPECT_NE(log.find("!! " + Env().strings.GetString("IDS_PAGE_NOT_ANSWERING") + " : "), std::string::npos) << log;
 }
 
 TEST(PageProxyKeys, VirtualKeyCodes) {
@@ -197,7 +199,7 @@ TEST(PageProxyKeys, VirtualKeyCodes) {
         int qt;
         int code;
     } cases[] = {{Qt::Key_Escape, 27}, {Qt::Key_Space, 32}, {Qt::Key_Return, 13}, {Qt::Key_A, 'A'},
-                 {Qt::Key_Z, 'Z'},     {Qt::Key_0, '0'},    {Qt::Key_F1, 112},     {Qt::Key_Left, 37},
+                 {Qt::Key_Z, 'Z'},     {Qt::Key_0, '0'},    {Qt::Key_F1, 112},    {Qt::Key_Left, 37},
                  {Qt::Key_Down, 40},   {Qt::Key_Launch0, 0}};
     for (const Case& c : cases) EXPECT_EQ(HtmlPageProxy::VirtualKey(c.qt), c.code) << c.qt;
 }

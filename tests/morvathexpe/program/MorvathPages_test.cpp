@@ -154,9 +154,9 @@ protected:
         testsupport::WriteAll(Env().stimuli + "/t.htm", kTemplate);
         // A mono 8-bit sound of 30 seconds: it plays until it is stopped.
         std::string data(8000 * 30, '\x80');
-        testsupport::WriteAll(Env().stimuli + "/long.wav",
-                              wavetest::Riff(wavetest::Chunk("fmt ", wavetest::Fmt(1, 1, 8000, 8)) +
-                                             wavetest::Chunk("data", data)));
+        testsupport::WriteAll(
+            Env().stimuli + "/long.wav",
+            wavetest::Riff(wavetest::Chunk("fmt ", wavetest::Fmt(1, 1, 8000, 8)) + wavetest::Chunk("data", data)));
         m_responseFile = Env().responses + "/demo_AB121.rsp";
         std::filesystem::remove(m_responseFile);
         m_app = std::make_unique<SExpeApp>(RunnerIdentity::Morvath(), MakeEngineFactory<EngineMorvath>(), false);
@@ -174,10 +174,10 @@ protected:
     void Start() {
         ASSERT_TRUE(m_app->InitInstance({m_script}));
         m_started = true;
-        ASSERT_TRUE(Wait([&] { return Frame() && Frame()->GetBrowser()->GetLastUrl() == Env().scripts + "/intro.htm"; }));
-        ASSERT_TRUE(Wait([&] {
-            return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool();
-        }));
+        ASSERT_TRUE(
+            Wait([&] { return Frame() && Frame()->GetBrowser()->GetLastUrl() == Env().scripts + "/intro.htm"; }));
+        ASSERT_TRUE(Wait(
+            [&] { return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool(); }));
     }
 
     static bool Wait(const std::function<bool()>& pred) { return WaitFor(pred); }
@@ -240,7 +240,9 @@ protected:
         Click("a#n");
         ASSERT_TRUE(Wait([] { return BodyHas("Is chien a word?"); }));
     }
-    bool Ended() { return Wait([&] { return m_app->HasEnded(); }); }
+    bool Ended() {
+        return Wait([&] { return m_app->HasEnded(); });
+    }
 
     RecordingPrompt m_prompt;
     RecordingLauncher m_launcher;

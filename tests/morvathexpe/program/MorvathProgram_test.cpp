@@ -86,10 +86,11 @@ TEST_F(MorvathProgramTest, TheExampleRunsToItsEndThroughTheShellAndEndsWith9993)
 
     std::vector<int> commands;
     SExpeDoc* doc = nullptr;
-    RunnerDispatcher dispatcher([](int, int) {}, [&](int command) {
-        commands.push_back(command);
-        doc->OnCommand(command);
-    });
+    RunnerDispatcher dispatcher([](int, int) {},
+                                [&](int command) {
+                                    commands.push_back(command);
+                                    doc->OnCommand(command);
+                                });
     SExpeDoc document(MakeEngineFactory<EngineMorvath>(), &dispatcher);
     doc = &document;
     document.SetExperimentProc(MakeMorvathExperimentProc(maker));

@@ -16,7 +16,9 @@ using namespace wavetest;
 namespace {
 
 // 8000 Hz 16-bit mono; half a minute, so that nothing ends on its own during a test.
-std::string LongWave() { return Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16)) + Chunk("data", std::string(8000 * 2 * 30, '\x01'))); }
+std::string LongWave() {
+    return Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16)) + Chunk("data", std::string(8000 * 2 * 30, '\x01')));
+}
 
 class MorvathSoundTest : public testing::Test {
 protected:
@@ -97,8 +99,10 @@ TEST_F(MorvathSoundTest, WithoutAnAudioDeviceNothingPlaysUntilOneIsThere) {
     EXPECT_FALSE(sound.GetLastError().empty());
     EXPECT_FALSE(sound.IsPlaying());
     sound.Stop();
-    if (before) ::setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
-    else ::unsetenv("SDL_AUDIODRIVER");
+    if (before)
+        ::setenv("SDL_AUDIODRIVER", kept.c_str(), 1);
+    else
+        ::unsetenv("SDL_AUDIODRIVER");
     // Asked again at the next sound.
     EXPECT_TRUE(sound.Play(good)) << sound.GetLastError();
 }
@@ -107,23 +111,25 @@ TEST_F(MorvathSoundTest, WithoutAnAudioDeviceNothingPlaysUntilOneIsThere) {
 // command's error and the trial goes on; Space silences what plays.
 TEST_F(MorvathSoundTest, TheEngineReportsASoundThatCannotPlayAndSpaceStopsTheOneThatDoes) {
     morvathtest::MorvathRun run;
-    run.Script("[INFORMATION]\n"
-               "TITLE=Sounds\n"
-               "[TRIAL_DATA]\n"
-               "FIELDS=<WORD>\n"
-               "TRIAL1=<table>\n"
-               "[SETTINGS_GROUP1]\n"
-               "TITLE=First\n"
-               "INSTRUCTION_FORMAT=<intro.htm>\n"
-               "TRIAL_ORDER=<1>\n"
-               "RESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\n"
-               "RESPONSE_ITEM1=<ITEM answer>\n"
-               "[TRIAL_TEMPLATE]\n"
-               "X10=SHOW_TEMPLATE<page.htm>\n"
-               "X20=GET_RESPONSES\n");
+    run.Script(
+        "[INFORMATION]\n"
+        "TITLE=Sounds\n"
+        "[TRIAL_DATA]\n"
+        "FIELDS=<WORD>\n"
+        "TRIAL1=<table>\n"
+        "[SETTINGS_GROUP1]\n"
+        "TITLE=First\n"
+        "INSTRUCTION_FORMAT=<intro.htm>\n"
+        "TRIAL_ORDER=<1>\n"
+        "RESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\n"
+        "RESPONSE_ITEM1=<ITEM answer>\n"
+        "[TRIAL_TEMPLATE]\n"
+        "X10=SHOW_TEMPLATE<page.htm>\n"
+        "X20=GET_RESPONSES\n");
     run.Page("page.htm", "<p>x</p>");
     run.StimulusFile("tone.wav", LongWave());
-    run.StimulusFile("adpcm.wav", Riff(Chunk("fmt ", Fmt(2, 1, 8000, 4, 16, 256)) + Chunk("data", std::string(2048, 'x'))));
+    run.StimulusFile("adpcm.wav",
+                     Riff(Chunk("fmt ", Fmt(2, 1, 8000, 4, 16, 256)) + Chunk("data", std::string(2048, 'x'))));
     ASSERT_EQ(run.Start(), 0) << run.Log();
     auto owned = std::make_unique<MorvathSound>();
     MorvathSound* sound = owned.get();
@@ -140,8 +146,8 @@ TEST_F(MorvathSoundTest, TheEngineReportsASoundThatCannotPlayAndSpaceStopsTheOne
     EXPECT_FALSE(sound->IsPlaying());
 
     run.Click("COMMAND::PLAY_SOUND<adpcm.wav>");
-    EXPECT_EQ(run.TakeBoxes(), (std::vector<std::string> {"|!! " + run.Text("IDS_CANNOT_PLAY_FILE") + " " +
-                                                          run.sandbox.stimuli + "/adpcm.wav !!"}));
+    EXPECT_EQ(run.TakeBoxes(), (std::vector<std::string>{"|!! " + run.Text("IDS_CANNOT_PLAY_FILE") + " " +
+                                                         run.sandbox.stimuli + "/adpcm.wav !!"}));
     run.Click("COMMAND::POST_RESPONSES", "answer=yes");
     run.Click("COMMAND::NEXT_TRIAL");
     EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n");
