@@ -458,7 +458,10 @@ void DlgQuilTrialEvents::accept() {
             m_working.GetCommandParam(t, command, j);
             const std::size_t hash = t.find('#');
             if (hash == std::string::npos || IsColumnReference(t.substr(hash + 1))) continue;
-            const std::string text = m_msg23 + std::to_string(j + 1) + " " + m_msg23bis + std::to_string(p + 1) + ".";
+            // The language file trims its texts: the blanks around the numbers
+            // are ours to put.
+            const std::string text =
+                m_msg23 + " " + std::to_string(j + 1) + " " + m_msg23bis + " " + std::to_string(p + 1) + ".";
             if (Box(text, static_cast<int>(platform::PromptButtons::OkCancel),
                     static_cast<int>(platform::PromptIcon::Warning)) == platform::IDOK) {
                 SelectPositionQuietly(p);

@@ -239,7 +239,7 @@ TEST_F(TrialEventsTest, OkNamesAStoredReferenceToNoColumn) {
         EXPECT_FALSE(d->isVisible());
     }));
     EXPECT_EQ(m_prompt.Texts(),
-              (std::vector<std::string>{"@IDS_MSG23@2 @IDS_MSG23BIS@2.", "@IDS_MSG23@2 @IDS_MSG23BIS@2."}));
+              (std::vector<std::string>{"@IDS_MSG23@ 2 @IDS_MSG23BIS@ 2.", "@IDS_MSG23@ 2 @IDS_MSG23BIS@ 2."}));
 }
 
 TEST_F(TrialEventsTest, ColoursFilesAndGridReferencesFillTheFields) {
