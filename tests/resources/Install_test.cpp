@@ -88,14 +88,21 @@ TEST(InstallTest, GivesOneFolderWhereTheSuiteFindsItsFiles) {
             for (int topic = 0; topic <= 10; ++topic)
                 EXPECT_TRUE(fs::is_regular_file(config.GetHelpPagePath(topic))) << config.GetHelpPagePath(topic);
         }
-        // Each manual folder holds its ten pages and their style sheet.
+        // Each manual folder holds every page of the build's and their style
+        // sheet.
         for (const char* code : {"FRA", "ENG"}) {
-            size_t pages = 0;
-            for (const fs::directory_entry& entry : fs::directory_iterator(bin / (std::string("Manual_") + code))) {
-                if (entry.path().extension() == ".htm") ++pages;
-            }
-            EXPECT_EQ(pages, 10u) << code;
-            EXPECT_TRUE(fs::is_regular_file(bin / (std::string("Manual_") + code) / "manual.css")) << code;
+            auto pagesOf = [](const fs::path& folder) {
+                std::vector<std::string> pages;
+                for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                    if (entry.path().extension() == ".htm") pages.push_back(entry.path().filename().string());
+                std::sort(pages.begin(), pages.end());
+                return pages;
+            };
+            const std::string folder = std::string("Manual_") + code;
+            const std::vector<std::string> built = pagesOf(fs::path(ZANDREL_BUILD_DIR) / "bin" / folder);
+            EXPECT_GE(built.size(), 12u) << code;
+            EXPECT_EQ(pagesOf(bin / folder), built) << code;
+            EXPECT_TRUE(fs::is_regular_file(bin / folder / "manual.css")) << code;
         }
 #ifdef ZANDREL_INSTALL_TEST_LAUNCHER
         // The launcher there shows the version of every installed program and

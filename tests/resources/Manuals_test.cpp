@@ -11,13 +11,16 @@
 
 #include "ExpeCommands.h"
 #include "Folders.h"
+#include "IniFile.h"
 #include "LibRegistry.h"
 #include "LibResourceString.h"
 #include "PackageConfig.h"
 #include "Prompt.h"
 #include "ScriptSectionSettings.h"
 #include "ScriptZandrel.h"
+#include "SettingDisplay.h"
 #include "TestSupport.h"
+#include "TextCodec.h"
 
 namespace {
 
@@ -38,6 +41,18 @@ std::set<std::string> FileNames(const std::string& code, bool pagesOnly) {
     return names;
 }
 std::set<std::string> PageNames(const std::string& code) { return FileNames(code, true); }
+
+// The text of a key in the language file beside the programs, as UTF-8 (those
+// files are Windows-1252); "" when no section holds it.
+std::string LanguageText(const std::string& code, const std::string& key) {
+    const std::string file = (ProgramDir() / ("PackageString." + code)).string();
+    for (const std::string& section : platform::IniFile::GetSectionNames(file)) {
+        std::string value;
+        if (platform::IniFile::ReadString(file, section.c_str(), key.c_str(), value) && !value.empty())
+            return platform::Cp1252ToUtf8(value);
+    }
+    return std::string();
+}
 
 // Any box the configuration shows fails the test: a manual folder that the
 // scan cannot find, a language it does not offer.
@@ -135,7 +150,7 @@ TEST_F(ManualsTest, EveryHelpTopicOpensAPageInEitherLanguage) {
 
 TEST_F(ManualsTest, BothFoldersHoldTheSamePagesDeclaredAsUtf8) {
     EXPECT_EQ(FileNames("FRA", false), FileNames("ENG", false));
-    EXPECT_EQ(PageNames("FRA").size(), 10u);
+    EXPECT_EQ(PageNames("FRA").size(), 12u);
     struct Language {
         const char* code;
         const char* lang;
@@ -176,6 +191,58 @@ TEST_F(ManualsTest, EveryRelativeLinkReachesAnExistingPageAndAnchor) {
                 }
             }
             EXPECT_GT(relative, 0) << code << "/" << name << " links to no other page";
+        }
+    }
+}
+
+// A page that the contents do not link is found by no reader: the programs'
+// help opens only the pages of their topics.
+TEST_F(ManualsTest, EveryPageIsLinkedFromTheContents) {
+    const std::regex link(R"re(href="([^"#]*)[^"]*")re");
+    for (const char* code : kLanguages) {
+        const std::string contents = ReadAll((ManualDir(code) / "index.htm").string());
+        ASSERT_FALSE(contents.empty()) << code;
+        std::set<std::string> linked;
+        for (std::sregex_iterator it(contents.begin(), contents.end(), link), end; it != end; ++it)
+            linked.insert((*it)[1].str());
+        for (const std::string& name : PageNames(code)) {
+            if (name == "index.htm") continue;
+            EXPECT_EQ(linked.count(name), 1u) << code << "/index.htm does not link " << name;
+        }
+    }
+}
+
+// The editor's pages name what the user sees in either language: every
+// command the trial-events dialog offers and every key the settings wizard
+// edits, by the label the language file gives it and by its name in the
+// script. A command or key added to the editor, or a label renamed, shows here.
+TEST_F(ManualsTest, EditorPagesNameEveryOfferedCommandAndWizardPageByItsLabel) {
+    struct Item {
+        const char* page;
+        std::string name;
+        std::string labelKey;
+    };
+    std::vector<Item> items;
+    for (const EXPE_COMMAND& command : ExpeCommandTable)
+        if (command.listLabel[0] != '\0') items.push_back({"trialevents.htm", command.name, command.listLabel});
+    const size_t commands = items.size();
+    SettingDisplay table;
+    for (int id = 0; table.GetName(id); ++id) {
+        const std::string name = table.GetName(id);
+        items.push_back({"settingsgroups.htm", name, table.GetLabel(id)});
+    }
+    EXPECT_EQ(commands, 7u);
+    EXPECT_EQ(items.size() - commands, 13u);
+
+    for (const char* code : kLanguages) {
+        for (const Item& item : items) {
+            SCOPED_TRACE(std::string(code) + "/" + item.page + " " + item.name);
+            const std::string page = ReadAll((ManualDir(code) / item.page).string());
+            ASSERT_FALSE(page.empty());
+            EXPECT_TRUE(NamesWord(page, item.name));
+            const std::string label = LanguageText(code, item.labelKey);
+            ASSERT_FALSE(label.empty()) << item.labelKey;
+            EXPECT_NE(page.find(label), std::string::npos) << "the page lacks \"" << label << "\"";
         }
     }
 }
