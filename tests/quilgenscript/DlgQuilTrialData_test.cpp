@@ -38,21 +38,8 @@ protected:
         return modal.Answered();
     }
     static GridCtrl* Grid(DlgQuilTrialData* dialog) { return uitest::Control<GridCtrl>(dialog, 1022); }
-    // Types into a grid cell as a user does: the first key opens the cell's
-    // editor, Return writes it.
     static void TypeCell(DlgQuilTrialData* dialog, int row, int column, const QString& text) {
-        GridCtrl* grid = Grid(dialog);
-        ASSERT_TRUE(grid->SetCurrentCell(row, column));
-        if (text.isEmpty()) {
-            grid->SetItemText(row, column, QString());  // as Delete would
-            return;
-        }
-        QTest::keyClick(grid, text.at(0).toLatin1());
-        auto* editor = qobject_cast<QLineEdit*>(grid->GetCellEditor());
-        ASSERT_NE(editor, nullptr);
-        QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
+        editortest::TypeCell(Grid(dialog), row, column, text);
     }
     static void TypeRemark(DlgQuilTrialData* dialog, const QString& text) {
         auto* remark = uitest::Control<QLineEdit>(dialog, 1138);

@@ -12,6 +12,7 @@
 
 namespace {
 
+using editortest::ClickRow;
 using editortest::EditorTest;
 using editortest::F1;
 using editortest::Section;
@@ -53,9 +54,6 @@ protected:
         QStringList out;
         for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
         return out;
-    }
-    static void ClickRow(QListWidget* list, int row) {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
     static void ChooseCommand(DlgQuilTrialEvents* d, const QString& text) {
         const auto items = Commands(d)->findItems(text, Qt::MatchExactly);

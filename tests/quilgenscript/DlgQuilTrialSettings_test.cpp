@@ -14,9 +14,12 @@
 
 namespace {
 
+using editortest::ChooseItem;
+using editortest::ClickOn;
 using editortest::EditorTest;
 using editortest::F1;
 using editortest::Section;
+using editortest::TypeInto;
 
 // A script with SETTINGS_COMMON and the groups given (their PAUSE values).
 std::string WithGroups(const std::string& groups) {
@@ -59,9 +62,6 @@ protected:
         ClickOn(dialog, 1010);
         return modal.Answered();
     }
-    static void ClickOn(QWidget* root, int id) {
-        QTest::mouseClick(uitest::Control<QAbstractButton>(root, id), Qt::LeftButton);
-    }
     static QComboBox* Combo(DlgQuilTrialSettings* dialog) { return uitest::Control<QComboBox>(dialog, 1048); }
     static QStringList Entries(DlgQuilTrialSettings* dialog) {
         QStringList out;
@@ -89,16 +89,6 @@ protected:
     template <class T>
     static T* OnPage(QWizard* wizard, int id) {
         return uitest::Control<T>(wizard->currentPage(), id);
-    }
-    static void ChooseItem(QListWidget* list, const QString& text) {
-        const auto items = list->findItems(text, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << text.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-    }
-    static void TypeInto(QLineEdit* edit, const QString& text) {
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
     }
 };
 

@@ -5,8 +5,11 @@
 // process with the clock of 07/03/2016 and the version 9.9.9.9.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -22,9 +25,12 @@
 #include "CQuilGenScriptDoc.h"
 #include "CQuilGenScriptView.h"
 #include "Folders.h"
+#include "GridCtrl.h"
 #include "IniFile.h"
+#include "LibResourceString.h"
 #include "RecordingFakes.h"
 #include "TestSupport.h"
+#include "TextCodec.h"
 #include "UiHarness.h"
 
 namespace editortest {
@@ -81,6 +87,53 @@ inline std::vector<std::string> Section(const std::string& text, const std::stri
         if (inside && !line.empty()) out.push_back(line);
     }
     return out;
+}
+
+// The text of a language key as the editor's windows show it ("@KEY@" with
+// the environment's language file, which holds no texts).
+inline QString Shown(const char* key) {
+    return QString::fromStdString(platform::DecodeForDisplay(LibResourceString::GetInstance()->GetString(key)));
+}
+
+// What a user does with the mouse and the keyboard in a dialog or a page.
+inline void ClickOn(const QWidget* root, int id) {
+    QTest::mouseClick(uitest::Control<QAbstractButton>(root, id), Qt::LeftButton);
+}
+inline void ClickRow(QListWidget* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+// Clicks the one item of the list that shows the text.
+inline void ChooseItem(QListWidget* list, const QString& text) {
+    const auto items = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << text.toStdString();
+    ClickRow(list, list->row(items.first()));
+}
+inline void DoubleClickRow(QListWidget* list, int row) {
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+// Types over the whole text of an edit or of an editable combo.
+inline void TypeInto(QWidget* control, const QString& text) {
+    control->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(control)) line->selectAll();
+    if (auto* combo = qobject_cast<QComboBox*>(control)) combo->lineEdit()->selectAll();
+    QTest::keyClicks(control, text);
+}
+// Types into a grid cell as a user does: the first key opens the cell's
+// editor, Return writes it; an empty text clears the cell as Delete would.
+inline void TypeCell(GridCtrl* grid, int row, int column, const QString& text) {
+    ASSERT_TRUE(grid->SetCurrentCell(row, column));
+    if (text.isEmpty()) {
+        grid->SetItemText(row, column, QString());
+        return;
+    }
+    QTest::keyClick(grid, text.at(0).toLatin1());
+    auto* editor = qobject_cast<QLineEdit*>(grid->GetCellEditor());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 
 inline EditorStamp TestStamp() { return EditorStamp{"07/03/2016", "9.9.9.9"}; }

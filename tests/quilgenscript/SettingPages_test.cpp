@@ -20,8 +20,11 @@
 
 namespace {
 
+using editortest::ChooseItem;
 using editortest::EditorTest;
 using editortest::F1;
+using editortest::Section;
+using editortest::TypeInto;
 
 constexpr int INSTRUCTION_FORMAT = 0;
 constexpr int TRIAL_ORDER = 3;
@@ -44,30 +47,6 @@ std::string WithTrials(int rows) {
     for (int r = 1; r <= rows; ++r)
         trials += "TRIAL" + std::to_string(r) + "=<w" + std::to_string(r) + "><" + (r % 2 ? "YES" : "NO") + ">\r\n";
     return text.substr(0, from) + trials + text.substr(to);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-// The lines of one section, without its heading.
-std::vector<std::string> Section(const std::string& text, const std::string& name) {
-    std::vector<std::string> out;
-    bool inside = false;
-    for (const std::string& line : Lines(text)) {
-        if (!line.empty() && line[0] == '[') {
-            inside = line == "[" + name + "]";
-            continue;
-        }
-        if (inside && !line.empty()) out.push_back(line);
-    }
-    return out;
 }
 
 class SettingPagesTest : public EditorTest {
@@ -104,21 +83,10 @@ protected:
     static void ClickOn(SheetSettingCommon* sheet, int id) {
         QTest::mouseClick(On<QAbstractButton>(sheet, id), Qt::LeftButton);
     }
-    static void TypeInto(QWidget* control, const QString& text) {
-        control->setFocus();
-        if (auto* line = qobject_cast<QLineEdit*>(control)) line->selectAll();
-        if (auto* combo = qobject_cast<QComboBox*>(control)) combo->lineEdit()->selectAll();
-        QTest::keyClicks(control, text);
-    }
     static QStringList Items(QListWidget* list) {
         QStringList out;
         for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
         return out;
-    }
-    static void Select(QListWidget* list, const QString& text) {
-        const auto items = list->findItems(text, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << text.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
     }
     // The group's lines of the saved file.
     std::vector<std::string> SavedGroup() { return Section(Saved(), "SETTINGS_GROUP1"); }
@@ -154,7 +122,7 @@ TEST_F(SettingPagesTest, InputKeysChosenInTheKeyDialogAndAnUnknownNameRefusedByN
         TypeInto(On(sheet, 1100), "MAYBE");
         ClickOn(sheet, 1101);
         EXPECT_EQ(Items(list), (QStringList{"MAYBE", "NO CK_N", "YES CK_Y BK_01"}));
-        Select(list, "MAYBE");
+        ChooseItem(list, "MAYBE");
         uitest::ModalAnswer keys([](QWidget* dialog) {
             uitest::ModalAnswer capture([](QWidget* tape) {
                 QTest::keyClick(tape, Qt::Key_M);
@@ -168,7 +136,7 @@ TEST_F(SettingPagesTest, InputKeysChosenInTheKeyDialogAndAnUnknownNameRefusedByN
         ASSERT_TRUE(keys.Answered());
         EXPECT_EQ(Items(list), (QStringList{"MAYBE CK_M BK_03", "NO CK_N", "YES CK_Y BK_01"}));
         // SPACE typed as a key name: refused, named.
-        Select(list, "YES CK_Y BK_01");
+        ChooseItem(list, "YES CK_Y BK_01");
         uitest::ModalAnswer typed([](QWidget* dialog) {
             auto* edit = uitest::Control<QLineEdit>(dialog, 1106);
             EXPECT_EQ(edit->text(), QStringLiteral("CK_Y"));
@@ -184,7 +152,7 @@ TEST_F(SettingPagesTest, InputKeysChosenInTheKeyDialogAndAnUnknownNameRefusedByN
         EXPECT_TRUE(sheet->isVisible());
         EXPECT_EQ(m_prompt.Texts().back(), "@IDS_UNKNOWN_INPUT_KEY@ 'SPACE'");
         // Deleting the entry lets it pass.
-        Select(list, "YES CK_Y SPACE BK_01");
+        ChooseItem(list, "YES CK_Y SPACE BK_01");
         ClickOn(sheet, 1102);
         Finish(sheet);
         EXPECT_FALSE(sheet->isVisible());

@@ -22,7 +22,10 @@ constexpr int PAUSE = 2;
 constexpr int CORRECT = 7;
 constexpr int RESPONSE_FORMAT = 12;
 
+using editortest::ChooseItem;
+using editortest::DoubleClickRow;
 using editortest::F1;
+using editortest::TypeInto;
 
 class SettingsWizardTest : public EditorTest {
 protected:
@@ -62,22 +65,6 @@ protected:
     template <class T>
     static T* On(SheetSettingCommon* sheet, int id) {
         return uitest::Control<T>(sheet->currentPage(), id);
-    }
-    static void TypeInto(QWidget* control, const QString& text) {
-        control->setFocus();
-        if (auto* line = qobject_cast<QLineEdit*>(control)) line->selectAll();
-        QTest::keyClicks(control, text);
-    }
-    static void ChooseItem(QListWidget* list, const QString& text) {
-        const auto items = list->findItems(text, Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << text.toStdString();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(items.first()).center());
-    }
-    // A press first, as a user's double-click brings one.
-    static void DoubleClick(QListWidget* list, int row) {
-        const QPoint at = list->visualItemRect(list->item(row)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
     }
     static QStringList Items(QListWidget* list) {
         QStringList out;
@@ -424,7 +411,7 @@ TEST_F(SettingsWizardTest, ResponseFormatChoicesAddInsertDeleteAndFreeTexts) {
         QTest::mouseClick(On<QPushButton>(sheet, 1201), Qt::LeftButton);
         ASSERT_EQ(list->count(), 4);
         list->setCurrentRow(1);
-        DoubleClick(list, 1);
+        DoubleClickRow(list, 1);
         QLineEdit* edit = On<QLineEdit>(sheet, 1205);
         EXPECT_TRUE(edit->isVisible());
         EXPECT_EQ(On<QLabel>(sheet, 501)->text(), QStringLiteral("@IDS_RESPONSETEXT@"));
@@ -439,7 +426,7 @@ TEST_F(SettingsWizardTest, ResponseFormatChoicesAddInsertDeleteAndFreeTexts) {
         QTest::mouseClick(On<QPushButton>(sheet, 1202), Qt::LeftButton);
         // A double-click on a column entry shows the grid.
         list->setCurrentRow(4);
-        DoubleClick(list, 4);
+        DoubleClickRow(list, 4);
         EXPECT_TRUE(On<GridCtrl>(sheet, 1022)->isVisible());
         EXPECT_FALSE(edit->isVisible());
         // Deleting the first entry keeps every free text with its own entry.
@@ -509,7 +496,7 @@ TEST_F(SettingsWizardTest, AFrenchColumnCaptionWithAnApostropheWorks) {
         ChooseItem(On<QListWidget>(sheet, 1200), "Texte");
         QTest::mouseClick(On<QPushButton>(sheet, 1201), Qt::LeftButton);
         list->setCurrentRow(3);
-        DoubleClick(list, 3);
+        DoubleClickRow(list, 3);
         QTest::keyClicks(On<QLineEdit>(sheet, 1205), "l'essai");
         Finish(sheet);
     });
