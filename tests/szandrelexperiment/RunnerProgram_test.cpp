@@ -9,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <mutex>
 #include <cstdlib>
 #include <thread>
@@ -139,13 +141,15 @@ void Tap(SDL_Scancode scancode, SDL_Keycode keycode) {
     }
 }
 
-// Presses one key in each acquisition of the input thread, in order.
+// Presses one key in each acquisition of the input thread, in order; kNoKey
+// lets an acquisition pass without a key.
 class Subject {
 public:
     struct Key {
         SDL_Scancode scancode;
         SDL_Keycode keycode;
     };
+    static constexpr Key kNoKey{SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN};
     explicit Subject(std::vector<Key> keys) : m_keys(std::move(keys)) {
         m_thread = std::thread([this] {
             int count = SZandrelInputData::Instance().GetAcquisitionCount();
@@ -157,6 +161,7 @@ public:
                     std::this_thread::sleep_for(milliseconds(1));
                 }
                 if (m_quit) return;
+                if (key.scancode == SDL_SCANCODE_UNKNOWN) continue;
                 std::this_thread::sleep_for(milliseconds(60));
                 Tap(key.scancode, key.keycode);
             }
@@ -243,6 +248,66 @@ TEST_F(RunnerProgram, RunsTheScriptToItsResponseFileAndEnds) {
               "PR01\tone\tleft\tok\t\r\nPR01\ttwo\tleft\terr\t\r\n");
     EXPECT_TRUE(launcher.Started().empty());
     for (const auto& text : prompt.Texts()) ADD_FAILURE() << "box: " << text;
+}
+
+// The script that the editor's own test writes from nothing through its
+// window (every settings key, keys captured in the key-choice dialog), run
+// with the stimuli it names: a subject who answers right with keypad Enter,
+// lets a window pass and answers wrong with left Shift.
+TEST_F(RunnerProgram, RunsTheScriptTheEditorWroteFromNothing) {
+    const auto fixtures = testsupport::FixturesDir() / "quilgenscript";
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    const std::string lexical = Env().scripts + "lexical_decision.spt";
+    std::filesystem::copy_file(fixtures / "lexical_decision.spt", lexical, overwrite);
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures / "lexical_decision"))
+        std::filesystem::copy_file(entry.path(), std::filesystem::path(stimuli) / entry.path().filename(), overwrite);
+    const std::string responseFile = responses + "/lexical_decision_PR011.rsp";
+    std::filesystem::remove(responseFile);
+    RecordingPrompt prompt;
+    RecordingLauncher launcher;
+    auto app = MakeApp();
+    {
+        Subject subject({{SDL_SCANCODE_SPACE, ' '},  // instructions
+                         {SDL_SCANCODE_SPACE, ' '},  // training phase
+                         {SDL_SCANCODE_Y, 'y'},      // brol: wrong, and no line in training
+                         {SDL_SCANCODE_SPACE, ' '},  // test phase
+                         {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER},
+                         Subject::kNoKey,
+                         {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT}});
+        ASSERT_TRUE(app->InitInstance({lexical}));
+        ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }, 60000));
+    }
+    EXPECT_TRUE(launcher.Started().empty());
+    for (const auto& text : prompt.Texts()) ADD_FAILURE() << "box: " << text;
+    // $SUBJECT $TRIAL #WORD $RESPONSE $RESP_STATUS $RTIME and the text e2e,
+    // each followed by a tab.
+    struct Line {
+        const char* head;
+        bool answered;
+    };
+    const Line expected[] = {
+        {"PR01\t1\tchat\tYES\tok\t", true}, {"PR01\t2\tbrol\txxx\txxx\t", false}, {"PR01\t3\tchien\tNO\terr\t", true}};
+    std::istringstream file(testsupport::ReadAll(responseFile));
+    std::size_t count = 0;
+    for (std::string line; std::getline(file, line); ++count) {
+        ASSERT_LT(count, std::size(expected)) << line;
+        SCOPED_TRACE(line);
+        const Line& want = expected[count];
+        const std::string head = want.head;
+        ASSERT_EQ(line.substr(0, head.size()), head);
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.back(), '\r');
+        const std::string rest = line.substr(head.size());
+        const std::size_t tab = rest.find('\t');
+        ASSERT_NE(tab, std::string::npos);
+        const std::string time = rest.substr(0, tab);
+        if (want.answered)
+            EXPECT_TRUE(!time.empty() && time.find_first_not_of("0123456789") == std::string::npos) << time;
+        else
+            EXPECT_EQ(time, "n.a.");
+        EXPECT_EQ(rest.substr(tab), "\te2e\t\r");
+    }
+    EXPECT_EQ(count, std::size(expected));
 }
 
 TEST_F(RunnerProgram, EscapeOfTheSubjectAbortsShowsTheLogAndEnds) {
