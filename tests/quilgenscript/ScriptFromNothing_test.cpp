@@ -271,7 +271,14 @@ TEST_P(ScriptFromNothing, IsWrittenThroughTheWindowAsTheRunnersScript) {
     uitest::Command(Frame(), 57604)->trigger();
     EXPECT_EQ(Doc()->GetPathName(), path);
     EXPECT_FALSE(Doc()->IsModified());
-    EXPECT_EQ(testsupport::ReadAll(path), testsupport::ReadAll((Fixtures() / "lexical_decision.spt").string()));
+    const std::string fixture = testsupport::ReadAll((Fixtures() / "lexical_decision.spt").string());
+    EXPECT_EQ(testsupport::ReadAll(path), fixture);
+
+    // Opened again and saved unchanged, it stays the same file.
+    m_app.reset();
+    Open(fixture);
+    Doc()->SetModifiedFlag();
+    EXPECT_EQ(Saved(), fixture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScriptFromNothing, ::testing::Values("", "FRA"),
