@@ -6,9 +6,13 @@
 #include <cstdlib>
 #include <memory>
 
-// The system's font library keeps its caches for the life of the process;
-// the leak checker is told so.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// The system's font library keeps its caches, and D-Bus (reached by Qt's X11
+// platform in the tests that run on an X server) its connection state, for
+// the life of the process; the leak checker is told so.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libdbus-1.so\n";
+}
 
 namespace uitest {
 
