@@ -8,13 +8,19 @@
 // time spent before it and the memory at that moment.
 //
 //   runner_e2e_bench [--runner PATH] [--trials N] [--label TEXT] [--dir FOLDER]
+//                    [--screen-file FILE]
 //
 // Needs an X display (DISPLAY; run-bench.sh starts Xvfb) and the X11 and
 // XTest libraries, which are loaded at run time. The runner is the program
-// next to this one unless --runner names another.
+// next to this one unless --runner names another. --screen-file names the
+// file in which a virtual X server keeps its screen (Xvfb -fbdir FOLDER
+// writes FOLDER/Xvfb_screen0): the probe then reads its pixel from memory
+// instead of asking the server for it.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,7 +37,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -57,6 +63,7 @@ struct Options {
     int trials = 40;
     std::string label = "idle";
     std::string dir;
+    std::string screenFile;
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -73,8 +80,12 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             o->label = argv[++i];
         } else if (a == "--dir" && value) {
             o->dir = argv[++i];
+        } else if (a == "--screen-file" && value) {
+            o->screenFile = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--runner PATH] [--trials N] [--label TEXT] [--dir FOLDER]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--runner PATH] [--trials N] [--label TEXT] [--dir FOLDER] [--screen-file FILE]\n",
+                         argv[0]);
             return false;
         }
     }
@@ -189,6 +200,64 @@ std::string Script(int trials, bool picture) {
 
 // ---- the X server: a pixel and a key ----
 
+// The screen of a virtual X server kept in a file (Xvfb -fbdir), mapped:
+// the X dump format, a header of big-endian 32-bit fields, the colour map,
+// then the pixels as the server draws them. A pixel read here costs no
+// request, so a look never waits while the server copies the runner's page
+// and looks can follow each other closely.
+class ScreenFile {
+public:
+    ~ScreenFile() {
+        if (m_map != MAP_FAILED) ::munmap(m_map, m_size);
+    }
+    // True when the file holds a 32-bit true-colour screen of the given size.
+    bool Open(const std::string& path, int width, int height, std::string* why) {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            *why = "cannot open " + path;
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 100) {
+            m_size = static_cast<std::size_t>(st.st_size);
+            m_map = ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED, fd, 0);
+        }
+        ::close(fd);
+        if (m_map == MAP_FAILED) {
+            *why = "cannot map " + path;
+            return false;
+        }
+        const auto* bytes = static_cast<const unsigned char*>(m_map);
+        auto field = [bytes](int i) {
+            const unsigned char* q = bytes + 4 * i;
+            return std::uint32_t{q[0]} << 24 | std::uint32_t{q[1]} << 16 | std::uint32_t{q[2]} << 8 | q[3];
+        };
+        const std::uint32_t header = field(0), w = field(4), h = field(5), byteOrder = field(7), bits = field(11),
+                            line = field(12), red = field(14), green = field(15), blue = field(16), colours = field(19);
+        const std::uint64_t start = std::uint64_t{header} + std::uint64_t{colours} * 12;
+        if (header < 100 || w != static_cast<std::uint32_t>(width) || h != static_cast<std::uint32_t>(height) ||
+            byteOrder != 0 || bits != 32 || red != 0xFF0000 || green != 0xFF00 || blue != 0xFF || line < w * 4 ||
+            start + std::uint64_t{line} * h > m_size) {
+            *why = path + " is not a 32-bit screen of " + std::to_string(width) + " x " + std::to_string(height);
+            return false;
+        }
+        m_pixels = bytes + start;
+        m_line = line;
+        return true;
+    }
+    std::uint32_t Pixel(int x, int y) const {
+        const auto* at = reinterpret_cast<const volatile std::uint32_t*>(
+            m_pixels + static_cast<std::size_t>(y) * m_line + static_cast<std::size_t>(x) * 4);
+        return *at & 0xFFFFFF;
+    }
+
+private:
+    void* m_map = MAP_FAILED;
+    std::size_t m_size = 0;
+    const unsigned char* m_pixels = nullptr;
+    std::size_t m_line = 0;
+};
+
 #if defined(PROBE_HAVE_X)
 class XProbe {
 public:
@@ -213,9 +282,42 @@ public:
     }
     bool Ready() const { return m_display != nullptr; }
 
+    // Looks at the server's screen file from now on, if it is this
+    // display's screen: same size, and the same colours as the server gives
+    // at a few points.
+    bool UseScreenFile(const std::string& path, std::string* why) {
+        auto file = std::make_unique<ScreenFile>();
+        const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+        const int height = DisplayHeight(m_display, DefaultScreen(m_display));
+        if (!file->Open(path, width, height, why)) return false;
+        const int points[][2] = {{0, 0}, {PROBE_X, PROBE_Y}, {width / 2, height / 2}, {width - 1, height - 1}};
+        for (const auto& p : points) {
+            Clock::time_point sent, answered;
+            if (file->Pixel(p[0], p[1]) != RequestPixel(p[0], p[1], &sent, &answered)) {
+                *why = path + " does not show what the X server shows";
+                return false;
+            }
+        }
+        m_screen = std::move(file);
+        return true;
+    }
+    bool ReadsScreenFile() const { return m_screen != nullptr; }
+
     // The colour (0xRRGGBB) at the point of the screen; the instant the
-    // request went out and the instant the answer came back.
+    // look began and the instant it had the answer.
     std::uint32_t Pixel(int x, int y, Clock::time_point* sent, Clock::time_point* answered) {
+        if (m_screen) {
+            *sent = Clock::now();
+            std::uint32_t value = m_screen->Pixel(x, y);
+            *answered = Clock::now();
+            return value;
+        }
+        return RequestPixel(x, y, sent, answered);
+    }
+
+    // The colour as the server answers a request for it: the request waits
+    // behind whatever the server is doing.
+    std::uint32_t RequestPixel(int x, int y, Clock::time_point* sent, Clock::time_point* answered) {
         *sent = Clock::now();
         XImage* image = m_getImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
         *answered = Clock::now();
@@ -248,6 +350,7 @@ private:
     int (*m_flush)(Display*) = nullptr;
     int (*m_close)(Display*) = nullptr;
     int (*m_fake)(Display*, unsigned, int, unsigned long) = nullptr;
+    std::unique_ptr<ScreenFile> m_screen;
 };
 constexpr unsigned long KEY_F = 0x66;      // XK_f
 constexpr unsigned long KEY_SPACE = 0x20;  // XK_space
@@ -348,6 +451,16 @@ std::string ReadAll(const fs::path& path) {
 }
 
 #if defined(PROBE_HAVE_X)
+// The probe is the measuring instrument: where it may, it runs above every
+// ordinary thread, so that a look or a key is not stamped late because the
+// machine was busy. The runner it starts gets the ordinary policy back and
+// raises its own threads as it does in a lab.
+bool RaiseProbePriority() {
+    sched_param param{};
+    param.sched_priority = std::min(45, sched_get_priority_max(SCHED_FIFO));
+    return param.sched_priority > 0 && ::sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+}
+
 // Start to first page: the instruction page's background at the probe's
 // pixel. The runner is ended once it is seen.
 void FirstPage(const Options& o, const fs::path& work, XProbe& x, int trials, std::vector<Row>* rows) {
@@ -356,6 +469,13 @@ void FirstPage(const Options& o, const fs::path& work, XProbe& x, int trials, st
     Row memory{"peak memory at first page (MB), " + what, {}, "", "-", "", ""};
     Row user{"user CPU before first page, " + what, {}, "", "-", "", ""};
     Row system{"system CPU before first page, " + what, {}, "", "-", "", ""};
+    // A runner ended just before leaves its page until the server has
+    // noticed and repainted: that page is not this start's.
+    for (const auto settle = Clock::now() + std::chrono::seconds(5); Clock::now() < settle;) {
+        Clock::time_point sent, answered;
+        if (x.Pixel(PROBE_X, PROBE_Y, &sent, &answered) != INSTRUCTION_BACKGROUND) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     Launch l = Start(o, work, "first" + std::to_string(trials), Script(trials, false));
     const auto deadline = l.started + std::chrono::seconds(120);
     bool seen = false;
@@ -403,9 +523,26 @@ struct Answer {
     double pollSpan = 0;    // the uncertainty of the onset, ms
 };
 
+// An answer the response file gave a reaction time to.
+struct Sample {
+    Kind kind;
+    double error = 0;  // the runner's reaction time minus the probe's, ms
+    double span = 0;   // the onset's bracket, ms
+};
+
+// Answers whose onset the probe knew at least this well judge the target
+// beside all answers: a look that waited while the server was busy widens
+// the bracket, and the onset's error can reach half of it.
+constexpr double KNOWN_ONSET_MS = 1.0;
+
+// Between two looks at the screen file, so that the probe does not hold a
+// core for the whole wait: the bracket of an onset stays a fraction of a
+// millisecond.
+constexpr auto SCREEN_FILE_PAUSE = std::chrono::microseconds(50);
+
 // One run of a script, driven to its end; the reaction-time errors by kind.
-bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, std::map<Kind, Row>* rows,
-              std::vector<double>* spans, long* peakKb, std::string* failure) {
+bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, std::vector<Sample>* samples,
+              long* peakKb, std::string* failure) {
     const int trials = picture ? std::max(2, o.trials / 2) : o.trials;
     Launch l = Start(o, work, picture ? "picture" : "text", Script(trials, picture));
     const fs::path log = l.root / "tmp" / ("zandrel-" + std::to_string(::getuid())) / "ZandrelExperiment.log";
@@ -417,10 +554,19 @@ bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, s
     int status = 0;
     rusage usage{};
     bool ended = false;
+    const std::uint32_t wanted = picture ? PICTURE_COLOUR : TEXT_COLOUR;
+    // The start of the last look that saw another colour than the stimulus:
+    // the onset came after it, also when the stimulus is already there by
+    // the time the log names its trial.
+    Clock::time_point lastOther = Clock::now();
     while (Clock::now() < deadline) {
         if (::wait4(l.pid, &status, WNOHANG, &usage) == l.pid) {
             ended = true;
             break;
+        }
+        {
+            Clock::time_point sent, answered;
+            if (x.Pixel(PROBE_X, PROBE_Y, &sent, &answered) != wanted) lastOther = sent;
         }
         // The log names each trial as its command list starts.
         std::string text = ReadAll(log);
@@ -433,10 +579,9 @@ bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, s
             seenTrials = trialsSeen;
             const int index = static_cast<int>(seenTrials);  // 1-based, trials in order
             const Kind kind = picture ? Kind::Picture : (index % 2 == 0 ? Kind::DoubleFlip : Kind::SingleFlip);
-            const std::uint32_t wanted = picture ? PICTURE_COLOUR : TEXT_COLOUR;
-            // Onset: between the last look that saw another colour and the
-            // first that sees the stimulus.
-            Clock::time_point prevSent = Clock::now(), sent, answered;
+            // Onset: between the start of the last look that saw another
+            // colour and the end of the first that sees the stimulus.
+            Clock::time_point prevSent = lastOther, sent, answered;
             bool found = false;
             const auto give = Clock::now() + std::chrono::seconds(3);
             while (Clock::now() < give) {
@@ -445,6 +590,7 @@ bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, s
                     break;
                 }
                 prevSent = sent;
+                if (x.ReadsScreenFile()) std::this_thread::sleep_for(SCREEN_FILE_PAUSE);
             }
             if (!found) {
                 *failure = "no stimulus seen at the probe's pixel";
@@ -466,7 +612,7 @@ bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, s
             x.Tap(KEY_SPACE);
             lastSpace = Clock::now();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!ended) {
         if (failure->empty()) *failure = "the run did not end";
@@ -492,8 +638,7 @@ bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, s
         const int t = std::atoi(trial.c_str());
         if (t < 1 || t > static_cast<int>(answers.size()) || rt == "n.a.") continue;
         const Answer& a = answers[static_cast<std::size_t>(t - 1)];
-        (*rows)[a.kind].samples.push_back(std::atof(rt.c_str()) - a.onsetToKey);
-        spans->push_back(a.pollSpan);
+        samples->push_back(Sample{a.kind, std::atof(rt.c_str()) - a.onsetToKey, a.pollSpan});
         ++matched;
     }
     if (matched < answers.size())
@@ -521,6 +666,12 @@ int main(int argc, char** argv) {
         PrintRows(title, {Row{"end to end", {}, "", "-", "", "no runner at " + o.runner}});
         return 1;
     }
+    std::string screenFile = "no screen file given";
+    if (!o.screenFile.empty() && !x.UseScreenFile(o.screenFile, &screenFile)) {
+        PrintRows(title, {Row{"end to end", {}, "", "-", "", screenFile}});
+        return 1;
+    }
+    const bool raised = RaiseProbePriority();
     fs::path base = o.dir.empty() ? fs::temp_directory_path() : fs::path(o.dir);
     std::string templ = (base / "zandrel-e2e-XXXXXX").string();
     std::vector<char> buffer(templ.begin(), templ.end());
@@ -538,43 +689,61 @@ int main(int argc, char** argv) {
     FirstPage(o, work, x, 10, &rows);
     FirstPage(o, work, x, 10000, &rows);
 
-    std::map<Kind, Row> errors;
-    errors[Kind::SingleFlip] =
-        Row{"RT error, one page (DISPLAY_TEXT)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
-    errors[Kind::DoubleFlip] =
-        Row{"RT error, two pages (CLEAR_SCREEN, TEXT)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
-    errors[Kind::Picture] =
-        Row{"RT error, picture (DISPLAY_FILEBMP)", {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
-    std::vector<double> spans;
+    std::vector<Sample> samples;
     long peakKb = 0;
     std::string failure;
-    const bool textRan = DriveRun(o, work, x, false, &errors, &spans, &peakKb, &failure);
+    const bool textRan = DriveRun(o, work, x, false, &samples, &peakKb, &failure);
     std::string pictureFailure;
-    const bool pictureRan = DriveRun(o, work, x, true, &errors, &spans, &peakKb, &pictureFailure);
-    for (auto& [kind, row] : errors) {
+    const bool pictureRan = DriveRun(o, work, x, true, &samples, &peakKb, &pictureFailure);
+    const std::pair<Kind, const char*> kinds[] = {{Kind::SingleFlip, "one page (DISPLAY_TEXT)"},
+                                                  {Kind::DoubleFlip, "two pages (CLEAR_SCREEN, TEXT)"},
+                                                  {Kind::Picture, "picture (DISPLAY_FILEBMP)"}};
+    char known[80];
+    std::snprintf(known, sizeof known, "onset known to %.0f ms", KNOWN_ONSET_MS);
+    for (const auto& [kind, name] : kinds) {
         const bool ran = kind == Kind::Picture ? pictureRan : textRan;
         const std::string& why = kind == Kind::Picture ? pictureFailure : failure;
-        if (row.samples.empty()) {
-            row.missing = ran ? (why.empty() ? "no answer" : why) : why;
+        // Every answer, then those whose onset the probe bracketed within
+        // the bound: the first row's verdict stands, the second tells how
+        // much of a miss is the probe's.
+        std::size_t all = 0;
+        for (const Sample& s : samples) all += s.kind == kind;
+        for (bool bounded : {false, true}) {
+            Row row{std::string("RT error, ") + name, {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
+            if (bounded) row.name = std::string("  ") + known;
+            for (const Sample& s : samples)
+                if (s.kind == kind && (!bounded || s.span <= KNOWN_ONSET_MS)) row.samples.push_back(s.error);
+            if (row.samples.empty()) {
+                row.missing = bounded && all > 0 ? std::string("no answer with its ") + known
+                                                 : (ran ? (why.empty() ? "no answer" : why) : why);
+                rows.push_back(row);
+                continue;
+            }
+            std::vector<double> absolute;
+            for (double e : row.samples) absolute.push_back(std::fabs(e));
+            const double median = Rank(row.samples, 0.5);
+            const double p99 = Rank(absolute, 0.99);
+            // Whole milliseconds cut the true time: the error lies in (-1, 0]
+            // plus the delays, its median near -0.5.
+            row.verdict = p99 <= 1.5 && std::fabs(median + 0.5) <= 0.6 ? "yes" : "NO";
+            char note[240];
+            std::snprintf(
+                note, sizeof note, "%s|error|: median %.3f, p99 %.3f, max %.3f; signed from %.3f to %.3f%s%s",
+                bounded ? (std::to_string(row.samples.size()) + " of " + std::to_string(all) + " answers; ").c_str()
+                        : "",
+                Rank(absolute, 0.5), p99, Rank(absolute, 1.0), Rank(row.samples, 0.0), Rank(row.samples, 1.0),
+                why.empty() || bounded ? "" : "; ", bounded ? "" : why.c_str());
+            row.note = note;
             rows.push_back(row);
-            continue;
         }
-        std::vector<double> absolute;
-        for (double e : row.samples) absolute.push_back(std::fabs(e));
-        const double median = Rank(row.samples, 0.5);
-        const double p99 = Rank(absolute, 0.99);
-        // Whole milliseconds cut the true time: the error lies in (-1, 0]
-        // plus the delays, its median near -0.5.
-        row.verdict = p99 <= 1.5 && std::fabs(median + 0.5) <= 0.6 ? "yes" : "NO";
-        char note[200];
-        std::snprintf(note, sizeof note, "|error|: median %.3f, p99 %.3f, max %.3f; signed from %.3f to %.3f%s%s",
-                      Rank(absolute, 0.5), p99, Rank(absolute, 1.0), Rank(row.samples, 0.0), Rank(row.samples, 1.0),
-                      why.empty() ? "" : "; ", why.c_str());
-        row.note = note;
-        rows.push_back(row);
     }
-    Row span{"onset uncertainty (two looks at the pixel)", spans, "", "-", "", ""};
-    span.note = "the onset is the middle of the last look that saw the page before and the first that saw the stimulus";
+    Row span{"onset uncertainty (two looks at the pixel)", {}, "", "-", "", ""};
+    for (const Sample& s : samples) span.samples.push_back(s.span);
+    span.note = std::string(
+                    "the onset is the middle of the last look that saw another colour and the first that saw "
+                    "the stimulus; looks ") +
+                (x.ReadsScreenFile() ? "read the X server's screen file, no request to the server"
+                                     : "are requests to the X server (XGetImage), which wait while it is busy");
     rows.push_back(span);
     Row peak{"peak memory of a whole run (MB)", {}, "", "-", "", ""};
     if (peakKb > 0)
@@ -583,6 +752,8 @@ int main(int argc, char** argv) {
         peak.missing = "no run ended";
     rows.push_back(peak);
     PrintRows(title, rows);
+    std::printf("probe priority raised: %s; looks at the pixel: %s\n", raised ? "yes" : "no",
+                x.ReadsScreenFile() ? "the X server's screen file" : ("X requests (" + screenFile + ")").c_str());
     std::error_code ignored;
     fs::remove_all(work, ignored);
     return 0;

@@ -32,6 +32,9 @@ trials="${ZANDREL_BENCH_E2E_TRIALS:-40}"
 cores="$(nproc)"
 
 loaders=()
+# The folder where the virtual X server of the end-to-end pass keeps its
+# screen as a file, which the probe reads without asking the server.
+screens=""
 stop_load() {
   for pid in "${loaders[@]}"; do
     kill "$pid" 2>/dev/null || true
@@ -41,7 +44,11 @@ stop_load() {
   done
   loaders=()
 }
-trap stop_load EXIT
+cleanup() {
+  stop_load
+  if [ -n "$screens" ]; then rm -rf "$screens"; fi
+}
+trap cleanup EXIT
 
 start_load() {
   for _ in $(seq "$cores"); do
@@ -66,7 +73,7 @@ measure() {
   shift
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" "$bin/runner_timing_bench" --samples "$samples" --runs "$runs" \
     --label "$label, dummy video"
-  local x=()
+  local x=() xe=() screen=()
   if [ -z "${DISPLAY:-}" ]; then
     if ! command -v xvfb-run >/dev/null 2>&1; then
       echo "(no X display and no xvfb-run: the X and end-to-end passes are left out)"
@@ -74,11 +81,14 @@ measure() {
       return
     fi
     x=(xvfb-run -a -s "-screen 0 1280x1024x24")
+    if [ -z "$screens" ]; then screens=$(mktemp -d); fi
+    xe=(xvfb-run -a -s "-screen 0 1280x1024x24 -fbdir $screens")
+    screen=(--screen-file "$screens/Xvfb_screen0")
   fi
   SDL_AUDIODRIVER=dummy "${x[@]}" "$@" "$bin/runner_timing_bench" --samples "$samples" --runs "$runs" \
     --label "$label, X"
-  SDL_AUDIODRIVER=dummy "${x[@]}" "$@" "$bin/runner_e2e_bench" --runner "$bin/SZandrelExperiment" \
-    --trials "$trials" --label "$label"
+  SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/runner_e2e_bench" --runner "$bin/SZandrelExperiment" \
+    --trials "$trials" --label "$label" "${screen[@]}"
   "$@" "$bin/runner_timing_bench" --script --runs "$runs" --label "$label"
 }
 
