@@ -22,16 +22,16 @@ public:
     }
 };
 
-inline void CpuRelax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 SteadyClock g_steady;
 std::atomic<Clock*> g_clock{nullptr};
 
 }  // namespace
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 Clock& GetClock() {
     Clock* clock = g_clock.load();

@@ -44,6 +44,9 @@ void SleepUntilPreciseNs(int64_t deadlineNs);
 // A precise sleep on real time (steady_clock), whatever clock is installed:
 // for the waits a test must not shorten.
 void SleepUntilPrecise(std::chrono::steady_clock::time_point deadline);
+// One turn of a spinning wait: tells the processor so, without giving the
+// core away.
+void CpuRelax();
 
 // A clock for tests: starts at `start`, moves by Advance and by every sleep
 // (a sleep jumps to its deadline). Thread-safe.

@@ -1,8 +1,6 @@
 #include "Events.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include "Clock.h"
 
 namespace platform {
 
@@ -66,6 +64,38 @@ int WaitForAny(const std::vector<Event*>& events, uint32_t timeoutMs) {
     if (!WaitLocked(lock, timeoutMs, ready)) return WAIT_TIMEOUT_INDEX;
     if (!events[found]->m_manual) events[found]->m_set = false;
     return found;
+}
+
+void DeadlineSignal::Set() {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_set = true;
+    }
+    m_changed.notify_all();
+}
+
+void DeadlineSignal::Reset() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_set = false;
+}
+
+bool DeadlineSignal::IsSet() { return m_set.load(); }
+
+bool DeadlineSignal::WaitUntil(std::chrono::steady_clock::time_point deadline, bool precise) {
+    using std::chrono::steady_clock;
+    const steady_clock::time_point wake = precise ? deadline - std::chrono::nanoseconds(PRECISE_SPIN_NS) : deadline;
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_changed.wait_until(lock, wake, [this] { return m_set.load(); });
+    if (!m_set && precise && steady_clock::now() < deadline) {
+        // Bounded by the spin length: a sleep that woke late leaves less, or
+        // nothing, to spin.
+        lock.unlock();
+        while (!m_set.load() && steady_clock::now() < deadline) CpuRelax();
+        lock.lock();
+    }
+    if (!m_set) return false;
+    m_set = false;
+    return true;
 }
 
 }  // namespace platform

@@ -3,7 +3,11 @@
 // stays set until reset; an automatic-reset event releases one waiter and
 // resets itself. WaitForAny waits on several events at once (stop events and
 // data events).
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -47,5 +51,27 @@ public:
 // Waits until one of the events is set; returns the index of the first set one
 // in the list (resetting it when automatic), or WAIT_TIMEOUT_INDEX.
 int WaitForAny(const std::vector<Event*>& events, uint32_t timeoutMs = INFINITE_WAIT);
+
+// An automatic-reset signal waited for up to an instant rather than for a
+// count of milliseconds: the end of a response window is an instant, and a
+// wait rounded to whole milliseconds ends it up to one late.
+class DeadlineSignal {
+public:
+    void Set();
+    void Reset();
+    bool IsSet();
+    // True when the signal was (or became) set by the deadline, and is then
+    // reset. A precise wait sleeps to shortly before the deadline and spins
+    // the rest while it looks at the signal (at most PRECISE_SPIN_NS), as a
+    // precise sleep does: a scheduler that wakes the thread late by less
+    // than that does not move the end of the wait.
+    bool WaitUntil(std::chrono::steady_clock::time_point deadline, bool precise = false);
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    // Written under the lock; read without it while spinning.
+    std::atomic<bool> m_set{false};
+};
 
 }  // namespace platform

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
+#include "Clock.h"
 #include "Thread.h"
 
 namespace {
 
 using platform::AutoResetEvent;
+using platform::DeadlineSignal;
 using platform::ManualResetEvent;
 
 TEST(Events, ManualStaysSetAutoReleasesOneWait) {
@@ -104,6 +108,40 @@ TEST(Thread, RaisingPriorityReportsAnAnswer) {
     std::thread t([&] { answer = platform::Thread::TryRaiseCurrentPriority(); });
     t.join();
     SUCCEED() << "raised: " << answer;
+}
+
+// The response window's signal: a wait never ends before its instant
+// without the signal, takes a signal set before it or during it whether it
+// sleeps or spins at that moment, and consumes what it takes.
+TEST(Events, DeadlineSignalEndsAtItsInstantAndTakesEverySignal) {
+    using std::chrono::nanoseconds;
+    using std::chrono::steady_clock;
+    for (bool precise : {false, true}) {
+        for (std::int64_t ahead : {std::int64_t(-1'000'000), std::int64_t(0), std::int64_t(300'000),
+                                   platform::PRECISE_SPIN_NS, std::int64_t(7'000'000)}) {
+            SCOPED_TRACE(testing::Message() << "precise " << precise << ", deadline in " << ahead << " ns");
+            DeadlineSignal signal;
+            auto deadline = steady_clock::now() + nanoseconds(ahead);
+            EXPECT_FALSE(signal.WaitUntil(deadline, precise));
+            EXPECT_GE(steady_clock::now(), deadline);
+            // Set before the wait: taken at once, also when the deadline
+            // falls inside the spin or is already over.
+            signal.Set();
+            EXPECT_TRUE(signal.IsSet());
+            EXPECT_TRUE(signal.WaitUntil(steady_clock::now() + nanoseconds(ahead), precise));
+            EXPECT_FALSE(signal.IsSet());
+            EXPECT_FALSE(signal.WaitUntil(steady_clock::now() - nanoseconds(1), precise));
+        }
+        // Set by another thread during a long wait: the wait ends with it.
+        DeadlineSignal signal;
+        std::thread setter([&] { signal.Set(); });
+        EXPECT_TRUE(signal.WaitUntil(steady_clock::now() + std::chrono::seconds(30), precise));
+        setter.join();
+        // Reset drops a signal nobody waited for.
+        signal.Set();
+        signal.Reset();
+        EXPECT_FALSE(signal.WaitUntil(steady_clock::now(), precise));
+    }
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 
 #include "DirectInputBase.h"
@@ -43,41 +42,9 @@ struct SZandrelInput::Block {
 namespace {
 
 using platform::AutoResetEvent;
+using platform::DeadlineSignal;
 
 using Clock = std::chrono::steady_clock;
-
-// An automatic-reset signal waited for up to an instant rather than for a
-// count of milliseconds: the end of a response window is an instant, and a
-// wait rounded to whole milliseconds ends it up to one late.
-class DeadlineSignal {
-public:
-    void Set() {
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_set = true;
-        }
-        m_changed.notify_all();
-    }
-    void Reset() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_set = false;
-    }
-    bool IsSet() {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_set;
-    }
-    bool WaitUntil(Clock::time_point deadline) {
-        std::unique_lock<std::mutex> lock(m_lock);
-        if (!m_changed.wait_until(lock, deadline, [this] { return m_set; })) return false;
-        m_set = false;
-        return true;
-    }
-
-private:
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    bool m_set = false;
-};
 
 // The handshakes between the controller and the input thread.
 struct InputEvents {
@@ -432,7 +399,10 @@ bool SZandrelInput::WaitForResponse(std::uint32_t ms, bool stopOnResponse, bool 
 
 bool SZandrelInput::WaitForResponseUntil(std::chrono::steady_clock::time_point deadline, bool stopOnResponse,
                                          bool stopOnTimeout) {
-    bool came = Events().response.WaitUntil(deadline);
+    // The wait that ends a window ends at its instant also when the scheduler
+    // wakes this thread late: it sleeps short and spins the rest, as WAIT
+    // does. Earlier slices of a long window, and key waits, only sleep.
+    bool came = Events().response.WaitUntil(deadline, stopOnTimeout);
     if (came && stopOnResponse) StopAcquisition();
     if (!came && stopOnTimeout && !StopWithoutWaiting()) StopAcquisition();
     return came;

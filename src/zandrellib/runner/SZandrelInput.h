@@ -73,7 +73,9 @@ public:
     // hands the thread the stop and waits for its confirmation.
     bool WaitForResponse(std::uint32_t ms, bool stopOnResponse, bool stopOnTimeout);
     // The same up to an instant of the steady clock rather than a count of
-    // milliseconds, so that a response window ends where it should.
+    // milliseconds, so that a response window ends where it should; a wait
+    // that stops on time-out spins its last moments, so that a late wake-up
+    // of this thread does not lengthen the window.
     bool WaitForResponseUntil(std::chrono::steady_clock::time_point deadline, bool stopOnResponse, bool stopOnTimeout);
     // When the last acquisition that started opened (the instant
     // StartAcquisition asked for it): the origin of its reaction times
