@@ -152,11 +152,22 @@ inline void PrintRunsRow(const std::vector<Figure>& runs) {
     const Figure& f = runs.front();
     std::string missing;
     std::vector<Stats> stats;
+    // Each run is judged by its own test: a row whose verdict rests on
+    // figures of its run other than the printed samples (the reaction time's
+    // |error|) carries them in its test. The note shown is the first run's,
+    // or that of the first run that missed.
+    bool met = true;
+    const std::string* note = &f.note;
     for (const Figure& r : runs) {
-        if (!r.missing.empty())
+        if (!r.missing.empty()) {
             missing = r.missing;
-        else
-            stats.push_back(Summarise(r.samples));
+            continue;
+        }
+        stats.push_back(Summarise(r.samples));
+        if (r.met && !r.met(stats.back())) {
+            if (met && r.note != f.note) note = &r.note;
+            met = false;
+        }
     }
     if (stats.empty()) {
         std::printf("%-38s %6s %9s %9s %9s %9s %9s  %-28s %s\n", f.name.c_str(), "-", "-", "-", "-", "-", "-",
@@ -166,13 +177,11 @@ inline void PrintRunsRow(const std::vector<Figure>& runs) {
     std::vector<double> medians, p99s;
     double max = 0;
     std::size_t count = 0;
-    bool met = true;
     for (const Stats& st : stats) {
         medians.push_back(st.median);
         p99s.push_back(st.p99);
         max = std::max(max, st.max);
         count = std::max(count, st.count);
-        if (f.met && !f.met(st)) met = false;
     }
     std::sort(medians.begin(), medians.end());
     std::sort(p99s.begin(), p99s.end());
@@ -184,7 +193,7 @@ inline void PrintRunsRow(const std::vector<Figure>& runs) {
     std::printf("%-38s %6zu %9.3f %9.3f %9.3f %9.3f %9.3f  %-28s %s\n", f.name.c_str(), count,
                 NearestRank(medians, 0.5), p99s.front(), NearestRank(p99s, 0.5), p99s.back(), max,
                 f.pathCheck ? "" : f.target.c_str(), verdict);
-    if (!f.note.empty()) std::printf("    %s\n", f.note.c_str());
+    if (!note->empty()) std::printf("    %s%s\n", note == &f.note ? "" : "a run that missed: ", note->c_str());
     if (!missing.empty()) std::printf("    a run could not take it: %s\n", missing.c_str());
     std::fflush(stdout);
 }
