@@ -666,11 +666,10 @@ int main(int argc, char** argv) {
         PrintRows(title, {Row{"end to end", {}, "", "-", "", "no runner at " + o.runner}});
         return 1;
     }
+    // A screen file the probe cannot use leaves it asking the server; the
+    // last line of the output says which looks were taken, and why.
     std::string screenFile = "no screen file given";
-    if (!o.screenFile.empty() && !x.UseScreenFile(o.screenFile, &screenFile)) {
-        PrintRows(title, {Row{"end to end", {}, "", "-", "", screenFile}});
-        return 1;
-    }
+    if (!o.screenFile.empty()) x.UseScreenFile(o.screenFile, &screenFile);
     const bool raised = RaiseProbePriority();
     fs::path base = o.dir.empty() ? fs::temp_directory_path() : fs::path(o.dir);
     std::string templ = (base / "zandrel-e2e-XXXXXX").string();
