@@ -8,12 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "LibResourceString.h"
+#include "ProgramStart.h"
 
 class CSQuilManagerDlg;
-class LibRegistry;
-class QtPrompt;
-class SingleInstance;
 
 class CSQuilManagerApp final : public QObject {
     Q_OBJECT
@@ -47,15 +44,8 @@ signals:
     void ended();
 
 private:
-    // True when this is the only launcher; otherwise the running one has been
-    // asked to come to the front.
-    bool RegisterSingleInstance();
-
     Options m_options;
-    LibResourceString m_strings;
-    LibRegistry* m_registry = nullptr;
-    std::unique_ptr<QtPrompt> m_prompt;
-    std::unique_ptr<SingleInstance> m_instance;
+    ProgramStart m_start;
     std::unique_ptr<CSQuilManagerDlg> m_dialog;
     int m_exitCode = 0;
 };

@@ -1,9 +1,6 @@
 #include "CQuilGenScriptApp.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <cstdio>
-#include <cstring>
 
 #include "AboutBox.h"
 #include "CMainFrame.h"
@@ -12,23 +9,15 @@
 #include "DlgQuilTrialData.h"
 #include "DlgQuilTrialEvents.h"
 #include "DlgQuilTrialSettings.h"
-#include "Folders.h"
-#include "LibRegistry.h"
 #include "LibResourceString.h"
-#include "PackageConfig.h"
-#include "Prompt.h"
-#include "QtPrompt.h"
-#include "SystemAppVersion.h"
 
-CQuilGenScriptApp::CQuilGenScriptApp(Options options) : m_options(std::move(options)) {
-    if (m_options.installPrompt) m_prompt = std::make_unique<QtPrompt>();
-}
+CQuilGenScriptApp::CQuilGenScriptApp(Options options)
+    : m_options(std::move(options)), m_start(PROGRAM_NAME, m_options.installPrompt) {}
 
 CQuilGenScriptApp::~CQuilGenScriptApp() {
     if (m_frame) m_frame->removeEventFilter(this);
     m_frame.reset();
     m_doc.reset();
-    delete m_registry;
 }
 
 std::string CQuilGenScriptApp::ParseCommandLine(const std::vector<std::string>& args) {
@@ -38,20 +27,10 @@ std::string CQuilGenScriptApp::ParseCommandLine(const std::vector<std::string>& 
 }
 
 bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
-    LibRegistry::SetApplicationName(PROGRAM_NAME);
-    m_registry = new LibRegistry("ZandrelPackage", "ORVIKdev");
+    m_start.OpenSettings();
 
     const std::string scriptPath = ParseCommandLine(args);
-    {
-        PackageConfig config;
-        const std::string languageFile = config.GetLanguageFilePath();
-        if (!m_strings.Init(STRING_SECTIONS, languageFile.c_str())) {
-            // No language file yet: the text is fixed.
-            platform::GetPrompt().Show(PROGRAM_NAME, "Ressource file not found " + languageFile,
-                                       platform::PromptButtons::Ok, platform::PromptIcon::Error);
-            return false;
-        }
-    }
+    if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
     // Starting the editor empties the log that the runner also writes.
     m_log.Create("ZandrelExperiment.log", true);
 
@@ -111,27 +90,15 @@ void CQuilGenScriptApp::OnAppAbout() {
 }
 
 int QuilGenScriptMain(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
-        std::printf(
-            "Usage: %s [--] [script.spt]\n"
-            "Opens the experiment script named, or a new one.\n",
-            CQuilGenScriptApp::PROGRAM_NAME);
-        return 0;
-    }
-    if (!args.empty() && args[0] == "--version") {
-        SystemAppVersion version((platform::ProgramFolder() + CQuilGenScriptApp::PROGRAM_NAME).c_str());
-        std::printf("%s %s\n", CQuilGenScriptApp::PROGRAM_NAME, version.GetProductVersion(4).c_str());
-        return 0;
-    }
+    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
+    const ProgramStart::CommandLine commandLine{CQuilGenScriptApp::PROGRAM_NAME,
+                                                " [--] [script.spt]\n"
+                                                "Opens the experiment script named, or a new one.\n",
+                                                /*shortHelp=*/true, /*anyPlace=*/false};
+    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
     // Qt sees the program name only: a script path such as "-style" is ours.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
-    QApplication::setQuitOnLastWindowClosed(false);
+    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     CQuilGenScriptApp app(CQuilGenScriptApp::Options{});
     if (!app.InitInstance(args)) return 1;
-    QObject::connect(&app, &CQuilGenScriptApp::ended, &application, [] { QApplication::quit(); });
-    return application.exec();
+    return application.ExecUntil(&app, &CQuilGenScriptApp::ended);
 }

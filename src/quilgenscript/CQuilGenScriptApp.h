@@ -10,14 +10,12 @@
 #include <vector>
 
 #include "EditorStamp.h"
-#include "LibResourceString.h"
 #include "LogExperiment.h"
+#include "ProgramStart.h"
 
 class CMainFrame;
 class CQuilGenScriptDoc;
 class CQuilGenScriptView;
-class LibRegistry;
-class QtPrompt;
 
 class CQuilGenScriptApp final : public QObject {
     Q_OBJECT
@@ -61,10 +59,8 @@ protected:
 
 private:
     Options m_options;
-    LibResourceString m_strings;
+    ProgramStart m_start;
     LogExperiment m_log;
-    LibRegistry* m_registry = nullptr;
-    std::unique_ptr<QtPrompt> m_prompt;
     std::unique_ptr<CQuilGenScriptDoc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     CQuilGenScriptView* m_view = nullptr;

@@ -1,48 +1,28 @@
 #include "CQuilPostProcessingApp.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
-#include <cstdio>
-#include <cstring>
 
 #include "AboutBox.h"
 #include "CMainFrame.h"
 #include "CQuilPostProcessingView.h"
-#include "LibRegistry.h"
 #include "PackageConfig.h"
 #include "PostProcessingDocument.h"
-#include "Prompt.h"
-#include "QtPrompt.h"
-#include "SystemAppVersion.h"
 
-CQuilPostProcessingApp::CQuilPostProcessingApp(bool installPrompt) {
-    if (installPrompt) m_prompt = std::make_unique<QtPrompt>();
-}
+CQuilPostProcessingApp::CQuilPostProcessingApp(bool installPrompt) : m_start(TITLE, installPrompt) {}
 
 CQuilPostProcessingApp::~CQuilPostProcessingApp() {
     if (m_frame) m_frame->removeEventFilter(this);
     m_frame.reset();
     m_document.reset();
-    // The settings object lives as long as the application that made it.
-    delete m_registry;
 }
 
 bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>&) {
-    LibRegistry::SetApplicationName(TITLE);
-    m_registry = new LibRegistry("ZandrelPackage", "ORVIKdev");
-    {
-        PackageConfig config;
-        const std::string languageFile = config.GetLanguageFilePath();
-        if (!m_strings.Init(STRING_SECTIONS, languageFile.c_str())) {
-            platform::GetPrompt().Show(TITLE, "Ressource file not found " + languageFile, platform::PromptButtons::Ok,
-                                       platform::PromptIcon::None);
-            return false;
-        }
-    }
+    m_start.OpenSettings();
+    if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::None)) return false;
 
     m_document = std::make_unique<PostProcessingDocument>();
     m_frame = std::make_unique<CMainFrame>(TITLE, TITLE);
@@ -119,24 +99,12 @@ bool CQuilPostProcessingApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int QuilPostProcessingMain(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("Usage: %s\nJoins response files, line by line, into one text file.\n",
-                        CQuilPostProcessingApp::TITLE);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            SystemAppVersion version;
-            std::printf("%s %s\n", CQuilPostProcessingApp::TITLE, version.GetProductVersion(4).c_str());
-            return 0;
-        }
-    }
-    // Qt sees the program name only.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
-    QApplication::setQuitOnLastWindowClosed(true);
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
+    const ProgramStart::CommandLine commandLine{CQuilPostProcessingApp::TITLE,
+                                                "\nJoins response files, line by line, into one text file.\n",
+                                                /*shortHelp=*/false, /*anyPlace=*/true};
+    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
+    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/true);
     CQuilPostProcessingApp app;
     if (!app.InitInstance(args)) return 1;
     return QApplication::exec();

@@ -8,13 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "LibResourceString.h"
+#include "ProgramStart.h"
 
 class CMainFrame;
 class CQuilPostProcessingView;
-class LibRegistry;
 class PostProcessingDocument;
-class QtPrompt;
 
 class CQuilPostProcessingApp final : public QObject {
     Q_OBJECT
@@ -46,9 +44,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    LibResourceString m_strings;
-    LibRegistry* m_registry = nullptr;
-    std::unique_ptr<QtPrompt> m_prompt;
+    ProgramStart m_start;
     std::unique_ptr<PostProcessingDocument> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     CQuilPostProcessingView* m_view = nullptr;  // owned by the frame

@@ -1,45 +1,26 @@
 #include "CQuilStringTableApp.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
-#include <cstdio>
-#include <cstring>
 
 #include "AboutBox.h"
 #include "CMainFrame.h"
 #include "CQuilStringTableView.h"
-#include "LibRegistry.h"
 #include "PackageConfig.h"
-#include "Prompt.h"
-#include "QtPrompt.h"
 #include "StringTableDocument.h"
-#include "SystemAppVersion.h"
 
-CQuilStringTableApp::CQuilStringTableApp(bool installPrompt) {
-    if (installPrompt) m_prompt = std::make_unique<QtPrompt>();
-}
+CQuilStringTableApp::CQuilStringTableApp(bool installPrompt) : m_start(TITLE, installPrompt) {}
 
 CQuilStringTableApp::~CQuilStringTableApp() {
     // The view stamps a pending stretch of edits into the document's file:
     // it goes before the document.
     m_frame.reset();
     m_document.reset();
-    delete m_registry;
 }
 
 bool CQuilStringTableApp::InitInstance(const std::vector<std::string>& args) {
-    LibRegistry::SetApplicationName(TITLE);
-    m_registry = new LibRegistry("ZandrelPackage", "ORVIKdev");
-    {
-        PackageConfig config;
-        const std::string languageFile = config.GetLanguageFilePath();
-        if (!m_strings.Init(STRING_SECTIONS, languageFile.c_str())) {
-            platform::GetPrompt().Show(TITLE, "Ressource file not found " + languageFile, platform::PromptButtons::Ok,
-                                       platform::PromptIcon::None);
-            return false;
-        }
-    }
+    m_start.OpenSettings();
+    if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::None)) return false;
 
     m_document = std::make_unique<StringTableDocument>();
     m_frame = std::make_unique<CMainFrame>(TITLE, TITLE);
@@ -82,23 +63,12 @@ void CQuilStringTableApp::OnHelpManual() {
 }
 
 int QuilStringTableMain(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("Usage: %s\nTranslates the suite's language files and creates new languages.\n",
-                        CQuilStringTableApp::TITLE);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            SystemAppVersion version;
-            std::printf("%s %s\n", CQuilStringTableApp::TITLE, version.GetProductVersion(4).c_str());
-            return 0;
-        }
-    }
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
-    QApplication::setQuitOnLastWindowClosed(true);
-    std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
+    const ProgramStart::CommandLine commandLine{CQuilStringTableApp::TITLE,
+                                                "\nTranslates the suite's language files and creates new languages.\n",
+                                                /*shortHelp=*/false, /*anyPlace=*/true};
+    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
+    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/true);
     if (!args.empty() && args.front() == "--") args.erase(args.begin());
     CQuilStringTableApp app;
     if (!app.InitInstance(args)) return 1;

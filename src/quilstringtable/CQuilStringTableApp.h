@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "LibResourceString.h"
+#include "ProgramStart.h"
 
 class CMainFrame;
 class CQuilStringTableView;
-class LibRegistry;
-class QtPrompt;
 class StringTableDocument;
 
 class CQuilStringTableApp final : public QObject {
@@ -38,9 +36,7 @@ public:
     void OnHelpManual();
 
 private:
-    LibResourceString m_strings;
-    LibRegistry* m_registry = nullptr;
-    std::unique_ptr<QtPrompt> m_prompt;
+    ProgramStart m_start;
     std::unique_ptr<StringTableDocument> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     CQuilStringTableView* m_view = nullptr;  // owned by the frame

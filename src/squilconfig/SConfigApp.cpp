@@ -1,32 +1,21 @@
 #include "SConfigApp.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
-#include <cstdio>
-#include <cstring>
 
 #include "AboutBox.h"
-#include "LibRegistry.h"
-#include "PackageConfig.h"
-#include "Prompt.h"
 #include "QtPrompt.h"
 #include "SConfigDoc.h"
 #include "SConfigMainFrm.h"
 #include "SConfigView.h"
 #include "SingleInstance.h"
-#include "SystemAppVersion.h"
-#include "Folders.h"
 
-SConfigApp::SConfigApp(bool installPrompt) {
-    if (installPrompt) m_prompt = std::make_unique<QtPrompt>();
-}
+SConfigApp::SConfigApp(bool installPrompt) : m_start(PROGRAM_NAME, installPrompt) {}
 
 SConfigApp::~SConfigApp() {
-    if (m_prompt) m_prompt->AnswerAllPending();
+    if (QtPrompt* prompt = m_start.GetPrompt()) prompt->AnswerAllPending();
     m_frame.reset();
     m_doc.reset();
-    delete m_registry;
 }
 
 std::string SConfigApp::ParseCommandLine(const std::vector<std::string>& args) {
@@ -38,34 +27,17 @@ std::string SConfigApp::ParseCommandLine(const std::vector<std::string>& args) {
 bool SConfigApp::InitInstance(const std::vector<std::string>& args) {
     // The test comes first, so that a second copy is raised at once; it ends
     // only once its arguments are read, and then silently.
-    m_instance = std::make_unique<SingleInstance>(PROGRAM_NAME);
-    const bool first = m_instance->Register();
-
-    LibRegistry::SetApplicationName(PROGRAM_NAME);
-    m_registry = new LibRegistry("ZandrelPackage", "ORVIKdev");
+    const ProgramStart::Copy copy = m_start.OpenSettingsAsOnlyCopy();
 
     const std::string configPath = ParseCommandLine(args);
 
-    if (!first) {
-        if (m_instance->Failed()) {
-            platform::GetPrompt().Show(PROGRAM_NAME, "Failed to register window class!", platform::PromptButtons::Ok,
-                                       platform::PromptIcon::Error);
-        } else {
-            m_handedOver = true;
-        }
+    if (copy != ProgramStart::Copy::Only) {
+        m_handedOver = copy == ProgramStart::Copy::HandedOver;
         return false;
     }
-    connect(m_instance.get(), &SingleInstance::raiseRequested, this, &SConfigApp::OnRaiseRequested);
+    connect(m_start.GetSingleInstance(), &SingleInstance::raiseRequested, this, &SConfigApp::OnRaiseRequested);
 
-    {
-        PackageConfig config;
-        const std::string languageFile = config.GetLanguageFilePath();
-        if (!m_strings.Init(STRING_SECTIONS, languageFile.c_str())) {
-            platform::GetPrompt().Show(PROGRAM_NAME, "Ressource file not found " + languageFile,
-                                       platform::PromptButtons::Ok, platform::PromptIcon::Error);
-            return false;
-        }
-    }
+    if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
 
     m_doc = std::make_unique<SConfigDoc>();
     m_frame = std::make_unique<SConfigMainFrm>();
@@ -80,7 +52,7 @@ bool SConfigApp::InitInstance(const std::vector<std::string>& args) {
         m_frame->FitToView();
     });
     connect(m_frame.get(), &SConfigMainFrm::closed, this, [this] {
-        if (m_prompt) m_prompt->AnswerAllPending();
+        if (QtPrompt* prompt = m_start.GetPrompt()) prompt->AnswerAllPending();
         emit ended();
     });
 
@@ -148,27 +120,16 @@ void SConfigApp::OnAppAbout() {
 }
 
 int SQuilConfigMain(int argc, char** argv) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    if (!args.empty() && (args[0] == "--help" || args[0] == "--version")) {
-        if (args[0] == "--help") {
-            std::printf(
-                "Usage: %s [--] [configuration.scg]\n"
-                "Keeps the lab's subjects and scripts and starts a run of SZandrelExperiment.\n",
-                SConfigApp::PROGRAM_NAME);
-        } else {
-            SystemAppVersion version((platform::ProgramFolder() + SConfigApp::PROGRAM_NAME).c_str());
-            std::printf("%s %s\n", SConfigApp::PROGRAM_NAME, version.GetProductVersion(4).c_str());
-        }
-        return 0;
-    }
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
+    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
+    const ProgramStart::CommandLine commandLine{
+        SConfigApp::PROGRAM_NAME,
+        " [--] [configuration.scg]\n"
+        "Keeps the lab's subjects and scripts and starts a run of SZandrelExperiment.\n",
+        /*shortHelp=*/false, /*anyPlace=*/false};
+    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
+    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     QApplication::setApplicationName(QString::fromLatin1(SConfigApp::PROGRAM_NAME));
-    QApplication::setQuitOnLastWindowClosed(false);
     SConfigApp app;
     if (!app.InitInstance(args)) return app.HandedOver() ? 0 : 1;
-    QObject::connect(&app, &SConfigApp::ended, &application, [] { QApplication::quit(); });
-    return application.exec();
+    return application.ExecUntil(&app, &SConfigApp::ended);
 }

@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "LibResourceString.h"
+#include "ProgramStart.h"
 
-class LibRegistry;
-class QtPrompt;
 class SConfigDoc;
 class SConfigMainFrm;
 class SConfigView;
-class SingleInstance;
 
 class SConfigApp final : public QObject {
     Q_OBJECT
@@ -55,10 +52,7 @@ private:
     void OnRaiseRequested();
     void AddProgramCommands();
 
-    LibResourceString m_strings;
-    LibRegistry* m_registry = nullptr;
-    std::unique_ptr<QtPrompt> m_prompt;
-    std::unique_ptr<SingleInstance> m_instance;
+    ProgramStart m_start;
     std::unique_ptr<SConfigDoc> m_doc;
     std::unique_ptr<SConfigMainFrm> m_frame;
     SConfigView* m_view = nullptr;

@@ -1,0 +1,113 @@
+#pragma once
+// What every windowed program of the suite does before its window: the
+// suite's settings with the program's own "Settings" key, the texts of the
+// language file those settings name, boxes through a Qt prompt and, for the
+// programs that run once per user, the one-copy lock. And the frame of their
+// main(): the "--help" and "--version" options, a Qt application that sees the
+// program's name only, and the event loop until the program's window ends it.
+#include <QApplication>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "LibResourceString.h"
+#include "Prompt.h"
+
+class LibRegistry;
+class QtPrompt;
+class SingleInstance;
+
+class ProgramStart {
+public:
+    // What "--help" and "--version" print, and where they count.
+    struct CommandLine {
+        // The program's name: the usage and the version line start with it.
+        const char* name;
+        // What follows "Usage: <name>": the rest of that line, then the lines
+        // that say what the program does.
+        const char* usage;
+        // "-h" asks for the usage too.
+        bool shortHelp = false;
+        // The options count in any place up to a "--"; otherwise only as the
+        // first argument.
+        bool anyPlace = false;
+    };
+
+    // How the one-copy lock answered.
+    enum class Copy {
+        Only,        // this is the only copy: it goes on
+        HandedOver,  // another copy runs and was asked to come forward
+        Failed,      // the lock could not be made (a box said so)
+    };
+
+    // Registers the language table as the process's own. A QApplication must
+    // exist when installPrompt is set: boxes then go through a Qt prompt owned
+    // here (tests install their own instead).
+    ProgramStart(const char* programName, bool installPrompt);
+    ~ProgramStart();
+    ProgramStart(const ProgramStart&) = delete;
+    ProgramStart& operator=(const ProgramStart&) = delete;
+
+    // The suite's settings, with the program's "Settings" key named after the
+    // program; the settings object lives as long as this one.
+    void OpenSettings();
+    // The one-copy lock first, so that a later copy brings the running one
+    // forward at once; then the settings, as OpenSettings.
+    Copy OpenSettingsAsOnlyCopy();
+    // The language file the settings name, searched in the sections given
+    // (names separated by blanks). False, after a box with the icon given,
+    // when it cannot be read; the box's text is fixed, there being no
+    // language yet.
+    bool ReadLanguageFile(const char* sections, platform::PromptIcon icon);
+
+    QtPrompt* GetPrompt() const { return m_prompt.get(); }
+    // The one-copy lock once OpenSettingsAsOnlyCopy made it (its signal asks
+    // the window forward).
+    SingleInstance* GetSingleInstance() const { return m_instance.get(); }
+
+    // The program's arguments without its name.
+    static std::vector<std::string> Arguments(int argc, char** argv);
+    // What "--help" or "--version" among args prints: the usage, or the name
+    // and the version of the running program's file; nothing when args hold
+    // neither.
+    static std::optional<std::string> InfoText(const std::vector<std::string>& args, const CommandLine& commandLine);
+    // Prints InfoText to the standard output and gives the exit code (0);
+    // nothing when there is nothing to print.
+    static std::optional<int> AnswerInfoOption(const std::vector<std::string>& args, const CommandLine& commandLine);
+
+private:
+    std::string m_name;
+    LibResourceString m_strings;
+    LibRegistry* m_registry = nullptr;
+    std::unique_ptr<QtPrompt> m_prompt;
+    std::unique_ptr<SingleInstance> m_instance;
+};
+
+namespace programstart {
+// Holds the arguments Qt keeps a reference to; a base of ProgramApplication so
+// that it exists before the QApplication.
+struct QtArguments {
+    explicit QtArguments(char* programPath) : argv{programPath, nullptr} {}
+    int argc = 1;
+    char* argv[2];
+};
+}  // namespace programstart
+
+// The Qt application of a program of the suite. Qt sees the program's path
+// only: an argument such as "-style" stays the program's.
+class ProgramApplication : private programstart::QtArguments, public QApplication {
+public:
+    ProgramApplication(char* programPath, bool quitOnLastWindowClosed)
+        : programstart::QtArguments(programPath), QApplication(argc, argv) {
+        QApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosed);
+    }
+
+    // The event loop until the program's object says its window has ended;
+    // the loop's exit code.
+    template <class Program>
+    int ExecUntil(Program* program, void (Program::*ended)()) {
+        QObject::connect(program, ended, this, [] { QApplication::quit(); });
+        return QApplication::exec();
+    }
+};
