@@ -11,6 +11,7 @@
 #include "DlgKeyChoiceTapeKeyboard.h"
 #include "KeyNameTable.h"
 #include "LibResourceString.h"
+#include "OkCancelRow.h"
 #include "TextCodec.h"
 
 namespace {
@@ -47,25 +48,14 @@ DlgKeyChoice::DlgKeyChoice(QWidget* parent) : QDialog(parent) {
         connect(m_boxChecks[b], &QCheckBox::clicked, this, [this] { UpdateData(true); });
     }
 
-    m_ok = new QPushButton(Text("IDS_BUTTONOK"), this);
-    m_ok->setObjectName(Name(1));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(Text("IDS_BUTTONCANCEL"), this);
-    m_cancel->setObjectName(Name(2));
-    m_cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
+    const OkCancelRow buttons = MakeOkCancelRow(this, /*okIsDefault=*/true);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_keyboardGroup);
     layout->addWidget(m_boxGroup);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     connect(m_definition, &QPushButton::clicked, this, &DlgKeyChoice::OnDefinition);
-    connect(m_ok, &QPushButton::clicked, this, &DlgKeyChoice::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &DlgKeyChoice::reject);
 }
 
 DlgKeyChoice::~DlgKeyChoice() = default;

@@ -59,6 +59,4 @@ private:
     QLineEdit* m_keys = nullptr;
     QPushButton* m_definition = nullptr;
     std::array<QCheckBox*, kBoxButtons> m_boxChecks{};
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };

@@ -1,15 +1,14 @@
 #include "DlgKeyChoiceTapeKeyboard.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "KeyCapture.h"
 #include "LibResourceString.h"
+#include "OkCancelRow.h"
 #include "TextCodec.h"
 
 namespace {
@@ -30,24 +29,14 @@ DlgKeyChoiceTapeKeyboard::DlgKeyChoiceTapeKeyboard(QWidget* parent) : QDialog(pa
     m_key = new QLineEdit(this);
     m_key->setObjectName(Name(IDC_KEY));
     m_key->setReadOnly(true);
-    m_ok = new QPushButton(Text("IDS_BUTTONOK"), this);
-    m_ok->setObjectName(Name(1));
-    m_ok->setAutoDefault(false);
-    m_cancel = new QPushButton(Text("IDS_BUTTONCANCEL"), this);
-    m_cancel->setObjectName(Name(2));
-    m_cancel->setAutoDefault(false);
+    // Enter is a key to capture, not OK.
+    const OkCancelRow buttons = MakeOkCancelRow(this, /*okIsDefault=*/false);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_prompt);
     layout->addWidget(m_key);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     // Keys reach the focused control, or a shortcut, before the dialog would
     // see them: the capture watches them on their way.
     qApp->installEventFilter(this);

@@ -8,7 +8,6 @@
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 class DlgKeyChoiceTapeKeyboard : public QDialog {
     Q_OBJECT
@@ -32,6 +31,4 @@ private:
     std::string m_keyName;
     QLabel* m_prompt = nullptr;
     QLineEdit* m_key = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
 };
