@@ -61,7 +61,12 @@ LibResourceString* LibResourceString::GetInstance() {
     table = g_instance.load();
     if (table == nullptr) {
         std::fprintf(stderr, "Warning : LibResourceString was not created\n");
-        table = new LibResourceString();  // lives until the process ends
+        // One table without a file for the whole process, kept here: a table
+        // registered later and gone again hands the look-ups back to it, where
+        // a new one each time would lose the one before.
+        static LibResourceString* const fallback = new LibResourceString();
+        table = fallback;
+        g_instance.store(table);
     }
     return table;
 }

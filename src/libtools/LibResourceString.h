@@ -36,8 +36,9 @@ public:
     // Opening under the table's lock keeps look-ups of other threads safe.
     bool Open(const char* fileName, int mode) override;
 
-    // The process-wide table; one without file is made when none exists, so
-    // every look-up then gives "@KEY@".
+    // The process-wide table; when none is registered, one without file, so
+    // every look-up then gives "@KEY@" (always the same one, made at the
+    // first need and kept for the life of the process).
     static LibResourceString* GetInstance();
 
     // A non-empty sections text (names separated by blanks) replaces the list;

@@ -95,6 +95,13 @@ TEST_F(LibResourceStringTest, LastDefaultConstructedTableIsTheInstance) {
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetString("IDS_DONE"), "@IDS_DONE@");
     EXPECT_EQ(LibResourceString::GetInstance(), made);
+    // A table registered after it and gone again hands back the same one: a
+    // new one each time would lose the one before.
+    {
+        LibResourceString later;
+        EXPECT_EQ(LibResourceString::GetInstance(), &later);
+    }
+    EXPECT_EQ(LibResourceString::GetInstance(), made);
 }
 
 TEST_F(LibResourceStringTest, SetStringWritesIntoTheFile) {
