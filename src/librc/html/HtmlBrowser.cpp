@@ -11,6 +11,7 @@
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineRegisterProtocolHandlerRequest>
@@ -214,6 +215,7 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
     connect(m_page, &QWebEnginePage::fullScreenRequested, m_page,
             [](QWebEngineFullScreenRequest request) { request.reject(); });
     connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlBrowser::OnLoadFinished);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &HtmlBrowser::OnLoadingChanged);
     connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { OnRenderProcessTerminated(status); });
 
@@ -268,49 +270,86 @@ bool HtmlBrowser::IsCommandPage(const QUrl& url) const {
 }
 
 void HtmlBrowser::Navigate(const std::string& path) {
-    m_page->load(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+    m_requestedUrl = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    m_requestRetries = 0;
+    ++m_requestSerial;
+    m_page->load(m_requestedUrl);
 }
 
-bool HtmlBrowser::OnNavigationRequest(const QUrl& url, int type, bool) {
+void HtmlBrowser::LoadRequestedAgain() {
+    if (m_requestedUrl.isEmpty() || m_destroying) return;
+    if (m_requestRetries >= MAX_LOAD_RETRIES) {
+        m_requestedUrl.clear();
+        return;
+    }
+    ++m_requestRetries;
+    // Not from inside the engine's report: the load starts on the next turn,
+    // unless the owner has asked for another page meanwhile.
+    QPointer<HtmlBrowser> self(this);
+    const std::uint64_t serial = m_requestSerial;
+    QMetaObject::invokeMethod(
+        this,
+        [self, serial] {
+            if (self && !self->m_destroying && serial == self->m_requestSerial && !self->m_requestedUrl.isEmpty())
+                self->m_page->load(self->m_requestedUrl);
+        },
+        Qt::QueuedConnection);
+}
+
+bool HtmlBrowser::OnNavigationRequest(const QUrl& url, int type, bool mainFrame) {
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String(COMMAND_SCHEME)) {
-        if (IsCommandPage(m_page->url())) {
+        if (MayCommand()) {
             Pending pending;
             pending.command.address = ToBytes(QString::fromLatin1(url.toEncoded()));
             pending.command.escaped = true;
             if (type == QWebEnginePage::NavigationTypeFormSubmitted) {
                 pending.ready = false;
                 pending.serial = ++m_serial;
-                TakeFormBody(pending.serial);
             }
             m_pending.push_back(std::move(pending));
+            if (!m_pending.back().ready) TakeFormBody(m_pending.back().serial);
             Deliver();
         }
         return false;
     }
     // Local pages only: the runner fetches nothing remote.
-    return scheme == QLatin1String("file") || scheme == QLatin1String("about") || scheme == QLatin1String("data") ||
-           scheme == QLatin1String("blob");
+    const bool allowed = scheme == QLatin1String("file") || scheme == QLatin1String("about") ||
+                         scheme == QLatin1String("data") || scheme == QLatin1String("blob");
+    // The runner's own blank page after a crash is no page coming from outside.
+    if (allowed && mainFrame && !m_blankComing) m_incomingUrl = url;
+    return allowed;
+}
+
+bool HtmlBrowser::MayCommand() const {
+    if (!m_ownPage && !IsCommandPage(m_shownUrl)) return false;
+    return m_incomingUrl.isEmpty() || IsCommandPage(m_incomingUrl);
 }
 
 void HtmlBrowser::TakeFormBody(std::uint64_t serial) {
     QPointer<HtmlBrowser> self(this);
+    auto answer = [self, serial](const QVariant& result) {
+        if (!self) return;
+        // A post dropped with its page meanwhile finds no place any more.
+        for (Pending& pending : self->m_pending) {
+            if (pending.serial != serial) continue;
+            const QVariantMap form = result.toMap();
+            if (form.value(QStringLiteral("method")).toString() == QLatin1String("post"))
+                pending.command.body = ToBytes(form.value(QStringLiteral("body")).toString());
+            pending.ready = true;
+        }
+        self->Deliver();
+    };
+    if (m_formBodyReader) {
+        m_formBodyReader(std::move(answer));
+        return;
+    }
     m_page->runJavaScript(QStringLiteral("typeof zandrelTakeForm === 'function' ? zandrelTakeForm() : null"),
-                          QWebEngineScript::ApplicationWorld, [self, serial](const QVariant& result) {
-                              if (!self) return;
-                              for (Pending& pending : self->m_pending) {
-                                  if (pending.serial != serial) continue;
-                                  const QVariantMap form = result.toMap();
-                                  if (form.value(QStringLiteral("method")).toString() == QLatin1String("post"))
-                                      pending.command.body = ToBytes(form.value(QStringLiteral("body")).toString());
-                                  pending.ready = true;
-                              }
-                              self->Deliver();
-                          });
+                          QWebEngineScript::ApplicationWorld, std::move(answer));
 }
 
 void HtmlBrowser::OnChannelCommand(const QString& address, const QString& body) {
-    if (!IsCommandPage(m_page->url())) return;
+    if (!MayCommand()) return;
     Pending pending;
     pending.command.address = ToBytes(address);
     pending.command.body = ToBytes(body);
@@ -318,16 +357,33 @@ void HtmlBrowser::OnChannelCommand(const QString& address, const QString& body) 
     Deliver();
 }
 
+void HtmlBrowser::DropPostsOfGonePage() {
+    const auto waiting = [](const Pending& pending) { return !pending.ready; };
+    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), waiting), m_pending.end());
+}
+
 void HtmlBrowser::OnLoadFinished(bool ok) {
-    if (ok) m_hasDocument = true;
+    if (ok) {
+        // A new document is shown: what the previous one still owed went
+        // with it, and it is the page commands are judged by from now on.
+        m_hasDocument = true;
+        m_incomingUrl.clear();
+        DropPostsOfGonePage();
+        m_shownUrl = m_page->url();
+        m_ownPage = m_blankComing && !m_shownUrl.isLocalFile();
+        m_blankComing = false;
+    }
     if (m_crashed) {
         m_crashed = false;
+        Deliver();
         emit pageProcessCrashed();
         return;
     }
-    const QUrl url = m_page->url();
-    if (!ok || !url.isLocalFile()) return;
-    m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
+    if (!ok || !m_shownUrl.isLocalFile()) {
+        Deliver();
+        return;
+    }
+    m_lastPath = QFile::encodeName(m_shownUrl.toLocalFile()).toStdString();
     Pending pending;
     pending.isLoad = true;
     pending.path = m_lastPath;
@@ -335,12 +391,43 @@ void HtmlBrowser::OnLoadFinished(bool ok) {
     Deliver();
 }
 
+void HtmlBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+    // The engine tells one end for each time it was loading, with the address
+    // of the last navigation it started meanwhile.
+    const QWebEngineLoadingInfo::LoadStatus status = info.status();
+    if (status == QWebEngineLoadingInfo::LoadStartedStatus) return;
+    if (status == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        m_requestedUrl.clear();
+        return;
+    }
+    // Nothing is coming any more.
+    m_incomingUrl.clear();
+    if (status == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage()) {
+        // An error page has replaced the page shown.
+        m_requestedUrl.clear();
+        m_shownUrl.clear();
+        m_ownPage = false;
+        DropPostsOfGonePage();
+        Deliver();
+        return;
+    }
+    // Stopped, or failed with the page shown left in place: a navigation the
+    // page started (and that was refused, or blocked as remote) can cancel
+    // the load the owner asked for, which would then never come.
+    LoadRequestedAgain();
+}
+
 void HtmlBrowser::OnRenderProcessTerminated(int status) {
     if (status == QWebEnginePage::NormalTerminationStatus) return;
-    // A blank page takes its place, so that the runner can still show its
-    // own page; the crash is told once it is there.
+    // The posts of the dead page will never get their fields. A blank page
+    // takes its place, so that the runner can still show its own page; the
+    // crash is told once it is there.
+    DropPostsOfGonePage();
     m_crashed = true;
+    m_blankComing = true;
+    m_incomingUrl.clear();
     m_page->setHtml(QStringLiteral("<html><body></body></html>"));
+    Deliver();
 }
 
 void HtmlBrowser::Deliver() {

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QVariant>
 #include <QWebEngineView>
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,7 @@
 class QMenu;
 class QWebEngineProfile;
 class QWebChannel;
+class QWebEngineLoadingInfo;
 
 // A command given by a page. address is the link's or the form's address as
 // the page wrote it (escaped false), or as the browser escaped it on its way
@@ -99,6 +101,14 @@ public:
     // ever read as script.
     static QString ScriptLiteral(const QString& text);
 
+    // Tests: a navigation request as the browser hands one over (a request
+    // the page sent a while ago may come late, after the next load started).
+    bool NavigationRequestForTests(const QUrl& url, int type) { return OnNavigationRequest(url, type, true); }
+    // Tests: reads the fields a page script's form sent in place of the page
+    // (answer(null): none kept), so that a test can hold the answer back.
+    using FormBodyReader = std::function<void(std::function<void(const QVariant& form)> answer)>;
+    void SetFormBodyReaderForTests(FormBodyReader reader) { m_formBodyReader = std::move(reader); }
+
 signals:
     // Every key that goes down in the page (not its repeats), as a Qt key.
     void keyPressed(int key);
@@ -116,8 +126,20 @@ private:
     bool OnNavigationRequest(const QUrl& url, int type, bool mainFrame);
     void OnChannelCommand(const QString& address, const QString& body);
     void OnLoadFinished(bool ok);
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
     void OnRenderProcessTerminated(int status);
     void TakeFormBody(std::uint64_t serial);
+    // The page the owner asked for did not come: asked for again, a few times.
+    void LoadRequestedAgain();
+    static constexpr int MAX_LOAD_RETRIES = 3;
+    // Whether the page that sent a command may command: judged by the page
+    // shown (the last one that finished loading), never by the address of a
+    // load still under way, and while a load is under way only when the page
+    // coming may command too.
+    bool MayCommand() const;
+    // The page shown has been replaced: form posts still waiting for their
+    // fields are dropped, as the fields went with their page.
+    void DropPostsOfGonePage();
 
     // Commands and loads leave in the order they came; a refused form post
     // holds its place until its body has been read from the page.
@@ -139,6 +161,14 @@ private:
     std::function<void(const std::string&)> m_onLoaded;
     std::deque<Pending> m_pending;
     std::string m_lastPath;
+    QUrl m_shownUrl;             // of the last page that finished loading
+    QUrl m_incomingUrl;          // of a main-frame load under way, if any
+    bool m_ownPage = false;      // the runner's blank page after a crash is shown
+    bool m_blankComing = false;  // and is on its way
+    FormBodyReader m_formBodyReader;
+    QUrl m_requestedUrl;  // asked for by Navigate and not yet shown
+    int m_requestRetries = 0;
+    std::uint64_t m_requestSerial = 0;
     int m_fontSize = FONT_SIZE_NORMAL;
     bool m_fontSizeChanged = false;
     std::uint64_t m_serial = 0;

@@ -12,6 +12,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,8 +94,12 @@ protected:
         const size_t before = m_loads.size();
         browser()->Navigate(path);
         ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > before; }));
-        ASSERT_TRUE(uitest::WaitFor(
-            [&] { return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool(); }));
+        ASSERT_TRUE(WaitCommandsReady());
+    }
+    // The page shown takes its commands without navigating.
+    bool WaitCommandsReady() {
+        return uitest::WaitFor(
+            [&] { return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool(); });
     }
     QVariant Run(const QString& script, quint32 world = QWebEngineScript::MainWorld) {
         QVariant value;
@@ -108,6 +113,15 @@ protected:
     }
     void ClickAt(int y) { QTest::mouseClick(proxy(), Qt::LeftButton, Qt::NoModifier, QPoint(10, y)); }
     void ClickLink(int index) { ClickAt(30 * index + 10); }
+    // After a page that gave nothing: the last link of the page shown is the
+    // first command.
+    void ExpectTheLastLinkAlone() {
+        ClickLink(5);
+        ASSERT_TRUE(WaitCommands(1));
+        ASSERT_EQ(m_commands.size(), 1u);
+        EXPECT_EQ(m_commands[0].address, "command::finished");
+        EXPECT_FALSE(m_commands[0].escaped);
+    }
     bool WaitCommands(size_t count) {
         return uitest::WaitFor([&] { return m_commands.size() >= count; });
     }
@@ -194,11 +208,89 @@ TEST_F(PageWindow, PagesOutsideTheCommandFoldersGiveNoCommand) {
     Run("location.href = 'command::finished'");
     Run("document.getElementById('f').submit()");
     Load(Env().pages + "page.htm");
+    ExpectTheLastLinkAlone();
+}
+
+// A request the outside page sent may reach the window only after the next
+// page has been committed, when the browser already names the new page but
+// it has not finished loading: it is judged by the page that sent it, the
+// last one that finished loading.
+TEST_F(PageWindow, LateRequestsOfAnOutsidePageGiveNoCommandOnceTheNextPageIsCommitted) {
+    Load(Env().outside + "page.htm");
+    const size_t loads = m_loads.size();
+    int late = 0;
+    auto sendLate = [&] {
+        if (late++ > 0) return;
+        EXPECT_FALSE(
+            browser()->NavigationRequestForTests(QUrl("command::finished"), QWebEnginePage::NavigationTypeLinkClicked));
+        EXPECT_FALSE(browser()->NavigationRequestForTests(QUrl("command::POST_RESPONSES"),
+                                                          QWebEnginePage::NavigationTypeFormSubmitted));
+    };
+    const QMetaObject::Connection started = QObject::connect(browser()->page(), &QWebEnginePage::urlChanged, sendLate);
+    browser()->Navigate(Env().pages + "page.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+    QObject::disconnect(started);
+    EXPECT_EQ(late, 1);
+    ASSERT_TRUE(WaitCommandsReady());
+    ExpectTheLastLinkAlone();
+}
+
+// A navigation the page's script starts while the page asked for is on its
+// way (a form sent to a command and refused, a remote address blocked) can
+// cancel that load in the browser, which then never finishes it: the window
+// asks for the page again, so it comes. The browser's own stop as soon as
+// the load has started is that cancel made certain.
+TEST_F(PageWindow, ALoadCancelledOnItsWayIsAskedForAgain) {
+    struct Case {
+        const char* from;
+        const char* script;  // none: the browser's stop
+    } cases[] = {
+        {"pages", nullptr},
+        {"outside", "document.getElementById('f').submit()"},
+        {"pages", "location.href = 'command::finished'"},
+        {"pages", "location.href = 'http://h/x.htm'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + ": " + (c.script ? c.script : "stop"));
+        Load((std::string(c.from) == "pages" ? Env().pages : Env().outside) + "page.htm");
+        const size_t loads = m_loads.size();
+        QWebEnginePage* page = browser()->page();
+        bool stopped = false;
+        const QMetaObject::Connection stop = QObject::connect(page, &QWebEnginePage::loadStarted, [&] {
+            if (!c.script && !stopped) page->triggerAction(QWebEnginePage::Stop);
+            stopped = true;
+        });
+        browser()->Navigate(Env().pages + "page.htm");
+        if (c.script) page->runJavaScript(c.script);
+        ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+        QObject::disconnect(stop);
+        EXPECT_EQ(m_loads.back(), Env().pages + "page.htm");
+    }
+    EXPECT_TRUE(m_commands.empty());
+}
+
+// A form sent by page script waits for its fields, read from its page; when
+// another page replaces it first, the fields went with it: the post is
+// dropped, and the loads and commands after it are not held behind it.
+TEST_F(PageWindow, APostWhosePageWentBeforeItsFieldsCameHoldsNothingBack) {
+    Load(Env().pages + "page.htm");
+    std::function<void(const QVariant&)> held;
+    browser()->SetFormBodyReaderForTests(
+        [&](std::function<void(const QVariant&)> answer) { held = std::move(answer); });
+    Run("document.getElementById('f').submit()");
+    ASSERT_TRUE(uitest::WaitFor([&] { return static_cast<bool>(held); }));
+    browser()->SetFormBodyReaderForTests({});
+    Load(Env().pages + "page.htm");
+    EXPECT_EQ(m_loads.size(), 2u);
     ClickLink(5);
     ASSERT_TRUE(WaitCommands(1));
-    ASSERT_EQ(m_commands.size(), 1u);
+    // The fields that come too late make no command of their own.
+    held(QVariantMap{{"method", "post"}, {"body", "age=23&answer=yes"}});
+    ClickLink(0);
+    ASSERT_TRUE(WaitCommands(2));
+    ASSERT_EQ(m_commands.size(), 2u);
     EXPECT_EQ(m_commands[0].address, "command::finished");
-    EXPECT_FALSE(m_commands[0].escaped);
+    EXPECT_EQ(m_commands[1].address, kLinks[0]);
 }
 
 TEST_F(PageWindow, OnlySuccessfulLocalLoadsCount) {
@@ -337,7 +429,7 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndABlankPageTakesItsPlace) {
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     ASSERT_TRUE(uitest::WaitFor([&] { return crashed; }));
     bool done = false, ok = false;
-    browser()->SetBodyHtml("<p>cancelled</p>", true, [&](bool r) {
+    browser()->SetBodyHtml("<p>cancelled</p><a id=\"quit\" href=\"COMMAND::FINISHED\">quit</a>", true, [&](bool r) {
         ok = r;
         done = true;
     });
@@ -345,6 +437,11 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndABlankPageTakesItsPlace) {
     EXPECT_TRUE(ok);
     // The blank page is no page of the experiment's.
     EXPECT_EQ(m_loads.size(), 1u);
+    // It is the runner's own: the link the runner wrote into it is taken.
+    ASSERT_TRUE(WaitCommandsReady());
+    Run("document.getElementById('quit').click()");
+    ASSERT_TRUE(WaitCommands(1));
+    EXPECT_EQ(m_commands[0].address, "COMMAND::FINISHED");
 }
 
 TEST(PageFrame, CoversTheScreenAboveTheStripStaysOnTopAndTellsItsClose) {
