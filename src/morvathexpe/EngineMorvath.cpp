@@ -135,6 +135,7 @@ void EngineMorvath::CheckStop() {
     if (m_ended || !IsStopRequested(0)) return;
     ShowCanceledMessage();
     m_ended = true;
+    m_cancelled = true;
     m_waitDeadlineNs.reset();
 }
 
@@ -142,6 +143,7 @@ void EngineMorvath::Cancel() {
     if (m_ended) return;
     ShowCanceledMessage();
     m_ended = true;
+    m_cancelled = true;
     m_waitDeadlineNs.reset();
 }
 
@@ -251,6 +253,7 @@ int EngineMorvath::NextTrial() {
             }
             if (m_phaseTrialIndex == script.GetTrialCount()) {
                 ShowFinishedMessage();
+                if (!IsVerification()) m_finished = true;
                 return 1;
             }
         }

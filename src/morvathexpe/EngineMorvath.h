@@ -128,6 +128,9 @@ public:
 
     // ---- State, for tests ----
     bool IsEnded() const { return m_ended; }
+    // The run reached its final message (every trial's line written) and was
+    // not cancelled: what the program's exit status reports.
+    bool IsRunCompleted() const { return m_finished && !m_cancelled; }
     bool IsTraining() const { return m_training; }
     bool IsEventSectionActive() const { return m_eventSectionActive; }
     int GetPhaseTrialIndex() const { return m_phaseTrialIndex; }
@@ -181,6 +184,8 @@ private:
     int m_waitMs = 0;
     std::vector<CMD_TRIGGER> m_triggers;
     bool m_ended = false;
+    bool m_finished = false;   // the final message was shown in the run
+    bool m_cancelled = false;  // the cancel page was shown
     ListWait m_listWait = ListWait::None;
     // A trial begun and not yet ended: NEXT_TRIAL ends each trial once.
     bool m_trialOpen = false;

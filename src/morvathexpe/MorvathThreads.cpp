@@ -19,6 +19,9 @@ unsigned MorvathExperimentThreadProc(EXPE_THREAD_PARAM* block, const MorvathEqui
         }
         engine.EndExperiment();
         platform::SleepMs(EngineMorvath::END_DELAY_MS);
+        // The shell hears of a complete run before the abort command that
+        // ends every run.
+        if (engine.IsRunCompleted() && block->runCompleted) block->runCompleted->Set();
         if (block->mainWindow) block->mainWindow->PostCommand(ID_EXPERIMENT_ABORTED);
         if (block->threadRegularKilled) block->threadRegularKilled->Set();
         // The engine goes here: its page window and sound go with it.

@@ -89,8 +89,10 @@ TEST_F(EngineMorvathTest, TwoTrialsOfOneTemplateWriteExactlyTheirTwoLines) {
     EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "Navigate:" + page), 2);
     EXPECT_NE(run.page.body->find("Is chair a word?"), std::string::npos);
     run.Click("COMMAND::POST_RESPONSES", "answer=no");
+    EXPECT_FALSE(run.engine->IsRunCompleted());
     run.Click("COMMAND::NEXT_TRIAL");
     EXPECT_NE(run.page.body->find(run.Text("IDS_THANK_YOU")), std::string::npos);
+    EXPECT_TRUE(run.engine->IsRunCompleted());
     // Once more from the final page: no trial is left to end.
     run.Click("COMMAND::NEXT_TRIAL");
     EXPECT_EQ(run.ResponseFile(), "AB12\t1\tyes\tok\t\r\nAB12\t2\tno\tok\t\r\n");
@@ -310,6 +312,7 @@ TEST_F(EngineMorvathTest, StopShowsTheCancelPageOnceAndQuitEndsTheLoop) {
     run.engine->GetEvents().PostCommand("FINISHED");
     EXPECT_TRUE(run.engine->RunMessageLoop());
     EXPECT_TRUE(run.page.closed);
+    EXPECT_FALSE(run.engine->IsRunCompleted());
 }
 
 TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
@@ -318,7 +321,7 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     MorvathRun run;
     run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
                           "X10=SHOW_TEMPLATE<page.htm>\n"));
-    platform::ManualResetEvent stopVerif, stopRegular, verifKilled, regularKilled;
+    platform::ManualResetEvent stopVerif, stopRegular, verifKilled, regularKilled, completed;
     EXPE_THREAD_PARAM block;
     block.scriptPath = run.scriptPath;
     block.mainWindow = &run.window;
@@ -326,6 +329,7 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     block.stopRegular = &stopRegular;
     block.threadVerifKilled = &verifKilled;
     block.threadRegularKilled = &regularKilled;
+    block.runCompleted = &completed;
     PackageConfig config = run.engine->GetConfig();
     block.config = &config;
     // The subject closes the page window at once.
@@ -342,6 +346,7 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     EXPECT_EQ(run.window.Commands(), std::vector<int>{ID_EXPERIMENT_ABORTED});
     EXPECT_EQ(run.window.Progress().front(), std::make_pair(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC));
     EXPECT_TRUE(regularKilled.IsSet());
+    EXPECT_FALSE(completed.IsSet());  // left before its end
     EXPECT_GE(clock.SleptNs(), static_cast<std::int64_t>(EngineMorvath::END_DELAY_MS) * 1'000'000);
     EXPECT_NE(run.Log().find("REGULAR EXPERIENCE"), std::string::npos);
     EXPECT_EQ(run.page.calls.front(), "Navigate:" + run.sandbox.scripts + "/intro.htm");

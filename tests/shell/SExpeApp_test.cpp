@@ -159,34 +159,46 @@ TEST_F(SExpeAppTest, SuccessfulVerificationRunsTheExperimentThenCloses) {
 // A runner with its own experiment procedure (the web-page runner's): the
 // verification is still the shell's pass with the factory's engine, the run
 // is the procedure's, and its ID_EXPERIMENT_ABORTED closes the program
-// without showing the log.
+// without showing the log. The exit status tells a run that went to its end
+// (the run-completed event set before the command) from one that did not.
 TEST_F(SExpeAppTest, ARunnersOwnExperimentProcedureRunsAfterTheVerification) {
-    shelltest::RecordingPrompt prompt;
-    shelltest::RecordingLauncher launcher;
-    std::atomic<int> runs{0};
-    std::string scriptSeen;
-    bool verificationOver = false;
-    auto app = std::make_unique<SExpeApp>(RunnerIdentity::Morvath(), FakeEngine::Factory(m_plan, m_record), false);
-    app->SetExperimentProc([&](EXPE_THREAD_PARAM* block) {
-        verificationOver = m_record->simulations.load() == 1 && m_record->alive.load() == 0;
-        scriptSeen = block->scriptPath;
-        ++runs;
-        block->mainWindow->PostCommand(ID_EXPERIMENT_ABORTED);
-        block->threadRegularKilled->Set();
-        return EXPERIMENT_THREAD_RESULT;
-    });
-    ASSERT_TRUE(app->InitInstance({m_script}));
-    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
-    EXPECT_EQ(runs.load(), 1);
-    EXPECT_TRUE(verificationOver);
-    EXPECT_EQ(scriptSeen, m_script);
-    EXPECT_EQ(m_record->simulations.load(), 1);
-    EXPECT_EQ(m_record->experiments.load(), 0);
-    EXPECT_EQ(m_record->engines.load(), 1);
-    EXPECT_EQ(m_record->showLogs.load(), 0);
-    EXPECT_TRUE(launcher.Started().empty());
-    EXPECT_TRUE(prompt.Boxes().empty());
-    EXPECT_TRUE(app->GetDocument()->IsExperimentStarted());
+    struct Case {
+        bool completed;
+        int exitCode;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.completed ? "run went to its end" : "run left before its end");
+        m_plan = std::make_shared<FakePlan>();
+        m_record = std::make_shared<FakeRecord>();
+        shelltest::RecordingPrompt prompt;
+        shelltest::RecordingLauncher launcher;
+        std::atomic<int> runs{0};
+        std::string scriptSeen;
+        bool verificationOver = false;
+        auto app = std::make_unique<SExpeApp>(RunnerIdentity::Morvath(), FakeEngine::Factory(m_plan, m_record), false);
+        app->SetExperimentProc([&](EXPE_THREAD_PARAM* block) {
+            verificationOver = m_record->simulations.load() == 1 && m_record->alive.load() == 0;
+            scriptSeen = block->scriptPath;
+            ++runs;
+            if (c.completed) block->runCompleted->Set();
+            block->mainWindow->PostCommand(ID_EXPERIMENT_ABORTED);
+            block->threadRegularKilled->Set();
+            return EXPERIMENT_THREAD_RESULT;
+        });
+        ASSERT_TRUE(app->InitInstance({m_script}));
+        ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+        EXPECT_EQ(runs.load(), 1);
+        EXPECT_TRUE(verificationOver);
+        EXPECT_EQ(scriptSeen, m_script);
+        EXPECT_EQ(m_record->simulations.load(), 1);
+        EXPECT_EQ(m_record->experiments.load(), 0);
+        EXPECT_EQ(m_record->engines.load(), 1);
+        EXPECT_EQ(m_record->showLogs.load(), 0);
+        EXPECT_TRUE(launcher.Started().empty());
+        EXPECT_TRUE(prompt.Boxes().empty());
+        EXPECT_TRUE(app->GetDocument()->IsExperimentStarted());
+        EXPECT_EQ(app->GetExitCode(), c.exitCode);
+    }
 }
 
 TEST_F(SExpeAppTest, EscapeStopsTheRunningPassAndTheRunnerCloses) {

@@ -28,6 +28,11 @@ struct EXPE_THREAD_PARAM {
     platform::ManualResetEvent* stopRegular = nullptr;          // "StopRegular"
     platform::ManualResetEvent* threadVerifKilled = nullptr;    // "ThreadVerifKilled"
     platform::ManualResetEvent* threadRegularKilled = nullptr;  // "ThreadRegularKilled"
+    // Set by an experiment thread that ends every run with
+    // ID_EXPERIMENT_ABORTED (the web-page runner) when its run went to its
+    // end, before it posts: the program's exit status still tells a complete
+    // run from one cancelled or left before its end.
+    platform::ManualResetEvent* runCompleted = nullptr;
     // The suite settings (subject, group, folders, flags) read once when the
     // document opened. Both engines take their settings from this object, never
     // from the settings store again: a subject changed in the configuration

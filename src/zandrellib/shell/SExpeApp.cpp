@@ -109,9 +109,9 @@ std::string SExpeApp::Usage(const std::string& programName) {
            "  --version  show the version and exit\n"
            "  --         the next argument is the script, even when it begins with '-'\n"
            "\n"
-           "Exit status: 0 when the run ended normally; 1 when the script or the settings\n"
-           "were refused, a device failed, or the run was cancelled (Escape) or stopped;\n"
-           "2 for a wrong command line.\n";
+           "Exit status: 0 when the run went to its end; 1 when the script or the settings\n"
+           "were refused, a device failed, or the run was cancelled (Escape) or stopped\n"
+           "before its end; 2 for a wrong command line.\n";
 }
 
 std::string SExpeApp::GetWindowClassName() const { return m_instance ? m_instance->GetName() : std::string(); }

@@ -67,6 +67,7 @@ bool SExpeDoc::OnOpenDocument(const char* path) {
     m_param.stopRegular = &m_stopRegular;
     m_param.threadVerifKilled = &m_threadVerifKilled;
     m_param.threadRegularKilled = &m_threadRegularKilled;
+    m_param.runCompleted = &m_runCompletedEvent;
     // Read once, for both passes: a subject changed in the configuration
     // program while this run is verified must not redirect its response file.
     m_config = std::make_unique<PackageConfig>();
@@ -111,6 +112,8 @@ void SExpeDoc::OnCommand(int command) {
             OnVerificationFailed();
             break;
         case ID_EXPERIMENT_ABORTED:
+            // Only a runner that never reports a complete run otherwise says so.
+            m_runCompleted = m_runCompletedEvent.IsSet();
             OnExperimentAborted();
             break;
         case ID_EXPERIMENT_DONE:

@@ -66,8 +66,9 @@ public:
     const platform::Thread& GetExperimentThread() const { return m_regularThread; }
     bool IsExperimentStarted() const { return m_experimentStarted; }
     // What the program ends with: 0 only when the experiment thread reported
-    // a run that ended normally; 1 after a failure, an Escape or a stop, and
-    // when no script was given.
+    // a run that went to its end (ID_EXPERIMENT_DONE, or the run-completed
+    // event before its ID_EXPERIMENT_ABORTED); 1 after a failure, an Escape or
+    // a stop, and when no script was given.
     int GetExitCode() const { return m_runCompleted ? 0 : 1; }
     bool IsClosing() const { return m_closeStarted; }
 
@@ -101,6 +102,7 @@ private:
     platform::ManualResetEvent m_stopRegular;
     platform::ManualResetEvent m_threadVerifKilled;
     platform::ManualResetEvent m_threadRegularKilled;
+    platform::ManualResetEvent m_runCompletedEvent;
 
     QTimer m_stopTimer;
     std::vector<std::function<void()>> m_afterStop;

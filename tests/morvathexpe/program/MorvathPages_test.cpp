@@ -272,8 +272,9 @@ TEST_F(MorvathPages, TwoTrialsClickedOnThePagesWriteTheirLinesAndFinishedEndsThe
     ASSERT_TRUE(Ended());
     EXPECT_EQ(Frame(), nullptr);
     EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\nAB12\t2\tno\tok\t\r\n");
-    // The run always ends as aborted, and never shows the log.
-    EXPECT_EQ(m_app->GetExitCode(), 1);
+    // The run ends as every run does (9993), without the log; its end was
+    // reached, so the program says it went through.
+    EXPECT_EQ(m_app->GetExitCode(), 0);
     EXPECT_EQ(m_launcher.Count(), 0u);
     EXPECT_EQ(m_prompt.Texts().size(), 2u);
 }
@@ -290,6 +291,7 @@ TEST_F(MorvathPages, EscapeShowsTheCancelPageOnceAndItsLinkEndsTheProgram) {
     ASSERT_TRUE(Ended());
     EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
     EXPECT_EQ(m_launcher.Count(), 0u);
+    EXPECT_EQ(m_app->GetExitCode(), 1);
     const std::string log = testsupport::ReadAll(LogExperiment::GetInstance()->GetPath());
     const std::string cancelled = LibResourceString::GetInstance()->GetString("IDS_EXPERIMENT_CANCELED");
     size_t count = 0;
@@ -303,6 +305,7 @@ TEST_F(MorvathPages, ClosingThePageWindowEndsTheProgram) {
     ASSERT_TRUE(Ended());
     EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
     EXPECT_EQ(m_launcher.Count(), 0u);
+    EXPECT_EQ(m_app->GetExitCode(), 1);
 }
 
 TEST_F(MorvathPages, SpaceStopsTheSound) {

@@ -102,7 +102,8 @@ TEST_F(MorvathProgramTest, TheExampleRunsToItsEndThroughTheShellAndEndsWith9993)
 
     EXPECT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED}));
     EXPECT_TRUE(m_launcher.Started().empty());  // the log is never shown
-    EXPECT_EQ(document.GetExitCode(), 1);
+    // Every run ends with 9993; this one went to its end.
+    EXPECT_EQ(document.GetExitCode(), 0);
     EXPECT_EQ(words.load(), 5);
     EXPECT_TRUE(page.closed);
     {
