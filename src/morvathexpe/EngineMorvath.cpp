@@ -527,13 +527,16 @@ bool EngineMorvath::CheckTrigger(int id, int limit) {
     return false;
 }
 
+bool EngineMorvath::ReadParams(const std::string& text, ScriptKeyBase& key) {
+    key.SetValue(text.c_str());
+    if (key.GetParamCount() > 0) return true;
+    ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), text.c_str());
+    return false;
+}
+
 bool EngineMorvath::Wait(const std::string& text) {
     ScriptKeyBase key;
-    key.SetValue(text.c_str());
-    if (key.GetParamCount() == 0) {
-        ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), text.c_str());
-        return false;
-    }
+    if (!ReadParams(text, key)) return false;
     // A negative time is no time at all.
     int ms = std::max(0, platform::AtoI(Resolved(key.GetParam(0)).c_str()));
     if (IsVerification()) {
@@ -547,11 +550,7 @@ bool EngineMorvath::Wait(const std::string& text) {
 
 bool EngineMorvath::ShowTemplate(const std::string& text, std::string& page) {
     ScriptKeyBase key;
-    key.SetValue(text.c_str());
-    if (key.GetParamCount() == 0) {
-        ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), text.c_str());
-        return false;
-    }
+    if (!ReadParams(text, key)) return false;
     std::string name = Resolved(key.GetParam(0));
     std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
     page = file.value_or(std::string());
@@ -602,11 +601,7 @@ bool EngineMorvath::StartChrono(const std::string& text) {
 
 bool EngineMorvath::PlaySoundCommand(const std::string& text) {
     ScriptKeyBase key;
-    key.SetValue(text.c_str());
-    if (key.GetParamCount() == 0) {
-        ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), text.c_str());
-        return false;
-    }
+    if (!ReadParams(text, key)) return false;
     std::string name = Resolved(key.GetParam(0));
     std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
     if (file && Readable(*file) && PlayWave(*file)) return true;
@@ -616,11 +611,7 @@ bool EngineMorvath::PlaySoundCommand(const std::string& text) {
 
 bool EngineMorvath::ReplaceString(const std::string& text) {
     ScriptKeyBase key;
-    key.SetValue(text.c_str());
-    if (key.GetParamCount() == 0) {
-        ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), text.c_str());
-        return false;
-    }
+    if (!ReadParams(text, key)) return false;
     std::string body = m_pageWindow ? m_pageWindow->GetBody().value_or(std::string()) : std::string();
     for (int i = 0; i < key.GetParamCount(); ++i) {
         std::string name = key.GetParamName(i);

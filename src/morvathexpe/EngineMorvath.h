@@ -160,6 +160,9 @@ private:
     void ReplacePageBody(const std::string& html);
     bool CheckWave(const std::string& path);
     int CommandNumber(const std::string& text, ScriptKeyBase& key);
+    // Reads a command that needs parameters into key; without any, the error
+    // is reported and the command fails.
+    bool ReadParams(const std::string& text, ScriptKeyBase& key);
 
     RunnerWindow* m_mainWindow = nullptr;
     platform::ManualResetEvent* m_stopEvent = nullptr;

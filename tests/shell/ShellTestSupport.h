@@ -1,8 +1,8 @@
 #pragma once
 // What every shell test program shares: one offscreen QApplication, a private
 // set of folders (settings, runtime, temp, a program folder holding a small
-// language file) set up before anything reads them, event-loop waits, and a
-// prompt that records boxes and answers from a script.
+// language file) set up before anything reads them, event-loop waits, and the
+// recording prompt and launcher.
 #include <QApplication>
 #include <QThread>
 #include <chrono>
@@ -20,11 +20,14 @@
 #include "Folders.h"
 #include "Process.h"
 #include "Prompt.h"
+#include "RecordingPlatform.h"
 #include "TestSupport.h"
 
 // The system's font library keeps its caches for the life of the process; the
 // leak checker is told so (this header is included by one file per program).
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// A program that links the device host takes the host's list instead, which
+// names the font library too.
+extern "C" __attribute__((used, weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace shelltest {
 
@@ -81,61 +84,9 @@ inline void Spin(int ms) {
     WaitFor([] { return false; }, ms);
 }
 
-struct Box {
-    std::string caption;
-    std::string text;
-    platform::PromptButtons buttons;
-    platform::PromptIcon icon;
-};
-
-// Records every box; answers from a queue, else with the button's default.
-class RecordingPrompt final : public platform::Prompt {
-public:
-    RecordingPrompt() { m_previous = platform::SetPrompt(this); }
-    ~RecordingPrompt() override { platform::SetPrompt(m_previous); }
-    int Show(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
-             platform::PromptIcon icon) override {
-        std::lock_guard lock(m_mutex);
-        m_boxes.push_back({caption, text, buttons, icon});
-        if (!m_answers.empty()) {
-            const int a = m_answers.front();
-            m_answers.pop_front();
-            return a;
-        }
-        return buttons == platform::PromptButtons::YesNo ? platform::IDNO : platform::IDOK;
-    }
-    std::vector<Box> Boxes() {
-        std::lock_guard lock(m_mutex);
-        return m_boxes;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<Box> m_boxes;
-    std::deque<int> m_answers;
-    platform::Prompt* m_previous = nullptr;
-};
-
-// Records the programs the suite would start (the text viewer on the log).
-class RecordingLauncher {
-public:
-    RecordingLauncher() {
-        platform::SetLauncherForTests([this](const std::vector<std::string>& argv, bool, int* code) {
-            std::lock_guard lock(m_mutex);
-            m_started.push_back(argv);
-            if (code) *code = 0;
-            return true;
-        });
-    }
-    ~RecordingLauncher() { platform::SetLauncherForTests({}); }
-    std::vector<std::vector<std::string>> Started() {
-        std::lock_guard lock(m_mutex);
-        return m_started;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::vector<std::string>> m_started;
-};
+// Boxes and started programs, recorded (shared with the other runner tests).
+using testsupport::Box;
+using testsupport::RecordingLauncher;
+using testsupport::RecordingPrompt;
 
 }  // namespace shelltest

@@ -27,6 +27,7 @@
 #include "Folders.h"
 #include "Process.h"
 #include "Prompt.h"
+#include "RecordingPlatform.h"
 #include "TestSupport.h"
 
 namespace {
@@ -80,49 +81,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-// Records every box and answers it with its default button.
-class RecordingPrompt final : public platform::Prompt {
-public:
-    RecordingPrompt() { m_previous = platform::SetPrompt(this); }
-    ~RecordingPrompt() override { platform::SetPrompt(m_previous); }
-    int Show(const std::string&, const std::string& text, platform::PromptButtons buttons,
-             platform::PromptIcon) override {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_texts.push_back(text);
-        return buttons == platform::PromptButtons::YesNo ? platform::IDNO : platform::IDOK;
-    }
-    std::vector<std::string> Texts() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_texts;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_texts;
-    platform::Prompt* m_previous = nullptr;
-};
-
-// Records the programs the runner starts (the text viewer on the log).
-class RecordingLauncher {
-public:
-    RecordingLauncher() {
-        platform::SetLauncherForTests([this](const std::vector<std::string>& argv, bool, int* code) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_started.push_back(argv);
-            if (code) *code = 0;
-            return true;
-        });
-    }
-    ~RecordingLauncher() { platform::SetLauncherForTests({}); }
-    std::vector<std::vector<std::string>> Started() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_started;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::vector<std::string>> m_started;
-};
+using testsupport::RecordingLauncher;
+using testsupport::RecordingPrompt;
 
 const bool kHeadless = [] {
     ::setenv("SDL_VIDEODRIVER", "dummy", 0);

@@ -25,8 +25,7 @@
 #include "LibResourceString.h"
 #include "LogExperiment.h"
 #include "MorvathProgram.h"
-#include "Process.h"
-#include "Prompt.h"
+#include "RecordingPlatform.h"
 #include "RunnerEngine.h"
 #include "RunnerIdentity.h"
 #include "SExpeApp.h"
@@ -40,50 +39,6 @@
 namespace {
 
 using webtest::WaitFor;
-
-// Boxes the run shows, answered with their default button.
-class RecordingPrompt final : public platform::Prompt {
-public:
-    RecordingPrompt() { m_previous = platform::SetPrompt(this); }
-    ~RecordingPrompt() override { platform::SetPrompt(m_previous); }
-    int Show(const std::string&, const std::string& text, platform::PromptButtons buttons,
-             platform::PromptIcon) override {
-        std::lock_guard lock(m_mutex);
-        m_texts.push_back(text);
-        return buttons == platform::PromptButtons::YesNo ? platform::IDNO : platform::IDOK;
-    }
-    std::vector<std::string> Texts() {
-        std::lock_guard lock(m_mutex);
-        return m_texts;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::string> m_texts;
-    platform::Prompt* m_previous = nullptr;
-};
-
-// Programs the run starts (the text viewer with the log).
-class RecordingLauncher {
-public:
-    RecordingLauncher() {
-        platform::SetLauncherForTests([this](const std::vector<std::string>& argv, bool, int* code) {
-            std::lock_guard lock(m_mutex);
-            m_started.push_back(argv);
-            if (code) *code = 0;
-            return true;
-        });
-    }
-    ~RecordingLauncher() { platform::SetLauncherForTests({}); }
-    size_t Count() {
-        std::lock_guard lock(m_mutex);
-        return m_started.size();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::vector<std::string>> m_started;
-};
 
 struct Environment {
     testsupport::TempDir root;
@@ -244,8 +199,8 @@ protected:
         return Wait([&] { return m_app->HasEnded(); });
     }
 
-    RecordingPrompt m_prompt;
-    RecordingLauncher m_launcher;
+    testsupport::RecordingPrompt m_prompt;
+    testsupport::RecordingLauncher m_launcher;
     std::unique_ptr<SExpeApp> m_app;
     std::string m_script;
     std::string m_responseFile;
@@ -275,7 +230,7 @@ TEST_F(MorvathPages, TwoTrialsClickedOnThePagesWriteTheirLinesAndFinishedEndsThe
     // The run ends as every run does (9993), without the log; its end was
     // reached, so the program says it went through.
     EXPECT_EQ(m_app->GetExitCode(), 0);
-    EXPECT_EQ(m_launcher.Count(), 0u);
+    EXPECT_EQ(m_launcher.Started().size(), 0u);
     EXPECT_EQ(m_prompt.Texts().size(), 2u);
 }
 
@@ -290,7 +245,7 @@ TEST_F(MorvathPages, EscapeShowsTheCancelPageOnceAndItsLinkEndsTheProgram) {
     Click("a[href=\"COMMAND::FINISHED\"]");
     ASSERT_TRUE(Ended());
     EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
-    EXPECT_EQ(m_launcher.Count(), 0u);
+    EXPECT_EQ(m_launcher.Started().size(), 0u);
     EXPECT_EQ(m_app->GetExitCode(), 1);
     const std::string log = testsupport::ReadAll(LogExperiment::GetInstance()->GetPath());
     const std::string cancelled = LibResourceString::GetInstance()->GetString("IDS_EXPERIMENT_CANCELED");
@@ -304,7 +259,7 @@ TEST_F(MorvathPages, ClosingThePageWindowEndsTheProgram) {
     Frame()->close();
     ASSERT_TRUE(Ended());
     EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
-    EXPECT_EQ(m_launcher.Count(), 0u);
+    EXPECT_EQ(m_launcher.Started().size(), 0u);
     EXPECT_EQ(m_app->GetExitCode(), 1);
 }
 

@@ -18,11 +18,7 @@
 #include "SExpeApp.h"
 #include "SExpeDoc.h"
 #include "SdlHost.h"
-// The device host already tells the leak checker what the shell's test
-// header would (libdev defines the one suppression list of the process).
-#define __lsan_default_suppressions shelltest_lsan_suppressions_unused
 #include "ShellTestSupport.h"
-#undef __lsan_default_suppressions
 
 namespace {
 
