@@ -8,7 +8,7 @@
 
 # A link item that brings Qt or SDL (their imported targets, or their
 # libraries named directly).
-set(_zandrel_forbidden_link "^(Qt6?::|PkgConfig::(SDL2|SDL2_TTF|FONTCONFIG)$|(-l)?SDL2|(.*/)?lib(Qt6|SDL2))")
+set(_zandrel_forbidden_link "^(Qt6?::|PkgConfig::(SDL2|SDL2_TTF|FONTCONFIG|X11)$|(-l)?SDL2|(.*/)?lib(Qt6|SDL2))")
 # An include of a Qt or SDL header, in either spelling of the folder.
 set(_zandrel_forbidden_include "^[ \t]*#[ \t]*include[ \t]*(<Q[A-Za-z0-9_/]*(\\.h)?>|[<\"](SDL2/)?SDL[A-Za-z0-9_]*\\.h[>\"])")
 

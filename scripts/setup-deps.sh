@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-webengine-dev qt6-webchannel-dev
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev fonts-liberation2
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev fonts-liberation2
   xvfb xdotool xauth locales
   xdg-utils
 )

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Thread.h"
+#include "X11WakeUpErrors.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ struct SdlHost::Window {
     int frameHeight = 0;
     DevWindow id = 0;
     bool driverSync = false;
+    unsigned long xid = 0;  // its X window under the X11 driver
 };
 
 void KeyBuffer::Push(const RawKeyEvent& event) {
@@ -80,12 +82,7 @@ SdlHost::~SdlHost() {
     {
         std::lock_guard<std::mutex> guard(m_taskLock);
         m_stop = true;
-        // Pushed under the lock: the host cannot close SDL meanwhile.
-        if (m_sdlWaiting) {
-            SDL_Event wake{};
-            wake.type = m_wakeEvent;
-            SDL_PushEvent(&wake);
-        }
+        if (m_sdlWaiting) WakeSdlWait();
     }
     m_taskReady.notify_all();
     if (m_thread.joinable()) m_thread.join();
@@ -105,6 +102,9 @@ void SdlHost::Main() {
     SDL_SetHintWithPriority(SDL_HINT_RENDER_VSYNC, "0", SDL_HINT_OVERRIDE);
     SDL_Init(SDL_INIT_EVENTS);
     if (!m_audioOnly) {
+        // Before SDL's X11 driver installs its own handler, which passes
+        // errors on to the one it found (see X11WakeUpErrors.h).
+        x11wakeup::InstallErrorHandler();
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
         m_videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
@@ -133,6 +133,7 @@ void SdlHost::Main() {
     for (auto& w : m_windows) {
         if (w->texture) SDL_DestroyTexture(w->texture);
         if (w->renderer) SDL_DestroyRenderer(w->renderer);
+        x11wakeup::WindowGone(w->xid);
         if (w->window) SDL_DestroyWindow(w->window);
     }
     m_windows.clear();
@@ -147,6 +148,25 @@ bool SdlHost::SdlWaitBlocks() const {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) return false;
     return SDL_NumJoysticks() <= 0;
+}
+
+void SdlHost::WakeSdlWait() {
+    // Called with m_taskLock held, which the host takes when its wait ends,
+    // before it runs a call and before it closes SDL. Under X, SDL wakes its
+    // wait by sending an X event to a stimulus window, and the wait also ends
+    // on its own time-out. Were the host then free to run the call being
+    // queued while SDL is still sending, a call that destroys that window
+    // would free it under SDL's feet and the wake-up would leave after the
+    // window's destruction. (One sent before it may still reach the X server
+    // after it: see X11WakeUpErrors.h.) Added to SDL's queue directly: no
+    // event watch runs for it, so this lock is never held while a watch might
+    // want it.
+    if (m_beforeWakeForTest) m_beforeWakeForTest();
+    SDL_Event wake{};
+    wake.type = m_wakeEvent;
+    SDL_PeepEvents(&wake, 1, SDL_ADDEVENT, 0, 0);
+    // One wake-up ends the wait; later calls of the same wait find it queued.
+    m_sdlWaiting = false;
 }
 
 void SdlHost::WaitForWork() {
@@ -203,16 +223,9 @@ void SdlHost::Run(const std::function<void()>& call) {
     std::unique_lock<std::mutex> lock(m_taskLock);
     if (m_exited || m_stop) return;  // the process is ending: SDL is gone
     m_tasks.push_back(&task);
-    const bool wakeSdl = m_sdlWaiting;
+    if (m_sdlWaiting) WakeSdlWait();
     lock.unlock();
     m_taskReady.notify_one();
-    // Pushed outside the lock (an event watch may be calling Run); SDL is still
-    // up, since the host does not end while this task waits in its queue.
-    if (wakeSdl) {
-        SDL_Event wake{};
-        wake.type = m_wakeEvent;
-        SDL_PushEvent(&wake);
-    }
     lock.lock();
     m_taskDone.wait(lock, [&task] { return task.done; });
 }
@@ -315,6 +328,7 @@ DevWindow SdlHost::CreateWindow(int x, int y, int width, int height) {
         SDL_RaiseWindow(w->window);
         SDL_SetWindowInputFocus(w->window);
         w->id = SDL_GetWindowID(w->window);
+        w->xid = x11wakeup::WindowId(w->window);
         id = w->id;
         m_windows.push_back(std::move(w));
     });
@@ -328,6 +342,7 @@ void SdlHost::DestroyWindow(DevWindow window) {
             if (w.id != window) continue;
             if (w.texture) SDL_DestroyTexture(w.texture);
             SDL_DestroyRenderer(w.renderer);
+            x11wakeup::WindowGone(w.xid);
             SDL_DestroyWindow(w.window);
             m_windows.erase(it);
             return;
@@ -412,6 +427,11 @@ bool SdlHost::ScreenSize(int* width, int* height) {
         }
     });
     return known;
+}
+
+void SdlHost::SetBeforeWakeForTest(std::function<void()> hook) {
+    std::lock_guard<std::mutex> guard(m_taskLock);
+    m_beforeWakeForTest = std::move(hook);
 }
 
 void SdlHost::SetFrameCapture(bool on) {

@@ -121,6 +121,9 @@ public:
     void SetFrameCapture(bool on);
     bool GetPresentedFrame(DevWindow window, std::vector<std::uint32_t>* pixels, int* width, int* height);
     void SetDisplayDepthForTest(int bitsPerPixel) { m_depthOverride = bitsPerPixel; }
+    // For tests: a call made on a caller's thread once its call is queued and
+    // just before it wakes the host out of SDL's event wait (nullptr: none).
+    void SetBeforeWakeForTest(std::function<void()> hook);
 
 private:
     SdlHost();
@@ -129,6 +132,7 @@ private:
     void RunTasks();
     void WaitForWork();
     bool SdlWaitBlocks() const;
+    void WakeSdlWait();
     void OnEvent(const void* event);
     static int EventWatch(void* self, void* event);
 
@@ -149,8 +153,9 @@ private:
     bool m_priorityRaised = false;
     std::uint32_t m_wakeEvent = 0;
     // The host is blocked in SDL's event wait: a new task must push the wake
-    // event (under m_taskLock, so that SDL is never gone when it is pushed).
+    // event (under m_taskLock, see WakeSdlWait).
     bool m_sdlWaiting = false;
+    std::function<void()> m_beforeWakeForTest;
 
     bool m_exited = false;
     bool m_audioOnly = false;

@@ -178,6 +178,8 @@ TEST(RunnerXvfb, AKeyAfterTheResponseDeadlineIsNoAnswer) {
     EXPECT_GT(rt, 0) << first;
     EXPECT_LT(rt, 1500) << first;
     EXPECT_EQ(run.response.substr(second + 2), "2\tlate\txxx\txxx\tn.a.\t\r\n") << run.output;
+    // A run that ended normally ends the program with 0.
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 // A sound that reads but cannot be played: the trial fails as the sound's
