@@ -134,6 +134,14 @@ QAction* CMainFrame::GetCommand(int id) const {
     return it == m_commands.end() ? nullptr : it->second;
 }
 
+QAction* CMainFrame::AddManualCommand(int id, const std::function<void()>& handler) {
+    QAction* manual = MakeCommand(id, QString::fromUtf8("&Manuel"), handler);
+    manual->setShortcut(QKeySequence(Qt::Key_F1));
+    m_helpMenu->insertAction(GetCommand(ID_APP_ABOUT), manual);
+    addAction(manual);
+    return manual;
+}
+
 void CMainFrame::BuildMenus() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QString("c%1").arg(0xE806));

@@ -81,6 +81,9 @@ public:
     void SetPrintHandler(std::function<void()> handler);
 
     QAction* GetCommand(int id) const;
+    // The manual's command: "&Manuel" on F1, in the Help menu before About;
+    // F1 works wherever the focus is, the menu closed.
+    QAction* AddManualCommand(int id, const std::function<void()>& handler);
     QMenu* GetFileMenu() const { return m_fileMenu; }
     QMenu* GetEditMenu() const { return m_editMenu; }
     QMenu* GetViewMenu() const { return m_viewMenu; }

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QStyle>
 #include <QToolBar>
 
@@ -52,13 +51,7 @@ bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>&) {
     connect(m_view, &CQuilPostProcessingView::listChanged, concatenate,
             [concatenate](int count) { concatenate->setEnabled(count != 0); });
 
-    auto* manual = new QAction(QString::fromUtf8("&Manuel"), m_frame.get());
-    manual->setObjectName(QString("c%1").arg(ID_HELP_MANUAL));
-    manual->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(manual, &QAction::triggered, this, [this] { OnHelpManual(); });
-    m_frame->GetHelpMenu()->insertAction(about, manual);
-    // F1 works wherever the focus is, the menu closed.
-    m_frame->addAction(manual);
+    m_frame->AddManualCommand(ID_HELP_MANUAL, [this] { OnHelpManual(); });
 
     connect(m_document.get(), &DocumentBase::documentChanged, m_view, [this] {
         m_view->RefreshList();

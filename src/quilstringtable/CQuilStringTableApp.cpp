@@ -1,7 +1,6 @@
 #include "CQuilStringTableApp.h"
 
 #include <QAction>
-#include <QMenu>
 
 #include "AboutBox.h"
 #include "CMainFrame.h"
@@ -31,13 +30,7 @@ bool CQuilStringTableApp::InitInstance(const std::vector<std::string>& args) {
     // A language file is written key by key, never as a whole document.
     for (int id : {CMainFrame::ID_FILE_SAVE, CMainFrame::ID_FILE_SAVE_AS}) m_frame->GetCommand(id)->setEnabled(false);
 
-    QAction* about = m_frame->GetCommand(CMainFrame::ID_APP_ABOUT);
-    auto* manual = new QAction(QString::fromUtf8("&Manuel"), m_frame.get());
-    manual->setObjectName(QString("c%1").arg(ID_HELP_MANUAL));
-    manual->setShortcut(QKeySequence(Qt::Key_F1));
-    connect(manual, &QAction::triggered, this, [this] { OnHelpManual(); });
-    m_frame->GetHelpMenu()->insertAction(about, manual);
-    m_frame->addAction(manual);
+    m_frame->AddManualCommand(ID_HELP_MANUAL, [this] { OnHelpManual(); });
 
     connect(m_document.get(), &DocumentBase::documentChanged, m_view, [this] {
         m_view->OnInitialUpdate();

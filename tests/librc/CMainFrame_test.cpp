@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -211,6 +213,25 @@ TEST_F(CMainFrameTest, TheCaptionNamesTheDocumentAndCtrlSSaves) {
     QTest::keyClick(&frame, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(doc.saves, 1);
     EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(CMainFrameTest, TheManualStandsBeforeAboutAndF1OpensItWhereverTheFocusIs) {
+    CMainFrame frame(Program(), "Prog");
+    auto* view = new QLineEdit;
+    frame.SetView(view);
+    int opened = 0;
+    QAction* manual = frame.AddManualCommand(32772, [&opened] { ++opened; });
+    EXPECT_EQ(uitest::Command(&frame, 32772), manual);
+    const QList<QAction*> help = frame.GetHelpMenu()->actions();
+    ASSERT_EQ(help.size(), 2);
+    EXPECT_EQ(help[0], manual);
+    EXPECT_EQ(help[1], frame.GetCommand(CMainFrame::ID_APP_ABOUT));
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F1);
+    EXPECT_EQ(opened, 1);
 }
 
 }  // namespace
