@@ -41,6 +41,10 @@ bool LibProfile::Open(const char* fileName, int mode) {
         switch (mode) {
             case MODE_EXIST:
             case MODE_READ:
+                // Opened for every key a script reads: inside a steady phase
+                // the file read moments ago is known to be there.
+                valid = platform::IniFile::Readable(path.GetFullPath(), mode == MODE_EXIST);
+                break;
             case MODE_READ_WRITE:
                 valid = path.Access(mode);
                 break;

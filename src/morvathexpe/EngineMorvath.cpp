@@ -9,6 +9,7 @@
 #include "DataWave.h"
 #include "EngineClock.h"
 #include "Events.h"
+#include "IniFile.h"
 #include "LibPath.h"
 #include "Numbers.h"
 #include "PageText.h"
@@ -864,6 +865,9 @@ bool EngineMorvath::PostResponses(const std::string& text) {
 // Verification
 
 int EngineMorvath::RunSimulation() {
+    // Each simulated trial looks up the script and the language file many
+    // times: within the pass a file is asked about once per interval.
+    platform::IniFile::SteadyPhase steady;
     Post(PROGRESS_CHECKING_SCRIPT, PROGRESS_CHECKING_SCRIPT);
     SetVerification(true);
     SetLogVerbose(true);

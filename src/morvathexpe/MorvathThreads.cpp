@@ -3,10 +3,13 @@
 #include "Clock.h"
 #include "EngineMorvath.h"
 #include "Events.h"
+#include "IniFile.h"
 #include "RunnerWindow.h"
 
 unsigned MorvathExperimentThreadProc(EXPE_THREAD_PARAM* block, const MorvathEquip& equip) {
     {
+        // The run reads the script and the language file at every page.
+        platform::IniFile::SteadyPhase steady;
         EngineMorvath engine;
         if (block->config) engine.SetConfig(*block->config);
         if (equip) equip(engine);

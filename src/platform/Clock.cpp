@@ -22,7 +22,12 @@ public:
     }
 };
 
-SteadyClock g_steady;
+// Never destroyed: the INI cache reads the clock at every look-up, also
+// from the destructors of other static objects when the program ends.
+SteadyClock& Steady() {
+    static SteadyClock* const clock = new SteadyClock();
+    return *clock;
+}
 std::atomic<Clock*> g_clock{nullptr};
 
 }  // namespace
@@ -35,7 +40,7 @@ void CpuRelax() {
 
 Clock& GetClock() {
     Clock* clock = g_clock.load();
-    return clock ? *clock : g_steady;
+    return clock ? *clock : Steady();
 }
 
 Clock* SetClock(Clock* clock) { return g_clock.exchange(clock); }

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "Clock.h"
+
 namespace platform {
 
 namespace {
@@ -266,17 +268,66 @@ bool ApplyChange(Model& m, const Change& c) {
 
 // ---- Cache of parsed files ------------------------------------------------
 
+// When a file was last found as cached: a number of the sequence below,
+// and the platform clock's time, both taken before the file system was asked.
+struct Stamp {
+    unsigned long long seq = 0;
+    long long ns = 0;
+};
+
 struct CacheEntry {
     dev_t dev = 0;
     ino_t ino = 0;
     off_t size = 0;
     timespec mtime{};
     timespec verified{};  // when the bytes were last read (taken before the read)
+    Stamp checked;
     std::shared_ptr<const Snapshot> snapshot;
 };
 
 std::mutex g_cacheMutex;
 std::map<std::string, CacheEntry> g_cache;
+
+// Orders the checks of files, the starts of phases and the ends of our
+// writes, so that a phase trusts only checks made after it began and after
+// the last write of this process.
+std::atomic<unsigned long long> g_sequence{0};
+std::atomic<unsigned long long> g_lastWrite{0};
+std::atomic<unsigned long> g_checkCount{0};
+
+struct Phase {
+    bool active = false;
+    unsigned long long start = 0;
+    long long intervalNs = 0;
+};
+thread_local Phase t_phase;
+
+Stamp TakeStamp() {
+    Stamp s;
+    s.seq = ++g_sequence;
+    s.ns = GetClock().NowNs();
+    return s;
+}
+
+// Called with the cache locked.
+void NoteChecked(CacheEntry& e, const Stamp& s) {
+    if (s.seq > e.checked.seq) e.checked = s;
+}
+
+// The cached file this thread's phase lets a read take without asking the
+// file system; null outside a phase or when the file must be checked.
+std::shared_ptr<const Snapshot> Trusted(const std::string& path) {
+    if (!t_phase.active) return nullptr;
+    const long long now = GetClock().NowNs();
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    auto it = g_cache.find(path);
+    if (it == g_cache.end()) return nullptr;
+    const Stamp& c = it->second.checked;
+    // A clock set back (another clock installed) trusts nothing.
+    if (c.seq <= t_phase.start || c.seq <= g_lastWrite.load() || now < c.ns || now - c.ns >= t_phase.intervalNs)
+        return nullptr;
+    return it->second.snapshot;
+}
 
 timespec Now() {
     timespec t{};
@@ -302,7 +353,7 @@ bool SameStat(const CacheEntry& e, const struct stat& st) {
            e.mtime.tv_nsec == st.st_mtim.tv_nsec;
 }
 
-void Remember(const std::string& path, const struct stat& st, const timespec& verified,
+void Remember(const std::string& path, const struct stat& st, const timespec& verified, const Stamp& checked,
               std::shared_ptr<const Snapshot> snapshot) {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     if (g_cache.size() > 256) g_cache.clear();
@@ -312,6 +363,7 @@ void Remember(const std::string& path, const struct stat& st, const timespec& ve
     e.size = st.st_size;
     e.mtime = st.st_mtim;
     e.verified = verified;
+    e.checked = checked;
     e.snapshot = std::move(snapshot);
 }
 
@@ -381,12 +433,17 @@ std::shared_ptr<const Model> ModelOf(std::shared_ptr<const Snapshot> s) {
 // The parsed file; an empty one when it is missing or unreadable.
 std::shared_ptr<const Model> Load(const std::string& path) {
     static const std::shared_ptr<const Model> empty = std::make_shared<const Model>();
+    if (auto trusted = Trusted(path)) return ModelOf(std::move(trusted));
+    const Stamp checked = TakeStamp();
+    ++g_checkCount;
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         std::lock_guard<std::mutex> lock(g_cacheMutex);
         auto it = g_cache.find(path);
-        if (it != g_cache.end() && SameStat(it->second, st) && Settled(st.st_mtim, it->second.verified))
+        if (it != g_cache.end() && SameStat(it->second, st) && Settled(st.st_mtim, it->second.verified)) {
+            NoteChecked(it->second, checked);
             return ModelOf(it->second.snapshot);
+        }
     }
     const timespec verified = Now();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -408,14 +465,16 @@ std::shared_ptr<const Model> Load(const std::string& path) {
     if (cached && cached->content == content) {
         std::lock_guard<std::mutex> lock(g_cacheMutex);
         auto it = g_cache.find(path);
-        if (it != g_cache.end() && it->second.snapshot == cached && Nanos(it->second.verified) < Nanos(verified))
-            it->second.verified = verified;
+        if (it != g_cache.end() && it->second.snapshot == cached) {
+            if (Nanos(it->second.verified) < Nanos(verified)) it->second.verified = verified;
+            NoteChecked(it->second, checked);
+        }
         return ModelOf(std::move(cached));
     }
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->model = Parse(content);
     snapshot->content = std::move(content);
-    Remember(path, st, verified, snapshot);
+    Remember(path, st, verified, checked, snapshot);
     return ModelOf(std::move(snapshot));
 }
 
@@ -467,6 +526,7 @@ bool ExclusiveUpdate(const std::string& givenPath, bool create, const Updater& u
             }
         }
         const timespec readAt = Now();
+        const Stamp readStamp = TakeStamp();
         struct stat locked {
         }, current{};
         if (::fstat(fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
@@ -490,7 +550,7 @@ bool ExclusiveUpdate(const std::string& givenPath, bool create, const Updater& u
             changed = updated != snapshot->content;
         }
         if (!changed) {
-            Remember(path, locked, readAt, snapshot);
+            Remember(path, locked, readAt, readStamp, snapshot);
             ::close(fd);
             return true;
         }
@@ -522,13 +582,17 @@ bool ExclusiveUpdate(const std::string& givenPath, bool create, const Updater& u
         }
         if (ok) {
             const timespec writtenAt = Now();
+            const Stamp writtenStamp = TakeStamp();
             snapshot->content = std::move(updated);
-            Remember(path, written, writtenAt, snapshot);
-            if (path != givenPath) Remember(givenPath, written, writtenAt, snapshot);
+            Remember(path, written, writtenAt, writtenStamp, snapshot);
+            if (path != givenPath) Remember(givenPath, written, writtenAt, writtenStamp, snapshot);
         } else {
             Forget(path);
             Forget(givenPath);
         }
+        // The file may be known under other names too (a relative path, another
+        // link): no phase takes any cached file unchecked after this write.
+        g_lastWrite.store(++g_sequence);
         ::close(fd);
         return ok;
     }
@@ -719,11 +783,33 @@ bool IniFile::EnsureSection(const std::string& path, const char* section) {
     return Submit(path, std::move(change));
 }
 
+IniFile::SteadyPhase::SteadyPhase(long long intervalNs)
+    : m_outerActive(t_phase.active), m_outerStart(t_phase.start), m_outerInterval(t_phase.intervalNs) {
+    t_phase.active = true;
+    t_phase.start = ++g_sequence;
+    t_phase.intervalNs = intervalNs;
+}
+
+IniFile::SteadyPhase::~SteadyPhase() {
+    t_phase.active = m_outerActive;
+    t_phase.start = m_outerStart;
+    t_phase.intervalNs = m_outerInterval;
+}
+
+bool IniFile::Readable(const std::string& path, bool existOnly) {
+    if (path.empty()) return false;
+    if (Trusted(path)) return true;
+    ++g_checkCount;
+    return ::access(path.c_str(), existOnly ? F_OK : R_OK) == 0;
+}
+
 void IniFile::ClearCache() {
     std::lock_guard<std::mutex> lock(g_cacheMutex);
     g_cache.clear();
 }
 
 unsigned long IniFile::ParseCount() { return g_parseCount.load(); }
+
+unsigned long IniFile::CheckCount() { return g_checkCount.load(); }
 
 }  // namespace platform

@@ -16,6 +16,9 @@
 //   keeps (size, mtime): while a cached file's mtime is not yet older, by a
 //   safe margin, than the moment its bytes were last read, each look-up
 //   compares the bytes again; after that the file times are trusted;
+// - outside a SteadyPhase (below) every look-up asks the file system whether
+//   the cached file changed, so a change by another program is seen at the
+//   next look-up; inside one, at most once per interval of the platform clock;
 // - a save writes a temp file beside the target and renames it over the old
 //   one, while holding an flock on the target, so concurrent writers in several
 //   processes lose no update and a crash leaves the old file.
@@ -89,10 +92,48 @@ public:
         State* m_state = nullptr;  // owned by the thread's list of batches; null when joined or done
     };
 
+    // A stretch of work that looks up thousands of keys in files that nobody
+    // is expected to change meanwhile (a runner's verification or run: each
+    // trial reads the script and the language file many times). While a phase
+    // lives, the reads of the thread that made it take a cached file as it
+    // was when it was last found unchanged, without asking the file system
+    // again, when that check was made after the phase began and less than the
+    // interval ago on the platform clock. So:
+    // - a change made before the phase began is seen at the first read of
+    //   the phase (which checks the file as every read outside a phase does);
+    // - a change by another program during the phase is seen within one
+    //   interval;
+    // - a write of this process through IniFile (any thread, any path to the
+    //   file) is seen at once: the next read of every file checks it again.
+    // Reads of other threads, and of this one outside the phase, check the
+    // file each time. Phases nest; the innermost one holds until it ends.
+    // A phase is made and ended in one thread.
+    class SteadyPhase {
+    public:
+        static constexpr long long DEFAULT_INTERVAL_NS = 100'000'000;
+        explicit SteadyPhase(long long intervalNs = DEFAULT_INTERVAL_NS);
+        ~SteadyPhase();
+        SteadyPhase(const SteadyPhase&) = delete;
+        SteadyPhase& operator=(const SteadyPhase&) = delete;
+
+    private:
+        bool m_outerActive;
+        unsigned long long m_outerStart;
+        long long m_outerInterval;
+    };
+
+    // True when the file exists (existOnly) or exists and this process may
+    // read it. Inside a steady phase a file that the phase takes as it was
+    // last read answers yes without asking the file system.
+    static bool Readable(const std::string& path, bool existOnly = false);
+
     // Forgets every cached file (tests; another process's writes are seen anyway).
     static void ClearCache();
     // How many times a file was parsed since start (lets tests see the cache).
     static unsigned long ParseCount();
+    // How many times a read or Readable asked the file system about a file
+    // since start: what a phase saves.
+    static unsigned long CheckCount();
 };
 
 }  // namespace platform

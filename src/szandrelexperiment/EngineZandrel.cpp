@@ -10,6 +10,7 @@
 #include "EngineClock.h"
 #include "Events.h"
 #include "ExpeCommands.h"
+#include "IniFile.h"
 #include "Numbers.h"
 #include "RunnerWindow.h"
 #include "ScriptBase.h"
@@ -133,6 +134,9 @@ void EngineZandrel::Post(int first, int second) {
 // The passes
 
 int EngineZandrel::RunSimulation() {
+    // Each simulated trial looks up the script and the language file dozens
+    // of times: within the pass a file is asked about once per interval.
+    platform::IniFile::SteadyPhase steady;
     int r = Simulate();
     if (r != 0) DiscardCreatedResponseFile();
     return r;
@@ -189,6 +193,7 @@ int EngineZandrel::Simulate() {
 }
 
 int EngineZandrel::RunExperiment() {
+    platform::IniFile::SteadyPhase steady;
     Post(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC);
     if (IsStopRequested(0)) return 1;
     Log("\n===== REGULAR EXPERIENCE =====\n\t%s", LongDateText(EngineClock::System().LocalNow()).c_str());

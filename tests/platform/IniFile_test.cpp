@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Clock.h"
 #include "TestSupport.h"
 
 using platform::IniFile;
@@ -462,6 +464,182 @@ TEST(IniFileCache, ReaderSeesChangesOfAnotherProcess) {
     WriteAll(path, "[S]\r\nk=ten\r\n");
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
     EXPECT_EQ(IniFile::GetString(path, "S", "k"), "ten");
+}
+
+// A phase's interval runs on the platform clock: a fake one moves only when
+// the test says, so what a phase trusts does not depend on the machine's speed.
+class IniFileSteadyPhase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previous = platform::SetClock(&clock);
+        IniFile::ClearCache();
+    }
+    void TearDown() override { platform::SetClock(m_previous); }
+
+    // Another program saving the file.
+    static void WriteFromAnotherProcess(const std::string& path, const char* value) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(IniFile::WriteString(path, "S", "k", value) ? 0 : 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_EQ(status, 0);
+    }
+
+    static constexpr long long kInterval = IniFile::SteadyPhase::DEFAULT_INTERVAL_NS;
+    platform::FakeClock clock;
+    TempDir dir;
+
+private:
+    platform::Clock* m_previous = nullptr;
+};
+
+TEST_F(IniFileSteadyPhase, ReadsAskTheFileSystemOncePerIntervalOnTheirThreadOnly) {
+    const std::string path = dir.file("strings.ini");
+    std::string content;
+    for (const char* section : {"USUAL", "SCRIPT", "EXPERIMENT"}) {
+        content += std::string("[") + section + "]\r\n";
+        for (int i = 0; i < 20; ++i) content += "IDS_" + std::to_string(i) + "=" + section + std::to_string(i) + "\r\n";
+    }
+    WriteAll(path, content);
+    // Every kind of read, found and not found, as a trial makes them.
+    unsigned long reads = 0;
+    auto readAll = [&] {
+        for (int i = 0; i < 20; ++i) {
+            const std::string key = "IDS_" + std::to_string(i);
+            ASSERT_EQ(IniFile::GetString(path, "SCRIPT", key.c_str()), "SCRIPT" + std::to_string(i));
+            std::string value;
+            ASSERT_FALSE(IniFile::ReadString(path, "USUAL", ("missing" + key).c_str(), value));
+            reads += 2;
+        }
+        ASSERT_EQ(IniFile::GetSectionNames(path).size(), 3u);
+        ASSERT_EQ(IniFile::GetKeyNames(path, "USUAL").size(), 20u);
+        ASSERT_FALSE(IniFile::SectionExists(path, "NONE"));
+        // A profile opened for reading, as each key read opens it.
+        ASSERT_TRUE(IniFile::Readable(path));
+        ASSERT_TRUE(IniFile::Readable(path, true));
+        reads += 5;
+    };
+    auto checksOf = [&](auto&& work) {
+        const unsigned long before = IniFile::CheckCount();
+        work();
+        return IniFile::CheckCount() - before;
+    };
+
+    // Outside a phase, every read asks.
+    reads = 0;
+    EXPECT_EQ(checksOf(readAll), reads);
+    {
+        IniFile::SteadyPhase phase;
+        unsigned long checks = checksOf([&] {
+            for (int round = 0; round < 50; ++round) readAll();
+        });
+        EXPECT_EQ(checks, 1u) << "the phase's first read checks the file, later ones trust that check";
+        clock.Advance(kInterval - 1);
+        EXPECT_EQ(checksOf(readAll), 0u);
+        clock.Advance(1);
+        EXPECT_EQ(checksOf(readAll), 1u) << "one interval after the check";
+        // Another thread of the process, outside any phase, asks at each read.
+        reads = 0;
+        checks = checksOf([&] { std::thread([&] { readAll(); }).join(); });
+        EXPECT_EQ(checks, reads);
+        // A phase inside the phase checks again at its first read; the outer
+        // one holds again when it ends.
+        EXPECT_EQ(checksOf([&] {
+                      IniFile::SteadyPhase inner;
+                      readAll();
+                      readAll();
+                  }),
+                  1u);
+        EXPECT_EQ(checksOf(readAll), 0u);
+        // A file that is not there is asked about each time.
+        EXPECT_EQ(checksOf([&] {
+                      EXPECT_FALSE(IniFile::Readable(dir.file("none.ini"), true));
+                      EXPECT_FALSE(IniFile::Readable(dir.file("none.ini"), true));
+                  }),
+                  2u);
+    }
+    reads = 0;
+    EXPECT_EQ(checksOf(readAll), reads) << "after the phase every read asks again";
+}
+
+TEST_F(IniFileSteadyPhase, AnotherProgramsChangeIsSeenAtThePhasesFirstReadThenWithinAnInterval) {
+    const std::string path = dir.file("script.ini");
+    ASSERT_TRUE(IniFile::WriteString(path, "S", "k", "one"));
+    ASSERT_EQ(IniFile::GetString(path, "S", "k"), "one");
+    WriteFromAnotherProcess(path, "two");
+    {
+        IniFile::SteadyPhase phase;
+        EXPECT_EQ(IniFile::GetString(path, "S", "k"), "two") << "changed before the phase began";
+        WriteFromAnotherProcess(path, "three");
+        // Within the interval the file is taken as it was found.
+        clock.Advance(kInterval - 1);
+        EXPECT_EQ(IniFile::GetString(path, "S", "k"), "two");
+        clock.Advance(1);
+        EXPECT_EQ(IniFile::GetString(path, "S", "k"), "three");
+        // Rewritten in place with the same size and file time: the check
+        // after the interval compares the bytes, as a read outside does.
+        struct timespec stamp[2];
+        ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &stamp[0]), 0);
+        stamp[1] = stamp[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
+        clock.Advance(kInterval);
+        ASSERT_EQ(IniFile::GetString(path, "S", "k"), "three");
+        WriteAll(path, "[S]\r\nk=seven\r\n");
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
+        clock.Advance(kInterval);
+        EXPECT_EQ(IniFile::GetString(path, "S", "k"), "seven");
+    }
+    WriteFromAnotherProcess(path, "four");
+    EXPECT_EQ(IniFile::GetString(path, "S", "k"), "four") << "after the phase, at the next read";
+}
+
+TEST_F(IniFileSteadyPhase, OurOwnWritesAreSeenAtOnce) {
+    const std::string path = dir.file("own.ini");
+    const std::string link = dir.file("link.ini");
+    ASSERT_TRUE(IniFile::WriteString(path, "S", "k", "start"));
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    struct Case {
+        const char* name;
+        std::string writePath;
+        bool otherThread;
+        bool batch;
+    };
+    const Case cases[] = {
+        {"the same path", path, false, false},
+        {"through a link", link, false, false},
+        {"another spelling of the path", (dir.path() / "." / "own.ini").string(), false, false},
+        {"from another thread", path, true, false},
+        {"a batch", path, false, true},
+    };
+    IniFile::SteadyPhase phase;
+    std::string previous = "start";
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Both names read within the phase: each has a check it could trust.
+        ASSERT_EQ(IniFile::GetString(path, "S", "k"), previous);
+        ASSERT_EQ(IniFile::GetString(link, "S", "k"), previous);
+        const std::string value = "value" + std::to_string(++serial);
+        auto write = [&] {
+            if (c.batch) {
+                IniFile::Batch batch(c.writePath);
+                ASSERT_TRUE(IniFile::WriteString(c.writePath, "S", "other", value.c_str()));
+                ASSERT_TRUE(IniFile::WriteString(c.writePath, "S", "k", value.c_str()));
+                ASSERT_TRUE(batch.Commit());
+            } else {
+                ASSERT_TRUE(IniFile::WriteString(c.writePath, "S", "k", value.c_str()));
+            }
+        };
+        if (c.otherThread)
+            std::thread(write).join();
+        else
+            write();
+        // The clock has not moved: no interval has passed.
+        EXPECT_EQ(IniFile::GetString(path, "S", "k"), value);
+        EXPECT_EQ(IniFile::GetString(link, "S", "k"), value);
+        previous = value;
+    }
 }
 
 TEST(IniFileConcurrency, TwoProcessesLoseNoUpdate) {

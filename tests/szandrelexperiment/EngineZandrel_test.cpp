@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "Clock.h"
+#include "IniFile.h"
 #include "Prompt.h"
 #include "ScriptBase.h"
 #include "SdlHost.h"
@@ -165,6 +167,34 @@ TEST_F(EngineZandrelTest, FailedVerificationRemovesTheResponseFileItCreated) {
         EXPECT_EQ(std::filesystem::exists(path), c.fileAfter);
         std::filesystem::remove(path);
     }
+}
+
+// Each simulated trial reads the script dozens of times; the file system is
+// asked about it a fixed number of times per pass, however many trials there
+// are. The platform clock stands still, so no interval of the pass runs out.
+TEST_F(EngineZandrelTest, VerificationAsksAboutTheScriptAFixedNumberOfTimesWhateverItsLength) {
+    struct ClockInstalled {
+        platform::FakeClock clock;
+        platform::Clock* previous = platform::SetClock(&clock);
+        ~ClockInstalled() { platform::SetClock(previous); }
+    } installed;
+    const int lengths[] = {2, 40};
+    unsigned long checks[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lengths[i]);
+        std::string trials;
+        for (int t = 1; t <= lengths[i]; ++t) trials += "TRIAL" + std::to_string(t) + "=<a.bmp><two.wav>\r\n";
+        EngineZandrel fresh;
+        const std::string events = "X10=DISPLAY_FILEBMP<#PICTURE>\r\nX20=PLAY_SOUND<#SOUND>\r\n";
+        sandbox.Configure(fresh, sandbox.WriteScript("t" + std::to_string(i) + ".spt", Script(trials, events)));
+        fresh.GetConfig().SetAuthoriseResponseOverwriting(1);
+        const unsigned long before = platform::IniFile::CheckCount();
+        EXPECT_EQ(fresh.RunSimulation(), 0) << sandbox.LogText();
+        checks[i] = platform::IniFile::CheckCount() - before;
+        sandbox.RemoveResponseFile(fresh);
+    }
+    EXPECT_GT(checks[0], 0u);
+    EXPECT_EQ(checks[1], checks[0]);
 }
 
 TEST_F(EngineZandrelTest, MissingFinalMessageFileFailsTheSimulation) {
