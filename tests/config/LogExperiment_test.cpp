@@ -266,6 +266,9 @@ TEST_F(LogExperimentTest, LastConstructedLogIsTheInstance) {
     EXPECT_EQ(made->GetPath(), "");
     made->Write("!nowhere");
     EXPECT_EQ(LogExperiment::GetInstance(), made);
+    // A log made and gone again hands the lines back to that same one.
+    { LogExperiment passing; }
+    EXPECT_EQ(LogExperiment::GetInstance(), made);
 }
 
 TEST_F(LogExperimentTest, ShowLogStartsTheViewerOnThePath) {

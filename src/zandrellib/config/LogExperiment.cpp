@@ -91,7 +91,12 @@ LogExperiment* LogExperiment::GetInstance() {
     log = g_instance.load();
     if (log == nullptr) {
         std::fprintf(stderr, "Warning : LogExperiment was not created\n");
-        log = new LogExperiment();  // lives until the process ends
+        // One log without a path for the whole process, kept here: a log
+        // constructed later and gone again hands the lines back to it, where
+        // a new one each time would lose the one before.
+        static LogExperiment* const fallback = new LogExperiment();
+        log = fallback;
+        g_instance.store(log);
     }
     return log;
 }
