@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -358,6 +359,27 @@ TEST_F(SExpeAppTest, MissingLanguageFileShowsItsPathAndEndsBeforeAnyWindow) {
     const std::string expected = "Ressource file not found " + Env().emptyFolder + "PackageString";
     EXPECT_EQ(boxes.back().text.rfind(expected, 0), 0u) << boxes.back().text;
     EXPECT_EQ(boxes.back().icon, platform::PromptIcon::Error);
+}
+
+TEST_F(SExpeAppTest, QtsOwnButtonsSpeakTheLanguageOfTheTextsWhileTheRunnerLives) {
+    // A box's Yes and No as Qt writes them, mnemonic mark aside.
+    const auto yesNo = [] {
+        QMessageBox box(QMessageBox::Question, "c", "t", QMessageBox::Yes | QMessageBox::No);
+        return QString(box.button(QMessageBox::Yes)->text() + "/" + box.button(QMessageBox::No)->text()).remove('&');
+    };
+    EXPECT_EQ(yesNo().toStdString(), "Yes/No");
+    shelltest::RecordingPrompt prompt;
+    {
+        // The program folder holds the French texts only.
+        auto app = MakeApp();
+        ASSERT_TRUE(app->InitInstance({}));
+        const QString shown = yesNo();
+        app->GetMainFrame()->close();
+        ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+        if (shown == "Yes/No") GTEST_SKIP() << "Qt's French catalogue (qtbase_fr.qm) is not installed";
+        EXPECT_EQ(shown.toStdString(), "Oui/Non");
+    }
+    EXPECT_EQ(yesNo().toStdString(), "Yes/No");
 }
 
 TEST_F(SExpeAppTest, ScriptThatCannotBeReadEndsTheProgramWithABox) {

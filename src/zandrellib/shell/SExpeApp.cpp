@@ -137,14 +137,18 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
 
     const std::string scriptPath = ParseCommandLine(args);
 
+    QtTranslation::Result qtTexts = QtTranslation::Result::NotNeeded;
+    std::string languageCode;
     {
         PackageConfig config;
         const std::string languageFile = config.GetLanguageFilePath();
+        languageCode = QtTranslation::LanguageOfFile(languageFile);
         if (!m_strings.Init(STRING_SECTIONS, languageFile.c_str())) {
             platform::GetPrompt().Show(m_identity.title, "Ressource file not found " + languageFile,
                                        platform::PromptButtons::Ok, platform::PromptIcon::Error);
             return false;
         }
+        qtTexts = m_qtTranslation.Install(languageCode);
         if (m_identity.placement == RunnerIdentity::Placement::Zandrel)
             config.InitWindowPlacementZandrel();
         else
@@ -152,6 +156,8 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
     }
 
     m_log.Create(m_identity.logName.c_str(), true);
+    if (qtTexts == QtTranslation::Result::Missing)
+        m_log.Write("%s", QtTranslation::Describe(qtTexts, languageCode).c_str());
 
     m_dispatcher = std::make_unique<RunnerDispatcher>([this](int first, int second) { OnExpeProgress(first, second); },
                                                       [this](int command) {

@@ -9,6 +9,7 @@
 
 #include "LibResourceString.h"
 #include "LogExperiment.h"
+#include "QtTranslation.h"
 #include "RunnerEngine.h"
 #include "RunnerIdentity.h"
 #include "RunnerThreads.h"
@@ -97,6 +98,8 @@ private:
     EngineFactory m_factory;
     ExperimentProc m_experimentProc;
     LibResourceString m_strings;
+    // Qt's own buttons and dialogs in the language of m_strings.
+    QtTranslation m_qtTranslation;
     LogExperiment m_log;
     LibRegistry* m_registry = nullptr;
     std::unique_ptr<QtPrompt> m_prompt;
