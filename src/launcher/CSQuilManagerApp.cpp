@@ -36,6 +36,9 @@ bool CSQuilManagerApp::InitInstance() {
     connect(m_start.GetSingleInstance(), &SingleInstance::raiseRequested, m_dialog.get(),
             [this] { m_dialog->OnForegroundRequest(); });
     connect(m_dialog.get(), &QDialog::finished, this, [this] { emit ended(); });
+    // Qt's own buttons change language with the launcher's texts.
+    connect(m_dialog.get(), &CSQuilManagerDlg::languageChanged, this,
+            [this](const QString& code) { m_start.TranslateQt(code.toStdString()); });
     m_dialog->show();
     return true;
 }

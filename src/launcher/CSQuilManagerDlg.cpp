@@ -322,6 +322,7 @@ void CSQuilManagerDlg::OnSelChangeLanguage() {
     if (m_strings->Init(nullptr, path.c_str())) {
         FillTexts();
         UpdateData(false);
+        emit languageChanged(QString::fromStdString(code));
         return;
     }
     platform::GetPrompt().Show(DISPLAY_NAME, "Ressource file not found " + path, platform::PromptButtons::Ok,

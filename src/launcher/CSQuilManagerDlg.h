@@ -75,6 +75,10 @@ public:
     const QString& GetManualLanguage() const { return m_manualLanguage; }
     SplashORVIKabout* GetSplash() const { return m_splash.get(); }
 
+signals:
+    // The texts were read again in the language of the code given.
+    void languageChanged(const QString& code);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;

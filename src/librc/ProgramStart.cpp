@@ -38,9 +38,20 @@ ProgramStart::Copy ProgramStart::OpenSettingsAsOnlyCopy() {
 bool ProgramStart::ReadLanguageFile(const char* sections, platform::PromptIcon icon) {
     PackageConfig config;
     const std::string languageFile = config.GetLanguageFilePath();
-    if (m_strings.Init(sections, languageFile.c_str())) return true;
+    if (m_strings.Init(sections, languageFile.c_str())) {
+        TranslateQt(QtTranslation::LanguageOfFile(languageFile));
+        return true;
+    }
     platform::GetPrompt().Show(m_name, "Ressource file not found " + languageFile, platform::PromptButtons::Ok, icon);
     return false;
+}
+
+QtTranslation::Result ProgramStart::TranslateQt(const std::string& languageCode) {
+    const QtTranslation::Result result = m_qtTranslation.Install(languageCode);
+    // These programs keep no log: the line goes to standard error.
+    if (result == QtTranslation::Result::Missing)
+        std::fprintf(stderr, "%s: %s\n", m_name.c_str(), QtTranslation::Describe(result, languageCode).c_str());
+    return result;
 }
 
 std::vector<std::string> ProgramStart::Arguments(int argc, char** argv) {

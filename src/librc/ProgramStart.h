@@ -13,6 +13,7 @@
 
 #include "LibResourceString.h"
 #include "Prompt.h"
+#include "QtTranslation.h"
 
 class LibRegistry;
 class QtPrompt;
@@ -59,7 +60,12 @@ public:
     // (names separated by blanks). False, after a box with the icon given,
     // when it cannot be read; the box's text is fixed, there being no
     // language yet.
+    // Qt's own buttons and standard dialogs follow that language from then on.
     bool ReadLanguageFile(const char* sections, platform::PromptIcon icon);
+    // Qt's own texts in the language of the code given (a language file's
+    // extension), in place of the language read before; a program that
+    // changes language while it runs calls it.
+    QtTranslation::Result TranslateQt(const std::string& languageCode);
 
     QtPrompt* GetPrompt() const { return m_prompt.get(); }
     // The one-copy lock once OpenSettingsAsOnlyCopy made it (its signal asks
@@ -79,6 +85,7 @@ public:
 private:
     std::string m_name;
     LibResourceString m_strings;
+    QtTranslation m_qtTranslation;
     LibRegistry* m_registry = nullptr;
     std::unique_ptr<QtPrompt> m_prompt;
     std::unique_ptr<SingleInstance> m_instance;

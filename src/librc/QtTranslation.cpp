@@ -40,7 +40,8 @@ void QtTranslation::Remove() {
 QtTranslation::Result QtTranslation::Install(const std::string& code, const std::string& folder) {
     Remove();
     const std::string language = QtLanguage(code);
-    if (language.empty()) return Result::NotNeeded;
+    // Without an application Qt shows nothing to translate.
+    if (language.empty() || !QCoreApplication::instance()) return Result::NotNeeded;
     const QString where =
         folder.empty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : QString::fromStdString(folder);
     auto translator = std::make_unique<QTranslator>();

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "CSQuilManagerDlg.h"
 #include "Folders.h"
 #include "IniFile.h"
+#include "QtTranslation.h"
 #include "RecordingFakes.h"
 #include "SettingsStore.h"
 #include "SplashORVIKabout.h"
@@ -276,9 +278,17 @@ TEST_F(LauncherTest, LanguageChoiceRelabelsEveryTextAtOnceAndIsKept) {
     EXPECT_EQ(languages->count(), 2);
     EXPECT_EQ(languages->currentText(), "FRA");
     EXPECT_EQ(Label(Dlg::IDC_LABEL_CONFIG), Text("FRA", "IDS_APPSQUILCONFIG"));
+    // Qt's own buttons follow, in French where Qt's catalogue is installed.
+    const auto qtYes = [] {
+        QMessageBox box(QMessageBox::Question, "c", "t", QMessageBox::Yes);
+        return QString(box.button(QMessageBox::Yes)->text()).remove('&').toStdString();
+    };
+    const bool frenchCatalogue = QtTranslation().Install("FRA") == QtTranslation::Result::Installed;
+    EXPECT_EQ(qtYes(), frenchCatalogue ? "Oui" : "Yes");
 
     Choose(Dlg::IDC_LANGUAGE, "ENG");
     EXPECT_EQ(UserString("Language"), "ENG");
+    EXPECT_EQ(qtYes(), "Yes");
     struct Case {
         int label;
         const char* key;

@@ -12,6 +12,7 @@
 #include "CColorBtn.h"
 #include "ColorPalette.h"
 #include "EditorTestSupport.h"
+#include "QtTranslation.h"
 
 namespace {
 
@@ -135,6 +136,15 @@ protected:
     }
 
     void CommonPages(QWizard* wizard) {
+        // The wizard's own buttons are Qt's, in the language the settings
+        // name (French here) where Qt's catalogue for it is installed; the
+        // clicks below find them by their role, whatever they read.
+        const bool french = QtTranslation().Install("FRA") == QtTranslation::Result::Installed;
+        const auto shown = [wizard](QWizard::WizardButton button) {
+            return QString(wizard->button(button)->text()).remove('&').toStdString();
+        };
+        EXPECT_EQ(shown(QWizard::NextButton), french ? "Suivant >" : "Next >");
+        EXPECT_EQ(shown(QWizard::FinishButton), french ? "Terminer" : "Finish");
         SetFormat(wizard, "intro.txt", "Arial", "24", kBlack, kWhite, 1147, 1151);
         Next(wizard);
         SetFormat(wizard, "fin.txt", "Times New Roman", "20", kNavy, kYellow, 1146, 1150);
