@@ -193,6 +193,44 @@ TEST_F(ScgFileTest, PathsKeepTheirBytesThroughSaveAndRead) {
     EXPECT_EQ(read, scripts);
 }
 
+// A lone CR is no line end to the INI layer: a file holding one in a value
+// loads, saves and reads back with it, while a LF or a NUL is still refused.
+TEST_F(ScgFileTest, ALoneCarriageReturnInAValueIsSavedAsItWasRead) {
+    const std::string path = Write("lab.scg", testsupport::ReadAll((testsupport::FixturesDir() / "squilconfig" /
+                                                                    "lone_cr.scg")
+                                                                       .string()));
+    std::vector<STRUCTSUBJECT> subjects;
+    std::vector<STRUCTSCRIPT> scripts;
+    ASSERT_TRUE(ScgFile::ReadSubjects(path, subjects));
+    ASSERT_TRUE(ScgFile::ReadScripts(path, scripts));
+    ASSERT_EQ(subjects.size(), 1u);
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(subjects[0], Subject("S01", "2", "Anne\rMarie", "Doe", "left\rhanded"));
+    EXPECT_EQ(scripts[0].path, "/lab/scripts/lex\ricon.spt");
+    EXPECT_EQ(scripts[0].dirStimuli, "/lab/stim\r/");
+
+    subjects.push_back(Subject("S02", "1", "carriage\r", "\rreturn", ""));
+    ASSERT_TRUE(ScgFile::Save(path, subjects, scripts));
+    std::vector<STRUCTSUBJECT> readSubjects;
+    std::vector<STRUCTSCRIPT> readScripts;
+    ASSERT_TRUE(ScgFile::ReadSubjects(path, readSubjects));
+    ASSERT_TRUE(ScgFile::ReadScripts(path, readScripts));
+    EXPECT_EQ(readSubjects, subjects);
+    EXPECT_EQ(readScripts, scripts);
+    EXPECT_NE(testsupport::ReadAll(path).find("[PATH]\r\nDirScript=/lab/scripts\r\n"), std::string::npos);
+
+    const std::string saved = testsupport::ReadAll(path);
+    for (const std::string& bad : {std::string("a\nb"), std::string("a\r\nb"), std::string("a\0b", 3)}) {
+        std::vector<STRUCTSUBJECT> withBreak = subjects;
+        withBreak[0].info = bad;
+        EXPECT_FALSE(ScgFile::Save(path, withBreak, scripts));
+        std::vector<STRUCTSCRIPT> scriptWithBreak = scripts;
+        scriptWithBreak[0].dirResponse = bad;
+        EXPECT_FALSE(ScgFile::Save(path, subjects, scriptWithBreak));
+        EXPECT_EQ(testsupport::ReadAll(path), saved);
+    }
+}
+
 TEST_F(ScgFileTest, FailedSaveLeavesTheOldFile) {
     const std::string before = "[PATH]\r\nDirScript=/lab\r\n[SUBJECTS]\r\nSUBJECT1=[A1][1][][][]\r\n";
     const std::string path = Write("lab.scg", before);

@@ -27,7 +27,10 @@ bool StartsWithScript(const std::string& name) {
     return true;
 }
 
-bool HoldsBreak(const std::string& text) { return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos; }
+// What the INI layer cannot write back as it was read: a LF ends the line
+// and a NUL cuts the text short. A lone CR is kept, as it was read, so a file
+// holding one can still be saved.
+bool HoldsBreak(const std::string& text) { return text.find_first_of(std::string("\n\0", 2)) != std::string::npos; }
 
 bool Exists(const std::string& path) {
     struct stat st {};
