@@ -119,9 +119,11 @@ bool DataWave::SetSamples(unsigned rate, unsigned count, std::int16_t* samples, 
     return ok;
 }
 
-std::string DataWave::GetFormatName() const {
+std::string DataWave::GetFormatName() const { return FormatName(m_header.formatTag); }
+
+std::string DataWave::FormatName(std::uint16_t tag) {
     for (const WaveFormatName& row : kWaveFormatTable) {
-        if (row.tag == m_header.formatTag) return row.name;
+        if (row.tag == tag) return row.name;
     }
     return {};
 }

@@ -55,6 +55,7 @@ public:
     std::uint16_t GetChannels() const { return m_header.channels; }
     // The name of the header's format tag, "" for a tag not in the table.
     std::string GetFormatName() const;
+    static std::string FormatName(std::uint16_t tag);
     const WAVE_HEADER& GetHeader() const { return m_header; }
     // The second (right) channel of a stereo file read with its samples.
     const std::int16_t* GetSecondChannel() const { return m_second.get(); }

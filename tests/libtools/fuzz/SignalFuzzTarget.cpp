@@ -16,6 +16,7 @@
 #include "DataWave.h"
 #include "LibErrorMessage.h"
 #include "Prompt.h"
+#include "WavePlayable.h"
 
 namespace {
 
@@ -134,5 +135,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     DataWave detected(p, true);
+
+    // The players' decision: the data it finds lies inside the input, and the
+    // file read gives the verdict the bytes give.
+    waveplay::Layout layout;
+    waveplay::Verdict verdict = waveplay::ReadLayout(data, size, &layout);
+    if (verdict.Playable()) {
+        Check(layout.dataOffset + layout.dataSize <= size, "the wave layout points past the input");
+        verdict = waveplay::CheckFormat(layout.format);
+        if (verdict.Playable()) verdict = waveplay::CheckFrames(layout.format, layout.dataSize / layout.format.blockAlign);
+    }
+    Check(verdict.Playable() == verdict.reason.empty(), "a verdict without its reason");
+    Check(waveplay::CheckFile(p).refusal == verdict.refusal, "the file and its bytes get different verdicts");
     return 0;
 }

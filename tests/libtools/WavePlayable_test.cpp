@@ -1,0 +1,125 @@
+#include "WavePlayable.h"
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "WaveBuilder.h"
+
+using namespace wavetest;
+
+namespace {
+
+using waveplay::Refusal;
+
+// 8000 Hz, 16-bit mono: 800 frames.
+const std::string kData = Chunk("data", std::string(1600, '\x01'));
+
+std::string Extensible(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::uint16_t subFormat,
+                       std::size_t bytes = 40) {
+    std::string f = Fmt(0xFFFE, channels, rate, bits) + Le16(22) + Le16(bits) + Le32(4) + Le16(subFormat) +
+                    Hex("0000 0000 1000 8000 00AA 0038 9B71");
+    return f.substr(0, bytes);
+}
+
+struct FormatCase {
+    const char* name;
+    std::string fmt;
+    Refusal refusal;
+    const char* reason;  // the start of the reason
+};
+
+TEST(WavePlayable, WhatThePlayersPlay) {
+    const FormatCase cases[] = {
+        {"8-bit PCM", Fmt(1, 1, 8000, 8), Refusal::None, ""},
+        {"16-bit stereo PCM", Fmt(1, 2, 44100, 16), Refusal::None, ""},
+        {"24-bit PCM", Fmt(1, 2, 48000, 24), Refusal::None, ""},
+        {"32-bit PCM", Fmt(1, 1, 96000, 32), Refusal::None, ""},
+        {"32-bit float", Fmt(3, 2, 44100, 32), Refusal::None, ""},
+        {"8 channels", Fmt(1, 8, 8000, 16), Refusal::None, ""},
+        {"fmt of 14 bytes, bits from the alignment", Fmt(1, 1, 8000, 16, 14), Refusal::None, ""},
+        {"extensible PCM", Extensible(1, 8000, 16, 1), Refusal::None, ""},
+        {"extensible float", Extensible(2, 44100, 32, 3), Refusal::None, ""},
+        {"rate 1000 Hz", Fmt(1, 1, 1000, 16), Refusal::None, ""},
+        {"rate 384000 Hz", Fmt(1, 1, 384000, 16), Refusal::None, ""},
+        {"mu-law", Fmt(7, 1, 8000, 8), Refusal::Format, "format: tag 0x0007 (Mu-law)"},
+        {"A-law", Fmt(6, 1, 8000, 8), Refusal::Format, "format: tag 0x0006 (A-law)"},
+        {"ADPCM", Fmt(2, 1, 8000, 4, 16, 256), Refusal::Format, "format: tag 0x0002 (Ms Windows ADPCM)"},
+        {"tag without a name", Fmt(0x161, 2, 44100, 16), Refusal::Format, "format: tag 0x0161,"},
+        {"extensible mu-law", Extensible(1, 8000, 8, 7), Refusal::Format, "format: extensible format of sub-format"},
+        {"extensible without its sub-format", Extensible(1, 8000, 16, 1, 18), Refusal::Format, "format:"},
+        {"12-bit PCM", Fmt(1, 1, 8000, 12, 16, 2), Refusal::Depth, "depth: 12-bit PCM"},
+        {"20-bit PCM in 3 bytes", Fmt(1, 1, 8000, 20, 16, 3), Refusal::Depth, "depth: 20-bit PCM"},
+        {"64-bit float", Fmt(3, 1, 8000, 64), Refusal::Depth, "depth: 64-bit float"},
+        {"16-bit float", Fmt(3, 1, 8000, 16), Refusal::Depth, "depth: 16-bit float"},
+        {"rate 999 Hz", Fmt(1, 1, 999, 16), Refusal::Rate, "rate: 999 Hz"},
+        {"rate 384001 Hz", Fmt(1, 1, 384001, 16), Refusal::Rate, "rate: 384001 Hz"},
+        {"rate 0", Fmt(1, 1, 0, 16), Refusal::Rate, "rate: 0 Hz"},
+        {"no channel", Fmt(1, 0, 8000, 16, 16, 2), Refusal::Layout, "layout: 0 channels"},
+        {"9 channels", Fmt(1, 9, 8000, 16), Refusal::Layout, "layout: 9 channels"},
+        {"block alignment 0", Fmt(1, 1, 8000, 16, 16, 0), Refusal::Layout, "layout: block alignment 0"},
+        {"alignment of another width", Fmt(1, 1, 8000, 16, 16, 4), Refusal::Layout, "layout: block alignment 4"},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = Riff(Chunk("fmt ", c.fmt) + kData);
+        waveplay::Layout layout;
+        waveplay::Verdict verdict =
+            waveplay::ReadLayout(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &layout);
+        ASSERT_TRUE(verdict.Playable()) << verdict.reason;
+        verdict = waveplay::CheckFormat(layout.format);
+        EXPECT_EQ(verdict.refusal, c.refusal) << verdict.reason;
+        EXPECT_EQ(verdict.reason.rfind(c.reason, 0), 0u) << verdict.reason;
+        EXPECT_EQ(verdict.Playable(), verdict.reason.empty());
+    }
+}
+
+TEST(WavePlayable, LayoutsAndLengths) {
+    const std::string fmt = Chunk("fmt ", Fmt(1, 1, 8000, 16));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Refusal refusal;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"plain", Riff(fmt + kData), Refusal::None, ""},
+        {"LIST between", Riff(fmt + List("INFO", Chunk("INAM", "abc")) + kData), Refusal::None, ""},
+        {"fmt and data inside a LIST", Riff(List("wavl", fmt + kData)), Refusal::Layout,
+         "layout: \"fmt \" chunk inside a LIST chunk"},
+        {"data inside a LIST", Riff(fmt + List("wavl", kData)), Refusal::Layout,
+         "layout: \"data\" chunk inside a LIST chunk"},
+        {"data inside a LIST inside a LIST", Riff(fmt + List("abcd", List("wavl", kData))), Refusal::Layout,
+         "layout: \"data\" chunk inside a LIST chunk"},
+        {"no data", Riff(fmt), Refusal::Layout, "layout: no \"data\" chunk"},
+        {"no fmt", Riff(kData), Refusal::Layout, "layout: no \"fmt \" chunk"},
+        {"fmt of 12 bytes", Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16, 12)) + kData), Refusal::Layout,
+         "layout: \"fmt \" chunk shorter"},
+        {"not wave", Riff(fmt + kData).replace(8, 4, "AVI "), Refusal::Layout, "layout: not a RIFF WAVE file"},
+        {"empty data", Riff(fmt + Chunk("data", "")), Refusal::Length, "length: not one whole frame"},
+        {"one byte of 16-bit data", Riff(fmt + Chunk("data", "x")), Refusal::Length, "length: not one whole frame"},
+        {"one frame", Riff(fmt + Chunk("data", "xy")), Refusal::None, ""},
+        // 761 s at 1000 Hz takes more than 256 MB once converted for the device.
+        {"761 s", Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", std::string(761000, '\x80'))),
+         Refusal::Length, "length: 761 s"},
+        {"760 s", Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", std::string(760000, '\x80'))),
+         Refusal::None, ""},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("case.wav");
+        testsupport::WriteAll(path, c.bytes);
+        waveplay::Layout layout;
+        const waveplay::Verdict verdict = waveplay::CheckFile(path.c_str(), &layout);
+        EXPECT_EQ(verdict.refusal, c.refusal) << verdict.reason;
+        EXPECT_EQ(verdict.reason.rfind(c.reason, 0), 0u) << verdict.reason;
+        if (verdict.Playable()) {
+            EXPECT_LE(layout.dataOffset + layout.dataSize, c.bytes.size());
+        }
+    }
+    EXPECT_EQ(waveplay::CheckFile(dir.file("missing.wav").c_str()).refusal, Refusal::File);
+    EXPECT_EQ(waveplay::CheckFile(dir.path().c_str()).refusal, Refusal::File);
+    EXPECT_EQ(waveplay::CheckFile(nullptr).refusal, Refusal::File);
+}
+
+}  // namespace
