@@ -40,13 +40,6 @@ const ErrorText kSoundErrors[] = {
     {DSERR_NOBUFFER, "Direct Sound Buffer not initialised."},
 };
 
-std::uint32_t Le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
 int ClampVolume(int volume) { return std::clamp(volume, DSBVOLUME_MIN, DSBVOLUME_MAX); }
 
 }  // namespace
@@ -64,41 +57,7 @@ HRESULT DirectSound::Init(DevWindow window) {
 }
 
 bool DirectSound::ParseWave(const std::uint8_t* bytes, std::size_t size, WaveChunks* out) {
-    *out = WaveChunks{};
-    if (!bytes || size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0)
-        return false;
-    // The walk stays inside the RIFF size and inside the bytes read.
-    std::uint64_t end = std::min<std::uint64_t>(8ull + Le32(bytes + 4), size);
-    std::uint64_t pos = 12;
-    while (pos + 8 <= end) {
-        const std::uint8_t* header = bytes + pos;
-        std::uint64_t chunkSize = Le32(header + 4);
-        std::uint64_t content = pos + 8;
-        std::uint64_t present = std::min<std::uint64_t>(chunkSize, size - content);
-        if (std::memcmp(header, "fmt ", 4) == 0) {
-            if (!out->hasFormat) {
-                if (chunkSize < 14 || present < 14) return false;
-                const std::uint8_t* f = bytes + content;
-                out->format.formatTag = Le16(f);
-                out->format.channels = Le16(f + 2);
-                out->format.samplesPerSec = Le32(f + 4);
-                out->format.avgBytesPerSec = Le32(f + 8);
-                out->format.blockAlign = Le16(f + 12);
-                out->format.bitsPerSample = present >= 16 ? Le16(f + 14) : 0;
-                out->hasFormat = true;
-                if (out->hasData) return true;
-            }
-        } else if (std::memcmp(header, "data", 4) == 0) {
-            if (!out->hasData || out->dataSize == 0) {
-                out->dataOffset = static_cast<std::size_t>(content);
-                out->dataSize = static_cast<std::size_t>(present);
-                out->hasData = true;
-                if (out->hasFormat) return true;
-            }
-        }
-        pos = content + chunkSize + (chunkSize & 1);
-    }
-    return false;
+    return waveplay::ReadLayout(bytes, size, out).Playable();
 }
 
 HRESULT DirectSound::ReadWaveFile(const char* path) {
@@ -128,7 +87,9 @@ HRESULT DirectSound::ReadWaveFile(const char* path) {
         m_file.clear();
         return DSERR_CANNOTREADFILE;
     }
-    if (!ParseWave(m_file.data(), m_file.size(), &m_chunks)) {
+    waveplay::Verdict layout = waveplay::ReadLayout(m_file.data(), m_file.size(), &m_chunks);
+    if (!layout.Playable()) {
+        m_refusal = std::move(layout.reason);
         m_file.clear();
         return DSERR_BADFORMAT;
     }
@@ -136,6 +97,7 @@ HRESULT DirectSound::ReadWaveFile(const char* path) {
 }
 
 HRESULT DirectSound::LoadSegment(const char* path, float* beginMs, float* endMs) {
+    m_refusal.clear();
     HRESULT result = ReadWaveFile(path);
     if (result != S_OK) return result;
     auto release = [this] {
@@ -143,20 +105,18 @@ HRESULT DirectSound::LoadSegment(const char* path, float* beginMs, float* endMs)
         m_file.shrink_to_fit();
     };
     const WAVE_FORMAT& format = m_chunks.format;
-    std::uint64_t rate = format.samplesPerSec;
+    // The verification refuses here what the run could not play: the same
+    // decision as the mixer's, asked without a device.
+    waveplay::Verdict verdict = waveplay::CheckFormat(format);
+    if (!verdict.Playable()) {
+        m_refusal = std::move(verdict.reason);
+        release();
+        return DSERR_BADFORMAT;
+    }
+    std::uint64_t rate = format.rate;
     std::uint64_t align = format.blockAlign;
-    // A frame of 0 bytes or of no channel cannot be cut (and would divide by 0).
-    if (align == 0 || format.channels == 0) {
-        release();
-        return DSERR_BADFORMAT;
-    }
-    // Checked while reading, so that the verification refuses what the run
-    // could not play.
-    if (rate < WAVE_MIN_RATE || rate > WAVE_MAX_RATE) {
-        release();
-        return DSERR_BADFORMAT;
-    }
     std::uint64_t frames = m_chunks.dataSize / align;
+    if (frames == 0) m_refusal = waveplay::CheckFrames(format, frames).reason;
     // A segment may not start before the sound data or at or after its end:
     // nothing outside the data is ever read.
     if (!(*beginMs >= 0.0f)) {
@@ -176,12 +136,15 @@ HRESULT DirectSound::LoadSegment(const char* path, float* beginMs, float* endMs)
         double end = static_cast<double>(rate) * *endMs / 1000.0;
         if (end < static_cast<double>(frames)) endFrame = static_cast<std::uint64_t>(end);
     }
-    const double converted = static_cast<double>(endFrame > beginFrame ? endFrame - beginFrame : 0) *
-                             SoundMixer::DEVICE_RATE / static_cast<double>(rate) * SoundMixer::DEVICE_CHANNELS *
-                             sizeof(float);
-    if (converted > static_cast<double>(WAVE_MAX_CONVERTED_BYTES)) {
-        release();
-        return E_OUTOFMEMORY;
+    // An empty or reversed segment is measured (the caller refuses it) and
+    // cannot become a buffer; a long one is bounded as the mixer needs.
+    if (endFrame > beginFrame) {
+        verdict = waveplay::CheckFrames(format, endFrame - beginFrame);
+        if (!verdict.Playable()) {
+            m_refusal = std::move(verdict.reason);
+            release();
+            return E_OUTOFMEMORY;
+        }
     }
     if (rate != 0) *endMs = static_cast<float>(static_cast<double>(endFrame) * 1000.0 / static_cast<double>(rate));
 

@@ -12,6 +12,7 @@
 
 #include "DevTypes.h"
 #include "SoundMixer.h"
+#include "WavePlayable.h"
 
 // Results besides the general ones.
 constexpr HRESULT DSERR_ALLOCATED = DevResult(0x8878000A);
@@ -29,26 +30,18 @@ constexpr HRESULT DSERR_CANNOTOPENFILE = DevResult(0x8300000C);
 constexpr HRESULT DSERR_CANNOTREADFILE = DevResult(0x8200000C);
 constexpr HRESULT DSERR_NOBUFFER = -1;  // volume asked before any segment
 
-// Sample rates a wave file may declare, and the most memory a segment may
-// take once converted to the device's format: a header that declares 1 Hz
-// would otherwise turn a small file into an allocation of hundreds of
-// megabytes when it is played.
-constexpr std::uint32_t WAVE_MIN_RATE = 1000;
-constexpr std::uint32_t WAVE_MAX_RATE = 384000;
-constexpr std::uint64_t WAVE_MAX_CONVERTED_BYTES = 256ull * 1024 * 1024;
+// What a played file may be is decided by waveplay (libtools), which the
+// verifications ask too.
+constexpr std::uint32_t WAVE_MIN_RATE = waveplay::MIN_RATE;
+constexpr std::uint32_t WAVE_MAX_RATE = waveplay::MAX_RATE;
+constexpr std::uint64_t WAVE_MAX_CONVERTED_BYTES = waveplay::MAX_CONVERTED_BYTES;
 
 // Volumes in hundredths of a decibel.
 constexpr int DSBVOLUME_MIN = -10000;
 constexpr int DSBVOLUME_MAX = 0;
 
 // Where the format and the sound data of a wave file are.
-struct WaveChunks {
-    WAVE_FORMAT format;
-    bool hasFormat = false;
-    std::size_t dataOffset = 0;
-    std::size_t dataSize = 0;  // cut to the bytes the file really has
-    bool hasData = false;
-};
+using WaveChunks = waveplay::Layout;
 
 class DirectSound {
 public:
@@ -74,10 +67,14 @@ public:
     HRESULT ReleaseAll();
     // Text of a result; kept until the next call.
     const char* GetErrorText(HRESULT code);
+    // Why the last LoadSegment refused its file or its segment as no player
+    // can play it ("rate: 500 Hz, ..."); "" after a success or a failure of
+    // another kind (a file that cannot be opened, no device).
+    const std::string& GetRefusal() const { return m_refusal; }
 
-    // The chunk walk of a wave file held in memory: false when it is not
-    // RIFF/WAVE, its "fmt " is shorter than 14 bytes, or a "fmt " or "data"
-    // chunk is missing. Never reads outside the bytes.
+    // The chunk walk of a wave file held in memory (waveplay::ReadLayout):
+    // false when it is not RIFF/WAVE, its "fmt " is shorter than 14 bytes, or
+    // a "fmt " or "data" chunk is missing. Never reads outside the bytes.
     static bool ParseWave(const std::uint8_t* bytes, std::size_t size, WaveChunks* out);
 
 private:
@@ -90,4 +87,5 @@ private:
     WaveChunks m_chunks;
     bool m_loaded = false;
     std::string m_errorText;
+    std::string m_refusal;
 };

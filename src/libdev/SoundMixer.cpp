@@ -108,33 +108,30 @@ HRESULT SoundMixer::CreateVoice(const WAVE_FORMAT& format, const std::uint8_t* b
         channels = m_channels;
     }
     if (size == 0 || !bytes) return E_INVALIDARG;
-    if (format.channels == 0 || format.channels > 8 || format.samplesPerSec == 0 || format.blockAlign == 0)
-        return DSERR_BADFORMAT;
-    int bits = format.bitsPerSample;
-    if (bits == 0) bits = format.blockAlign / format.channels * 8;
-    if (format.blockAlign != format.channels * ((bits + 7) / 8)) return DSERR_BADFORMAT;
+    // The one decision the verifications share: whatever it lets through has
+    // a source format below.
+    if (!waveplay::CheckFormat(format).Playable()) return DSERR_BADFORMAT;
 
     SDL_AudioFormat source = 0;
     std::vector<std::uint8_t> widened;
-    bool pcm = format.formatTag == 1 || format.formatTag == 0xFFFE;
-    if (pcm && bits == 8)
+    const unsigned bits = format.Bits();
+    if (format.Coding() == waveplay::TAG_FLOAT)
+        source = AUDIO_F32LSB;
+    else if (bits == 8)
         source = AUDIO_U8;
-    else if (pcm && bits == 16)
+    else if (bits == 16)
         source = AUDIO_S16LSB;
-    else if (pcm && bits == 32)
+    else if (bits == 32)
         source = AUDIO_S32LSB;
-    else if (pcm && bits == 24) {
+    else {
         widened = Widen24(bytes, size);
         bytes = widened.data();
         size = widened.size();
         source = AUDIO_S32LSB;
-    } else if (format.formatTag == 3 && bits == 32)
-        source = AUDIO_F32LSB;
-    else
-        return DSERR_BADFORMAT;
+    }
 
     SDL_AudioStream* stream =
-        SDL_NewAudioStream(source, static_cast<Uint8>(format.channels), static_cast<int>(format.samplesPerSec),
+        SDL_NewAudioStream(source, static_cast<Uint8>(format.channels), static_cast<int>(format.rate),
                            AUDIO_F32SYS, static_cast<Uint8>(channels), rate);
     if (!stream) return DSERR_BADFORMAT;
     auto made = std::make_shared<SoundVoice>();

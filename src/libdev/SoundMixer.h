@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "DevTypes.h"
+#include "WavePlayable.h"
 
-// The basic wave format of a "fmt " chunk.
-struct WAVE_FORMAT {
-    std::uint16_t formatTag = 0;
-    std::uint16_t channels = 0;
-    std::uint32_t samplesPerSec = 0;
-    std::uint32_t avgBytesPerSec = 0;
-    std::uint16_t blockAlign = 0;
-    std::uint16_t bitsPerSample = 0;  // 0 when the chunk stops before it
-};
+// The fields of a "fmt " chunk a voice is made from.
+using WAVE_FORMAT = waveplay::Format;
 
 class SoundVoice {
 public:
@@ -33,8 +27,8 @@ public:
 class SoundMixer {
 public:
     // The format the device is opened with; every voice is converted to it.
-    static constexpr int DEVICE_RATE = 44100;
-    static constexpr int DEVICE_CHANNELS = 2;
+    static constexpr int DEVICE_RATE = waveplay::DEVICE_RATE;
+    static constexpr int DEVICE_CHANNELS = waveplay::DEVICE_CHANNELS;
 
     static SoundMixer& Instance();
 
@@ -46,7 +40,8 @@ public:
     bool IsOpen();
 
     // A voice for the bytes of a segment in the given format; DSERR_BADFORMAT
-    // for a format the device cannot play, E_INVALIDARG for an empty segment.
+    // for a format waveplay::CheckFormat refuses (or the converter does),
+    // E_INVALIDARG for an empty segment.
     HRESULT CreateVoice(const WAVE_FORMAT& format, const std::uint8_t* bytes, std::size_t size,
                         std::shared_ptr<SoundVoice>* voice);
     // Plays a voice from its start (adds it to the mix); Stop halts it.

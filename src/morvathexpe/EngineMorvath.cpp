@@ -19,6 +19,7 @@
 #include "ScriptMorvath.h"
 #include "ScriptSectionCommands.h"
 #include "TextCodec.h"
+#include "WavePlayable.h"
 
 namespace {
 
@@ -359,14 +360,23 @@ void EngineMorvath::StopSound() {
 }
 
 bool EngineMorvath::CheckWave(const std::string& path) {
-    DataWave wave;
-    if (!wave.Load(path.c_str(), false)) return false;
-    if (wave.GetFormatTag() == 1) {
-        Log("\t%s '%s' [%.0f ms]", Text("IDS_AUDIO_STIMULUS").c_str(), path.c_str(), wave.GetDurationMs());
+    // The player's own decision on the file as it plays it (whole), so that
+    // the run never refuses what passes here; the length is that of the data
+    // the player cuts.
+    waveplay::Layout layout;
+    const waveplay::Verdict verdict = waveplay::CheckFile(path.c_str(), &layout);
+    if (verdict.Playable()) {
+        const double ms = static_cast<double>(layout.dataSize / layout.format.blockAlign) * 1000.0 /
+                          static_cast<double>(layout.format.rate);
+        Log("\t%s '%s' [%.0f ms]", Text("IDS_AUDIO_STIMULUS").c_str(), path.c_str(), ms);
         return true;
     }
-    ReportError("!! %s (%s) : %s !!", Text("IDS_NON_STANDARD_FORMAT_WAVE").c_str(), wave.GetFormatName().c_str(),
-                path.c_str());
+    if (verdict.refusal == waveplay::Refusal::Format)
+        ReportError("!! %s (%s) : %s !!", Text("IDS_NON_STANDARD_FORMAT_WAVE").c_str(),
+                    DataWave::FormatName(layout.format.Coding()).c_str(), path.c_str());
+    else
+        ReportError("!! %s (%s) : %s !!", Text("IDS_WAVE_NOT_PLAYABLE").c_str(), verdict.reason.c_str(),
+                    path.c_str());
     return false;
 }
 

@@ -407,6 +407,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
                 if (simulation) {
                     m_lastWaveDuration = m_sound.GetDuration(path.c_str(), begin, end);
                     if (m_lastWaveDuration < 0) {
+                        LogRefusal(path.c_str());
                         Log("!! %s '%s' [%.0f ms] !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str(),
                             static_cast<double>(m_lastWaveDuration));
                         ok = false;
@@ -683,6 +684,12 @@ std::string EngineZandrel::ShowFinishedMessage() {
     return text;
 }
 
+void EngineZandrel::LogRefusal(const char* path) {
+    // The player's own reason, so that the lab sees what to convert the file to.
+    if (!m_sound.GetRefusal().empty())
+        Log("!! %s (%s) : '%s' !!", Text("IDS_WAVE_NOT_PLAYABLE").c_str(), m_sound.GetRefusal().c_str(), path);
+}
+
 bool EngineZandrel::PlayFeedbackSound(const char* path) {
     if (!EngineBase::PlayFeedbackSound(path)) return false;
     float length = 0;
@@ -692,6 +699,7 @@ bool EngineZandrel::PlayFeedbackSound(const char* path) {
             Log("\t%s '%s' [%.0f ms]", Text("IDS_SOUND_FEEDBACK").c_str(), path, static_cast<double>(length));
             return true;
         }
+        LogRefusal(path);
     } else {
         m_sound.SetVolume(0);
         length = m_sound.LoadAndPlay(path, 0, -1);

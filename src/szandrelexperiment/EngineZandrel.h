@@ -99,6 +99,8 @@ private:
     bool IsEscapeCollected();
     void ClearView();
     void StopSound();
+    // The line naming a sound the verification refused and why.
+    void LogRefusal(const char* path);
     int GetPause();
     void WaitSoundEnd();
     void Post(int first, int second);

@@ -100,6 +100,9 @@ TEST_F(EngineZandrelTest, VerificationRefusesScriptsThatWouldRunWrong) {
     std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(2048) + data;
     testsupport::WriteAll(sandbox.stimuli + "/slow.wav",
                           "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks);
+    // A mu-law file: measured once, it failed only when the run played it.
+    testsupport::WriteAll(sandbox.stimuli + "/mulaw.wav",
+                          testsupport::ReadAll((testsupport::FixturesDir() / "signals" / "mulaw.wav").string()));
     struct Case {
         const char* name;
         std::string events;
@@ -119,6 +122,11 @@ TEST_F(EngineZandrelTest, VerificationRefusesScriptsThatWouldRunWrong) {
          "!! TRIAL_ORDER <abc> : @IDS_TRIAL_COUNT@ = 0 !!"},
         {"wave at 1 Hz", "X10=PLAY_SOUND<slow.wav>\r\n", "",
          "!! @IDS_CANNOT_PLAY_FILE@ '" + sandbox.stimuli + "/slow.wav' [-1 ms] !!"},
+        {"wave at 1 Hz, its reason", "X10=PLAY_SOUND<slow.wav>\r\n", "",
+         "!! @IDS_WAVE_NOT_PLAYABLE@ (rate: 1 Hz, 1000 to 384000 Hz play) : '" + sandbox.stimuli + "/slow.wav' !!"},
+        {"mu-law wave", "X10=PLAY_SOUND<mulaw.wav>\r\n", "",
+         "!! @IDS_WAVE_NOT_PLAYABLE@ (format: tag 0x0007 (Mu-law), only PCM and IEEE float play) : '" +
+             sandbox.stimuli + "/mulaw.wav' !!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -198,7 +198,9 @@ protected:
 
     // The two passes as the runner's document runs them; the run only after
     // a successful verification. Returns the commands posted.
-    std::vector<int> RunBoth(const std::string& script, const PackageConfig& config) {
+    // betweenPasses runs after a verification that passed, before the run.
+    std::vector<int> RunBoth(const std::string& script, const PackageConfig& config,
+                             const std::function<void()>& betweenPasses = {}) {
         platform::ManualResetEvent stopVerif, stopRegular, verifEnded, regularEnded;
         EXPE_THREAD_PARAM block;
         block.scriptPath = script;
@@ -219,7 +221,10 @@ protected:
             }
         });
         VerificationThreadProc(&block, factory);
-        if (window.commands.back() == ID_VERIFICATION_DONE) ExperimentThreadProc(&block, factory);
+        if (window.commands.back() == ID_VERIFICATION_DONE) {
+            if (betweenPasses) betweenPasses();
+            ExperimentThreadProc(&block, factory);
+        }
         finished.Set();
         watchdog.join();
         return window.commands;
@@ -407,13 +412,12 @@ TEST_F(RunnerRun, AKeyAfterTheDeadlineDuringTheListIsNoAnswer) {
 }
 
 // A sound that reads but cannot be played fails its trial, although the WAIT
-// after it succeeds: the run ends without a line for that trial.
+// after it succeeds: the run ends without a line for that trial. The
+// verification refuses such a file, so it is replaced after the verification.
 TEST_F(RunnerRun, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
     // 4-bit ADPCM: the file reads, the device cannot play its data.
     std::string fmt = Le16(2) + Le16(1) + Le32(8000) + Le32(4000) + Le16(256) + Le16(4);
     std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(1024) + std::string(1024, '\0');
-    testsupport::WriteAll(sandbox.stimuli + "/tone.wav",
-                          "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks);
     std::string script =
         sandbox.WriteScript("mid.spt", Script("TRIAL1=<table><left><3000><200>\r\n", "TRIAL_ORDER=<1>\r\n"));
     std::vector<int> commands;
@@ -424,7 +428,10 @@ TEST_F(RunnerRun, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
             {30, Key(SDL_SCANCODE_SPACE, ' ')},
             {100, Key(SDL_SCANCODE_F, 'f')},
         });
-        commands = RunBoth(script, Config(false));
+        commands = RunBoth(script, Config(false), [&] {
+            testsupport::WriteAll(sandbox.stimuli + "/tone.wav",
+                                  "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks);
+        });
     }
     EXPECT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED})) << sandbox.LogText();
     EXPECT_EQ(testsupport::ReadAll(sandbox.responses + "/mid_AB121.rsp"), "");

@@ -182,10 +182,10 @@ TEST(RunnerXvfb, AKeyAfterTheResponseDeadlineIsNoAnswer) {
     EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
-// A sound that reads but cannot be played: the trial fails as the sound's
-// line says, although a WAIT after it succeeds; the run ends without a line
-// for that trial.
-TEST(RunnerXvfb, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
+// A sound that reads but that no player can play: once the run failed on it
+// mid-trial; now the verification refuses it, names it with the reason, and
+// no subject meets it (no trial runs, no line is written).
+TEST(RunnerXvfb, ASoundNoPlayerPlaysFailsTheVerificationWithItsReason) {
     if (!CanRunWithKeys()) GTEST_SKIP() << "needs xdotool and xvfb-run";
     using namespace wavetest;
     const std::string tone = Riff(Chunk("fmt ", Fmt(1, 1, 8000, 8)) + Chunk("data", std::string(800, '\x80')));
@@ -195,10 +195,13 @@ TEST(RunnerXvfb, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
         KeysScript("<WORD><ANSWER><SOUND>", "TRIAL1=<good><left><tone.wav>\r\nTRIAL2=<bad><left><adpcm.wav>\r\n",
                    "X10=DISPLAY_TEXT<#WORD>\r\nX20=PLAY_SOUND<#SOUND>\r\nX30=WAIT<300>\r\n"
                    "X40=GET_INPUT<DELAY 3000>\r\n"),
-        {{"tone.wav", tone}, {"adpcm.wav", adpcm}}, {"500:f", "500:f"});
-    EXPECT_EQ(run.response.rfind("1\tgood\tleft\tok\t", 0), 0u) << run.output;
-    EXPECT_EQ(run.response.find("bad"), std::string::npos) << run.output;
-    EXPECT_NE(run.log.find("adpcm.wav' !!"), std::string::npos) << run.output;
+        {{"tone.wav", tone}, {"adpcm.wav", adpcm}}, {}, "ZANDREL_KEYS_BOXES=1 ");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.response.find("\t"), std::string::npos) << run.output;
+    EXPECT_NE(run.log.find("(format: tag 0x0002 (Ms Windows ADPCM), only PCM and IEEE float play) : '"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.log.find("adpcm.wav' [-1 ms] !!"), std::string::npos) << run.output;
 }
 
 // How a run ended is in the program's exit code: 0 only after a run that

@@ -12,7 +12,9 @@ ZandrelSound::~ZandrelSound() = default;
 bool ZandrelSound::Init(DevWindow window) { return m_sound.Init(window) == S_OK; }
 
 float ZandrelSound::LoadAndPlay(const char* path, float beginMs, float endMs) {
-    if (m_sound.LoadSegment(path, &beginMs, &endMs) != S_OK) return -1.0f;
+    const HRESULT loaded = m_sound.LoadSegment(path, &beginMs, &endMs);
+    m_refusal = m_sound.GetRefusal();
+    if (loaded != S_OK) return -1.0f;
     if (m_sound.Play(m_volume) != S_OK) return -1.0f;
     return endMs - beginMs;
 }
@@ -34,12 +36,16 @@ float ZandrelSound::GetDuration(const char* path, float beginMs, float endMs) {
     auto key = std::make_tuple(std::string(path), beginMs, endMs);
     if (known) {
         auto found = m_measured.find(key);
-        if (found != m_measured.end() && found->second.file == identity) return found->second.duration;
+        if (found != m_measured.end() && found->second.file == identity) {
+            m_refusal = found->second.refusal;
+            return found->second.duration;
+        }
     }
     float duration = -1.0f;
     if (m_sound.LoadSegment(path, &beginMs, &endMs) == S_OK) duration = endMs - beginMs;
+    m_refusal = m_sound.GetRefusal();
     if (known)
-        m_measured[key] = Measured{identity, duration};
+        m_measured[key] = Measured{identity, duration, m_refusal};
     else
         m_measured.erase(key);
     return duration;

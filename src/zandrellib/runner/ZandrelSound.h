@@ -31,6 +31,10 @@ public:
     bool Stop();
     bool IsPlaying();
 
+    // Why the last LoadAndPlay or GetDuration refused its file or segment as
+    // no player can play it ("rate: 500 Hz, ..."); "" otherwise.
+    const std::string& GetRefusal() const { return m_refusal; }
+
     DirectSound& GetDirectSound() { return m_sound; }
 
 private:
@@ -43,9 +47,11 @@ private:
     struct Measured {
         FileIdentity file;
         float duration = -1.0f;
+        std::string refusal;
     };
 
     DirectSound m_sound;
     std::map<std::tuple<std::string, float, float>, Measured> m_measured;
     int m_volume = 0;  // hundredths of a decibel
+    std::string m_refusal;
 };
