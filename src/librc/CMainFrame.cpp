@@ -124,6 +124,14 @@ unsigned CMainFrame::ReadStoredLook(const std::string& programName) {
 QAction* CMainFrame::MakeCommand(int id, const QString& text, const std::function<void()>& handler) {
     auto* action = new QAction(text, this);
     action->setObjectName(QString("c%1").arg(id));
+    // A menu text carries its shortcut after a tab, as the menus show it; a
+    // toolbar button and its tooltip take only the name.
+    if (const qsizetype tab = text.indexOf('\t'); tab >= 0) {
+        QString name = text.left(tab);
+        name.remove(QStringLiteral("...")).remove('&');
+        action->setIconText(name);
+        action->setToolTip(name);
+    }
     if (handler) connect(action, &QAction::triggered, this, [handler] { handler(); });
     m_commands[id] = action;
     return action;
@@ -147,15 +155,15 @@ void CMainFrame::BuildMenus() {
     bar->setObjectName(QString("c%1").arg(0xE806));
 
     m_fileMenu = bar->addMenu(QString::fromUtf8("&Fichier"));
-    QAction* fileNew = MakeCommand(ID_FILE_NEW, QString::fromUtf8("&Nouveau"), [this] {
+    QAction* fileNew = MakeCommand(ID_FILE_NEW, QString::fromUtf8("&Nouveau\tCtrl+N"), [this] {
         if (m_document) m_document->NewDocument();
     });
     fileNew->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    QAction* fileOpen = MakeCommand(ID_FILE_OPEN, QString::fromUtf8("&Ouvrir..."), [this] {
+    QAction* fileOpen = MakeCommand(ID_FILE_OPEN, QString::fromUtf8("&Ouvrir...\tCtrl+O"), [this] {
         if (m_document) m_document->OpenDocument();
     });
     fileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    QAction* fileSave = MakeCommand(ID_FILE_SAVE, QString::fromUtf8("&Enregistrer"), [this] {
+    QAction* fileSave = MakeCommand(ID_FILE_SAVE, QString::fromUtf8("&Enregistrer\tCtrl+S"), [this] {
         if (m_document) m_document->OnFileSave();
     });
     fileSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -180,16 +188,18 @@ void CMainFrame::BuildMenus() {
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(exit);
 
-    m_editMenu = bar->addMenu(QString::fromUtf8("&Édition"));
-    QAction* undo = MakeCommand(ID_EDIT_UNDO, QString::fromUtf8("&Annuler"), [this] { OnEditCommand("undo"); });
+    m_editMenu = bar->addMenu(QString::fromUtf8("&Edition"));
+    QAction* undo = MakeCommand(ID_EDIT_UNDO, QString::fromUtf8("&Annuler\tCtrl+Z"), [this] { OnEditCommand("undo"); });
     undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::ALT | Qt::Key_Backspace)});
-    QAction* cut = MakeCommand(ID_EDIT_CUT, QString::fromUtf8("Co&uper"), [this] { OnEditCommand("cut"); });
+    QAction* cut = MakeCommand(ID_EDIT_CUT, QString::fromUtf8("&Couper\tCtrl+X"), [this] { OnEditCommand("cut"); });
     cut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
-    QAction* copy = MakeCommand(ID_EDIT_COPY, QString::fromUtf8("&Copier"), [this] { OnEditCommand("copy"); });
+    QAction* copy = MakeCommand(ID_EDIT_COPY, QString::fromUtf8("C&opier\tCtrl+C"), [this] { OnEditCommand("copy"); });
     copy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    QAction* paste = MakeCommand(ID_EDIT_PASTE, QString::fromUtf8("C&oller"), [this] { OnEditCommand("paste"); });
+    QAction* paste = MakeCommand(ID_EDIT_PASTE, QString::fromUtf8("Co&ller\tCtrl+V"), [this] { OnEditCommand("paste"); });
     paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
-    m_editMenu->addActions({undo, cut, copy, paste});
+    m_editMenu->addAction(undo);
+    m_editMenu->addSeparator();
+    m_editMenu->addActions({cut, copy, paste});
 
     m_viewMenu = bar->addMenu(QString::fromUtf8("&Affichage"));
     // The pane menu: every bar of the frame, each with its check mark.
@@ -205,13 +215,13 @@ void CMainFrame::BuildMenus() {
             delete panes;
         }
     });
-    QAction* statusBarCommand = MakeCommand(ID_VIEW_STATUS_BAR, QString::fromUtf8("Barre d'é&tat"), nullptr);
+    QAction* statusBarCommand = MakeCommand(ID_VIEW_STATUS_BAR, QString::fromUtf8("&barre d'état"), nullptr);
     statusBarCommand->setCheckable(true);
     statusBarCommand->setChecked(true);
     connect(statusBarCommand, &QAction::toggled, this, [this](bool on) { statusBar()->setVisible(on); });
     m_viewMenu->addAction(statusBarCommand);
 
-    QMenu* looks = m_viewMenu->addMenu(QString::fromUtf8("&Apparence de l'application"));
+    QMenu* looks = m_viewMenu->addMenu(QString::fromUtf8("Aspe&ct de l'application"));
     const struct {
         int id;
         QString text;
@@ -246,8 +256,8 @@ void CMainFrame::BuildMenus() {
         office->addAction(a);
     }
 
-    m_helpMenu = bar->addMenu(QString::fromUtf8("&?"));
-    QAction* about = MakeCommand(ID_APP_ABOUT, QString::fromUtf8("À &propos de %1...").arg(m_title), [this] {
+    m_helpMenu = bar->addMenu(QString::fromUtf8("&Aide"));
+    QAction* about = MakeCommand(ID_APP_ABOUT, QString::fromUtf8("&À propos de %1...").arg(m_title), [this] {
         if (m_onAbout) m_onAbout();
     });
     m_helpMenu->addAction(about);
@@ -409,12 +419,17 @@ void CMainFrame::RefreshRecentMenu() {
         if (i < paths.size()) {
             a->setText(QString("&%1 %2").arg(i + 1).arg(ForDisplay(paths[i])));
             a->setVisible(true);
+            a->setEnabled(true);
+        } else if (i == 0) {
+            // An empty list shows its place, greyed.
+            a->setText(QString::fromUtf8("Fichier récent"));
+            a->setVisible(true);
+            a->setEnabled(false);
         } else {
             a->setText(QString());
             a->setVisible(false);
         }
     }
-    m_recentSeparator->setVisible(!paths.empty());
 }
 
 void CMainFrame::OnOpenRecent(const std::string& entry) {

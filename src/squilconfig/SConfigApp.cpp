@@ -69,19 +69,10 @@ void SConfigApp::AddProgramCommands() {
     SConfigDoc* doc = m_doc.get();
     // The form has nothing to print.
     if (QAction* print = frame->GetCommand(CMainFrame::ID_FILE_PRINT)) print->setVisible(false);
-    QMenu* fileMenu = frame->GetFileMenu();
+    // No menu holds Edit as text: the command lives on the window.
     QAction* editAsText =
-        frame->AddCommand(fileMenu, SConfigMainFrm::ID_EDIT_AS_TEXT, QStringLiteral("Edit as text"), QKeySequence());
-    // Placed after Save As, where the other commands on the file stand.
-    if (QAction* saveAs = frame->GetCommand(CMainFrame::ID_FILE_SAVE_AS)) {
-        fileMenu->removeAction(editAsText);
-        const QList<QAction*> actions = fileMenu->actions();
-        const qsizetype at = actions.indexOf(saveAs);
-        fileMenu->insertAction(at + 1 < actions.size() ? actions[at + 1] : nullptr, editAsText);
-    }
+        frame->AddCommand(nullptr, SConfigMainFrm::ID_EDIT_AS_TEXT, QStringLiteral("Edit as text"), QKeySequence());
     connect(editAsText, &QAction::triggered, doc, &SConfigDoc::OnEditAsText);
-    connect(fileMenu, &QMenu::aboutToShow, editAsText,
-            [editAsText, doc] { editAsText->setEnabled(doc->CanEditAsText()); });
     editAsText->setEnabled(doc->CanEditAsText());
     connect(doc, &DocumentBase::titleChanged, editAsText,
             [editAsText, doc] { editAsText->setEnabled(doc->CanEditAsText()); });

@@ -15,7 +15,10 @@ QAction* SConfigMainFrm::AddCommand(QMenu* menu, int id, const QString& text, co
         action->setShortcut(shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
     }
-    menu->addAction(action);
+    if (menu)
+        menu->addAction(action);
+    else
+        addAction(action);
     return action;
 }
 

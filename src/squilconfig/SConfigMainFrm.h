@@ -1,7 +1,7 @@
 #pragma once
 // The configuration program's main window: the suite's program frame with
-// the commands of this program added to its menus (Edit as text, Find,
-// Replace, the manual), and a signal when it has closed for good.
+// the commands of this program added to it (Edit as text, Find, Replace,
+// the manual), and a signal when it has closed for good.
 #include <QKeySequence>
 
 #include "CMainFrame.h"
@@ -19,7 +19,9 @@ public:
     explicit SConfigMainFrm(QWidget* parent = nullptr);
     ~SConfigMainFrm() override;
 
-    // Adds a command of this program to a menu, named "c" + id.
+    // Adds a command of this program to a menu, or to the window itself when
+    // menu is null (its shortcut then works wherever the focus is); named
+    // "c" + id.
     QAction* AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut);
 
 signals:

@@ -177,7 +177,7 @@ TEST_F(SConfigProgramTest, SaveOfANewDocumentWritesTheTwoListsAndOpensThemAgainI
     Start();
     EXPECT_TRUE(Frame()->isVisible());
     EXPECT_EQ(Frame()->windowTitle().contains(QStringLiteral("SQuilConfig")), true);
-    // The program's own commands are on the menus; printing is not offered.
+    // The program's own commands are on the window; printing is not offered.
     struct Command {
         int id;
         QKeySequence keys;
