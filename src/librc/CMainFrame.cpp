@@ -15,6 +15,7 @@
 #include <QToolBar>
 
 #include "DocumentBase.h"
+#include "LockIndicators.h"
 #include "SettingsStore.h"
 #include "TextCodec.h"
 
@@ -287,7 +288,7 @@ void CMainFrame::BuildToolBar() {
 void CMainFrame::BuildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QString("c%1").arg(0xE801));
-    // The lock keys' states cannot be read on every platform: no indicators.
+    new LockIndicators(bar);
     WatchBar(bar);
 }
 
