@@ -10,6 +10,7 @@
 #include "DlgQuilTrialEvents.h"
 #include "DlgQuilTrialSettings.h"
 #include "LibResourceString.h"
+#include "ViewPrinting.h"
 
 CQuilGenScriptApp::CQuilGenScriptApp(Options options)
     : m_options(std::move(options)), m_start(PROGRAM_NAME, m_options.installPrompt) {}
@@ -40,6 +41,8 @@ bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
     m_view = new CQuilGenScriptView(m_doc.get());
     m_frame->SetView(m_view);
     m_doc->SetView(m_view);
+    // The form prints as it shows.
+    ViewPrinting::Install(*m_frame);
     m_view->SetTrialDataDialog([this](ScriptBase* script, QWidget* parent) {
         DlgQuilTrialData dialog(script, parent, m_doc->IsUtf8());
         const bool ok = dialog.DoModal() == QDialog::Accepted;

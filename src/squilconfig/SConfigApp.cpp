@@ -9,6 +9,7 @@
 #include "SConfigMainFrm.h"
 #include "SConfigView.h"
 #include "SingleInstance.h"
+#include "ViewPrinting.h"
 
 SConfigApp::SConfigApp(bool installPrompt) : m_start(PROGRAM_NAME, installPrompt) {}
 
@@ -67,8 +68,8 @@ void SConfigApp::AddProgramCommands() {
     SConfigMainFrm* frame = m_frame.get();
     SConfigView* view = m_view;
     SConfigDoc* doc = m_doc.get();
-    // The form has nothing to print.
-    if (QAction* print = frame->GetCommand(CMainFrame::ID_FILE_PRINT)) print->setVisible(false);
+    // The form prints as it shows.
+    ViewPrinting::Install(*frame);
     // No menu holds Edit as text: the command lives on the window.
     QAction* editAsText =
         frame->AddCommand(nullptr, SConfigMainFrm::ID_EDIT_AS_TEXT, QStringLiteral("Edit as text"), QKeySequence());

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPrintPreviewWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -34,6 +35,7 @@
 #include "SplashORVIKabout.h"
 #include "TextCodec.h"
 #include "UiHarness.h"
+#include "ViewPrinting.h"
 
 namespace {
 
@@ -177,7 +179,7 @@ TEST_F(SConfigProgramTest, SaveOfANewDocumentWritesTheTwoListsAndOpensThemAgainI
     Start();
     EXPECT_TRUE(Frame()->isVisible());
     EXPECT_EQ(Frame()->windowTitle().contains(QStringLiteral("SQuilConfig")), true);
-    // The program's own commands are on the window; printing is not offered.
+    // The program's own commands are on the window; the form prints.
     struct Command {
         int id;
         QKeySequence keys;
@@ -191,7 +193,7 @@ TEST_F(SConfigProgramTest, SaveOfANewDocumentWritesTheTwoListsAndOpensThemAgainI
         EXPECT_EQ(action->shortcut(), c.keys) << c.id;
         EXPECT_FALSE(action->associatedObjects().isEmpty()) << c.id;
     }
-    EXPECT_FALSE(uitest::Command(Frame(), CMainFrame::ID_FILE_PRINT)->isVisible());
+    EXPECT_TRUE(uitest::Command(Frame(), CMainFrame::ID_FILE_PRINT)->isEnabled());
     AddSubject("S01", "2", "first", "last", "note");
     AddScript("/lab/scripts/lexical.spt", "/lab/stimuli/lexical/", "/lab/responses/");
     EXPECT_TRUE(Doc()->IsModified());
@@ -627,6 +629,24 @@ TEST_F(SConfigProgramTest, RowsAreInsertedBeforeTheSelectionDeletedFromItAndSort
     EXPECT_NE(testsupport::ReadAll(path).find(
                   "SUBJECT1=[a0][9][][][]\r\nSUBJECT2=[A1][2][][][]\r\nSUBJECT3=[c3][3][][][]\r\n"),
               std::string::npos);
+}
+
+// The form prints as it shows: the preview holds its one page.
+TEST_F(SConfigProgramTest, ThePrintPreviewHoldsTheFormOnOnePage) {
+    Start();
+    AddSubject("S01", "2", "first", "last", "note");
+    int pages = -1;
+    uitest::ModalAnswer answer([&](QWidget* dialog) {
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+            preview->updatePreview();
+            pages = preview->pageCount();
+        }
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    uitest::Command(Frame(), ViewPrinting::ID_FILE_PRINT_PREVIEW)->trigger();
+    ASSERT_TRUE(answer.Answered());
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(Frame()->isVisible());
 }
 
 TEST_F(SConfigProgramTest, EditAsTextAndTheScriptEditorOpenOnlyWhatCanBeRead) {
