@@ -16,11 +16,15 @@ unsigned MorvathExperimentThreadProc(EXPE_THREAD_PARAM* block, const MorvathEqui
         engine.Init(block->scriptPath.c_str(), false);
         engine.SetMainWindow(block->mainWindow);
         engine.SetStopEvent(block->stopRegular);
+        engine.SetResponseFileCreatedEvent(block->responseFileCreated);
         if (engine.RunExperiment() == 0) {
             engine.SelectEventSection();
             engine.RunMessageLoop();
         }
         engine.EndExperiment();
+        // A run cancelled before its first line leaves no empty file of its
+        // own making behind.
+        engine.DiscardCreatedResponseFile();
         platform::SleepMs(EngineMorvath::END_DELAY_MS);
         // The shell hears of a complete run before the abort command that
         // ends every run.

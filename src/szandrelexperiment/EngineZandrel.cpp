@@ -193,6 +193,14 @@ int EngineZandrel::Simulate() {
 }
 
 int EngineZandrel::RunExperiment() {
+    int r = RunRegular();
+    // Escape at the instructions or a device that would not start: an empty
+    // file of this start's making would refuse the subject's next start.
+    DiscardCreatedResponseFile();
+    return r;
+}
+
+int EngineZandrel::RunRegular() {
     platform::IniFile::SteadyPhase steady;
     Post(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC);
     if (IsStopRequested(0)) return 1;

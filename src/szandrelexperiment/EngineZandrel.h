@@ -90,6 +90,8 @@ public:
 private:
     // The simulation pass itself; RunSimulation cleans up after a failure.
     int Simulate();
+    // The run itself; RunExperiment cleans up after it.
+    int RunRegular();
     int RunPhases();
     int RunTrials(int count, bool training);
     // 0 a key (not Escape), 1 stopped or Escape.

@@ -362,6 +362,56 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     platform::SetClock(previous);
 }
 
+// A run left before its first line (the page window closed at once) removes
+// the empty response file when its verification created it, and only then.
+TEST(EngineMorvathThread, ARunWithoutALineRemovesOnlyTheFileItsVerificationCreated) {
+    platform::FakeClock clock;
+    platform::Clock* previous = platform::SetClock(&clock);
+    MorvathRun run;
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"));
+    run.Page("page.htm", kTemplate);
+    const std::string path = run.sandbox.ResponsePath(*run.engine);
+    for (bool createdByThisStart : {true, false}) {
+        SCOPED_TRACE(createdByThisStart ? "created by the verification" : "there before");
+        std::filesystem::remove(path);
+        platform::ManualResetEvent stopVerif, stopRegular, verifKilled, regularKilled, completed, created;
+        EXPE_THREAD_PARAM block;
+        block.scriptPath = run.scriptPath;
+        block.mainWindow = &run.window;
+        block.stopVerif = &stopVerif;
+        block.stopRegular = &stopRegular;
+        block.threadVerifKilled = &verifKilled;
+        block.threadRegularKilled = &regularKilled;
+        block.runCompleted = &completed;
+        block.responseFileCreated = &created;
+        PackageConfig config = run.engine->GetConfig();
+        block.config = &config;
+        if (createdByThisStart) {
+            // The verification, as the shell runs it: it creates the file.
+            EngineMorvath verifier;
+            run.sandbox.Configure(verifier, run.scriptPath);
+            verifier.SetResponseFileCreatedEvent(&created);
+            ASSERT_EQ(verifier.RunSimulation(), 0) << run.Log();
+            ASSERT_TRUE(created.IsSet());
+            ASSERT_TRUE(std::filesystem::exists(path));
+        } else {
+            testsupport::WriteAll(path, "old\t\r\n");
+        }
+        auto equip = [&](EngineMorvath& engine) {
+            engine.SetClock(&run.sandbox.clock);
+            engine.SetPageWindowFactory([&](MorvathEventQueue& events) {
+                events.PostQuit();
+                return std::make_unique<morvathtest::FakePageWindow>(events, run.page);
+            });
+            engine.SetSoundPlayer(std::make_unique<morvathtest::FakeSoundPlayer>(run.sound));
+        };
+        MorvathExperimentThreadProc(&block, equip);
+        EXPECT_EQ(std::filesystem::exists(path), !createdByThisStart);
+    }
+    platform::SetClock(previous);
+}
+
 }  // namespace
 
 namespace {

@@ -201,7 +201,7 @@ protected:
     // betweenPasses runs after a verification that passed, before the run.
     std::vector<int> RunBoth(const std::string& script, const PackageConfig& config,
                              const std::function<void()>& betweenPasses = {}) {
-        platform::ManualResetEvent stopVerif, stopRegular, verifEnded, regularEnded;
+        platform::ManualResetEvent stopVerif, stopRegular, verifEnded, regularEnded, created;
         EXPE_THREAD_PARAM block;
         block.scriptPath = script;
         block.mainWindow = &window;
@@ -210,6 +210,7 @@ protected:
         block.threadVerifKilled = &verifEnded;
         block.threadRegularKilled = &regularEnded;
         block.config = &config;
+        block.responseFileCreated = &created;
         EngineFactory factory = MakeEngineFactory<EngineZandrel>();
         // A run whose keys went astray waits for ever at a key wait: it is
         // stopped as the runner window's Escape would, and the test fails.
@@ -434,7 +435,8 @@ TEST_F(RunnerRun, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
         });
     }
     EXPECT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED})) << sandbox.LogText();
-    EXPECT_EQ(testsupport::ReadAll(sandbox.responses + "/mid_AB121.rsp"), "");
+    // No line: the empty file this start created goes with the run.
+    EXPECT_FALSE(std::filesystem::exists(sandbox.responses + "/mid_AB121.rsp"));
     EXPECT_NE(sandbox.LogText().find("!! @IDS_CANNOT_PLAY_FILE@ '" + sandbox.stimuli + "/tone.wav' !!"),
               std::string::npos);
 }
@@ -482,8 +484,37 @@ TEST_F(RunnerRun, StartFailuresEndTheRunWithTheirMessage) {
     for (const auto& box : sandbox.prompt.boxes)
         if (box.text == "@IDS_NO_JOYSTICK_CONNECTED@. @IDS_CHECK_CONNEXION@") joystickBox = true;
     EXPECT_TRUE(joystickBox);
-    EXPECT_EQ(testsupport::ReadAll(sandbox.responses + "/pad_AB121.rsp"), "");
+    EXPECT_FALSE(std::filesystem::exists(sandbox.responses + "/pad_AB121.rsp"));
     EXPECT_EQ(launched.size(), 1u);
+}
+
+// Escape at the instructions: a response file this start created holds no
+// line and goes, so that the subject's next start is not refused; a file
+// that was there before (its replacement agreed to) stays, emptied.
+TEST_F(RunnerRun, EscapeAtTheInstructionsRemovesOnlyAnEmptyFileOfItsOwnMaking) {
+    std::string script =
+        sandbox.WriteScript("ins.spt", Script("TRIAL1=<table><left><3000><1>\r\n", "TRIAL_ORDER=<1>\r\n"));
+    const std::string rsp = sandbox.responses + "/ins_AB121.rsp";
+    for (bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "a file was there" : "no file before");
+        window.commands.clear();
+        std::filesystem::remove(rsp);
+        if (existed) {
+            testsupport::WriteAll(rsp, "old\t\r\n");
+            sandbox.prompt.answers.push_back(platform::IDYES);
+        }
+        std::vector<int> commands;
+        {
+            Subject subject({{30, Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}});
+            commands = RunBoth(script, Config(false));
+            EXPECT_EQ(subject.done.load(), 1);
+        }
+        EXPECT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED})) << sandbox.LogText();
+        EXPECT_EQ(std::filesystem::exists(rsp), existed);
+        if (existed) {
+            EXPECT_EQ(testsupport::ReadAll(rsp), "");
+        }
+    }
 }
 
 TEST_F(RunnerRun, AWaveThatDoesNotReadFailsTheVerification) {

@@ -9,6 +9,7 @@
 #include "AsciiCase.h"
 #include "DataListOrder.h"
 #include "EngineClock.h"
+#include "Events.h"
 #include "LibPath.h"
 #include "LibResourceString.h"
 #include "LogExperiment.h"
@@ -151,8 +152,9 @@ void EngineBase::ShowCancelError(const char* text) {
 }
 
 void EngineBase::DiscardCreatedResponseFile() {
-    if (!m_responseFileCreated) return;
+    if (!m_responseFileCreated || m_lineAppended) return;
     m_responseFileCreated = false;
+    if (m_createdEvent) m_createdEvent->Reset();
     std::string path = ResponsePath();
     std::string error;
     if (!m_sink->Remove(path, error))
@@ -196,7 +198,10 @@ bool EngineBase::ShowLog() { return m_log ? m_log->ShowLog() : false; }
 bool EngineBase::PrepareRun(bool verification) {
     SetLogVerbose(verification);
     if (m_log) m_log->ForgetErrors();
-    m_responseFileCreated = false;
+    // The run knows from its verification whether this start created the
+    // file; the verification finds out below.
+    m_responseFileCreated = !verification && m_createdEvent && m_createdEvent->IsSet();
+    m_lineAppended = false;
     if (!CheckConfiguration(verification)) {
         ShowCancelErrorWithReason(Text("IDS_CONFIG_ERROR").c_str());
         return false;
@@ -213,7 +218,15 @@ bool EngineBase::PrepareRun(bool verification) {
     m_feedbackFlags = m_script->GetFeedbackFlags();
     if (OpenResponseFile()) {
         Log("%s", Text("IDS_OPEN_RESPONSE").c_str());
-        m_responseFileCreated = verification && fileIsNew;
+        if (verification) {
+            m_responseFileCreated = fileIsNew;
+            if (m_createdEvent) {
+                if (fileIsNew)
+                    m_createdEvent->Set();
+                else
+                    m_createdEvent->Reset();
+            }
+        }
     } else {
         std::string text = Text("IDS_CANNOT_OPEN_RESPONSE");
         Log("!! %s !!", text.c_str());
@@ -568,6 +581,7 @@ bool EngineBase::WriteResponseLine() {
     }
     std::string path = ResponsePath();
     std::string error;
+    m_lineAppended = true;
     if (!m_sink->Append(path, line.GetLine(), error)) {
         std::string message = platform::FormatC("%s '%s'", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str());
         Log("!! %s !!", message.c_str());

@@ -25,6 +25,9 @@ class LogExperiment;
 class ResponseSink;
 class ScriptBase;
 class ScriptSectionCommands;
+namespace platform {
+class ManualResetEvent;
+}
 
 class EngineBase {
 public:
@@ -75,11 +78,17 @@ public:
 
     // ---- The pass ----
     bool PrepareRun(bool verification);
-    // After a failed or stopped verification: removes the response file when
-    // this pass created it (there was none before), so that the subject's
-    // next attempt is not refused because of it. A file that existed is left
-    // as the pass left it.
+    // After a failed or stopped verification, and at the end of a run into
+    // which no line was written: removes the response file when this start of
+    // the runner created it (there was none before its verification), so
+    // that the subject's next attempt is not refused because of an empty
+    // file. A file that existed is left as the pass left it.
     void DiscardCreatedResponseFile();
+    // Carries "the verification created the response file" to the run, which
+    // is another engine on another thread: the verification sets the event
+    // when it creates the file (and resets it when it removes it again), the
+    // run reads it. Without one, the run never removes the file.
+    void SetResponseFileCreatedEvent(platform::ManualResetEvent* event) { m_createdEvent = event; }
     bool CheckConfiguration(bool askOverwrite);
     bool StartDevices();
     int BeginTrainingPhase();
@@ -194,4 +203,8 @@ private:
     EngineClock* m_clock = nullptr;
     bool m_responseFileFailed = false;
     bool m_responseFileCreated = false;
+    // The run has tried to append a line (a failed append may have left part
+    // of one): the file is the subject's data from then on.
+    bool m_lineAppended = false;
+    platform::ManualResetEvent* m_createdEvent = nullptr;
 };

@@ -33,6 +33,11 @@ struct EXPE_THREAD_PARAM {
     // end, before it posts: the program's exit status still tells a complete
     // run from one cancelled or left before its end.
     platform::ManualResetEvent* runCompleted = nullptr;
+    // Set by the verification when it created the response file (none was
+    // there before): the run then removes the file when it ends without a
+    // line in it, so that an empty file does not refuse the subject's next
+    // start.
+    platform::ManualResetEvent* responseFileCreated = nullptr;
     // The suite settings (subject, group, folders, flags) read once when the
     // document opened. Both engines take their settings from this object, never
     // from the settings store again: a subject changed in the configuration

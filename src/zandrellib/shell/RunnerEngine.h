@@ -22,6 +22,9 @@ public:
     virtual void Init(const std::string& scriptPath, bool logHeader, const PackageConfig* config) = 0;
     virtual void SetMainWindow(RunnerWindow* window) = 0;
     virtual void SetStopEvent(platform::ManualResetEvent* stopEvent) = 0;
+    // The event by which the verification tells the run that this start
+    // created the response file (EXPE_THREAD_PARAM::responseFileCreated).
+    virtual void SetResponseFileCreatedEvent(platform::ManualResetEvent*) {}
     // 0 on success, anything else on failure or when stopped.
     virtual int RunSimulation() = 0;
     virtual int RunExperiment() = 0;
@@ -50,6 +53,10 @@ public:
     }
     void SetStopEvent(platform::ManualResetEvent* stopEvent) override {
         if constexpr (requires(Engine & e) { e.SetStopEvent(stopEvent); }) m_engine.SetStopEvent(stopEvent);
+    }
+    void SetResponseFileCreatedEvent(platform::ManualResetEvent* event) override {
+        if constexpr (requires(Engine & e) { e.SetResponseFileCreatedEvent(event); })
+            m_engine.SetResponseFileCreatedEvent(event);
     }
     int RunSimulation() override { return m_engine.RunSimulation(); }
     int RunExperiment() override { return m_engine.RunExperiment(); }

@@ -21,6 +21,7 @@ unsigned RunPass(EXPE_THREAD_PARAM* block, const EngineFactory& factory, bool ve
             engine->Init(block->scriptPath, verification, block->config);
             engine->SetMainWindow(window);
             engine->SetStopEvent(stop);
+            engine->SetResponseFileCreatedEvent(block->responseFileCreated);
             result = verification ? engine->RunSimulation() : engine->RunExperiment();
             if (result != 0) engine->ShowLog();
         }

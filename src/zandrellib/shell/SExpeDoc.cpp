@@ -68,6 +68,7 @@ bool SExpeDoc::OnOpenDocument(const char* path) {
     m_param.threadVerifKilled = &m_threadVerifKilled;
     m_param.threadRegularKilled = &m_threadRegularKilled;
     m_param.runCompleted = &m_runCompletedEvent;
+    m_param.responseFileCreated = &m_responseFileCreatedEvent;
     // Read once, for both passes: a subject changed in the configuration
     // program while this run is verified must not redirect its response file.
     m_config = std::make_unique<PackageConfig>();

@@ -103,6 +103,7 @@ private:
     platform::ManualResetEvent m_threadVerifKilled;
     platform::ManualResetEvent m_threadRegularKilled;
     platform::ManualResetEvent m_runCompletedEvent;
+    platform::ManualResetEvent m_responseFileCreatedEvent;
 
     QTimer m_stopTimer;
     std::vector<std::function<void()>> m_afterStop;
