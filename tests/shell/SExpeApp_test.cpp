@@ -3,6 +3,9 @@
 #include <atomic>
 
 #include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QScreen>
@@ -253,6 +256,53 @@ TEST_F(SExpeAppTest, ClosingWhileTheRunWaitsForABoxAnswersItAndEnds) {
     EXPECT_EQ(m_record->answer.load(), platform::IDNO);
     EXPECT_TRUE(m_record->stoppedBySignal.load());
     EXPECT_FALSE(SExpeDoc::IsThreadRunning(app->GetDocument()->GetExperimentThread()));
+}
+
+// Escape on a box of the run or on the strip's menu closes that box or menu
+// and nothing else: the run goes on until Escape comes to the strip itself.
+TEST_F(SExpeAppTest, EscapeInABoxOrAMenuOnlyClosesIt) {
+    shelltest::RecordingLauncher launcher;
+    m_plan->experimentAsks = true;
+    m_plan->experimentWaitsForStop = true;
+    auto app = MakeApp(true);
+    QtPrompt* prompt = app->GetPrompt();
+    ASSERT_NE(prompt, nullptr);
+    QPointer<QMessageBox> box;
+    QObject::connect(prompt, &QtPrompt::boxShown, [&](QMessageBox* shown) { box = shown; });
+    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(WaitFor([&] { return !box.isNull() && box->isVisible(); }));
+    QKeyEvent boxEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box.data(), &boxEscape);
+    // Answered as its No button would be.
+    ASSERT_TRUE(WaitFor([&] { return m_record->answer.load() == platform::IDNO; }));
+    const EXPE_THREAD_PARAM& param = app->GetDocument()->GetThreadParam();
+    EXPECT_FALSE(param.stopRegular->IsSet());
+
+    // The strip's right-click menu, closed by Escape while it is open.
+    bool menuSeen = false;
+    QTimer finder;
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            menuSeen = qobject_cast<QMenu*>(popup) != nullptr;
+            finder.stop();
+            QKeyEvent menuEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(popup, &menuEscape);
+        }
+    });
+    finder.start(10);
+    SExpeMainFrm* frame = app->GetMainFrame();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), frame->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(frame, &menuEvent);
+    finder.stop();
+    EXPECT_TRUE(menuSeen);
+    shelltest::Spin(100);
+    EXPECT_FALSE(param.stopRegular->IsSet());
+    EXPECT_FALSE(app->HasEnded());
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(frame, &escape);
+    ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+    EXPECT_TRUE(m_record->stoppedBySignal.load());
 }
 
 TEST_F(SExpeAppTest, StoppingTheThreadsKeepsTheEventLoopRunning) {

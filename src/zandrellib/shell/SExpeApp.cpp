@@ -1,6 +1,8 @@
 #include "SExpeApp.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QWindow>
 #include <QKeyEvent>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,26 @@ bool HasDisplay() {
         if (value && *value) return true;
     }
     return false;
+}
+
+// An Escape that a box or a menu takes for itself: it closes that box or
+// menu, and only that. The key goes first to the window the box or menu is,
+// then to its focus widget; both are recognised.
+bool IsForABoxOrAMenu(QObject* watched) {
+    if (QApplication::activePopupWidget()) return true;
+    QWidget* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) {
+        if (auto* window = qobject_cast<QWindow*>(watched)) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == window) {
+                    widget = top;
+                    break;
+                }
+        }
+    }
+    if (!widget) return false;
+    QWidget* top = widget->window();
+    return top->windowType() == Qt::Popup || qobject_cast<QDialog*>(top) != nullptr;
 }
 
 void Trace(const char* text) {
@@ -204,7 +226,8 @@ void SExpeApp::OnExpeProgress(int first, int second) {
 }
 
 bool SExpeApp::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_doc) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && m_doc &&
+        !IsForABoxOrAMenu(watched)) {
         m_doc->SignalStopVerif();
         m_doc->SignalStopRegular();
         if (m_withoutScript && m_frame && !m_doc->IsClosing())

@@ -86,7 +86,8 @@ signals:
     void ended(int exitCode);
 
 protected:
-    // Escape anywhere on the GUI thread asks both workers to stop.
+    // Escape anywhere on the GUI thread, but in a box or a menu (which it
+    // only closes), asks both workers to stop.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
