@@ -77,8 +77,11 @@ TEST_F(DiskAudio, VolumeIsHeardAtItsLevel) {
     {
         ZandrelSound sound;
         ASSERT_TRUE(sound.Init(0));
-        // Before any sound: no buffer to set, but the volume is kept.
+        // Before any sound: no buffer to set, but the volume is kept, and
+        // nothing is said about it (no device refused anything).
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(sound.SetVolume(-20));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(sound.GetVolume(), -2000);
         EXPECT_FLOAT_EQ(sound.LoadAndPlay(half.c_str(), 0, -1), 100.0f);
         ASSERT_TRUE(WaitUntil([&] { return !sound.IsPlaying(); }));
@@ -145,6 +148,11 @@ TEST(ZandrelSound, DurationWithoutDevice) {
     // 16-bit stereo, 8000 Hz, 10000 bytes: 312.5 ms.
     testsupport::WriteAll(path, Riff(Chunk("fmt ", Fmt(1, 2, 8000, 16)) + Chunk("data", std::string(10000, '\0'))));
     ZandrelSound sound;
+    // The verification's volume before its measures: kept, and no trace.
+    testing::internal::CaptureStderr();
+    sound.SetVolume(-10);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(sound.GetVolume(), -1000);
     EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 0, 0), 312.5f);
     EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 100, 0), 212.5f);
     EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 100, -1), 212.5f);

@@ -58,7 +58,9 @@ bool ZandrelSound::SetVolume(int decibels) {
     m_volume = static_cast<int>(std::clamp<long long>(volume, DSBVOLUME_MIN, DSBVOLUME_MAX));
     HRESULT result = m_sound.SetVolume(m_volume);
     if (result != S_OK) {
-        std::fprintf(stderr, "Direct Sound : %s\n", m_sound.GetErrorText(result));
+        // No sound loaded yet (the verification never loads one): the volume
+        // is kept for the next sound, which is no failure worth a trace.
+        if (result != DSERR_NOBUFFER) std::fprintf(stderr, "Direct Sound : %s\n", m_sound.GetErrorText(result));
         return false;
     }
     return true;

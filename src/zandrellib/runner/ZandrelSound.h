@@ -24,8 +24,9 @@ public:
     // checks it once).
     float GetDuration(const char* path, float beginMs, float endMs);
     // Volume in decibels (0 full, negative softer), kept for every later
-    // sound and applied to the current one at once. False (and a trace) when
-    // there is no current sound yet.
+    // sound and applied to the current one at once. False when there is no
+    // current sound yet (kept, silently); a trace on stderr only when the
+    // device refuses the volume.
     bool SetVolume(int decibels);
     int GetVolume() const { return m_volume; }
     bool Stop();
