@@ -294,9 +294,18 @@ bool EngineMorvath::StartViewer() {
 
 bool EngineMorvath::StartSoundSystem() {
     if (!EngineBase::StartSoundSystem()) return false;
-    std::string path = ProgramFile(GetConfig().GetProgramDirectory(), "session.wav");
-    if (!PlayWave(path)) Log("!! %s %s !!", Text("IDS_CANNOT_FIND_SOUND_NOTIFY").c_str(), path.c_str());
+    PlayNotification("session.wav");
     return true;
+}
+
+void EngineMorvath::PlayNotification(const char* name) {
+    std::string path = ProgramFile(GetConfig().GetProgramDirectory(), name);
+    if (PlayWave(path)) return;
+    // A file that is there did not play because of the device or of its
+    // content: the lab is told which, not that the file is missing.
+    const char* key = "IDS_CANNOT_FIND_SOUND_NOTIFY";
+    if (Readable(path)) key = !m_sound || !m_sound->IsDeviceOpen() ? "IDS_CANNOT_OPEN_SOUND_DEVICE" : "IDS_CANNOT_PLAY_FILE";
+    Log("!! %s %s !!", Text(key).c_str(), path.c_str());
 }
 
 bool EngineMorvath::ShowInstructions() {
@@ -311,8 +320,7 @@ bool EngineMorvath::ShowInstructions() {
 void EngineMorvath::StartPhase(int phase) {
     EngineBase::StartPhase(phase);
     std::string title = Text(phase == 1 ? "IDS_TRAINING_PHASE" : "IDS_TEST_PHASE");
-    std::string path = ProgramFile(GetConfig().GetProgramDirectory(), "notify.wav");
-    if (!PlayWave(path)) Log("!! %s %s !!", Text("IDS_CANNOT_FIND_SOUND_NOTIFY").c_str(), path.c_str());
+    PlayNotification("notify.wav");
     if (!m_pageWindow) return;
     std::string link = pagetext::MakeLink(MakeCommandLink(EXPE_CMD_NEXT_TRIAL), Text("IDS_CLICK_HERE_TO_START"));
     ReplacePageBody(ForPage(pagetext::MakeTitle(title, ALIGN_CENTRE) + pagetext::MakeParagraph(link, ALIGN_CENTRE)));

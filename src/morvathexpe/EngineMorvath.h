@@ -99,6 +99,9 @@ public:
     bool PostNextTrialAuto();
     // Run: plays the file; verification: the wave-file check.
     bool PlayWave(const std::string& path);
+    // The session or phase sound beside the program; a failure is logged with
+    // its cause (file missing, device not opened, file not playable).
+    void PlayNotification(const char* name);
     void StopSound();
 
     // ---- Responses ----

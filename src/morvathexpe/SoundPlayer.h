@@ -12,4 +12,7 @@ public:
     virtual bool Play(const std::string& path) = 0;
     // Stops what plays; nothing when nothing does.
     virtual void Stop() = 0;
+    // Whether the audio device is open (it opens at a Play): after a Play
+    // that failed, false says the device was the cause, not the file.
+    virtual bool IsDeviceOpen() const { return true; }
 };

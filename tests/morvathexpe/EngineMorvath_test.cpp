@@ -103,6 +103,40 @@ TEST_F(EngineMorvathTest, TwoTrialsOfOneTemplateWriteExactlyTheirTwoLines) {
     EXPECT_TRUE(run.engine->IsEnded());
 }
 
+// The session sound beside the program that does not play: the log names
+// the cause, the device when the file is there, the file when it is not.
+TEST(EngineMorvathSound, TheSessionSoundThatDoesNotPlayNamesItsCause) {
+    struct Case {
+        const char* what;
+        bool fileThere;
+        bool deviceOpen;
+        const char* said;
+    } cases[] = {
+        {"no device", true, false, "IDS_CANNOT_OPEN_SOUND_DEVICE"},
+        {"no file", false, true, "IDS_CANNOT_FIND_SOUND_NOTIFY"},
+        {"no file and no device", false, false, "IDS_CANNOT_FIND_SOUND_NOTIFY"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MorvathRun run;
+        run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                              "X10=SHOW_TEMPLATE<page.htm>\n"));
+        run.Page("page.htm", kTemplate);
+        const std::string program = run.sandbox.stimuli + "/program";
+        std::filesystem::create_directories(program);
+        run.engine->GetConfig().SetProgramDirectory(program);
+        if (c.fileThere)
+            testsupport::WriteAll(program + "/session.wav", "RIFF");
+        else
+            run.sound.failing.insert("session.wav");  // as a real player does
+        run.sound.deviceOpen = c.deviceOpen;
+        ASSERT_EQ(run.Start(), 0) << run.Log();
+        const std::string log = run.Log();
+        EXPECT_NE(log.find("!! " + run.Text(c.said) + " " + program + "/session.wav !!"), std::string::npos) << log;
+        if (c.fileThere) EXPECT_EQ(log.find(run.Text("IDS_CANNOT_FIND_SOUND_NOTIFY")), std::string::npos) << log;
+    }
+}
+
 TEST_F(EngineMorvathTest, ARetriggerableCommandRunsUpToItsLimitPerTrial) {
     run.Script(
         PageScript("TRIAL_ORDER=<1-2>\n"

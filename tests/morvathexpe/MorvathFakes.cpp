@@ -42,7 +42,7 @@ void FakePageWindow::Close() {
 bool FakeSoundPlayer::Play(const std::string& path) {
     std::string name = std::filesystem::path(path).filename().string();
     m_record.calls.push_back("Play:" + name);
-    return m_record.failing.count(name) == 0;
+    return m_record.deviceOpen && m_record.failing.count(name) == 0;
 }
 
 void RecordingRunnerWindow::PostProgress(int first, int second) {

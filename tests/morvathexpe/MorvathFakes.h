@@ -55,6 +55,8 @@ struct SoundRecord {
     std::vector<std::string> calls;
     // File names whose play fails.
     std::set<std::string> failing;
+    // false: every play fails as without a sound device.
+    bool deviceOpen = true;
 };
 
 class FakeSoundPlayer : public SoundPlayer {
@@ -62,6 +64,7 @@ public:
     explicit FakeSoundPlayer(SoundRecord& record) : m_record(record) {}
     bool Play(const std::string& path) override;
     void Stop() override { m_record.calls.push_back("Stop"); }
+    bool IsDeviceOpen() const override { return m_record.deviceOpen; }
 
 private:
     SoundRecord& m_record;

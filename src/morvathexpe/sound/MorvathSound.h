@@ -19,6 +19,7 @@ public:
 
     bool Play(const std::string& path) override;
     void Stop() override;
+    bool IsDeviceOpen() const override { return m_deviceOpen; }
 
     // The sound started last still plays.
     bool IsPlaying();
