@@ -506,7 +506,7 @@ QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     auto* group = new QActionGroup(menu);
     for (int level = 0; level < FONT_SIZE_COUNT; ++level) {
-        QAction* action = menu->addAction(QStringLiteral("Taille de police : %1").arg(level + 1));
+        QAction* action = menu->addAction(QStringLiteral("%1 : %2").arg(m_menuLabel).arg(level + 1));
         action->setObjectName(QStringLiteral("c%1").arg(ID_FONT_SIZE + level));
         action->setCheckable(true);
         action->setChecked(m_fontSizeChanged && level == m_fontSize);

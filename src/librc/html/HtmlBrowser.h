@@ -94,8 +94,10 @@ public:
     void ChangeFontSize(int delta);
     void SetFontSize(int size);
     // The right-click menu: one entry per level ("Taille de police : 1" ...),
-    // the current one checked once the subject has chosen a size.
+    // the current one checked once the subject has chosen a size. The label
+    // is the owner's, in the language of its texts.
     QMenu* CreateFontSizeMenu(QWidget* parent);
+    void SetMenuLabel(const QString& label) { m_menuLabel = label; }
 
     // Escapes a text into a script string literal, so that nothing in it is
     // ever read as script.
@@ -171,6 +173,7 @@ private:
     std::uint64_t m_requestSerial = 0;
     int m_fontSize = FONT_SIZE_NORMAL;
     bool m_fontSizeChanged = false;
+    QString m_menuLabel = QStringLiteral("Taille de police");
     std::uint64_t m_serial = 0;
     bool m_hasDocument = false;  // a page (or the blank one after a crash) has loaded
     bool m_crashed = false;

@@ -14,6 +14,7 @@
 #include "LogExperiment.h"
 #include "MorvathEventQueue.h"
 #include "PageText.h"
+#include "TextCodec.h"
 
 namespace {
 
@@ -106,6 +107,9 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
         auto* frame = new HtmlFrameWnd();
         HtmlBrowser* browser = frame->GetBrowser();
         browser->SetCommandFolders(commandFolders);
+        if (const LibResourceString* strings = LibResourceString::GetInstance())
+            browser->SetMenuLabel(
+                QString::fromStdString(platform::DecodeForDisplay(strings->GetString("IDS_FONT_SIZE_MENU"))));
         browser->SetCommandHandler([shared](const HtmlCommand& command) {
             if (std::optional<std::string> text = pagetext::CommandFromLink(command.address, command.body))
                 shared->Post({MorvathEventKind::PageCommand, *text, 0});

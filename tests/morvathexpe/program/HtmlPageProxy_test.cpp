@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -202,6 +203,33 @@ TEST(PageProxyKeys, VirtualKeyCodes) {
                  {Qt::Key_Z, 'Z'},     {Qt::Key_0, '0'},    {Qt::Key_F1, 112},    {Qt::Key_Left, 37},
                  {Qt::Key_Down, 40},   {Qt::Key_Launch0, 0}};
     for (const Case& c : cases) EXPECT_EQ(HtmlPageProxy::VirtualKey(c.qt), c.code) << c.qt;
+}
+
+// The right-click menu of the page speaks the language of the texts: with
+// the English file its entries no longer read "Taille de police".
+TEST_F(PageProxy, TheFontSizeMenuTakesTheLanguageOfTheTexts) {
+    struct Case {
+        const char* code;
+        const char* first;
+    } cases[] = {{"ENG", "Font size : 1"}, {"FRA", "Taille de police : 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        OnWorker([this] {
+            m_proxy.reset();
+            return 0;
+        });
+        ASSERT_TRUE(WaitFor([] { return Frame() == nullptr; }));
+        PackageConfig config;
+        const std::string file = config.GetProgramDirectory() + "PackageString." + c.code;
+        ASSERT_TRUE(Env().strings.Init(SExpeApp::STRING_SECTIONS, file.c_str()));
+        m_proxy = OnWorker([this] { return HtmlPageProxy::Create(m_events, {Env().pages}); });
+        ASSERT_NE(Frame(), nullptr);
+        std::unique_ptr<QMenu> menu(Frame()->GetBrowser()->CreateFontSizeMenu(nullptr));
+        ASSERT_EQ(menu->actions().size(), 5);
+        EXPECT_EQ(menu->actions()[0]->text().toStdString(), c.first);
+    }
+    // The environment's texts as they were.
+    Env().strings.Init(SExpeApp::STRING_SECTIONS, PackageConfig().GetLanguageFilePath().c_str());
 }
 
 }  // namespace
