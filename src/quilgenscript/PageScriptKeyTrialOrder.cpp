@@ -213,7 +213,7 @@ bool PageScriptKeyTrialOrder::WriteKey(ScriptSectionSettings& settings) {
     }
     UpdateData(false);
     ScriptKeyTrialOrder* key = KeyOf(settings);
-    if (!key) return true;
+    if (!key || m_choice.KeepsTheLoadedValue()) return true;
     // The page shows the first block only: the others go only when the user
     // says so.
     if (key->GetParamCount() > 1 && m_choice.sequence != TrialOrderChoice::kNoSequence &&

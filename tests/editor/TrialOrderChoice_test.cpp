@@ -98,6 +98,45 @@ TEST(TrialOrderChoice, NextChecksInTheirOrder) {
     EXPECT_EQ(choice.list, "5 3 8");
 }
 
+// A value the runner accepts that shows as a single trial (the example's
+// TRAINING_ORDER=<5>, or <7-7>) passes Next unchanged and stays as it was;
+// the same bounds chosen by the user are still refused.
+// The choices the page shows for a value, the key as the page holds it.
+TrialOrderChoice LoadValue(ScriptKeyTrialOrder& key, const char* value) {
+    key.SetValue(value);
+    ScriptKeyTrialOrder copy;
+    copy = key;  // derives what the page shows
+    key = copy;
+    std::string definition;
+    int first = 0, last = 0;
+    key.GetDefinition(definition, &first, &last);
+    TrialOrderChoice choice(20);
+    choice.Load(definition, first, last);
+    return choice;
+}
+
+TEST(TrialOrderChoice, ASingleTrialLoadedFromTheScriptPassesUnchanged) {
+    using R = TrialOrderChoice::Refusal;
+    for (const char* value : {"<5>", "<7-7>", "<RANDOM 4-4>"}) {
+        SCOPED_TRACE(value);
+        ScriptKeyTrialOrder key;
+        TrialOrderChoice choice = LoadValue(key, value);
+        ASSERT_EQ(choice.min, choice.max);
+        EXPECT_EQ(choice.Check(), R::None);
+        choice.Write(key);
+        EXPECT_EQ(key.GetValue(), value);
+
+        // The user picks a block again and types the same bound twice.
+        ASSERT_TRUE(choice.ChooseSelection());
+        choice.min = choice.max = 7;
+        EXPECT_EQ(choice.Check(), R::MinNotBelowMax);
+    }
+    // Loaded unchanged but beyond the rows: still refused.
+    ScriptKeyTrialOrder key;
+    TrialOrderChoice choice = LoadValue(key, "<25>");
+    EXPECT_EQ(choice.Check(), R::MaxOutside);
+}
+
 std::vector<int> Numbers(const std::string& list) {
     std::vector<int> numbers;
     std::istringstream in(list);

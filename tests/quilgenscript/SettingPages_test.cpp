@@ -340,6 +340,41 @@ TEST_F(SettingPagesTest, TrialOrderBoundsAndBlocks) {
         << ::testing::PrintToString(group);
 }
 
+// The example's orders, which the runner accepts, go through the wizard as
+// they are: no refusal about Min and Max (hidden), nothing rewritten.
+TEST_F(SettingPagesTest, SingleTrialOrdersLoadedFromTheScriptPassUnchanged) {
+    constexpr int TRAINING_ORDER = 4;
+    std::string text = WithTrials(20);
+    const std::size_t order = text.find("TRIAL_ORDER=<RANDOM>");
+    text.replace(order, 20, "TRIAL_ORDER=<7-7>\r\nTRAINING_ORDER=<5>");
+    Open(text);
+    const std::size_t boxes = m_prompt.Texts().size();
+    Run({TRIAL_ORDER, TRAINING_ORDER}, [&](SheetSettingCommon* sheet) {
+        EXPECT_TRUE(On<QRadioButton>(sheet, 1090)->isChecked());
+        Next(sheet);
+        ASSERT_TRUE(On<QRadioButton>(sheet, 1095)->isChecked());
+        EXPECT_EQ(On<QLineEdit>(sheet, 1098)->text(), QStringLiteral("5"));
+        Finish(sheet);
+        EXPECT_FALSE(sheet->isVisible());
+    });
+    EXPECT_EQ(m_prompt.Texts().size(), boxes) << m_prompt.Texts().back();
+    std::vector<std::string> group = SavedGroup();
+    EXPECT_NE(std::find(group.begin(), group.end(), "TRIAL_ORDER=<7-7>"), group.end())
+        << ::testing::PrintToString(group);
+    EXPECT_NE(std::find(group.begin(), group.end(), "TRAINING_ORDER=<5>"), group.end())
+        << ::testing::PrintToString(group);
+
+    // Chosen by the user, the same single trial is refused as before.
+    Run({TRIAL_ORDER}, [&](SheetSettingCommon* sheet) {
+        ClickOn(sheet, 1091);
+        TypeInto(On(sheet, 1092), "7");
+        TypeInto(On(sheet, 1093), "7");
+        Finish(sheet);
+        EXPECT_TRUE(sheet->isVisible());
+    });
+    EXPECT_EQ(m_prompt.Texts().back(), "@IDS_MSG3@");
+}
+
 TEST_F(SettingPagesTest, TrialOrderWithOneTrialRowIsRefused) {
     Open(WithTrials(1));
     Run({TRIAL_ORDER}, [&](SheetSettingCommon* sheet) {

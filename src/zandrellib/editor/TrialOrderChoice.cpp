@@ -20,6 +20,14 @@ void TrialOrderChoice::Load(const std::string& definition, int first, int last) 
         sequence = kPredefined;
         list = definition;
     }
+    m_loaded = {block, sequence, min, max, list};
+    m_wasLoaded = true;
+    m_keepLoaded = false;
+}
+
+bool TrialOrderChoice::IsAsLoaded() const {
+    return m_wasLoaded && block == m_loaded.block && sequence == m_loaded.sequence && min == m_loaded.min &&
+           max == m_loaded.max && list == m_loaded.list;
 }
 
 bool TrialOrderChoice::ChooseAllTrials() {
@@ -85,10 +93,16 @@ bool TrialOrderChoice::DrawRandomList(DataRandom& random, const char** message) 
 }
 
 TrialOrderChoice::Refusal TrialOrderChoice::Check() {
+    // Compared before the -1 bounds take their meaning: Load keeps them so.
+    const bool asLoaded = IsAsLoaded();
+    m_keepLoaded = false;
     if (min == -1) min = 1;
     if (max == -1) max = trialCount;
     if (trialCount < 2) return Refusal::CaptureData;
-    if (min >= max) return Refusal::MinNotBelowMax;
+    if (min >= max) {
+        if (!asLoaded || min != max) return Refusal::MinNotBelowMax;
+        m_keepLoaded = true;
+    }
     if (max > trialCount || max < 1) return Refusal::MaxOutside;
     if (min > trialCount || min < 1) return Refusal::MinOutside;
     if (sequence == kPredefined) {
@@ -102,6 +116,7 @@ TrialOrderChoice::Refusal TrialOrderChoice::Check() {
 }
 
 void TrialOrderChoice::Write(ScriptKeyTrialOrder& key) const {
+    if (m_keepLoaded) return;
     switch (sequence) {
         case kRandom:
             if (block == kAllTrials)

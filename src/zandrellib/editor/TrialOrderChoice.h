@@ -34,10 +34,18 @@ public:
     bool DrawRandomList(DataRandom& random, const char** message);
 
     // Next and Finish: the checks, in order; the list loses its trailing
-    // blanks.
+    // blanks. A first trial that is not below the last one is refused only
+    // when the user made it so: a value loaded from the script that shows
+    // as one trial (<5>, <7-7>, which the runner accepts) passes unchanged.
     Refusal Check();
-    // Writes the chosen block into the key; no sequence leaves it alone.
+    // Writes the chosen block into the key; no sequence leaves it alone, and
+    // neither does a single-trial value passed unchanged (the page could only
+    // write it back as something else).
     void Write(ScriptKeyTrialOrder& key) const;
+    // The choices are still those Load made.
+    bool IsAsLoaded() const;
+    // The last Check passed a loaded single-trial value: Write keeps the key.
+    bool KeepsTheLoadedValue() const { return m_keepLoaded; }
 
     int block = kNoBlock;
     int sequence = kNoSequence;
@@ -45,4 +53,14 @@ public:
     int max = 0;
     std::string list;
     int trialCount;
+
+private:
+    struct Loaded {
+        int block, sequence, min, max;
+        std::string list;
+    };
+    Loaded m_loaded{kNoBlock, kNoSequence, 0, 0, std::string()};
+    bool m_wasLoaded = false;
+    // Check let a loaded single-trial value through: Write keeps the key.
+    bool m_keepLoaded = false;
 };
