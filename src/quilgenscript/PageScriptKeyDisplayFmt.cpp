@@ -64,50 +64,75 @@ PageScriptKeyDisplayFmt::PageScriptKeyDisplayFmt(ScriptBase* script, int pageCou
     QLabel* hPicture = Picture(this, IDC_H_PICTURE, QStyle::SP_ArrowRight);
     QLabel* vPicture = Picture(this, IDC_V_PICTURE, QStyle::SP_ArrowDown);
 
+    // Each field has its caption, in the language of the texts; a caption
+    // names its field as the label's buddy and goes with it when hidden.
+    auto caption = [this](const char* key, QWidget* buddy) {
+        auto* label = new QLabel(Show(Text(key)), this);
+        label->setBuddy(buddy);
+        return label;
+    };
+    QLabel* fontCaption = caption("IDS_FONT", m_fontBox);
+    QLabel* sizeCaption = caption("IDS_FMT_SIZE", m_sizeBox);
+    QLabel* bkCaption = caption("IDS_BKCOLOR", m_bkButton);
+    QLabel* txtCaption = caption("IDS_TXTCOLOR", m_txtButton);
+    QLabel* fileCaption = caption("IDS_FMT_TEXT_FILE", m_fileEdit);
+
     m_horizontal = new QButtonGroup(this);
     m_vertical = new QButtonGroup(this);
     auto* hRow = new QHBoxLayout;
     auto* vRow = new QHBoxLayout;
-    hRow->addWidget(hPicture);
-    vRow->addWidget(vPicture);
-    const char* horizontal[3] = {"Left", "HCenter", "Right"};
-    const char* vertical[3] = {"Top", "VCenter", "Bottom"};
+    const char* horizontal[3] = {"IDS_FMT_LEFT", "IDS_FMT_HCENTER", "IDS_FMT_RIGHT"};
+    const char* vertical[3] = {"IDS_FMT_TOP", "IDS_FMT_VCENTER", "IDS_FMT_BOTTOM"};
     for (int i = 0; i < 3; ++i) {
-        auto* h = new QRadioButton(QString::fromLatin1(horizontal[i]), this);
+        auto* h = new QRadioButton(Show(Text(horizontal[i])), this);
         h->setObjectName(Name(IDC_LEFT + i));
         m_horizontal->addButton(h, i);
         hRow->addWidget(h);
-        auto* v = new QRadioButton(QString::fromLatin1(vertical[i]), this);
+        auto* v = new QRadioButton(Show(Text(vertical[i])), this);
         v->setObjectName(Name(IDC_TOP + i));
         m_vertical->addButton(v, i);
         vRow->addWidget(v);
     }
     hRow->addStretch(1);
     vRow->addStretch(1);
+    QLabel* hCaption = caption("IDS_FMT_HORIZONTAL", m_horizontal->button(0));
+    QLabel* vCaption = caption("IDS_FMT_VERTICAL", m_vertical->button(0));
 
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(m_fileButton);
+    fileRow->addWidget(m_fileEdit, 1);
     auto* grid = new QGridLayout;
-    grid->addWidget(m_fontBox, 0, 0);
-    grid->addWidget(m_sizeBox, 0, 1);
-    grid->addWidget(bkPicture, 1, 0, Qt::AlignRight);
-    grid->addWidget(m_bkButton, 1, 1);
-    grid->addWidget(txtPicture, 2, 0, Qt::AlignRight);
-    grid->addWidget(m_txtButton, 2, 1);
-    grid->addWidget(m_fileButton, 3, 0, Qt::AlignRight);
-    grid->addWidget(m_fileEdit, 3, 1);
-    grid->addLayout(hRow, 4, 0, 1, 2);
-    grid->addLayout(vRow, 5, 0, 1, 2);
+    grid->addWidget(fontCaption, 0, 1);
+    grid->addWidget(m_fontBox, 0, 2);
+    grid->addWidget(sizeCaption, 1, 1);
+    grid->addWidget(m_sizeBox, 1, 2);
+    grid->addWidget(bkPicture, 2, 0, Qt::AlignRight);
+    grid->addWidget(bkCaption, 2, 1);
+    grid->addWidget(m_bkButton, 2, 2);
+    grid->addWidget(txtPicture, 3, 0, Qt::AlignRight);
+    grid->addWidget(txtCaption, 3, 1);
+    grid->addWidget(m_txtButton, 3, 2);
+    grid->addWidget(fileCaption, 4, 1);
+    grid->addLayout(fileRow, 4, 2);
+    grid->addWidget(hPicture, 5, 0, Qt::AlignRight);
+    grid->addWidget(hCaption, 5, 1);
+    grid->addLayout(hRow, 5, 2);
+    grid->addWidget(vPicture, 6, 0, Qt::AlignRight);
+    grid->addWidget(vCaption, 6, 1);
+    grid->addLayout(vRow, 6, 2);
+    grid->setColumnStretch(2, 1);
     Body()->addLayout(grid);
     Body()->addStretch(1);
 
     // The key's show flags choose the controls.
     SettingDisplay table;
     const std::vector<std::vector<QWidget*>> byFlag = {
-        {m_fontBox},
-        {m_sizeBox},
-        {m_bkButton, bkPicture},
-        {m_txtButton, txtPicture},
-        {m_fileButton, m_fileEdit},
-        {hPicture, vPicture},
+        {m_fontBox, fontCaption},
+        {m_sizeBox, sizeCaption},
+        {m_bkButton, bkPicture, bkCaption},
+        {m_txtButton, txtPicture, txtCaption},
+        {m_fileButton, m_fileEdit, fileCaption},
+        {hPicture, vPicture, hCaption, vCaption},
     };
     const int flags[6] = {table.GetShowFlag0(keyId), table.GetShowFlag1(keyId), table.GetShowFlag2(keyId),
                           table.GetShowFlag3(keyId), table.GetShowFlag4(keyId), table.GetShowFlag5(keyId)};

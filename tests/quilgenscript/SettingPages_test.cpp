@@ -180,6 +180,44 @@ TEST_F(SettingPagesTest, InstructionFormatLoadsWithItsRadiosAndIsWrittenBackUnch
     EXPECT_NE(std::find(group.begin(), group.end(), format), group.end());
 }
 
+// Every field of the display-format page has its caption and the position
+// radios their names, all from the language file; the captions go with
+// their fields on the picture page.
+TEST_F(SettingPagesTest, DisplayFormatFieldsHaveCaptionsInTheLanguageOfTheTexts) {
+    constexpr int IMAGE_FORMAT = 5;
+    auto captionOf = [](QWidget* field) -> QLabel* {
+        for (QLabel* label : field->parentWidget()->findChildren<QLabel*>())
+            if (label->buddy() == field) return label;
+        return nullptr;
+    };
+    const std::pair<int, const char*> captions[] = {{1140, "@IDS_FONT@"},         {1141, "@IDS_FMT_SIZE@"},
+                                                    {1145, "@IDS_BKCOLOR@"},      {1144, "@IDS_TXTCOLOR@"},
+                                                    {1171, "@IDS_FMT_TEXT_FILE@"}, {1146, "@IDS_FMT_HORIZONTAL@"},
+                                                    {1150, "@IDS_FMT_VERTICAL@"}};
+    const std::pair<int, const char*> radios[] = {{1146, "@IDS_FMT_LEFT@"}, {1147, "@IDS_FMT_HCENTER@"},
+                                                  {1148, "@IDS_FMT_RIGHT@"}, {1150, "@IDS_FMT_TOP@"},
+                                                  {1151, "@IDS_FMT_VCENTER@"}, {1152, "@IDS_FMT_BOTTOM@"}};
+    Open(F1());
+    Run({INSTRUCTION_FORMAT, IMAGE_FORMAT}, [&](SheetSettingCommon* sheet) {
+        for (const auto& [id, text] : captions) {
+            QLabel* label = captionOf(On(sheet, id));
+            ASSERT_NE(label, nullptr) << id;
+            EXPECT_EQ(label->text().toStdString(), text) << id;
+            EXPECT_TRUE(label->isVisibleTo(sheet->currentPage())) << id;
+        }
+        for (const auto& [id, text] : radios) EXPECT_EQ(On<QRadioButton>(sheet, id)->text().toStdString(), text);
+        Next(sheet);
+        // The picture page: background colour and position only.
+        for (const auto& [id, text] : captions) {
+            QLabel* label = captionOf(On(sheet, id));
+            ASSERT_NE(label, nullptr) << id;
+            const bool shown = id == 1145 || id == 1146 || id == 1150;
+            EXPECT_EQ(label->isVisibleTo(sheet->currentPage()), shown) << id;
+        }
+        Finish(sheet);
+    });
+}
+
 TEST_F(SettingPagesTest, TextFormatOfAGroupWithoutFormatsTakesTheDefaultsAndTypedValues) {
     Open(F1());
     Run({TEXT_FORMAT}, [&](SheetSettingCommon* sheet) {
