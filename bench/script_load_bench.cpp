@@ -2,7 +2,10 @@
 // run: 10,000 and 20,000 trial rows, a full settings group over
 // SETTINGS_COMMON, 10 trial commands. Prints median and max of several cold
 // loads (INI cache emptied each time) and the ratio of the two sizes, which
-// stays near 2 when nothing is re-read per key or per row.
+// stays near 2 when nothing is re-read per key or per row. Then the same
+// script with 1,000 rows of 20, 80 and 320 columns (labs keep stimulus
+// attributes as columns): the time per cell stays flat as the rows widen.
+// Each judged row prints yes or NO, and the program exits 1 when one misses.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "IniFile.h"
@@ -19,14 +23,22 @@
 
 namespace {
 
-std::string MakeScript(const std::filesystem::path& folder, int rows) {
-    const std::filesystem::path path = folder / ("bench" + std::to_string(rows) + ".spt");
+// The first five columns are the ones the commands use; the rest are
+// attributes nobody reads during the run, as a lab keeps them.
+std::string MakeScript(const std::filesystem::path& folder, int rows, int columns = 5) {
+    const std::filesystem::path path =
+        folder / ("bench" + std::to_string(rows) + "x" + std::to_string(columns) + ".spt");
     std::ofstream out(path, std::ios::binary);
     out << "[INFORMATION]\r\nAUTHOR=bench\r\nTITLE=load\r\n";
-    out << "[TRIAL_DATA]\r\nFIELDS=<WORD><PICTURE><SOUND><ANSWER><FREQ>\r\n";
-    for (int r = 1; r <= rows; ++r)
+    out << "[TRIAL_DATA]\r\nFIELDS=<WORD><PICTURE><SOUND><ANSWER><FREQ>";
+    for (int c = 6; c <= columns; ++c) out << "<ATTR" << c << ">";
+    out << "\r\n";
+    for (int r = 1; r <= rows; ++r) {
         out << "TRIAL" << r << "=<word" << r << "><pic" << r << ".bmp><snd" << r << ".wav><"
-            << (r % 2 ? "LEFT" : "RIGHT") << "><" << (r * 7) % 1000 << ">\r\n";
+            << (r % 2 ? "LEFT" : "RIGHT") << "><" << (r * 7) % 1000 << ">";
+        for (int c = 6; c <= columns; ++c) out << "<v" << (r * 31 + c) % 997 << ">";
+        out << "\r\n";
+    }
     out << "[SETTINGS_COMMON]\r\n"
            "INSTRUCTION_FORMAT=<intro.txt><FONT Arial><SIZE 20><BKCOLOR 0x000000><TXTCOLOR 0xffffff><POSITION "
            "HCenter|VCenter>\r\n"
@@ -97,14 +109,41 @@ int main(int argc, char** argv) {
     Measure(small, 1, base);  // warm-up
     const Figures a = Measure(small, runs, base);
     const Figures b = Measure(large, runs, 2 * base);
-    std::printf("script load, one group, %d runs each\n", runs);
+    double load[1] = {0};
+    if (getloadavg(load, 1) != 1) load[0] = -1;
+    std::printf("script load, one group, %d runs each; machine load (1 min) %.2f on %u cores\n", runs, load[0],
+                std::thread::hardware_concurrency());
     std::printf("%d rows: median %.1f ms, max %.1f ms\n", base, a.median, a.max);
     std::printf("%d rows: median %.1f ms, max %.1f ms\n", 2 * base, b.median, b.max);
     const double ratio = b.median / a.median;
     std::printf("ratio %d/%d (median): %.2f\n", 2 * base, base, ratio);
+    bool met = true;
+    auto verdict = [&met](bool ok) {
+        met = met && ok;
+        return ok ? "yes" : "NO";
+    };
     // Twice the rows may cost twice the time and a little more (a larger
     // file, larger tables), never a square.
-    std::printf("load linearity (%d rows <= 2.2 x %d rows): %s\n", 2 * base, base, ratio <= 2.2 ? "yes" : "NO");
+    std::printf("load linearity (%d rows <= 2.2 x %d rows): %s\n", 2 * base, base, verdict(ratio <= 2.2));
+
+    // Wide tables: 1,000 rows (a tenth of the base) at 20, 80 and 320 columns.
+    const int wideRows = std::max(2, base / 10);
+    const int widths[] = {20, 80, 320};
+    double perCell[3] = {};
+    for (int w = 0; w < 3; ++w) {
+        const std::string path = MakeScript(folder, wideRows, widths[w]);
+        const Figures f = Measure(path, runs, wideRows);
+        perCell[w] = f.median * 1000.0 / (static_cast<double>(wideRows) * widths[w]);
+        std::printf("%d rows x %d columns: median %.1f ms, max %.1f ms, %.3f us per cell\n", wideRows, widths[w],
+                    f.median, f.max, perCell[w]);
+    }
+    const double widening = perCell[2] / perCell[0];
+    std::printf("cost per cell flat (320 columns <= 1.3 x 20 columns, %.2f): %s\n", widening, verdict(widening <= 1.3));
+    // The usual size of a large table loads well within a subject's patience.
+    const std::string usual = MakeScript(folder, base, 20);
+    const Figures u = Measure(usual, runs, base);
+    std::printf("%d rows x 20 columns: median %.1f ms, max %.1f ms; within 250 ms: %s\n", base, u.median, u.max,
+                verdict(u.median <= 250.0));
     std::filesystem::remove_all(folder);
-    return 0;
+    return met ? 0 : 1;
 }

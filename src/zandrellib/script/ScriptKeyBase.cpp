@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 
 #include "LibProfile.h"
 #include "LibResourceString.h"
@@ -11,19 +12,26 @@
 ScriptKeyBase::ScriptKeyBase()
     : m_strings(LibResourceString::GetInstance()), m_level(KEY_REQUIRED), m_log(LogExperiment::GetInstance()) {}
 
+// Head and parameters are kept trimmed by every setter, so a copy takes them
+// as they are and composes the value once: composing it per parameter made
+// copying a trial row cost the square of its columns.
 ScriptKeyBase::ScriptKeyBase(const ScriptKeyBase& other)
-    : m_strings(other.m_strings), m_level(other.m_level), m_log(other.m_log), m_keepEmpty(other.m_keepEmpty) {
-    SetHead(other.m_head.c_str());
-    for (const std::string& p : other.m_params) AddParam(p.c_str());
+    : m_strings(other.m_strings),
+      m_head(other.m_head),
+      m_params(other.m_params),
+      m_level(other.m_level),
+      m_log(other.m_log),
+      m_keepEmpty(other.m_keepEmpty) {
+    m_rawValue = Trim(ComposeValue());
 }
 
 ScriptKeyBase& ScriptKeyBase::operator=(const ScriptKeyBase& other) {
     if (this == &other) return *this;
-    Clear();
     m_level = other.m_level;
     m_keepEmpty = other.m_keepEmpty;
-    SetHead(other.m_head.c_str());
-    for (std::size_t i = 0; i < other.m_params.size(); ++i) SetParam(static_cast<int>(i), other.m_params[i].c_str());
+    m_head = other.m_head;
+    m_params = other.m_params;
+    m_rawValue = Trim(ComposeValue());
     return *this;
 }
 
@@ -46,7 +54,12 @@ int ScriptKeyBase::KeyExists(const char* file, const char* section, const char* 
 int ScriptKeyBase::Read(const char* file, const char* section, const char* key, int levelOverride, int) {
     Clear();
     const int level = levelOverride != 0 ? levelOverride : m_level;
-    if (KeyExists(file, section, key) == 0) {
+    // One open and one look-up per key: a trial table reads thousands of
+    // them. An empty value counts as missing, as KeyExists says.
+    LibProfile profile;
+    std::string value;
+    if (file && section && key && profile.Open(file, 4)) value = profile.ReadString(section, key);
+    if (value.empty()) {
         if (level & KEY_REQUIRED)
             Log("!! %s %s %s !!", Text("IDS_KEY").c_str(), key ? key : "", Text("IDS_MISSING").c_str());
         return 0;
@@ -54,9 +67,7 @@ int ScriptKeyBase::Read(const char* file, const char* section, const char* key, 
     // The key's own level, not the effective one: an unexpected key is
     // reported wherever it is found.
     if (m_level & KEY_UNEXPECTED) Log("!! %s : %s !!", Text("IDS_UNEXPECTED_KEY").c_str(), key);
-    LibProfile profile;
-    profile.Open(file, 4);
-    m_rawValue = Trim(profile.ReadString(section, key));
+    m_rawValue = Trim(value);
     ParseValue(m_rawValue.c_str());
     return 1;
 }
@@ -169,27 +180,44 @@ void ScriptKeyBase::SetKeepEmptyParams(bool keep) {
     m_rawValue = Trim(ComposeValue());
 }
 
+namespace {
+
+// The trimmed text of s[from, from + count), up to a NUL as the C-string
+// trim reads it, without the two copies a substring and a trim would make
+// of every cell.
+std::string TrimmedPart(const std::string& s, std::size_t from, std::size_t count = std::string::npos) {
+    std::string_view v = std::string_view(s).substr(from, count);
+    const std::size_t nul = v.find('\0');
+    if (nul != std::string_view::npos) v = v.substr(0, nul);
+    std::size_t b = 0, e = v.size();
+    while (b < e && ScriptKeyBase::IsWhite(v[b])) ++b;
+    while (e > b && ScriptKeyBase::IsWhite(v[e - 1])) --e;
+    return std::string(v.substr(b, e - b));
+}
+
+}  // namespace
+
 void ScriptKeyBase::ParseValue(const char* text) {
     m_head.clear();
     m_params.clear();
     const std::string s = text ? text : "";
-    const std::string sepOpen = SEPARATOR_OPEN;
-    const std::string sepClose = SEPARATOR_CLOSE;
+    const std::string_view sepOpen = SEPARATOR_OPEN;
+    const std::string_view sepClose = SEPARATOR_CLOSE;
     std::size_t lt = s.find('<');
     if (lt == std::string::npos) {
-        m_head = Trim(s);
+        m_head = TrimmedPart(s, 0);
         return;
     }
-    m_head = Trim(s.substr(0, lt));
+    m_head = TrimmedPart(s, 0, lt);
     while (lt != std::string::npos) {
         bool separated = s.compare(lt, sepOpen.size(), sepOpen) == 0;
         std::size_t bodyStart = lt + (separated ? sepOpen.size() : 1);
-        std::size_t closer = s.find(separated ? sepClose : std::string(">"), bodyStart);
+        std::size_t closer = separated ? s.find(sepClose, bodyStart) : s.find('>', bodyStart);
         if (closer == std::string::npos) {
-            m_params.push_back(Trim(s.substr(bodyStart)));
+            m_params.push_back(TrimmedPart(s, bodyStart));
             return;
         }
-        m_params.push_back(Trim(s.substr(bodyStart, closer - bodyStart)));
+        m_params.push_back(TrimmedPart(s, bodyStart, closer - bodyStart));
         lt = s.find('<', closer + (separated ? sepClose.size() : 1));
     }
 }
@@ -201,21 +229,26 @@ std::string ScriptKeyBase::ComposeValue() const {
             if (m_keepEmpty) out += "<>";
             continue;
         }
-        if (p.find_first_of("<>") != std::string::npos)
-            out += std::string(SEPARATOR_OPEN) + p + SEPARATOR_CLOSE;
-        else
-            out += "<" + p + ">";
+        if (p.find_first_of("<>") != std::string::npos) {
+            out += SEPARATOR_OPEN;
+            out += p;
+            out += SEPARATOR_CLOSE;
+        } else {
+            out += '<';
+            out += p;
+            out += '>';
+        }
     }
     return out;
 }
 
 std::string ScriptKeyBase::Trim(const char* text) {
     if (!text) return "";
-    std::string s = text;
+    std::string_view s = text;
     std::size_t b = 0, e = s.size();
     while (b < e && IsWhite(s[b])) ++b;
     while (e > b && IsWhite(s[e - 1])) --e;
-    return s.substr(b, e - b);
+    return std::string(s.substr(b, e - b));
 }
 
 bool ScriptKeyBase::IsWhite(char c) {

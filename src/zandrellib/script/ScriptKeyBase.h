@@ -23,6 +23,10 @@ public:
     ScriptKeyBase();
     ScriptKeyBase(const ScriptKeyBase& other);
     ScriptKeyBase& operator=(const ScriptKeyBase& other);
+    // Moving keeps the value as it stands, so a table of rows grows without
+    // copying (and recomposing) every row it already holds.
+    ScriptKeyBase(ScriptKeyBase&& other) noexcept = default;
+    ScriptKeyBase& operator=(ScriptKeyBase&& other) noexcept = default;
     virtual ~ScriptKeyBase();
 
     // Levels. SetMandatoryLevel returns the previous level.

@@ -1,6 +1,7 @@
 #include "ScriptSectionTrialData.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "Numbers.h"
 
@@ -80,9 +81,9 @@ int ScriptSectionTrialData::Read(const char* file) {
             ok = false;
             continue;
         }
-        if (static_cast<int>(m_rows.size()) <= l) m_rows.resize(static_cast<std::size_t>(l) + 1, NewRow());
-        m_rows[static_cast<std::size_t>(l)] = row;
         const int cells = row.GetParamCount();
+        if (static_cast<int>(m_rows.size()) <= l) m_rows.resize(static_cast<std::size_t>(l) + 1, NewRow());
+        m_rows[static_cast<std::size_t>(l)] = std::move(row);
         if (m_columnCount == 0) {
             m_columnCount = cells;
         } else if (cells != m_columnCount) {
