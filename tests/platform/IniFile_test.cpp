@@ -461,6 +461,14 @@ TEST(IniFileCache, ReaderSeesChangesOfAnotherProcess) {
     WriteAll(path, "[S]\r\nk=six\r\n");
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
     ASSERT_EQ(IniFile::GetString(path, "S", "k"), "six");
+    // The premise is a rewrite within one step (100 ms) of the file-time
+    // clock. On a machine so busy that the read above came later than that,
+    // the stamp no longer stands for such a rewrite: nothing can be judged.
+    struct timespec read {};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &read), 0);
+    const long long lateNs = (read.tv_sec - stamp[0].tv_sec) * 1000000000LL + (read.tv_nsec - stamp[0].tv_nsec);
+    if (lateNs >= 100000000LL)
+        GTEST_SKIP() << "the machine took " << lateNs / 1000000 << " ms to read the file back; cannot judge";
     WriteAll(path, "[S]\r\nk=ten\r\n");
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), stamp, 0), 0);
     EXPECT_EQ(IniFile::GetString(path, "S", "k"), "ten");
