@@ -18,6 +18,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -106,6 +108,14 @@ constexpr const char* COMMAND_SCRIPT = R"JS(
 
 std::string ToBytes(const QString& text) { return text.toStdString(); }
 
+// The addresses a page may load: the local files, what a page makes of its
+// own (data, blob, about) and the commands, which are refused as loads.
+bool IsLocalScheme(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("file") || scheme == QLatin1String("about") || scheme == QLatin1String("data") ||
+           scheme == QLatin1String("blob") || scheme == QLatin1String(COMMAND_SCHEME);
+}
+
 }  // namespace
 
 // Every request to the command scheme is refused: a command is never loaded.
@@ -113,6 +123,18 @@ class HtmlCommandScheme final : public QWebEngineUrlSchemeHandler {
 public:
     using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
     void requestStarted(QWebEngineUrlRequestJob* job) override { job->fail(QWebEngineUrlRequestJob::RequestDenied); }
+};
+
+// The pages' own requests leave the machine by no way at all: WebSockets
+// are refused whatever their address, and so is every request for an
+// address that is not local.
+class HtmlRequestGuard final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeWebSocket || !IsLocalScheme(info.requestUrl()))
+            info.block(true);
+    }
 };
 
 // The one object the channel offers: one call, a command.
@@ -160,9 +182,24 @@ HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
     // No developer tools, whatever the environment asks.
     qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
     QList<QByteArray> flags;
-    for (const QByteArray& flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' '))
-        if (!flag.isEmpty() && !flag.startsWith("--remote-debugging") && !flag.startsWith("--auto-open-devtools"))
+    QByteArray disabledFeatures = "WebRtcHideLocalIpsWithMdns";
+    for (const QByteArray& flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ')) {
+        if (flag.isEmpty() || flag.startsWith("--remote-debugging") || flag.startsWith("--auto-open-devtools") ||
+            flag.startsWith("--force-webrtc-ip-handling-policy") || flag.startsWith("--host-resolver-rules"))
+            continue;
+        if (flag.startsWith("--disable-features="))
+            disabledFeatures += ',' + flag.mid(static_cast<qsizetype>(sizeof("--disable-features=") - 1));
+        else
             flags.append(flag);
+    }
+    // Nothing a page does reaches the network. WebRTC sends UDP only
+    // through a proxy (there is none), so no STUN and no local address is
+    // offered, and no mDNS name is announced in its place; every host name
+    // and address the network stack would connect to (a TURN server over
+    // TCP, whatever the interceptor missed) resolves to nothing.
+    flags.append("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+    flags.append("--disable-features=" + disabledFeatures);
+    flags.append("--host-resolver-rules=\"MAP * ~NOTFOUND\"");
     // Drawn offscreen there is no GPU to ask for.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
         flags.append("--disable-gpu");
@@ -184,6 +221,7 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
     m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     m_profile->setSpellCheckEnabled(false);
     m_profile->installUrlSchemeHandler(COMMAND_SCHEME, new HtmlCommandScheme(m_profile));
+    m_profile->setUrlRequestInterceptor(new HtmlRequestGuard(m_profile));
     connect(m_profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
 

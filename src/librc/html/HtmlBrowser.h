@@ -11,7 +11,8 @@
 //
 // The profile is off the record: nothing a subject typed survives the window
 // or is offered to the next subject. No pop-up, download, permission or
-// developer tool is granted, and no remote address is loaded.
+// developer tool is granted, and nothing leaves the machine: no remote
+// address is loaded, no WebSocket opens and WebRTC has no network at all.
 //
 // Everything here runs on the GUI thread; body reads and writes answer
 // through callbacks, since the page runs in another process.

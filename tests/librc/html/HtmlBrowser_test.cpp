@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QNetworkDatagram>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTest>
+#include <QUdpSocket>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -442,6 +445,56 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndABlankPageTakesItsPlace) {
     Run("document.getElementById('quit').click()");
     ASSERT_TRUE(WaitCommands(1));
     EXPECT_EQ(m_commands[0].address, "COMMAND::FINISHED");
+}
+
+// Nothing a page opens leaves the machine: a WebSocket, and a peer
+// connection whose ICE servers (STUN, TURN over UDP and over TCP) are local
+// listeners, send them nothing, and the connection offers no address of the
+// machine, not even under an mDNS name. The page tells when both are over.
+TEST_F(PageWindow, NothingAPageOpensReachesTheNetwork) {
+    QTcpServer socketServer, turnServer;
+    QUdpSocket udpServer;
+    ASSERT_TRUE(socketServer.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(turnServer.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(udpServer.bind(QHostAddress::LocalHost, 0));
+    size_t arrived = 0;
+    QObject::connect(&socketServer, &QTcpServer::newConnection, [&] { ++arrived; });
+    QObject::connect(&turnServer, &QTcpServer::newConnection, [&] { ++arrived; });
+    QObject::connect(&udpServer, &QUdpSocket::readyRead, [&] {
+        while (udpServer.hasPendingDatagrams()) {
+            udpServer.receiveDatagram();
+            ++arrived;
+        }
+    });
+    const std::string udp = "127.0.0.1:" + std::to_string(udpServer.localPort());
+    const std::string turnTcp = "127.0.0.1:" + std::to_string(turnServer.serverPort());
+    testsupport::WriteAll(
+        Env().pages + "network.htm",
+        "<html><body><script>\n"
+        "var result = { socket: false, gathered: false, candidates: [] };\n"
+        "var socket = new WebSocket('ws://127.0.0.1:" +
+            std::to_string(socketServer.serverPort()) +
+            "/ws');\n"
+            "socket.onclose = function () { result.socket = true; };\n"
+            "var pc = new RTCPeerConnection({ iceServers: [{ urls: 'stun:" +
+            udp +
+            "' },\n"
+            "  { urls: ['turn:" +
+            udp + "?transport=udp', 'turn:" + turnTcp +
+            "?transport=tcp'],\n"
+            "    username: 'u', credential: 'p' }] });\n"
+            "pc.onicecandidate = function (e) { if (e.candidate) result.candidates.push(e.candidate.candidate); };\n"
+            "pc.onicegatheringstatechange = function () {\n"
+            "  if (pc.iceGatheringState === 'complete') result.gathered = true; };\n"
+            "pc.createDataChannel('d');\n"
+            "pc.createOffer().then(function (offer) { return pc.setLocalDescription(offer); });\n"
+            "</script></body></html>\n");
+    Load(Env().pages + "network.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return arrived > 0 || Run("result.socket && result.gathered").toBool(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(arrived, 0u);
+    EXPECT_FALSE(udpServer.hasPendingDatagrams());
+    EXPECT_EQ(Run("JSON.stringify(result.candidates)").toString(), "[]");
 }
 
 TEST(PageFrame, CoversTheScreenAboveTheStripStaysOnTopAndTellsItsClose) {
