@@ -299,9 +299,13 @@ void HtmlBrowser::SetCommandFolders(const std::vector<std::string>& folders) {
 
 bool HtmlBrowser::IsCommandPage(const QUrl& url) const {
     if (!url.isLocalFile()) return false;
+    // A file of another machine is never one of the experiment's.
+    const QString host = url.host();
+    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) return false;
     std::error_code error;
     const std::string path =
-        std::filesystem::weakly_canonical(QFile::encodeName(url.toLocalFile()).toStdString(), error).string();
+        std::filesystem::weakly_canonical(QFile::encodeName(url.path(QUrl::FullyDecoded)).toStdString(), error)
+            .string();
     if (error) return false;
     return std::any_of(m_commandFolders.begin(), m_commandFolders.end(),
                        [&](const std::string& folder) { return path.compare(0, folder.size(), folder) == 0; });

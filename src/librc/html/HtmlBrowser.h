@@ -66,6 +66,7 @@ public:
     // The folders whose pages may give commands (the script's and the
     // stimuli folder). None: no page may.
     void SetCommandFolders(const std::vector<std::string>& folders);
+    // A local file of those folders, on this machine.
     bool IsCommandPage(const QUrl& url) const;
 
     // Called with every command, in the order the subject gave them, and with

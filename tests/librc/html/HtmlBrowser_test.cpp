@@ -447,6 +447,23 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndABlankPageTakesItsPlace) {
     EXPECT_EQ(m_commands[0].address, "COMMAND::FINISHED");
 }
 
+TEST_F(PageWindow, OnlyFilesOfThisMachineAreExperimentPages) {
+    const QString pages = QString::fromStdString(Env().pages);
+    struct Case {
+        QString url;
+        bool commands;
+    } cases[] = {
+        {"file://" + pages + "page.htm", true},
+        {"file://localhost" + pages + "page.htm", true},
+        {"file://LocalHost" + pages + "page.htm", true},
+        {"file://otherhost" + pages + "page.htm", false},
+        {"file://127.0.0.1" + pages + "page.htm", false},
+        {"file://" + QString::fromStdString(Env().outside) + "page.htm", false},
+        {"http://localhost" + pages + "page.htm", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(browser()->IsCommandPage(QUrl(c.url)), c.commands) << c.url.toStdString();
+}
+
 // Nothing a page opens leaves the machine: a WebSocket, and a peer
 // connection whose ICE servers (STUN, TURN over UDP and over TCP) are local
 // listeners, send them nothing, and the connection offers no address of the
