@@ -67,7 +67,7 @@ std::string EngineMorvath::Resolved(const std::string& text) {
 std::string EngineMorvath::ForPage(const std::string& text) { return platform::DecodeForDisplay(text); }
 
 void EngineMorvath::ReplacePageBody(const std::string& html) {
-    if (m_pageWindow) m_pageWindow->ReplaceBody(html);
+    if (m_pageWindow) m_pageWindow->ShowRunnerPage(html);
 }
 
 std::string EngineMorvath::MakeCommandLink(int command) {

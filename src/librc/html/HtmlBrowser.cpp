@@ -25,6 +25,7 @@
 #include <QWebEngineUrlSchemeHandler>
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -312,6 +313,9 @@ bool HtmlBrowser::IsCommandPage(const QUrl& url) const {
 }
 
 void HtmlBrowser::Navigate(const std::string& path) {
+    // The owner's page takes the place of a runner's page still on its way.
+    m_blankComing = false;
+    if (m_runnerPageDone) std::exchange(m_runnerPageDone, nullptr)(false);
     m_requestedUrl = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
     m_requestRetries = 0;
     ++m_requestSerial;
@@ -332,7 +336,8 @@ void HtmlBrowser::LoadRequestedAgain() {
     QMetaObject::invokeMethod(
         this,
         [self, serial] {
-            if (self && !self->m_destroying && serial == self->m_requestSerial && !self->m_requestedUrl.isEmpty())
+            if (self && !self->m_destroying && serial == self->m_requestSerial && !self->m_requestedUrl.isEmpty() &&
+                !self->m_blankComing)
                 self->m_page->load(self->m_requestedUrl);
         },
         Qt::QueuedConnection);
@@ -352,20 +357,38 @@ bool HtmlBrowser::OnNavigationRequest(const QUrl& url, int type, bool mainFrame)
             m_pending.push_back(std::move(pending));
             if (!m_pending.back().ready) TakeFormBody(m_pending.back().serial);
             Deliver();
+        } else {
+            Refused(ToBytes(QString::fromLatin1(url.toEncoded())));
         }
         return false;
     }
     // Local pages only: the runner fetches nothing remote.
-    const bool allowed = scheme == QLatin1String("file") || scheme == QLatin1String("about") ||
-                         scheme == QLatin1String("data") || scheme == QLatin1String("blob");
-    // The runner's own blank page after a crash is no page coming from outside.
-    if (allowed && mainFrame && !m_blankComing) m_incomingUrl = url;
-    return allowed;
+    if (!IsLocalScheme(url)) return false;
+    // The page that the runner's own replaces starts nothing more: neither a
+    // page of its own in its place nor a frame that would taint the
+    // runner's.
+    if (m_blankComing) return mainFrame && scheme == QLatin1String("data");
+    if (mainFrame) {
+        m_incomingUrl = url;
+        m_incomingForeign = false;
+        m_documentComing = true;
+    } else if (url.isLocalFile() && !IsCommandPage(url)) {
+        // Which page the frame belongs to, the one shown or the one coming,
+        // is not told: both lose their commands.
+        m_shownForeign = true;
+        m_incomingForeign = true;
+    }
+    return true;
 }
 
 bool HtmlBrowser::MayCommand() const {
     if (!m_ownPage && !IsCommandPage(m_shownUrl)) return false;
-    return m_incomingUrl.isEmpty() || IsCommandPage(m_incomingUrl);
+    if (m_shownForeign) return false;
+    return m_incomingUrl.isEmpty() || (IsCommandPage(m_incomingUrl) && !m_incomingForeign);
+}
+
+void HtmlBrowser::Refused(const std::string& address) {
+    if (m_onRefused && !m_destroying) m_onRefused(address);
 }
 
 void HtmlBrowser::TakeFormBody(std::uint64_t serial) {
@@ -391,7 +414,10 @@ void HtmlBrowser::TakeFormBody(std::uint64_t serial) {
 }
 
 void HtmlBrowser::OnChannelCommand(const QString& address, const QString& body) {
-    if (!MayCommand()) return;
+    if (!MayCommand()) {
+        Refused(ToBytes(address));
+        return;
+    }
     Pending pending;
     pending.command.address = ToBytes(address);
     pending.command.body = ToBytes(body);
@@ -414,7 +440,17 @@ void HtmlBrowser::OnLoadFinished(bool ok) {
         m_shownUrl = m_page->url();
         m_ownPage = m_blankComing && !m_shownUrl.isLocalFile();
         m_blankComing = false;
+        // A new document starts clean; the same one (its address changed
+        // within it) keeps what its frames showed. The runner's own page
+        // has no frame.
+        if (m_ownPage)
+            m_shownForeign = false;
+        else
+            m_shownForeign = m_documentComing ? m_incomingForeign : (m_shownForeign || m_incomingForeign);
+        m_incomingForeign = false;
+        m_documentComing = false;
     }
+    if (m_runnerPageDone && !m_blankComing) std::exchange(m_runnerPageDone, nullptr)(ok && m_ownPage);
     if (m_crashed) {
         m_crashed = false;
         Deliver();
@@ -444,6 +480,13 @@ void HtmlBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
     }
     // Nothing is coming any more.
     m_incomingUrl.clear();
+    m_incomingForeign = false;
+    m_documentComing = false;
+    if (m_blankComing && m_runnerPageDone && info.url().scheme() == QLatin1String("data")) {
+        // The runner's page did not come: the page shown stays, and says so.
+        m_blankComing = false;
+        std::exchange(m_runnerPageDone, nullptr)(false);
+    }
     if (status == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage()) {
         // An error page has replaced the page shown.
         m_requestedUrl.clear();
@@ -468,6 +511,8 @@ void HtmlBrowser::OnRenderProcessTerminated(int status) {
     m_crashed = true;
     m_blankComing = true;
     m_incomingUrl.clear();
+    m_incomingForeign = false;
+    m_documentComing = true;
     m_page->setHtml(QStringLiteral("<html><body></body></html>"));
     Deliver();
 }
@@ -514,6 +559,25 @@ void HtmlBrowser::SetBodyHtml(const std::string& html, bool replace, BodyWrite d
     m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
         done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
     });
+}
+
+void HtmlBrowser::ShowRunnerPage(const std::string& html, BodyWrite done) {
+    if (m_hasDocument && !m_blankComing && MayCommand()) {
+        SetBodyHtml(html, true, std::move(done));
+        return;
+    }
+    // Over a page that may not command, the text replaces the page whole:
+    // nothing of that page (its scripts, its frames) is left to reach it.
+    if (m_runnerPageDone) std::exchange(m_runnerPageDone, nullptr)(false);
+    m_runnerPageDone = std::move(done);
+    m_requestedUrl.clear();
+    ++m_requestSerial;
+    m_blankComing = true;
+    m_incomingUrl.clear();
+    m_incomingForeign = false;
+    m_documentComing = true;
+    m_page->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") +
+                    QString::fromStdString(html) + QStringLiteral("</body></html>"));
 }
 
 QString HtmlBrowser::ScriptLiteral(const QString& text) {

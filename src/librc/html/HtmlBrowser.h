@@ -7,7 +7,11 @@
 // that still comes (a script changing the location, a click before the channel
 // is up, a form sent by a script) is refused and taken from its escaped
 // address. Commands are taken only from pages loaded from the folders the
-// owner names.
+// owner names, and only while no frame of the page has shown a document from
+// elsewhere: local documents can script each other, and the engine does not
+// say which frame a navigation comes from. The runner's own pages (its texts
+// shown over a page that may not command, the blank page after a crash)
+// always command.
 //
 // The profile is off the record: nothing a subject typed survives the window
 // or is offered to the next subject. No pop-up, download, permission or
@@ -74,6 +78,11 @@ public:
     // first page.
     void SetCommandHandler(std::function<void(const HtmlCommand&)> handler) { m_onCommand = std::move(handler); }
     void SetLoadHandler(std::function<void(const std::string& path)> handler) { m_onLoaded = std::move(handler); }
+    // Called with the address of every command refused because of the page
+    // it came from (as the page wrote it, or escaped).
+    void SetRefusalHandler(std::function<void(const std::string& address)> handler) {
+        m_onRefused = std::move(handler);
+    }
 
     // Loads a local page (a path in the file system's encoding).
     void Navigate(const std::string& path);
@@ -88,6 +97,10 @@ public:
     // The body's content becomes html (replace) or gets html appended.
     void SetBodyHtml(const std::string& html, bool replace, BodyWrite done);
     void PutBodyHtml(const std::string& html, BodyWrite done) { SetBodyHtml(html, true, std::move(done)); }
+    // The runner's own text (the cancel page, ...) as the body: written into
+    // the page shown when that page may command, else on a page of the
+    // runner's own that replaces it, so that the text's links always work.
+    void ShowRunnerPage(const std::string& html, BodyWrite done);
 
     // Zoom: the level last applied (the normal size until the subject changes
     // it) and whether the subject has changed it.
@@ -141,6 +154,7 @@ private:
     // load still under way, and while a load is under way only when the page
     // coming may command too.
     bool MayCommand() const;
+    void Refused(const std::string& address);
     // The page shown has been replaced: form posts still waiting for their
     // fields are dropped, as the fields went with their page.
     void DropPostsOfGonePage();
@@ -163,12 +177,19 @@ private:
     std::vector<std::string> m_commandFolders;  // canonical, each ending with "/"
     std::function<void(const HtmlCommand&)> m_onCommand;
     std::function<void(const std::string&)> m_onLoaded;
+    std::function<void(const std::string&)> m_onRefused;
     std::deque<Pending> m_pending;
     std::string m_lastPath;
     QUrl m_shownUrl;             // of the last page that finished loading
     QUrl m_incomingUrl;          // of a main-frame load under way, if any
     bool m_ownPage = false;      // the runner's blank page after a crash is shown
     bool m_blankComing = false;  // and is on its way
+    BodyWrite m_runnerPageDone;  // of the runner's page on its way
+    // A frame has shown a local document from outside the folders: in the
+    // page shown, in the one coming (whose load has started).
+    bool m_shownForeign = false;
+    bool m_incomingForeign = false;
+    bool m_documentComing = false;  // a main-frame load started since the last finished
     FormBodyReader m_formBodyReader;
     QUrl m_requestedUrl;  // asked for by Navigate and not yet shown
     int m_requestRetries = 0;

@@ -29,6 +29,17 @@ void LogError(const char* key, const std::string& detail) {
         log->Write("!! %s : %s !!", text.c_str(), detail.c_str());
 }
 
+// A page's text as one short log line: no line break or other control
+// character of the page's reaches the log.
+std::string LogSafe(const std::string& text) {
+    constexpr size_t MAX_LENGTH = 200;
+    std::string safe = text.substr(0, MAX_LENGTH);
+    for (char& c : safe)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    if (text.size() > MAX_LENGTH) safe += "...";
+    return safe;
+}
+
 // Runs a call on the GUI thread, after the calls queued before it.
 bool OnGuiThread(std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();
@@ -117,6 +128,10 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
         browser->SetLoadHandler([shared](const std::string& path) {
             shared->Post({MorvathEventKind::PageLoaded, path, 0});
         });
+        // A command from a page that may not command is not the run's: the
+        // log tells it, and the run goes on.
+        browser->SetRefusalHandler(
+            [](const std::string& address) { LogError("IDS_PAGE_COMMAND_REFUSED", LogSafe(address)); });
         QObject::connect(browser, &HtmlBrowser::keyPressed, frame, [shared](int key) {
             if (const int code = VirtualKey(key)) shared->Post({MorvathEventKind::PageKey, std::string(), code});
         });
@@ -187,21 +202,28 @@ std::optional<std::string> HtmlPageProxy::GetBody() {
     return body ? *body : std::nullopt;
 }
 
-bool HtmlPageProxy::ReplaceBody(const std::string& html) { return WriteBody(html, true); }
+bool HtmlPageProxy::ReplaceBody(const std::string& html) { return WriteBody(html, Write::Replace); }
 
-bool HtmlPageProxy::AppendBody(const std::string& html) { return WriteBody(html, false); }
+bool HtmlPageProxy::AppendBody(const std::string& html) { return WriteBody(html, Write::Append); }
 
-bool HtmlPageProxy::WriteBody(const std::string& html, bool replace) {
+bool HtmlPageProxy::ShowRunnerPage(const std::string& html) { return WriteBody(html, Write::RunnerPage); }
+
+bool HtmlPageProxy::WriteBody(const std::string& html, Write how) {
     if (m_shared->closed) return false;
     std::shared_ptr<Shared> shared = m_shared;
     auto answer = std::make_shared<Answer<bool>>();
-    if (!OnGuiThread([shared, answer, html, replace] {
+    if (!OnGuiThread([shared, answer, html, how] {
             HtmlBrowser* browser = shared->Browser();
             if (!browser) return Give(shared, answer, false);
-            browser->SetBodyHtml(html, replace, [shared, answer](bool ok) { Give(shared, answer, ok); });
+            auto done = [shared, answer](bool ok) { Give(shared, answer, ok); };
+            if (how == Write::RunnerPage)
+                browser->ShowRunnerPage(html, done);
+            else
+                browser->SetBodyHtml(html, how == Write::Replace, done);
         }))
         return false;
-    return Await(*m_shared, answer, m_waitMs, replace ? "ReplaceBody" : "AppendBody").value_or(false);
+    const char* what = how == Write::Replace ? "ReplaceBody" : how == Write::Append ? "AppendBody" : "ShowRunnerPage";
+    return Await(*m_shared, answer, m_waitMs, what).value_or(false);
 }
 
 void HtmlPageProxy::Close() {

@@ -33,6 +33,7 @@ public:
     std::optional<std::string> GetBody() override;
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
+    bool ShowRunnerPage(const std::string& html) override;
     void Close() override;
 
     // The window has closed (by Close, by the subject, or with the program).
@@ -46,7 +47,8 @@ public:
 
 private:
     HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs);
-    bool WriteBody(const std::string& html, bool replace);
+    enum class Write { Replace, Append, RunnerPage };
+    bool WriteBody(const std::string& html, Write how);
 
     std::shared_ptr<Shared> m_shared;
     int m_waitMs;

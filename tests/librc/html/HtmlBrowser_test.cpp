@@ -83,6 +83,7 @@ protected:
         browser()->SetCommandFolders({Env().pages});
         browser()->SetCommandHandler([this](const HtmlCommand& c) { m_commands.push_back(c); });
         browser()->SetLoadHandler([this](const std::string& path) { m_loads.push_back(path); });
+        browser()->SetRefusalHandler([this](const std::string& address) { m_refused.push_back(address); });
         QObject::connect(browser(), &HtmlBrowser::keyPressed, [this](int key) { m_keys.push_back(key); });
         m_frame->ShowPage();
     }
@@ -128,9 +129,13 @@ protected:
     bool WaitCommands(size_t count) {
         return uitest::WaitFor([&] { return m_commands.size() >= count; });
     }
+    bool WaitRefused(size_t count) {
+        return uitest::WaitFor([&] { return m_refused.size() >= count; });
+    }
 
     QPointer<HtmlFrameWnd> m_frame;
     std::vector<HtmlCommand> m_commands;
+    std::vector<std::string> m_refused;
     std::vector<std::string> m_loads;
     std::vector<int> m_keys;
 };
@@ -445,6 +450,120 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndABlankPageTakesItsPlace) {
     Run("document.getElementById('quit').click()");
     ASSERT_TRUE(WaitCommands(1));
     EXPECT_EQ(m_commands[0].address, "COMMAND::FINISHED");
+}
+
+// A page shown in a frame: a link and a post form that stay in the frame,
+// and a link and a post form sent to the top page, 30 pixels apart.
+const char* const kFramedHtml =
+    "<html><body style=\"margin:0\">"
+    "<a href=\"COMMAND::FINISHED\" style=\"position:absolute;left:0;top:0;width:200px;height:28px\">in</a>"
+    "<a href=\"COMMAND::NEXT_TRIAL\" target=\"_top\" "
+    "style=\"position:absolute;left:0;top:30px;width:200px;height:28px\">top</a>"
+    "<form method=\"post\" action=\"COMMAND::POST_RESPONSES\" style=\"position:absolute;left:0;top:60px;margin:0\">"
+    "<input type=\"hidden\" name=\"answer\" value=\"yes\">"
+    "<input type=\"submit\" value=\"in\" style=\"display:block;width:200px;height:28px;margin:0\"></form>"
+    "<form method=\"post\" action=\"COMMAND::POST_RESPONSES\" target=\"_top\" "
+    "style=\"position:absolute;left:0;top:90px;margin:0\"><input type=\"hidden\" name=\"answer\" value=\"no\">"
+    "<input type=\"submit\" value=\"top\" style=\"display:block;width:200px;height:28px;margin:0\"></form>"
+    "</body></html>";
+constexpr int kOwnLinkY = 160;
+
+// A page of the experiment's that shows the framed page from that folder in
+// a frame at its top left, with a link of its own below the frame.
+std::string WriteFramingPage(const std::string& framedFolder) {
+    testsupport::WriteAll(framedFolder + "framed.htm", kFramedHtml);
+    const std::string framed =
+        QUrl::fromLocalFile(QString::fromStdString(framedFolder + "framed.htm")).toString().toStdString();
+    testsupport::WriteAll(Env().pages + "framing.htm",
+                          "<html><head><title>framing</title></head><body style=\"margin:0\"><iframe src=\"" + framed +
+                              "\" style=\"position:absolute;left:0;top:0;width:300px;height:130px;border:0\"></iframe>"
+                              "<a id=\"own\" href=\"command::finished\" "
+                              "style=\"position:absolute;left:0;top:160px;width:200px;height:28px\">own</a>"
+                              "</body></html>");
+    return Env().pages + "framing.htm";
+}
+
+// Local documents can script each other, and the browser does not say which
+// frame a navigation comes from: a page that has shown a document from
+// outside the folders in a frame gives no command at all, whether the
+// subject clicks in that frame (in it or sent to the top) or on the page's
+// own links; each refusal is told. A new page starts clean.
+TEST_F(PageWindow, APageWithAnOutsideFrameGivesNoCommand) {
+    const std::string framing = WriteFramingPage(Env().outside);
+    const int clicks[] = {10, 40, 70, 100, kOwnLinkY + 10};
+    size_t refused = 0;
+    for (const int y : clicks) {
+        SCOPED_TRACE(y);
+        Load(framing);
+        ClickAt(y);
+        ASSERT_TRUE(WaitRefused(++refused));
+    }
+    // An address changed within the page keeps what its frames showed.
+    Run("location.hash = 'x'");
+    ClickAt(kOwnLinkY + 10);
+    ASSERT_TRUE(WaitRefused(++refused));
+    EXPECT_TRUE(m_commands.empty());
+    EXPECT_EQ(m_refused[0], "command::FINISHED");
+    EXPECT_EQ(m_refused[4], "command::finished");
+    Load(Env().pages + "page.htm");
+    ExpectTheLastLinkAlone();
+}
+
+TEST_F(PageWindow, FramesOfTheExperimentCommandInTheirFrameAndOverTheTop) {
+    const std::string framing = WriteFramingPage(Env().pages);
+    struct Case {
+        int y;
+        const char* address;
+    } cases[] = {
+        {10, "command::FINISHED"},        {40, "command::NEXT_TRIAL"},           {70, "command::POST_RESPONSES"},
+        {100, "command::POST_RESPONSES"}, {kOwnLinkY + 10, "command::finished"},
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        Load(framing);
+        ClickAt(c.y);
+        ASSERT_TRUE(WaitCommands(++count));
+        EXPECT_EQ(m_commands.back().address, c.address);
+    }
+    EXPECT_TRUE(m_refused.empty());
+}
+
+// The runner's own text (the cancel page, ...) over a page that may not
+// command replaces that page whole and its link is taken; over a page of the
+// experiment it is written into that page. Neither is a load.
+TEST_F(PageWindow, TheRunnersOwnPageAlwaysCommands) {
+    const std::string text =
+        "<a id=\"quit\" href=\"COMMAND::FINISHED\" "
+        "style=\"position:absolute;left:0;top:0;width:300px;height:28px\">Quit</a>";
+    struct Case {
+        std::string page;
+        const char* titleAfter;
+    } cases[] = {
+        {Env().outside + "page.htm", ""},
+        {WriteFramingPage(Env().outside), ""},
+        {Env().pages + "page.htm", "page"},
+    };
+    size_t count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        Load(c.page);
+        const size_t loads = m_loads.size();
+        bool done = false, ok = false;
+        browser()->ShowRunnerPage(text, [&](bool result) {
+            ok = result;
+            done = true;
+        });
+        ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(Run("document.title").toString().toStdString(), c.titleAfter);
+        ASSERT_TRUE(WaitCommandsReady());
+        ClickAt(10);
+        ASSERT_TRUE(WaitCommands(++count));
+        EXPECT_EQ(m_commands.back().address, "COMMAND::FINISHED");
+        EXPECT_EQ(m_loads.size(), loads);
+    }
+    EXPECT_TRUE(m_refused.empty());
 }
 
 TEST_F(PageWindow, OnlyFilesOfThisMachineAreExperimentPages) {

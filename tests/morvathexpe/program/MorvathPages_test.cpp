@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <chrono>
@@ -45,6 +46,7 @@ struct Environment {
     std::string scripts;
     std::string stimuli;
     std::string responses;
+    std::string outside;  // neither the script's folder nor the stimuli
 };
 
 Environment& Env() {
@@ -52,7 +54,7 @@ Environment& Env() {
         auto* e = new Environment();
         testsupport::RemoveAtExit(e->root.path());
         const auto& r = e->root.path();
-        for (const char* sub : {"config", "run", "tmp", "scripts", "stimuli", "responses"})
+        for (const char* sub : {"config", "run", "tmp", "scripts", "stimuli", "responses", "outside"})
             std::filesystem::create_directories(r / sub);
         std::filesystem::permissions(r / "run", std::filesystem::perms::owner_all);
         ::setenv("XDG_CONFIG_HOME", (r / "config").c_str(), 1);
@@ -62,6 +64,7 @@ Environment& Env() {
         e->scripts = (r / "scripts").string();
         e->stimuli = (r / "stimuli").string();
         e->responses = (r / "responses").string();
+        e->outside = (r / "outside").string();
         SdlHost::UseForAudioOnly();
         webtest::EnsureApplication();
         return e;
@@ -198,6 +201,26 @@ protected:
     bool Ended() {
         return Wait([&] { return m_app->HasEnded(); });
     }
+    // The intro page with what is given after its own link.
+    void WriteIntro(const std::string& more) {
+        testsupport::WriteAll(
+            Env().scripts + "/intro.htm",
+            "<html><body><p><a id=\"go\" href=\"COMMAND::INSTRUCTIONS_READ\">Go</a></p>" + more + "</body></html>");
+    }
+    static std::string OutsideUrl() {
+        return QUrl::fromLocalFile(QString::fromStdString(Env().outside + "/o.htm")).toString().toStdString();
+    }
+    static std::string Log() { return testsupport::ReadAll(LogExperiment::GetInstance()->GetPath()); }
+    // Escape, then the cancel page's link: the run ends, cancelled.
+    void QuitByTheCancelPage() {
+        QTest::keyClick(Proxy(), Qt::Key_Escape);
+        ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::FINISHED\"]"); }));
+        ASSERT_TRUE(Wait(
+            [&] { return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool(); }));
+        Click("a[href=\"COMMAND::FINISHED\"]");
+        ASSERT_TRUE(Ended());
+        EXPECT_EQ(m_app->GetExitCode(), 1);
+    }
 
     testsupport::RecordingPrompt m_prompt;
     testsupport::RecordingLauncher m_launcher;
@@ -252,6 +275,42 @@ TEST_F(MorvathPages, EscapeShowsTheCancelPageOnceAndItsLinkEndsTheProgram) {
     size_t count = 0;
     for (size_t at = log.find(cancelled); at != std::string::npos; at = log.find(cancelled, at + 1)) ++count;
     EXPECT_EQ(count, 1u) << log;
+}
+
+// A page from outside the folders shown in a frame of the experiment's page
+// ends nothing: its link to the top page is refused and logged, and the run
+// goes on until the subject quits by the cancel page.
+TEST_F(MorvathPages, AnOutsideFrameCannotEndTheRun) {
+    testsupport::WriteAll(Env().outside + "/o.htm",
+                          "<html><body style=\"margin:0\"><a id=\"end\" href=\"COMMAND::FINISHED\" target=\"_top\" "
+                          "style=\"position:absolute;left:0;top:0;width:200px;height:28px\">End</a></body></html>");
+    WriteIntro("<iframe id=\"f\" src=\"" + OutsideUrl() + "\" style=\"width:300px;height:60px;border:0\"></iframe>");
+    Start();
+    const std::string refused = LibResourceString::GetInstance()->GetString("IDS_PAGE_COMMAND_REFUSED");
+    ASSERT_EQ(Log().find(refused), std::string::npos);
+    // The frame's link, at the frame's top left.
+    const QVariantList at =
+        Run("(function () { var r = document.getElementById('f').getBoundingClientRect(); return [r.left, r.top]; })()")
+            .toList();
+    ASSERT_EQ(at.size(), 2);
+    QTest::mouseClick(Proxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt() + 10, at[1].toInt() + 10));
+    ASSERT_TRUE(Wait([&] { return Log().find(refused + " : command::FINISHED") != std::string::npos; })) << Log();
+    EXPECT_FALSE(m_app->HasEnded());
+    EXPECT_NE(Frame(), nullptr);
+    QuitByTheCancelPage();
+}
+
+// Over a page reached by an ordinary link from outside the folders, the
+// cancel page still ends the run: it is the runner's own.
+TEST_F(MorvathPages, TheCancelPageEndsTheRunOverAPageFromOutside) {
+    testsupport::WriteAll(Env().outside + "/o.htm",
+                          "<html><head><title>outside</title></head><body><p>Elsewhere.</p></body></html>");
+    WriteIntro("<p><a id=\"away\" href=\"" + OutsideUrl() + "\">Away</a></p>");
+    Start();
+    Click("#away");
+    ASSERT_TRUE(Wait([] { return Frame()->GetBrowser()->GetLastUrl() == Env().outside + "/o.htm"; }));
+    QuitByTheCancelPage();
+    EXPECT_EQ(m_launcher.Started().size(), 0u);
 }
 
 TEST_F(MorvathPages, ClosingThePageWindowEndsTheProgram) {
