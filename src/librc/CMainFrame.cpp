@@ -18,6 +18,7 @@
 #include "LockIndicators.h"
 #include "SettingsStore.h"
 #include "TextCodec.h"
+#include "UserImages.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ CMainFrame::CMainFrame(const std::string& programName, const QString& title, QWi
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
+    UserImages::LoadForFrame();
     // The stored look is applied before the window shows.
     OnApplicationLook(m_look);
     RefreshRecentMenu();
