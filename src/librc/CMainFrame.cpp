@@ -15,9 +15,11 @@
 #include <QToolBar>
 
 #include "DocumentBase.h"
+#include "FrameToolbars.h"
 #include "LockIndicators.h"
 #include "SettingsStore.h"
 #include "TextCodec.h"
+#include "ToolbarCustomizeDialog.h"
 #include "UserImages.h"
 
 namespace {
@@ -104,6 +106,10 @@ CMainFrame::CMainFrame(const std::string& programName, const QString& title, QWi
     BuildToolBar();
     BuildStatusBar();
     UserImages::LoadForFrame();
+    QAction* customize =
+        MakeCommand(ID_VIEW_CUSTOMIZE, QString::fromUtf8("Personnaliser..."), [this] { OnViewCustomize(); });
+    customize->setIcon(style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
+    m_toolbars = new FrameToolbars(this, m_toolBar, customize, GetWorkspaceKey());
     // The stored look is applied before the window shows.
     OnApplicationLook(m_look);
     RefreshRecentMenu();
@@ -208,16 +214,8 @@ void CMainFrame::BuildMenus() {
     // The pane menu: every bar of the frame, each with its check mark.
     m_paneMenu = m_viewMenu->addMenu(QString::fromUtf8("&Barres d'outils et fenêtres d'ancrage"));
     m_paneMenu->menuAction()->setObjectName(QString("c%1").arg(ID_VIEW_TOOLBAR));
-    connect(m_paneMenu, &QMenu::aboutToShow, this, [this] {
-        m_paneMenu->clear();
-        if (QMenu* panes = createPopupMenu()) {
-            for (QAction* a : panes->actions()) {
-                a->setParent(m_paneMenu);
-                m_paneMenu->addAction(a);
-            }
-            delete panes;
-        }
-    });
+    connect(m_paneMenu, &QMenu::aboutToShow, this,
+            [this] { m_toolbars->FillPaneMenu(m_paneMenu, {GetCommand(ID_VIEW_STATUS_BAR)}); });
     QAction* statusBarCommand = MakeCommand(ID_VIEW_STATUS_BAR, QString::fromUtf8("&barre d'état"), nullptr);
     statusBarCommand->setCheckable(true);
     statusBarCommand->setChecked(true);
@@ -463,4 +461,31 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        if (m_customizeDialog) m_customizeDialog->close();
+        m_toolbars->SaveLayout();
+    }
+}
+
+void CMainFrame::setVisible(bool visible) {
+    // The program has added its commands by now: a stored button finds its
+    // command, and the bars stand where they were before the window shows.
+    if (visible) m_toolbars->Restore();
+    QMainWindow::setVisible(visible);
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    auto* menu = new QMenu(this);
+    m_toolbars->FillPaneMenu(menu, {GetCommand(ID_VIEW_STATUS_BAR)});
+    return menu;
+}
+
+void CMainFrame::OnViewCustomize() {
+    if (!m_customizeDialog) {
+        m_toolbars->Restore();
+        m_customizeDialog = new ToolbarCustomizeDialog(m_toolbars, this);
+    }
+    m_customizeDialog->show();
+    m_customizeDialog->raise();
+    m_customizeDialog->activateWindow();
 }

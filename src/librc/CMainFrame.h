@@ -16,14 +16,17 @@
 // Every action is named "c" + its command number (c57603 is Save), so tests
 // find it with findChild<QAction*>("c57603").
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "RecentFileList.h"
+#include "ToolbarCustomizeDialog.h"
 
 class DocumentBase;
+class FrameToolbars;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -59,6 +62,9 @@ public:
         ID_VIEW_APPLOOK_OFF_2007_SILVER = 217,
         ID_VIEW_APPLOOK_OFF_2007_AQUA = 218,
         ID_VIEW_APPLOOK_WINDOWS_7 = 219,
+        ID_VIEW_CUSTOMIZE = 126,
+        ID_VIEW_USER_TOOLBAR1 = 0xE828,
+        ID_VIEW_USER_TOOLBAR10 = 0xE831,
     };
     static constexpr unsigned DEFAULT_LOOK = ID_VIEW_APPLOOK_VS_2008;
     static constexpr int RECENT_FILE_COUNT = 4;
@@ -90,6 +96,17 @@ public:
     QMenu* GetHelpMenu() const { return m_helpMenu; }
     QToolBar* GetToolBar() const { return m_toolBar; }
     RecentFileList& GetRecentFiles() { return m_recent; }
+
+    // ---- Toolbars --------------------------------------------------------------
+    // The user's toolbars and buttons (see FrameToolbars); they come back from
+    // the profile when the frame first shows, after the program's commands.
+    FrameToolbars* GetToolbars() const { return m_toolbars; }
+    // Command 126: the customise dialog, modeless, one at a time.
+    void OnViewCustomize();
+    ToolbarCustomizeDialog* GetCustomizeDialog() const { return m_customizeDialog; }
+    // The pane menu (toolbars' context menu): every pane, then Customise.
+    QMenu* createPopupMenu() override;
+    void setVisible(bool visible) override;
 
     // ---- Looks -----------------------------------------------------------------
     unsigned GetApplicationLook() const { return m_look; }
@@ -146,4 +163,6 @@ private:
     int m_barWidth = -1;  // -1: not measured yet
     int m_barHeight = -1;
     bool m_resizing = false;
+    FrameToolbars* m_toolbars = nullptr;
+    QPointer<ToolbarCustomizeDialog> m_customizeDialog;
 };

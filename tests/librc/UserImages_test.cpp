@@ -2,14 +2,21 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QImage>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
 #include <filesystem>
 
 #include "CMainFrame.h"
 #include "FrameTestEnv.h"
+#include "FrameToolbars.h"
 #include "RecordingFakes.h"
 #include "TestSupport.h"
+#include "ToolbarCustomizeDialog.h"
 #include "UserImages.h"
 
 namespace {
@@ -93,6 +100,54 @@ TEST_F(UserImagesTest, TheFirstFrameCutsTheStripIntoCellsLeftToRight) {
     EXPECT_TRUE(prompt.Boxes().empty());
 }
 
+// The customise dialog's images for a toolbar made in it (the dialog's
+// target then).
+int OfferedForANewUserToolbar(CMainFrame& frame) {
+    frame.OnViewCustomize();
+    ToolbarCustomizeDialog* dialog = frame.GetCustomizeDialog();
+    // The main toolbar gets no user image.
+    EXPECT_EQ(dialog->OfferedImageCount(), 0);
+    QToolBar* mine = frame.GetToolbars()->CreateUserToolbar("Mes outils");
+    auto* target = dialog->findChild<QComboBox*>("target");
+    target->setCurrentIndex(target->findData(FrameToolbars::ToolbarId(mine)));
+    return dialog->OfferedImageCount();
+}
+
+QRgb CentreOf(const QIcon& icon) { return icon.pixmap(16, 15).toImage().pixel(8, 8) & 0xFFFFFF; }
+
+TEST_F(UserImagesTest, TheImagesAreOfferedForUserToolbarsAndTheChoiceComesBack) {
+    testsupport::WriteAll(m_dir.file("UserImages.bmp"), Fixture("UserImages.bmp"));
+    InFolder here(m_dir.path());
+    uitest::RecordingPrompt prompt;
+    {
+        CMainFrame frame(Program(), "Test");
+        frame.show();
+        EXPECT_EQ(OfferedForANewUserToolbar(frame), 3);
+        // Enregistrer goes on the user toolbar with the third image.
+        ToolbarCustomizeDialog* dialog = frame.GetCustomizeDialog();
+        auto* commands = dialog->findChild<QListWidget*>("commands");
+        commands->setCurrentItem(commands->findItems("Enregistrer", Qt::MatchExactly).value(0));
+        auto* offered = dialog->findChild<QListWidget*>("images");
+        ASSERT_EQ(offered->count(), 4);  // the command's own image first
+        offered->setCurrentRow(3);
+        QTest::mouseClick(dialog->findChild<QPushButton*>("add"), Qt::LeftButton);
+        QToolBar* mine = frame.GetToolbars()->UserToolbars().at(0);
+        EXPECT_EQ(frame.GetToolbars()->Buttons(mine), std::vector<int>{CMainFrame::ID_FILE_SAVE});
+        EXPECT_EQ(frame.GetToolbars()->CommandImage(CMainFrame::ID_FILE_SAVE), 2);
+        EXPECT_EQ(CentreOf(frame.GetCommand(CMainFrame::ID_FILE_SAVE)->icon()), 0x0000FFu);
+        frame.close();
+    }
+    UserImages::Process().Clear();
+    CMainFrame next(Program(), "Test");
+    next.show();
+    EXPECT_EQ(next.GetToolbars()->CommandImage(CMainFrame::ID_FILE_SAVE), 2);
+    EXPECT_EQ(CentreOf(next.GetCommand(CMainFrame::ID_FILE_SAVE)->icon()), 0x0000FFu);
+    // Its own image again.
+    next.GetToolbars()->SetCommandImage(CMainFrame::ID_FILE_SAVE, -1);
+    EXPECT_NE(CentreOf(next.GetCommand(CMainFrame::ID_FILE_SAVE)->icon()), 0x0000FFu);
+    EXPECT_TRUE(prompt.Boxes().empty());
+}
+
 TEST_F(UserImagesTest, AFileThatCannotBeUsedGivesNoImagesAndNoBox) {
     struct Case {
         const char* what;
@@ -117,6 +172,7 @@ TEST_F(UserImagesTest, AFileThatCannotBeUsedGivesNoImagesAndNoBox) {
         CMainFrame frame(Program(), "Test");
         frame.show();
         EXPECT_EQ(UserImages::Process().Count(), c.images);
+        EXPECT_EQ(OfferedForANewUserToolbar(frame), c.images);
         EXPECT_TRUE(prompt.Boxes().empty());
         EXPECT_FALSE(AnyBoxShown());
     }
