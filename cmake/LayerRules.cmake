@@ -6,18 +6,67 @@
 # at the end of configure. Run as a script (cmake -P) it checks the sources of
 # one core library for Qt and SDL includes, as a build step of that library.
 
+if(CMAKE_SCRIPT_MODE_FILE)
+  # The policies of the project also when run as a script (if IN_LIST).
+  cmake_policy(VERSION 3.25)
+endif()
+
 # A link item that brings Qt or SDL (their imported targets, or their
 # libraries named directly).
 set(_zandrel_forbidden_link "^(Qt6?::|PkgConfig::(SDL2|SDL2_TTF|FONTCONFIG|X11)$|(-l)?SDL2|(.*/)?lib(Qt6|SDL2))")
-# An include of a Qt or SDL header, in either spelling of the folder.
-set(_zandrel_forbidden_include "^[ \t]*#[ \t]*include[ \t]*(<Q[A-Za-z0-9_/]*(\\.h)?>|[<\"](SDL2/)?SDL[A-Za-z0-9_]*\\.h[>\"])")
+# An include of a Qt or SDL header, in any spelling: <QWidget>, "QWidget",
+# <QtWidgets/QWidget>, <QtCore>, <qglobal.h>; <SDL.h>, "SDL.h", <SDL2/SDL.h>,
+# <SDL2/SDL_ttf.h>, or anything else in an SDL folder. SDL's folder is on the
+# compiler's default path, so <SDL2/...> builds without a link to SDL.
+set(_zandrel_forbidden_include
+    "^[ \t]*#[ \t]*include[ \t]*([<\"]Q[A-Za-z0-9_]*[>\"]|<Q[A-Za-z0-9_/]*(\\.h)?>|[<\"]Qt[A-Za-z0-9]*/[^>\"]*[>\"]|<q[a-z0-9_]*\\.h>|[<\"]SDL[A-Za-z0-9_]*\\.h[>\"]|[<\"]SDL[0-9]*/[^>\"]*[>\"])")
+# Lower-case headers of the system that the Qt pattern above would take.
+set(_zandrel_allowed_include "<quadmath\\.h>")
+# A local include ("x.h"), followed into the library's own headers.
+set(_zandrel_local_include "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+# This file, run as a script by the build step of each core library.
+set(_zandrel_layer_rules_file "${CMAKE_CURRENT_LIST_FILE}")
+
+# _zandrel_with_local_headers(<files> <out>)
+# The files with every header they include by a quoted name that sits in the
+# including file's folder, followed through those headers in turn: a header
+# of the library that no source names (an interface in a folder shared with
+# the program) is checked too.
+function(_zandrel_with_local_headers files out)
+  set(_all ${files})
+  set(_todo ${files})
+  while(_todo)
+    list(POP_FRONT _todo _f)
+    if(NOT EXISTS "${_f}")
+      continue()
+    endif()
+    get_filename_component(_fdir "${_f}" DIRECTORY)
+    file(STRINGS "${_f}" _lines REGEX "${_zandrel_local_include}")
+    foreach(_l IN LISTS _lines)
+      string(REGEX MATCH "${_zandrel_local_include}" _m "${_l}")
+      set(_h "${_fdir}/${CMAKE_MATCH_1}")
+      if(EXISTS "${_h}" AND NOT IS_DIRECTORY "${_h}")
+        get_filename_component(_h "${_h}" ABSOLUTE)
+        if(NOT _h IN_LIST _all)
+          list(APPEND _all "${_h}")
+          list(APPEND _todo "${_h}")
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${_all} PARENT_SCOPE)
+endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)
   # Script mode: -DLIBRARY=<target> -DSTAMP=<file> -DFILES=<a;b;...>
   set(_bad)
-  foreach(_f IN LISTS FILES)
+  _zandrel_with_local_headers("${FILES}" _files)
+  foreach(_f IN LISTS _files)
     file(STRINGS "${_f}" _lines REGEX "${_zandrel_forbidden_include}")
     foreach(_l IN LISTS _lines)
+      if(_l MATCHES "${_zandrel_allowed_include}")
+        continue()
+      endif()
       string(STRIP "${_l}" _l)
       list(APPEND _bad "${_f}: ${_l}")
     endforeach()
@@ -121,12 +170,14 @@ function(zandrel_check_layers)
     if(NOT _files)
       continue()
     endif()
+    # The build step reruns when one of the headers they include changes.
+    _zandrel_with_local_headers("${_files}" _depends)
     set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/layer_rules/${_target}.stamp)
     add_custom_command(
       OUTPUT ${_stamp}
       COMMAND ${CMAKE_COMMAND} -DLIBRARY=${_target} -DSTAMP=${_stamp} "-DFILES=${_files}"
-              -P ${PROJECT_SOURCE_DIR}/cmake/LayerRules.cmake
-      DEPENDS ${_files} ${PROJECT_SOURCE_DIR}/cmake/LayerRules.cmake
+              -P ${_zandrel_layer_rules_file}
+      DEPENDS ${_depends} ${_zandrel_layer_rules_file}
       COMMENT "Checking that ${_target} includes no Qt or SDL header"
       VERBATIM)
     add_custom_target(${_target}_layer_rules DEPENDS ${_stamp})
