@@ -67,6 +67,7 @@
 #include "Events.h"
 #include "PackageConfig.h"
 #include "Prompt.h"
+#include "SdlZandrelDevices.h"
 #endif
 
 namespace bench {
@@ -947,7 +948,7 @@ void ScriptVerification(const Options& o, const std::string& folder, const std::
         rows->push_back(f);
         return;
     }
-    EngineZandrel engine;
+    EngineZandrel engine(MakeSdlZandrelDevices());
     platform::ManualResetEvent stop;
     engine.Init(path, true, sandbox.config.get());
     engine.SetStopEvent(&stop);
@@ -1132,7 +1133,7 @@ void EngineFigures(const Options& o, const std::string& folder, std::vector<Figu
         return !input || engine.StartInput();
     };
     {
-        EngineZandrel engine;
+        EngineZandrel engine(MakeSdlZandrelDevices());
         if (!prepare(engine, "window", delays, "X10=GET_INPUT<DELAY #D>\r\n", true)) {
             window.missing = "the engine did not start its input";
         } else {
@@ -1146,7 +1147,7 @@ void EngineFigures(const Options& o, const std::string& folder, std::vector<Figu
         }
     }
     {
-        EngineZandrel engine;
+        EngineZandrel engine(MakeSdlZandrelDevices());
         if (!prepare(engine, "wait", waits, "X10=WAIT<#D>\r\n", false)) {
             wait.missing = "the engine did not load its script";
         } else {
@@ -1160,7 +1161,7 @@ void EngineFigures(const Options& o, const std::string& folder, std::vector<Figu
     }
     {
         // The pause is a wait on the run's stop event, which nobody sets.
-        EngineZandrel engine;
+        EngineZandrel engine(MakeSdlZandrelDevices());
         platform::ManualResetEvent stop;
         engine.SetStopEvent(&stop);
         for (int i = 0; i < o.samples; ++i) {

@@ -45,6 +45,8 @@ Clock& GetClock() {
 
 Clock* SetClock(Clock* clock) { return g_clock.exchange(clock); }
 
+Clock& RealClock() { return Steady(); }
+
 uint32_t TimeGetTime() { return static_cast<uint32_t>(static_cast<uint64_t>(GetClock().NowNs() / 1'000'000)); }
 
 void SleepMs(uint32_t ms) {

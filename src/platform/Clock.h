@@ -30,6 +30,8 @@ constexpr int64_t PRECISE_SPIN_NS = 2'000'000;
 Clock& GetClock();
 // Installs a clock (nullptr restores the real one); returns the previous one.
 Clock* SetClock(Clock* clock);
+// The real clock (steady_clock), whatever clock is installed.
+Clock& RealClock();
 
 // Milliseconds of the process clock, wrapping at 2^32 as the multimedia clock
 // did; differences of two readings stay right across the wrap.

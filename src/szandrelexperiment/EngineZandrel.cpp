@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
+#include <utility>
 
 #include "AsciiCase.h"
 #include "Clock.h"
@@ -15,7 +15,6 @@
 #include "RunnerWindow.h"
 #include "ScriptBase.h"
 #include "Thread.h"
-#include "ZandrelView.h"
 
 namespace {
 
@@ -44,8 +43,9 @@ constexpr int MAX_WAIT = 3600 * 1000;
 // The engine's own waits (the blank before a trial, the pause after it, the
 // phase title, the closing screens) run on the platform clock, which a test
 // replaces to check a whole run's logic in no time. What the subject's
-// stimuli and answers take (WAIT, the response window, a sound playing) stays
-// on real time.
+// stimuli and answers take (WAIT, the response window, a sound playing) runs
+// on the stimulus clock of the devices: real time, unless a test hands the
+// fake clock its fake devices stamp on.
 //
 // The blank, WAIT and the pause between trials end where they should: a
 // sleep to shortly before the end and a short spin (platform clock's precise
@@ -55,24 +55,6 @@ void PauseMs(long long ms) {
     if (ms <= 0) return;
     platform::Clock& clock = platform::GetClock();
     clock.SleepUntilPreciseNs(clock.NowNs() + ms * 1'000'000);
-}
-
-void SleepMs(long long ms) {
-    if (ms > 0) platform::SleepUntilPrecise(Clock::now() + std::chrono::milliseconds(ms));
-}
-
-// Waits that need no precision (a sound's end, a screen held a second).
-void SleepLooselyMs(long long ms) {
-    if (ms > 0) std::this_thread::sleep_until(Clock::now() + std::chrono::milliseconds(ms));
-}
-
-// Whole milliseconds from now to the instant, rounded up: a window that has
-// any time left reports at least one.
-int MsUntil(Clock::time_point instant) {
-    Clock::duration left = instant - Clock::now();
-    if (left <= Clock::duration::zero()) return 0;
-    auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms);
 }
 
 // The script's 0xRRGGBB as a colour word 0x00BBGGRR.
@@ -93,7 +75,29 @@ bool g_devicePriorityNoted = false;
 
 }  // namespace
 
-EngineZandrel::EngineZandrel() = default;
+EngineZandrel::EngineZandrel(ZandrelDevices devices)
+    : m_devices(std::move(devices)),
+      m_clock(m_devices.clock ? *m_devices.clock : platform::RealClock()),
+      m_sound(std::move(m_devices.sound)),
+      m_input(std::move(m_devices.input)) {}
+
+Clock::time_point EngineZandrel::Now() const { return Clock::time_point(std::chrono::nanoseconds(m_clock.NowNs())); }
+
+int EngineZandrel::MsUntil(Clock::time_point instant) const {
+    Clock::duration left = instant - Now();
+    if (left <= Clock::duration::zero()) return 0;
+    auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(ms);
+}
+
+void EngineZandrel::SleepMs(long long ms) {
+    if (ms > 0) m_clock.SleepUntilPreciseNs(m_clock.NowNs() + ms * 1'000'000);
+}
+
+// Waits that need no precision (a sound's end, a screen held a second).
+void EngineZandrel::SleepLooselyMs(long long ms) {
+    if (ms > 0) m_clock.SleepUntilNs(m_clock.NowNs() + ms * 1'000'000);
+}
 
 EngineZandrel::~EngineZandrel() {
     // Not through the virtual table: the devices of this class go now.
@@ -226,7 +230,7 @@ int EngineZandrel::RunRegular() {
 
 void EngineZandrel::NoteOwnPriority() {
     // The device host stamps the keys: its priority matters as much as ours.
-    if (!g_devicePriorityNoted && !SZandrelInput::DeviceHostPriorityRaised()) {
+    if (!g_devicePriorityNoted && !m_input->StampsAtRaisedPriority()) {
         g_devicePriorityNoted = true;
         Log("%s", Text("IDS_DEVICE_HOST_PRIORITY_NOT_RAISED").c_str());
     }
@@ -284,27 +288,27 @@ int EngineZandrel::RunTrials(int count, bool training) {
     return 0;
 }
 
-void EngineZandrel::SetInputFilters(bool onlyExpected) { m_input.SetFilters(onlyExpected); }
+void EngineZandrel::SetInputFilters(bool onlyExpected) { m_input->SetFilters(onlyExpected); }
 
 int EngineZandrel::PollAnyKey() {
-    if (!m_input.WaitAnyKey(KEY_WAIT_SLICE)) return 0;
+    if (!m_input->WaitAnyKey(KEY_WAIT_SLICE)) return 0;
     return IsEscapeCollected() ? -1 : 1;
 }
 
-bool EngineZandrel::IsEscapeCollected() { return m_input.IsEscapeCollected(); }
+bool EngineZandrel::IsEscapeCollected() { return m_input->IsEscapeCollected(); }
 
 void EngineZandrel::ClearView() {
     if (m_view) m_view->ClearAndFlip();
 }
 
-void EngineZandrel::StopSound() { m_sound.Stop(); }
+void EngineZandrel::StopSound() { m_sound->Stop(); }
 
 int EngineZandrel::GetPause() { return std::max(0, GetScript().GetPause()); }
 
 void EngineZandrel::WaitSoundEnd() {
     // A sound is never longer than its file; the stop event does not cut the
     // feedback short, as the trial's own sleeps are not cut.
-    while (m_sound.IsPlaying()) SleepLooselyMs(KEY_WAIT_SLICE);
+    while (m_sound->IsPlaying()) SleepLooselyMs(KEY_WAIT_SLICE);
 }
 
 // ---------------------------------------------------------------------------
@@ -362,7 +366,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
             case EXPE_CMD_DISPLAY_FILEBMP: {
                 std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
                 if (simulation) {
-                    if (ZandrelView::CanReadBitmapFile(path.c_str())) {
+                    if (m_devices.canReadBitmapFile(path.c_str())) {
                         Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), path.c_str());
                     } else {
                         Log("!! %s : '%s' !!", Text("IDS_CANNOT_READ_FILE").c_str(), path.c_str());
@@ -411,9 +415,9 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
                     static_cast<float>(platform::AtoF(script.GetEventParamByName("DURATION", i, trialRow).c_str()));
                 if (duration > 0) end = begin + duration;
                 int volume = platform::AtoI(script.GetEventParamByName("VOLUME", i, trialRow).c_str());
-                if (volume < 0) m_sound.SetVolume(volume);
+                if (volume < 0) m_sound->SetVolume(volume);
                 if (simulation) {
-                    m_lastWaveDuration = m_sound.GetDuration(path.c_str(), begin, end);
+                    m_lastWaveDuration = m_sound->GetDuration(path.c_str(), begin, end);
                     if (m_lastWaveDuration < 0) {
                         LogRefusal(path.c_str());
                         Log("!! %s '%s' [%.0f ms] !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str(),
@@ -425,7 +429,7 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
                             static_cast<double>(m_lastWaveDuration));
                     }
                 } else {
-                    m_lastWaveDuration = m_sound.LoadAndPlay(path.c_str(), begin, end);
+                    m_lastWaveDuration = m_sound->LoadAndPlay(path.c_str(), begin, end);
                     if (m_lastWaveDuration < 0) {
                         ok = false;
                         stimulusFailed = true;
@@ -455,9 +459,9 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
                 if (simulation) break;
                 int delay = platform::AtoI(script.GetEventParamByName("DELAY", i, trialRow).c_str());
                 if (delay == 0) delay = DEFAULT_DELAY;
-                if (m_input.StartAcquisition(shown)) {
+                if (m_input->StartAcquisition(shown)) {
                     // The window lasts DELAY from the origin of its reaction times.
-                    m_windowDeadline = m_input.GetAcquisitionOrigin() + std::chrono::milliseconds(delay);
+                    m_windowDeadline = m_input->GetAcquisitionOrigin() + std::chrono::milliseconds(delay);
                     m_windowDelay = delay;
                 } else {
                     m_windowDeadline.reset();
@@ -485,14 +489,14 @@ int EngineZandrel::ExecuteTrialCommands(int trialRow) {
 }
 
 int EngineZandrel::TakeAnswer() {
-    int count = m_input.GetResponseCount();
+    int count = m_input->GetResponseCount();
     for (int k = 0; k < count; ++k)
-        if (m_input.GetResponseName(k) == "VK_ESCAPE") return RESPONSE_ESCAPE;
+        if (m_input->GetResponseName(k) == "VK_ESCAPE") return RESPONSE_ESCAPE;
     // The window ends at its deadline: a key after it, taken while the
     // command list was still running, answers nothing.
-    if (count > 0 && (m_windowDelay <= 0 || m_input.GetFirstResponseTime() < m_windowDelay)) {
-        SetReactionTime(static_cast<unsigned>(std::max(0, m_input.GetFirstResponseTime())));
-        std::string category = GetScript().GetInputCategoryOfKey(m_input.GetFirstResponseName().c_str());
+    if (count > 0 && (m_windowDelay <= 0 || m_input->GetFirstResponseTime() < m_windowDelay)) {
+        SetReactionTime(static_cast<unsigned>(std::max(0, m_input->GetFirstResponseTime())));
+        std::string category = GetScript().GetInputCategoryOfKey(m_input->GetFirstResponseName().c_str());
         SetResponse(category.c_str(), 0);
     }
     return -1;
@@ -504,7 +508,7 @@ int EngineZandrel::WaitResponse(int ms) {
     int slice = std::max(0, std::min(ms, RESPONSE_SLICE));
     ms -= slice;
     bool last = ms <= 0;
-    Clock::time_point end = Clock::now() + std::chrono::milliseconds(slice);
+    Clock::time_point end = Now() + std::chrono::milliseconds(slice);
     // The window's own instant, never a whole millisecond around it; also
     // when earlier slices ran late, the window ends no later than it should.
     if (m_windowDeadline && *m_windowDeadline <= end) {
@@ -512,7 +516,7 @@ int EngineZandrel::WaitResponse(int ms) {
         last = true;
     }
     if (last) m_windowDeadline.reset();
-    if (m_input.WaitForResponseUntil(end, true, last)) {
+    if (m_input->WaitForResponseUntil(end, true, last)) {
         m_windowDeadline.reset();
         return TakeAnswer();
     }
@@ -522,11 +526,11 @@ int EngineZandrel::WaitResponse(int ms) {
 
 int EngineZandrel::CloseLateResponseWindow() {
     m_windowDeadline.reset();
-    if (IsVerification() || !m_input.IsAcquiring()) return 0;
-    m_input.StopAcquisition();
+    if (IsVerification() || !m_input->IsAcquiring()) return 0;
+    m_input->StopAcquisition();
     SetResponse("", 0);
     SetReactionTime(0);
-    if (m_input.GetResponseCount() == 0) return 0;
+    if (m_input->GetResponseCount() == 0) return 0;
     return TakeAnswer();
 }
 
@@ -544,21 +548,21 @@ bool EngineZandrel::EndTrial(bool training) {
 void EngineZandrel::StopDevices() {
     EngineBase::StopDevices();
     m_view.reset();
-    m_input.Quit();
+    m_input->Quit();
 }
 
 bool EngineZandrel::StartViewer() {
     if (!EngineBase::StartViewer()) return false;
     int width = 0, height = 0;
-    ZandrelView::ScreenSize(&width, &height);
+    m_devices.screenSize(&width, &height);
     height -= STRIP_HEIGHT;
     m_view.reset();
     if (width <= 0 || height <= 0) {
         SayMissingDevice("no display for the stimulus window", "SDL_VIDEODRIVER=dummy");
         return false;
     }
-    auto view = std::make_unique<ZandrelView>(width, height, 0, 0);
-    if (!view->Create()) {
+    std::unique_ptr<StimulusScreen> view = m_devices.openScreen(width, height);
+    if (!view) {
         SayMissingDevice("the stimulus window cannot be opened", "SDL_VIDEODRIVER=dummy");
         return false;
     }
@@ -572,22 +576,22 @@ bool EngineZandrel::StartViewer() {
 
 bool EngineZandrel::StartSoundSystem() {
     if (!EngineBase::StartSoundSystem()) return false;
-    DevWindow window = m_view ? m_view->GetDisplayWindow() : 0;
-    if (!m_sound.Init(window)) {
+    std::uint32_t window = m_view ? m_view->GetDisplayWindow() : 0;
+    if (!m_sound->Init(window)) {
         SayMissingDevice("no sound device", "SDL_AUDIODRIVER=dummy");
         return false;
     }
     std::string path = GetConfig().GetProgramDirectory();
     if (!path.empty() && path.back() != '/') path += '/';
     path += "session.wav";
-    if (m_sound.LoadAndPlay(path.c_str(), 0, -1) < 0)
+    if (m_sound->LoadAndPlay(path.c_str(), 0, -1) < 0)
         Log("!! %s %s !!", Text("IDS_CANNOT_FIND_SOUND_NOTIFY").c_str(), path.c_str());
     return true;
 }
 
 bool EngineZandrel::StartInput() {
     if (!EngineBase::StartInput()) return false;
-    DevWindow window = m_view ? m_view->GetDisplayWindow() : 0;
+    std::uint32_t window = m_view ? m_view->GetDisplayWindow() : 0;
     int mask = 0;
     if (GetConfig().GetKeyboard()) {
         mask += INPUT_DEVICE_KEYBOARD;
@@ -601,13 +605,13 @@ bool EngineZandrel::StartInput() {
     } else {
         Log("%s", Text("IDS_JOYSTICK_IGNORED").c_str());
     }
-    if (m_input.Start(window, mask)) {
+    if (m_input->Start(window, mask)) {
         ScriptBase& script = GetScript();
         for (int i = 0; i < script.GetInputChoiceKeyCount(); ++i)
-            m_input.AddExpectedKey(script.GetInputChoiceKeyName(i).c_str());
+            m_input->AddExpectedKey(script.GetInputChoiceKeyName(i).c_str());
         return true;
     }
-    std::string message = m_input.GetErrorText();
+    std::string message = m_input->GetErrorText();
     if (message.find("No Joystick connected.") != std::string::npos)
         message = Text("IDS_NO_JOYSTICK_CONNECTED") + ". " + Text("IDS_CHECK_CONNEXION");
     ShowCancelError(message.c_str());
@@ -643,7 +647,7 @@ void EngineZandrel::StartPhase(int phase) {
     std::string path = GetConfig().GetProgramDirectory();
     if (!path.empty() && path.back() != '/') path += '/';
     path += "notify.wav";
-    if (m_sound.LoadAndPlay(path.c_str(), 0, -1) < 0)
+    if (m_sound->LoadAndPlay(path.c_str(), 0, -1) < 0)
         Log("!! %s %s !!", Text("IDS_CANNOT_FIND_SOUND_NOTIFY").c_str(), path.c_str());
     if (m_view) {
         m_view->ClearAndFlip();
@@ -694,23 +698,23 @@ std::string EngineZandrel::ShowFinishedMessage() {
 
 void EngineZandrel::LogRefusal(const char* path) {
     // The player's own reason, so that the lab sees what to convert the file to.
-    if (!m_sound.GetRefusal().empty())
-        Log("!! %s (%s) : '%s' !!", Text("IDS_WAVE_NOT_PLAYABLE").c_str(), m_sound.GetRefusal().c_str(), path);
+    if (!m_sound->GetRefusal().empty())
+        Log("!! %s (%s) : '%s' !!", Text("IDS_WAVE_NOT_PLAYABLE").c_str(), m_sound->GetRefusal().c_str(), path);
 }
 
 bool EngineZandrel::PlayFeedbackSound(const char* path) {
     if (!EngineBase::PlayFeedbackSound(path)) return false;
     float length = 0;
     if (IsVerification()) {
-        length = m_sound.GetDuration(path, 0, -1);
+        length = m_sound->GetDuration(path, 0, -1);
         if (length >= 0) {
             Log("\t%s '%s' [%.0f ms]", Text("IDS_SOUND_FEEDBACK").c_str(), path, static_cast<double>(length));
             return true;
         }
         LogRefusal(path);
     } else {
-        m_sound.SetVolume(0);
-        length = m_sound.LoadAndPlay(path, 0, -1);
+        m_sound->SetVolume(0);
+        length = m_sound->LoadAndPlay(path, 0, -1);
         if (length >= 0) return true;
     }
     Log("!! %s : %s '%s' [%.0f ms] !!", Text("IDS_SOUND_FEEDBACK").c_str(), Text("IDS_CANNOT_PLAY_FILE").c_str(), path,
@@ -721,7 +725,7 @@ bool EngineZandrel::PlayFeedbackSound(const char* path) {
 bool EngineZandrel::ShowFeedbackImage(const char* path) {
     if (!EngineBase::ShowFeedbackImage(path)) return false;
     if (IsVerification()) {
-        if (ZandrelView::CanReadBitmapFile(path)) {
+        if (m_devices.canReadBitmapFile(path)) {
             Log("\t%s : '%s'", Text("IDS_DISPLAY_FEEDBACK").c_str(), path);
             return true;
         }

@@ -1,6 +1,7 @@
 #pragma once
-// The main runner's engine: the engine base with a stimulus view, a sound
-// player and an input thread. The verification thread builds one to simulate
+// The main runner's engine: the engine base with a stimulus screen, a sound
+// player and a response input, behind interfaces (ZandrelDevices): the
+// program hands it the SDL devices, the tests fakes. The verification thread builds one to simulate
 // every trial without presenting anything (RunSimulation); the experiment
 // thread builds another to run the experiment for the subject (RunExperiment):
 // devices, instructions, the training and the test phase trial by trial, and
@@ -14,18 +15,17 @@
 #include <string>
 
 #include "EngineBase.h"
-#include "SZandrelInput.h"
-#include "ZandrelSound.h"
+#include "ZandrelDevices.h"
 
 class RunnerWindow;
-class ZandrelView;
 namespace platform {
+class Clock;
 class ManualResetEvent;
-}
+}  // namespace platform
 
 class EngineZandrel : public EngineBase {
 public:
-    EngineZandrel();
+    explicit EngineZandrel(ZandrelDevices devices);
     ~EngineZandrel() override;
 
     // ---- What the runner shell calls ----
@@ -74,9 +74,9 @@ public:
     std::string ExpandResponseVariable(const char* field) override;
 
     // ---- State, for the program and tests ----
-    ZandrelView* GetView() const { return m_view.get(); }
-    ZandrelSound& GetSound() { return m_sound; }
-    SZandrelInput& GetInput() { return m_input; }
+    StimulusScreen* GetView() const { return m_view.get(); }
+    StimulusSound& GetSound() { return *m_sound; }
+    ResponseInput& GetInput() { return *m_input; }
     float GetLastWaveDuration() const { return m_lastWaveDuration; }
     // A stimulus file: the stimuli folder joined with the file name of the
     // parameter (a folder written in the parameter is dropped).
@@ -109,12 +109,22 @@ private:
     // The answer of a signalled response: -1, or -9999 when Escape was taken.
     int TakeAnswer();
     void NoteOwnPriority();
+    // The clock of the stimuli and answers, and waits on it.
+    std::chrono::steady_clock::time_point Now() const;
+    // Whole milliseconds from now to the instant, rounded up: a window that
+    // has any time left reports at least one.
+    int MsUntil(std::chrono::steady_clock::time_point instant) const;
+    void SleepMs(long long ms);
+    void SleepLooselyMs(long long ms);
 
     RunnerWindow* m_mainWindow = nullptr;
     platform::ManualResetEvent* m_stopEvent = nullptr;
-    std::unique_ptr<ZandrelView> m_view;
-    ZandrelSound m_sound;
-    SZandrelInput m_input;
+    // The screen's makers and the clock; the sound and input are below.
+    ZandrelDevices m_devices;
+    platform::Clock& m_clock;
+    std::unique_ptr<StimulusScreen> m_view;
+    std::unique_ptr<StimulusSound> m_sound;
+    std::unique_ptr<ResponseInput> m_input;
     float m_lastWaveDuration = 0;
     // The end of the open response window, none when no window is open.
     std::optional<std::chrono::steady_clock::time_point> m_windowDeadline;

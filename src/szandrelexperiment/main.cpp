@@ -1,9 +1,8 @@
 // The main experiment runner: one argument, the script to run.
-#include "EngineZandrel.h"
-#include "RunnerEngine.h"
 #include "RunnerIdentity.h"
 #include "SExpeApp.h"
+#include "ZandrelProgram.h"
 
 int main(int argc, char** argv) {
-    return RunnerMain(argc, argv, RunnerIdentity::Zandrel(), MakeEngineFactory<EngineZandrel>());
+    return RunnerMain(argc, argv, RunnerIdentity::Zandrel(), MakeZandrelEngineFactory());
 }

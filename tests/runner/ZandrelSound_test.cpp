@@ -158,6 +158,13 @@ TEST(ZandrelSound, DurationWithoutDevice) {
     EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 100, -1), 212.5f);
     EXPECT_FLOAT_EQ(sound.GetDuration(dir.file("none.wav").c_str(), 0, 0), -1.0f);
     EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 400, 0), -1.0f);
+    // An end past the data is cut at the end of the data.
+    EXPECT_FLOAT_EQ(sound.GetDuration(path.c_str(), 100, 5000), 212.5f);
+    // A header that declares 1 Hz would play 2 KB for over a quarter of an
+    // hour: refused.
+    std::string slow = dir.file("slow.wav");
+    testsupport::WriteAll(slow, Riff(Chunk("fmt ", Fmt(1, 1, 1, 16)) + Chunk("data", std::string(2048, '\0'))));
+    EXPECT_FLOAT_EQ(sound.GetDuration(slow.c_str(), 0, 0), -1.0f);
     // Without Init nothing plays.
     EXPECT_FLOAT_EQ(sound.LoadAndPlay(path.c_str(), 0, 0), -1.0f);
     EXPECT_FALSE(sound.IsPlaying());

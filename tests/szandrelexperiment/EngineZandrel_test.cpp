@@ -1,32 +1,31 @@
-// The main runner's engine without a window: the simulation pass, the trial
-// commands and the response window.
+// The main runner's engine on fake devices and the fake clock: the
+// simulation pass, the trial commands, the response window and a whole run,
+// in no time and with every instant exact. The SDL devices have their own
+// tests (tests/runner, tests/libdev).
 #include "EngineZandrel.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Clock.h"
+#include "Events.h"
+#include "FakeZandrelDevices.h"
 #include "IniFile.h"
 #include "Prompt.h"
 #include "ScriptBase.h"
-#include "SdlHost.h"
-#include "ZandrelView.h"
 #include "TestEngine.h"
 #include "TestSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const bool kHeadless = [] {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 0);
-    ::setenv("SDL_AUDIODRIVER", "dummy", 0);
-    return true;
-}();
+using zandrelfakes::DeviceRecord;
+using zandrelfakes::Key;
 
 std::string Le32(std::uint32_t v) {
     std::string s(4, '\0');
@@ -34,14 +33,6 @@ std::string Le32(std::uint32_t v) {
     return s;
 }
 std::string Le16(std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-
-std::string Wave(int ms) {
-    const std::uint32_t rate = 8000;
-    std::string data(rate * static_cast<std::uint32_t>(ms) / 1000, '\x80');
-    std::string fmt = Le16(1) + Le16(1) + Le32(rate) + Le32(rate) + Le16(1) + Le16(8);
-    std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(static_cast<std::uint32_t>(data.size())) + data;
-    return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
-}
 
 // A 2 by 2 bitmap.
 std::string Bitmap() {
@@ -62,18 +53,38 @@ std::string Script(const std::string& trials, const std::string& events, const s
            settings + "\r\n[TRIAL_EVENTS]\r\n" + events;
 }
 
+long long MsOf(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+
+// The fake clock is the platform's (the engine's pauses) and the stimuli's
+// (WAIT, the response window, the devices' stamps).
 class EngineZandrelTest : public ::testing::Test {
 protected:
+    EngineZandrelTest() : previous(platform::SetClock(&clock)) {}
+    ~EngineZandrelTest() override { platform::SetClock(previous); }
     void SetUp() override {
         testsupport::WriteAll(sandbox.stimuli + "/a.bmp", Bitmap());
-        testsupport::WriteAll(sandbox.stimuli + "/two.wav", Wave(2000));
+        testsupport::WriteAll(sandbox.stimuli + "/two.wav", "");
+        record->soundLengths["two.wav"] = 2000;
+        record->soundLengths["short.wav"] = 30;
     }
-    void Configure(const std::string& script) {
-        sandbox.Configure(engine, sandbox.WriteScript("t.spt", script));
-        engine.GetConfig().SetAuthoriseResponseOverwriting(1);
+    void Configure(const std::string& script) { Configure(engine, script); }
+    void Configure(EngineZandrel& e, const std::string& script) {
+        sandbox.Configure(e, sandbox.WriteScript("t.spt", script));
+        e.GetConfig().SetAuthoriseResponseOverwriting(1);
     }
+    // The screen calls since the last look.
+    std::vector<std::string> ScreenCalls() {
+        std::vector<std::string> calls;
+        calls.swap(record->screen);
+        return calls;
+    }
+    Clock::time_point Now() { return zandrelfakes::Now(clock); }
+
+    platform::FakeClock clock;
+    platform::Clock* previous;
+    std::shared_ptr<DeviceRecord> record = std::make_shared<DeviceRecord>(clock);
     enginetest::EngineSandbox sandbox;
-    EngineZandrel engine;
+    EngineZandrel engine{zandrelfakes::MakeFakeDevices(record)};
 };
 
 TEST_F(EngineZandrelTest, SimulationChecksEveryTrialAfterAFailedOne) {
@@ -94,15 +105,12 @@ TEST_F(EngineZandrelTest, SimulationChecksEveryTrialAfterAFailedOne) {
 // Scripts that would run without what the lab meant are refused by the
 // verification, each with its own log line.
 TEST_F(EngineZandrelTest, VerificationRefusesScriptsThatWouldRunWrong) {
-    // A 2 KB wave whose header declares 1 Hz.
-    std::string data(2048, '\0');
-    std::string fmt = Le16(1) + Le16(1) + Le32(1) + Le32(2) + Le16(2) + Le16(16);
-    std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(2048) + data;
-    testsupport::WriteAll(sandbox.stimuli + "/slow.wav",
-                          "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks);
-    // A mu-law file: measured once, it failed only when the run played it.
-    testsupport::WriteAll(sandbox.stimuli + "/mulaw.wav",
-                          testsupport::ReadAll((testsupport::FixturesDir() / "signals" / "mulaw.wav").string()));
+    // A wave the sound refuses to measure, without a reason and with one
+    // (the sound's own tests, and the table of every wave fixture through
+    // both runners, say which files and why).
+    testsupport::WriteAll(sandbox.stimuli + "/slow.wav", "");
+    testsupport::WriteAll(sandbox.stimuli + "/mulaw.wav", "");
+    record->soundRefusals["mulaw.wav"] = "format: tag 0x0007 (Mu-law), only PCM and IEEE float play";
     struct Case {
         const char* name;
         std::string events;
@@ -120,11 +128,9 @@ TEST_F(EngineZandrelTest, VerificationRefusesScriptsThatWouldRunWrong) {
          "!! TRIAL_ORDER <first second> : @IDS_TRIAL_COUNT@ = 0 !!"},
         {"trial order without a number", "X10=DISPLAY_TEXT<x>\r\n", "TRIAL_ORDER=<abc>",
          "!! TRIAL_ORDER <abc> : @IDS_TRIAL_COUNT@ = 0 !!"},
-        {"wave at 1 Hz", "X10=PLAY_SOUND<slow.wav>\r\n", "",
+        {"wave the sound refuses", "X10=PLAY_SOUND<slow.wav>\r\n", "",
          "!! @IDS_CANNOT_PLAY_FILE@ '" + sandbox.stimuli + "/slow.wav' [-1 ms] !!"},
-        {"wave at 1 Hz, its reason", "X10=PLAY_SOUND<slow.wav>\r\n", "",
-         "!! @IDS_WAVE_NOT_PLAYABLE@ (rate: 1 Hz, 1000 to 384000 Hz play) : '" + sandbox.stimuli + "/slow.wav' !!"},
-        {"mu-law wave", "X10=PLAY_SOUND<mulaw.wav>\r\n", "",
+        {"wave the sound refuses, its reason", "X10=PLAY_SOUND<mulaw.wav>\r\n", "",
          "!! @IDS_WAVE_NOT_PLAYABLE@ (format: tag 0x0007 (Mu-law), only PCM and IEEE float play) : '" +
              sandbox.stimuli + "/mulaw.wav' !!"},
     };
@@ -133,7 +139,7 @@ TEST_F(EngineZandrelTest, VerificationRefusesScriptsThatWouldRunWrong) {
         std::string script = Script("TRIAL1=<a.bmp><two.wav>\r\n", c.events);
         if (!c.order.empty()) script.replace(script.find("TRIAL_ORDER=<1-1>"), 17, c.order);
         const size_t before = sandbox.LogText().size();
-        EngineZandrel fresh;
+        EngineZandrel fresh(zandrelfakes::MakeFakeDevices(record));
         sandbox.Configure(fresh, sandbox.WriteScript("t.spt", script));
         EXPECT_EQ(fresh.RunSimulation(), 1);
         const std::string log = sandbox.LogText().substr(before);
@@ -160,7 +166,7 @@ TEST_F(EngineZandrelTest, FailedVerificationRemovesTheResponseFileItCreated) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EngineZandrel fresh;
+        EngineZandrel fresh(zandrelfakes::MakeFakeDevices(record));
         sandbox.Configure(fresh,
                           sandbox.WriteScript("t.spt", Script(std::string("TRIAL1=<") + c.picture + "><two.wav>\r\n",
                                                               "X10=DISPLAY_FILEBMP<#PICTURE>\r\n")));
@@ -181,18 +187,13 @@ TEST_F(EngineZandrelTest, FailedVerificationRemovesTheResponseFileItCreated) {
 // asked about it a fixed number of times per pass, however many trials there
 // are. The platform clock stands still, so no interval of the pass runs out.
 TEST_F(EngineZandrelTest, VerificationAsksAboutTheScriptAFixedNumberOfTimesWhateverItsLength) {
-    struct ClockInstalled {
-        platform::FakeClock clock;
-        platform::Clock* previous = platform::SetClock(&clock);
-        ~ClockInstalled() { platform::SetClock(previous); }
-    } installed;
     const int lengths[] = {2, 40};
     unsigned long checks[2] = {};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(lengths[i]);
         std::string trials;
         for (int t = 1; t <= lengths[i]; ++t) trials += "TRIAL" + std::to_string(t) + "=<a.bmp><two.wav>\r\n";
-        EngineZandrel fresh;
+        EngineZandrel fresh(zandrelfakes::MakeFakeDevices(record));
         const std::string events = "X10=DISPLAY_FILEBMP<#PICTURE>\r\nX20=PLAY_SOUND<#SOUND>\r\n";
         sandbox.Configure(fresh, sandbox.WriteScript("t" + std::to_string(i) + ".spt", Script(trials, events)));
         fresh.GetConfig().SetAuthoriseResponseOverwriting(1);
@@ -216,50 +217,60 @@ TEST_F(EngineZandrelTest, MissingFinalMessageFileFailsTheSimulation) {
     EXPECT_TRUE(box);
 }
 
+// The segment the script asks for is the one the sound measures (the sound's
+// own tests measure it on the file).
 TEST_F(EngineZandrelTest, SoundSegmentsGiveTheWaveDuration) {
     struct Case {
         const char* params;
+        const char* asked;  // begin and end handed to the sound
         int duration;
     };
     const Case cases[] = {
-        {"", 2000},
-        {"<TIME_BEGIN 500><DURATION 1000>", 1000},
-        {"<TIME_BEGIN 500><TIME_END 800>", 300},
-        {"<TIME_BEGIN 1500><TIME_END 5000>", 500},  // cut at the end of the data
-        {"<TIME_END 800><DURATION 100>", 100},      // DURATION wins over TIME_END
+        {"", "0 -1", 2000},
+        {"<TIME_BEGIN 500><DURATION 1000>", "500 1500", 1000},
+        {"<TIME_BEGIN 500><TIME_END 800>", "500 800", 300},
+        {"<TIME_BEGIN 1500><TIME_END 5000>", "1500 5000", 500},  // the sound cuts it at the end of the data
+        {"<TIME_END 800><DURATION 100>", "0 100", 100},          // DURATION wins over TIME_END
+        {"<TIME_END -3>", "0 -1", 2000},                         // no end: to the end of the file
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.params);
         Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", std::string("X10=PLAY_SOUND<two.wav>") + c.params + "\r\n"));
         engine.SetVerification(true);
         ASSERT_TRUE(engine.PrepareRun(true)) << sandbox.LogText();
+        record->sound.clear();
         EXPECT_EQ(engine.BeginTrial(0, false), 0);
+        EXPECT_EQ(record->sound, std::vector<std::string>{std::string("measure two.wav ") + c.asked});
         EXPECT_EQ(engine.ExpandResponseVariable("$wavEduration"), std::to_string(c.duration));
         sandbox.RemoveResponseFile(engine);
     }
 }
 
+// WAIT holds the list for its time on the stimulus clock, exactly; zero and
+// a negative time fail it.
 TEST_F(EngineZandrelTest, WaitOfZeroOrLessFailsTheListAndLaterSuccessClearsIt) {
     struct Case {
         const char* events;
         int result;
+        int waited;  // ms of the stimulus clock
     };
     const Case cases[] = {
-        {"X10=WAIT<0>\r\n", -1},
-        {"X10=WAIT<-5>\r\n", -1},  // not an endless sleep
-        {"X10=WAIT<0>\r\nX20=WAIT<20>\r\n", 0},
-        {"X10=WAIT<20>\r\nX20=PLAY_SOUND<none.wav>\r\n", -1},
+        {"X10=WAIT<0>\r\n", -1, 0},
+        {"X10=WAIT<-5>\r\n", -1, 0},  // not an endless sleep
+        {"X10=WAIT<0>\r\nX20=WAIT<20>\r\n", 0, 20},
+        {"X10=WAIT<20>\r\nX20=PLAY_SOUND<none.wav>\r\n", -1, 20},
         // A stimulus that failed stays failed: a later WAIT clears only a
         // failed WAIT or CLEAR_SCREEN.
-        {"X10=PLAY_SOUND<none.wav>\r\nX20=WAIT<20>\r\n", -1},
+        {"X10=PLAY_SOUND<none.wav>\r\nX20=WAIT<20>\r\n", -1, 20},
+        {"X10=WAIT<7200000>\r\n", 0, 3600 * 1000},  // an absurd WAIT is cut at an hour
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.events);
         Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", c.events));
         ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
-        auto start = Clock::now();
+        const Clock::time_point start = Now();
         EXPECT_EQ(engine.BeginTrial(0, false), c.result);
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(MsOf(Now() - start), c.waited);
         sandbox.RemoveResponseFile(engine);
     }
 }
@@ -268,125 +279,159 @@ TEST_F(EngineZandrelTest, ResponseWindowIsWaitedInSlicesToItsDeadline) {
     Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", "X10=GET_INPUT<DELAY 2500>\r\n"));
     ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
     ASSERT_TRUE(engine.GetInput().Start(0, INPUT_DEVICE_KEYBOARD));
-    engine.GetInput().SetFilters(true);
-    auto start = Clock::now();
+    const Clock::time_point start = Now();
     int r = engine.BeginTrial(0, false);
-    EXPECT_GT(r, 2000);
-    EXPECT_LE(r, 2500);
+    EXPECT_EQ(r, 2500);
     std::vector<int> left;
     while (r > 0) {
         r = engine.WaitResponse(r);
         left.push_back(r);
     }
-    auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    ASSERT_EQ(left.size(), 3u);
-    EXPECT_GT(left[0], 1000);
-    EXPECT_LE(left[0], 1500);
-    EXPECT_EQ(left[2], 0);
-    EXPECT_GE(waited, 2490);
-    EXPECT_LT(waited, 3400);  // not a further slice
+    EXPECT_EQ(left, (std::vector<int>{1500, 500, 0}));
+    EXPECT_EQ(MsOf(Now() - start), 2500);
     // The last slice stopped the acquisition: the next window opens at once.
     EXPECT_FALSE(engine.GetInput().IsAcquiring());
-    auto again = Clock::now();
-    EXPECT_GT(engine.BeginTrial(0, false), 0);
-    EXPECT_LT(Clock::now() - again, std::chrono::milliseconds(1000));
+    EXPECT_EQ(engine.BeginTrial(0, false), 2500);
 }
 
-TEST_F(EngineZandrelTest, ResponseWindowNeverEndsBeforeItsDelayFromTheOrigin) {
-    // Short windows, with a WAIT inside, where a deadline kept in whole
-    // milliseconds would end many of them up to one millisecond early.
+// The window lasts DELAY from its origin: what the command list took after
+// it opened is taken off its rest, a list that ran past it leaves it closed
+// late, and a key after its end, taken while the list still ran, answers
+// nothing.
+TEST_F(EngineZandrelTest, ResponseWindowEndsAtItsDelayFromTheOrigin) {
+    struct Case {
+        const char* events;
+        std::vector<Key> keys;
+        int left;          // BeginTrial's result
+        int ended;         // ms from the origin to the window's end
+        const char* line;  // the response line's answer and time (xxx n.a.: none)
+    };
+    const Case cases[] = {
+        {"X10=GET_INPUT<DELAY 9>\r\nX20=WAIT<2>\r\n", {}, 7, 9, "\txxx\tn.a.\t"},
+        {"X10=GET_INPUT<DELAY 9>\r\nX20=WAIT<2>\r\n", {{"CK_J", 5}}, 7, 5, "\tright\t5\t"},
+        {"X10=GET_INPUT<DELAY 9>\r\nX20=WAIT<2>\r\n", {{"CK_F", 1}}, 7, 2, "\tleft\t1\t"},
+        {"X10=GET_INPUT<DELAY 3>\r\nX20=WAIT<5>\r\n", {{"CK_F", 2}}, 0, 5, "\tleft\t2\t"},
+        {"X10=GET_INPUT<DELAY 3>\r\nX20=WAIT<5>\r\n", {{"CK_F", 4}}, 0, 5, "\txxx\tn.a.\t"},
+        {"X10=GET_INPUT<DELAY 3>\r\nX20=WAIT<5>\r\n", {}, 0, 5, "\txxx\tn.a.\t"},
+    };
     std::string trials;
-    for (int t = 1; t <= 40; ++t) trials += "TRIAL" + std::to_string(t) + "=<a.bmp><two.wav>\r\n";
-    Configure(Script(trials, "X10=GET_INPUT<DELAY 9>\r\nX20=WAIT<2>\r\n"));
-    ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
-    SZandrelInput& input = engine.GetInput();
-    ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD));
-    input.SetFilters(true);
-    for (int t = 0; t < 40; ++t) {
-        SCOPED_TRACE(t);
+    for (int t = 1; t <= 6; ++t) trials += "TRIAL" + std::to_string(t) + "=<a.bmp><two.wav>\r\n";
+    int t = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        SCOPED_TRACE(c.keys.empty() ? std::string("no key") : c.keys[0].name + " at " + std::to_string(c.keys[0].ms));
+        std::string script = Script(trials, c.events);
+        script.replace(script.find("<$TRIAL><$WAVEDURATION>"), 23, "<$TRIAL><$RESPONSE><$RTIME>");
+        Configure(script);
+        ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
+        ASSERT_TRUE(engine.GetInput().Start(0, INPUT_DEVICE_KEYBOARD));
+        record->answers.assign(c.keys.begin(), c.keys.end());
         int r = engine.BeginTrial(t, false);
-        // On a busy machine the window may already be over when the command
-        // list ends (0: closed as a late window); it must never end early.
-        ASSERT_GE(r, 0);
-        EXPECT_LE(r, 7);                               // the WAIT took its share
+        EXPECT_EQ(r, c.left);
         if (r == 0) engine.CloseLateResponseWindow();  // as the trial loop does
         while (r > 0) r = engine.WaitResponse(r);
-        auto ended = Clock::now();
-        EXPECT_EQ(r, 0);
-        EXPECT_FALSE(input.IsAcquiring());
-        EXPECT_GE(ended - input.GetAcquisitionOrigin(), std::chrono::milliseconds(9));
-        EXPECT_LT(ended - input.GetAcquisitionOrigin(), std::chrono::milliseconds(500));
+        EXPECT_EQ(MsOf(Now() - engine.GetInput().GetAcquisitionOrigin()), c.ended);
+        EXPECT_FALSE(engine.GetInput().IsAcquiring());
+        EXPECT_TRUE(engine.EndTrial(false));
+        EXPECT_NE(testsupport::ReadAll(sandbox.ResponsePath(engine)).find(c.line), std::string::npos)
+            << testsupport::ReadAll(sandbox.ResponsePath(engine));
         sandbox.RemoveResponseFile(engine);
+        ++t;
     }
 }
 
-TEST_F(EngineZandrelTest, GetInputWithoutTheInputThreadFails) {
+TEST_F(EngineZandrelTest, GetInputWithoutTheInputStartedFails) {
     Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", "X10=GET_INPUT<DELAY 100>\r\n"));
     ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
     EXPECT_EQ(engine.BeginTrial(0, false), -1);
     EXPECT_NE(sandbox.LogText().find("!! @IDS_INPUT_DOWN@ !!"), std::string::npos);
 }
 
-// The colour of the presented page at a point, as 0xRRGGBB.
-std::uint32_t PixelAt(EngineZandrel& engine, int x, int y) {
-    std::vector<std::uint32_t> pixels;
-    int w = 0, h = 0;
-    if (!engine.GetView() ||
-        !SdlHost::Instance().GetPresentedFrame(engine.GetView()->GetDisplayWindow(), &pixels, &w, &h) || x >= w ||
-        y >= h)
-        return 0xDEADBEEF;
-    return pixels[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] & 0xFFFFFF;
-}
-
-TEST_F(EngineZandrelTest, ScreenCommandsReachTheView) {
-    SdlHost::Instance().SetFrameCapture(true);
+// What each screen command asks of the screen: colours turned from the
+// script's 0xRRGGBB into the screen's 0x00BBGGRR, a picture on the image
+// background in one page.
+TEST_F(EngineZandrelTest, ScreenCommandsReachTheScreen) {
+    using Calls = std::vector<std::string>;
     struct Case {
         const char* events;
-        std::uint32_t corner;  // colour at the top left after the list
+        Calls calls;
+        int result;
     };
     const Case cases[] = {
-        {"X10=CLEAR_SCREEN<0x0000FF>\r\n", 0x0000FF},
-        {"X10=CLEAR_SCREEN<0xFF0000>\r\n", 0xFF0000},
-        {"X10=CLEAR_SCREEN<0x1FF0000>\r\n", 0xFF0000},                       // bits above the colour are dropped
-        {"X10=CLEAR_SCREEN<0xFF0000>\r\nX20=CLEAR_SCREEN<>\r\n", 0xFF0000},  // empty: nothing happens
-        // A picture fills the page with the image background first.
-        {"X10=CLEAR_SCREEN<0xFF0000>\r\nX20=DISPLAY_FILEBMP<#PICTURE>\r\n", 0x00FF00},
-        // A text page covers the picture with the text background.
-        {"X10=DISPLAY_FILEBMP<#PICTURE>\r\nX20=DISPLAY_TEXT<word>\r\n", 0x000080},
+        {"X10=CLEAR_SCREEN<0x0000FF>\r\n", {"fill 0xFF0000", "flip"}, 0},
+        {"X10=CLEAR_SCREEN<0xFF0000>\r\n", {"fill 0x0000FF", "flip"}, 0},
+        {"X10=CLEAR_SCREEN<0x1FF0000>\r\n", {"fill 0x0000FF", "flip"}, 0},  // bits above the colour are dropped
+        {"X10=CLEAR_SCREEN<>\r\n", {}, 0},                                  // empty: nothing happens
+        {"X10=DISPLAY_FILEBMP<#PICTURE>\r\n", {"fill 0x00FF00", "bitmap a.bmp", "flip"}, 0},
+        {"X10=DISPLAY_TEXT<one\\ntwo>\r\n", {"text one\\ntwo", "flip"}, 0},
+        {"X10=DISPLAY_FILEBMP<gone.bmp>\r\n", {"fill 0x00FF00", "bitmap gone.bmp"}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.events);
-        Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", c.events,
-                         "IMAGE_FORMAT=<BKCOLOR 0x00FF00>\r\nTEXT_FORMAT=<BKCOLOR 0x000080><TXTCOLOR 0xFFFFFF>\r\n"));
+        Configure(Script("TRIAL1=<a.bmp><two.wav>\r\n", c.events, "IMAGE_FORMAT=<BKCOLOR 0x00FF00>\r\n"));
         ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
         ASSERT_TRUE(engine.StartViewer());
         ASSERT_TRUE(engine.ResetDevices());
-        EXPECT_EQ(engine.BeginTrial(0, false), 0) << sandbox.LogText();
-        EXPECT_EQ(PixelAt(engine, 0, 0), c.corner);
+        ScreenCalls();
+        EXPECT_EQ(engine.BeginTrial(0, false), c.result) << sandbox.LogText();
+        Calls calls;
+        for (const std::string& call : ScreenCalls())
+            if (call != "format") calls.push_back(call);
+        EXPECT_EQ(calls, c.calls);
         engine.StopDevices();
         EXPECT_EQ(engine.GetView(), nullptr);
+        EXPECT_FALSE(record->screenOpen);
         sandbox.RemoveResponseFile(engine);
     }
-    SdlHost::Instance().SetFrameCapture(false);
+}
+
+// The stimulus window takes the screen above the runner's strip; no screen,
+// or one that cannot open, stops the run.
+TEST_F(EngineZandrelTest, ViewerNeedsAScreen) {
+    struct Case {
+        int height;
+        bool opens;
+        bool started;
+    };
+    const Case cases[] = {{600, true, true}, {EngineZandrel::STRIP_HEIGHT, true, false}, {600, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.height) + (c.opens ? " opens" : " does not open"));
+        ZandrelDevices devices = zandrelfakes::MakeFakeDevices(record, 800, c.height);
+        int askedHeight = -1;
+        auto open = devices.openScreen;
+        devices.openScreen = [&](int w, int h) -> std::unique_ptr<StimulusScreen> {
+            askedHeight = h;
+            return c.opens ? open(w, h) : nullptr;
+        };
+        EngineZandrel fresh(std::move(devices));
+        Configure(fresh, Script("TRIAL1=<a.bmp><two.wav>\r\n", "X10=DISPLAY_TEXT<x>\r\n"));
+        ASSERT_TRUE(fresh.PrepareRun(false)) << sandbox.LogText();
+        EXPECT_EQ(fresh.StartViewer(), c.started);
+        EXPECT_EQ(fresh.GetView() != nullptr, c.started);
+        if (c.height > EngineZandrel::STRIP_HEIGHT) {
+            EXPECT_EQ(askedHeight, c.height - EngineZandrel::STRIP_HEIGHT);
+        }
+        sandbox.RemoveResponseFile(fresh);
+    }
 }
 
 // The reaction times of a window opened right after a page count from the
-// instant that page went to the display, whatever the present did after it
-// (a renderer pacing itself to the refresh used to delay the origin by up to
-// a refresh, so every answer came out that much too short); after a WAIT they
-// count from the window's opening. A picture is one page, shown once.
+// instant that page went to the display, not from the return of the present
+// after it; after a WAIT they count from the window's opening. A picture is
+// one page, shown once.
 TEST_F(EngineZandrelTest, ResponseOriginIsTheHandOverOfTheLastPage) {
     struct Case {
         const char* events;
-        int presents;       // pages shown by the list
-        int originAfterMs;  // -1: the origin is the last hand-over itself
+        int presents;      // pages shown by the list
+        bool fromTheLast;  // the origin is the last hand-over; else none (now)
     };
     const Case cases[] = {
-        {"X10=CLEAR_SCREEN<0x000000>\r\nX20=DISPLAY_TEXT<word>\r\nX30=GET_INPUT<DELAY 50>\r\n", 2, -1},
-        {"X10=DISPLAY_TEXT<one>\r\nX20=DISPLAY_TEXT<two>\r\nX30=GET_INPUT<DELAY 50>\r\n", 2, -1},
-        {"X10=DISPLAY_FILEBMP<#PICTURE>\r\nX20=GET_INPUT<DELAY 50>\r\n", 1, -1},
-        {"X10=DISPLAY_TEXT<word>\r\nX20=PLAY_SOUND<#SOUND>\r\nX30=GET_INPUT<DELAY 50>\r\n", 1, -1},
-        {"X10=DISPLAY_TEXT<word>\r\nX20=WAIT<5>\r\nX30=GET_INPUT<DELAY 50>\r\n", 1, 5},
+        {"X10=CLEAR_SCREEN<0x000000>\r\nX20=DISPLAY_TEXT<word>\r\nX30=GET_INPUT<DELAY 50>\r\n", 2, true},
+        {"X10=DISPLAY_TEXT<one>\r\nX20=DISPLAY_TEXT<two>\r\nX30=GET_INPUT<DELAY 50>\r\n", 2, true},
+        {"X10=DISPLAY_FILEBMP<#PICTURE>\r\nX20=GET_INPUT<DELAY 50>\r\n", 1, true},
+        {"X10=DISPLAY_TEXT<word>\r\nX20=PLAY_SOUND<#SOUND>\r\nX30=GET_INPUT<DELAY 50>\r\n", 1, true},
+        {"X10=DISPLAY_TEXT<word>\r\nX20=WAIT<5>\r\nX30=GET_INPUT<DELAY 50>\r\n", 1, false},
+        {"X10=GET_INPUT<DELAY 50>\r\n", 0, true},  // the page before the list
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.events);
@@ -395,42 +440,62 @@ TEST_F(EngineZandrelTest, ResponseOriginIsTheHandOverOfTheLastPage) {
         ASSERT_TRUE(engine.StartViewer());
         ASSERT_TRUE(engine.StartSoundSystem());
         ASSERT_TRUE(engine.ResetDevices());
-        SZandrelInput& input = engine.GetInput();
-        ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD));
-        input.SetFilters(true);
-        DirectDraw& display = engine.GetView()->GetDisplay();
-        const std::uint64_t before = display.GetPresentCount();
+        ASSERT_TRUE(engine.GetInput().Start(0, INPUT_DEVICE_KEYBOARD));
+        record->origins.clear();
+        const int before = record->presents;
         int r = engine.BeginTrial(0, false);
-        EXPECT_EQ(display.GetPresentCount() - before, static_cast<std::uint64_t>(c.presents));
-        const Clock::time_point handOver = display.GetLastPresent();
-        if (c.originAfterMs < 0)
-            EXPECT_EQ(input.GetAcquisitionOrigin(), handOver);
-        else
-            EXPECT_GE(input.GetAcquisitionOrigin(), handOver + std::chrono::milliseconds(c.originAfterMs));
+        EXPECT_EQ(record->presents - before, c.presents);
+        ASSERT_EQ(record->origins.size(), 1u);
+        if (c.fromTheLast && c.presents > 0) {
+            EXPECT_EQ(record->origins[0], std::optional<Clock::time_point>(record->lastPresent));
+        } else if (!c.fromTheLast) {
+            EXPECT_EQ(record->origins[0], std::nullopt);
+        }
         // The window lasts DELAY from that origin.
-        if (r == 0) engine.CloseLateResponseWindow();
+        EXPECT_EQ(r, 50 - MsOf(Now() - engine.GetInput().GetAcquisitionOrigin()));
         while (r > 0) r = engine.WaitResponse(r);
-        EXPECT_GE(Clock::now() - input.GetAcquisitionOrigin(), std::chrono::milliseconds(50));
+        EXPECT_EQ(MsOf(Now() - engine.GetInput().GetAcquisitionOrigin()), 50);
         engine.StopDevices();
         sandbox.RemoveResponseFile(engine);
     }
 }
 
 TEST_F(EngineZandrelTest, FeedbackSoundPlaysAtFullVolumeAndTrialVolumeStays) {
-    testsupport::WriteAll(sandbox.stimuli + "/short.wav", Wave(30));
+    testsupport::WriteAll(sandbox.stimuli + "/short.wav", "");
     Configure(Script("TRIAL1=<a.bmp><short.wav>\r\nTRIAL2=<a.bmp><short.wav>\r\n",
                      "X10=PLAY_SOUND<#SOUND><VOLUME -20>\r\n", ""));
     ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
     ASSERT_TRUE(engine.StartSoundSystem());
     EXPECT_EQ(engine.BeginTrial(0, false), 0);
-    EXPECT_EQ(engine.GetSound().GetVolume(), -2000);  // kept for the next sounds
+    EXPECT_EQ(record->volume, -20);  // kept by the sound for the next sounds
     EXPECT_EQ(engine.ExpandResponseVariable("$WAVEDURATION"), "30");
     EXPECT_TRUE(engine.PlayFeedbackSound((sandbox.stimuli + "/short.wav").c_str()));
-    EXPECT_EQ(engine.GetSound().GetVolume(), 0);
+    EXPECT_EQ(record->volume, 0);
     EXPECT_FALSE(engine.PlayFeedbackSound((sandbox.stimuli + "/none.wav").c_str()));
     EXPECT_NE(sandbox.LogText().find("!! @IDS_SOUND_FEEDBACK@ : @IDS_CANNOT_PLAY_FILE@ '" + sandbox.stimuli +
                                      "/none.wav' [-1 ms] !!"),
               std::string::npos);
+}
+
+// A whole run on the fake devices: the instructions, a key to start each
+// phase, the training trial and the test trials with the subject's keys
+// (one too late for its window), each answer in the response file with its
+// reaction time from the page, and the closing screen.
+TEST_F(EngineZandrelTest, AWholeRunTakesEachAnswerFromItsPage) {
+    Configure(enginetest::SmallScript("<$TRIAL><$RESPONSE><$RTIME><$CORRECT>"));
+    record->waitKeys = {"CK_SPACE", "CK_SPACE", "CK_SPACE"};
+    record->answers = {{"CK_J", 300}, {"CK_F", 450}, {"CK_F", 2500}, {"CK_J", 120}};
+    EXPECT_EQ(engine.RunExperiment(), 0) << sandbox.LogText();
+    EXPECT_EQ(record->deviceMask, INPUT_DEVICE_KEYBOARD);
+    EXPECT_EQ(record->expected, (std::vector<std::string>{"CK_F", "CK_J"}));
+    EXPECT_TRUE(record->waitKeys.empty());
+    EXPECT_TRUE(record->answers.empty());
+    // The training trial is not recorded; the second test trial's key came
+    // after its window and answers nothing.
+    EXPECT_EQ(testsupport::ReadAll(sandbox.ResponsePath(engine)),
+              "1\tleft\t450\tleft\t\r\n2\txxx\tn.a.\tright\t\r\n3\tright\t120\tleft\t\r\n");
+    EXPECT_FALSE(record->screenOpen);
+    EXPECT_FALSE(record->inputStarted);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "SdlHost.h"
 #include "TestEngine.h"
 #include "TestSupport.h"
+#include "ZandrelProgram.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ protected:
         block.threadRegularKilled = &regularEnded;
         block.config = &config;
         block.responseFileCreated = &created;
-        EngineFactory factory = MakeEngineFactory<EngineZandrel>();
+        EngineFactory factory = MakeZandrelEngineFactory();
         // A run whose keys went astray waits for ever at a key wait: it is
         // stopped as the runner window's Escape would, and the test fails.
         platform::ManualResetEvent finished;

@@ -29,6 +29,7 @@
 #include "Prompt.h"
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
+#include "ZandrelProgram.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ protected:
     }
 
     std::unique_ptr<SExpeApp> MakeApp() {
-        return std::make_unique<SExpeApp>(RunnerIdentity::Zandrel(), MakeEngineFactory<EngineZandrel>(), false);
+        return std::make_unique<SExpeApp>(RunnerIdentity::Zandrel(), MakeZandrelEngineFactory(), false);
     }
 
     std::string stimuli;

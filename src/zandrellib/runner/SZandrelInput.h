@@ -20,6 +20,7 @@
 #include <string>
 
 #include "DevTypes.h"
+#include "ResponseInput.h"
 #include "SZandrelInputData.h"
 
 class DirectInputBase;
@@ -27,14 +28,10 @@ namespace platform {
 class Thread;
 }
 
-// Devices of Start (added together).
-constexpr int INPUT_DEVICE_KEYBOARD = 1;
-constexpr int INPUT_DEVICE_JOYSTICK = 4;
-
 // Exit codes of the input thread.
 constexpr int INPUT_THREAD_RESULT = 0xEFFACE2;
 
-class SZandrelInput {
+class SZandrelInput : public ResponseInput {
 public:
     // Time limits of the handshakes, in milliseconds.
     static constexpr std::uint32_t READY_TIMEOUT = 5000;
@@ -44,18 +41,18 @@ public:
 
     SZandrelInput();
     // Ends the thread when it still runs.
-    ~SZandrelInput();
+    ~SZandrelInput() override;
     SZandrelInput(const SZandrelInput&) = delete;
     SZandrelInput& operator=(const SZandrelInput&) = delete;
 
     // Starts the thread on the devices of the mask and reports whether they
     // started; the reason of a failure is in GetErrorText.
-    bool Start(DevWindow window, int deviceMask);
+    bool Start(DevWindow window, int deviceMask) override;
     // onlyExpected false takes any key (and makes "VK_ESCAPE" expected, so it
     // stays taken once the filter narrows); a key is never taken twice in one
     // acquisition.
-    void SetFilters(bool onlyExpected);
-    bool AddExpectedKey(const char* name);
+    void SetFilters(bool onlyExpected) override;
+    bool AddExpectedKey(const char* name) override;
 
     // True when the thread confirmed within the handshake limit. A start
     // while an acquisition still runs stops that one first. The reaction
@@ -63,8 +60,8 @@ public:
     // went to the display, when nothing waited since), else from now; an
     // origin in the future counts as now. Keys stamped since the origin are
     // this acquisition's, also those that came before this call.
-    bool StartAcquisition(std::optional<std::chrono::steady_clock::time_point> origin = std::nullopt);
-    bool StopAcquisition();
+    bool StartAcquisition(std::optional<std::chrono::steady_clock::time_point> origin = std::nullopt) override;
+    bool StopAcquisition() override;
     // Waits up to ms for a taken key; stops the acquisition when a key came and
     // stopOnResponse, or when none came and stopOnTimeout. True when one came.
     // A window that ends with no key and nothing left to read is closed at
@@ -76,27 +73,28 @@ public:
     // milliseconds, so that a response window ends where it should; a wait
     // that stops on time-out spins its last moments, so that a late wake-up
     // of this thread does not lengthen the window.
-    bool WaitForResponseUntil(std::chrono::steady_clock::time_point deadline, bool stopOnResponse, bool stopOnTimeout);
+    bool WaitForResponseUntil(std::chrono::steady_clock::time_point deadline, bool stopOnResponse,
+                              bool stopOnTimeout) override;
     // When the last acquisition that started opened (the instant
     // StartAcquisition asked for it): the origin of its reaction times
     // (meaningful once StartAcquisition returned true).
-    std::chrono::steady_clock::time_point GetAcquisitionOrigin() const;
+    std::chrono::steady_clock::time_point GetAcquisitionOrigin() const override;
     // A key wait's look: starts an acquisition when none runs, then waits up
     // to ms for a key (stopping the acquisition when one came).
-    bool WaitAnyKey(std::uint32_t ms = 0);
-    bool IsAcquiring() const { return m_acquiring; }
+    bool WaitAnyKey(std::uint32_t ms = 0) override;
+    bool IsAcquiring() const override { return m_acquiring; }
 
-    int GetResponseCount();
-    std::string GetResponseName(int i);
-    std::string GetFirstResponseName();
-    int GetFirstResponseTime();
+    int GetResponseCount() override;
+    std::string GetResponseName(int i) override;
+    std::string GetFirstResponseName() override;
+    int GetFirstResponseTime() override;
     // True when "VK_ESCAPE" is among the taken keys; empties them in any case.
-    bool IsEscapeCollected();
+    bool IsEscapeCollected() override;
 
     // Asks the thread to end and waits for it (about ten seconds at most).
-    void Quit();
+    void Quit() override;
     bool IsRunning() const;
-    const std::string& GetErrorText() const { return m_errorText; }
+    const std::string& GetErrorText() const override { return m_errorText; }
 
     // How long the input thread goes at most without reading its devices
     // when nothing wakes it (a device event, a stop or a quit wake it at
@@ -105,6 +103,7 @@ public:
     // True when the device host that stamps the keys runs at a raised
     // priority; false when the system refused (worth a line in the log).
     static bool DeviceHostPriorityRaised();
+    bool StampsAtRaisedPriority() override { return DeviceHostPriorityRaised(); }
     // Offers every pressed or released event of one read stamped since
     // origin to the collection, timed from origin; true when any of them was
     // taken (also when a later event of the same read was refused).

@@ -1,5 +1,5 @@
 #pragma once
-// The engine's sound player: plays segments of wave files at the volume the
+// The engine's sound player on SDL: plays segments of wave files at the volume the
 // script chose, and measures segments without a device during the
 // verification pass.
 #include <map>
@@ -7,34 +7,35 @@
 #include <tuple>
 
 #include "DirectSound.h"
+#include "StimulusSound.h"
 
-class ZandrelSound {
+class ZandrelSound : public StimulusSound {
 public:
     ZandrelSound();
-    virtual ~ZandrelSound();
+    ~ZandrelSound() override;
 
     // Opens the audio device; true on success.
-    bool Init(DevWindow window);
+    bool Init(DevWindow window) override;
     // Plays [beginMs, endMs) of the file (endMs <= 0: to the end) and returns
     // the segment's length in milliseconds, -1 on failure.
-    float LoadAndPlay(const char* path, float beginMs, float endMs);
+    float LoadAndPlay(const char* path, float beginMs, float endMs) override;
     // The segment's length without playing it, -1 on failure. Needs no Init.
     // A segment measured before is not read again while its file is the same
     // file, unchanged (a verification of many trials of one sound reads and
     // checks it once).
-    float GetDuration(const char* path, float beginMs, float endMs);
+    float GetDuration(const char* path, float beginMs, float endMs) override;
     // Volume in decibels (0 full, negative softer), kept for every later
     // sound and applied to the current one at once. False when there is no
     // current sound yet (kept, silently); a trace on stderr only when the
     // device refuses the volume.
-    bool SetVolume(int decibels);
+    bool SetVolume(int decibels) override;
     int GetVolume() const { return m_volume; }
-    bool Stop();
-    bool IsPlaying();
+    bool Stop() override;
+    bool IsPlaying() override;
 
     // Why the last LoadAndPlay or GetDuration refused its file or segment as
     // no player can play it ("rate: 500 Hz, ..."); "" otherwise.
-    const std::string& GetRefusal() const { return m_refusal; }
+    const std::string& GetRefusal() const override { return m_refusal; }
 
     DirectSound& GetDirectSound() { return m_sound; }
 
