@@ -131,8 +131,8 @@ HRESULT SoundMixer::CreateVoice(const WAVE_FORMAT& format, const std::uint8_t* b
     }
 
     SDL_AudioStream* stream =
-        SDL_NewAudioStream(source, static_cast<Uint8>(format.channels), static_cast<int>(format.rate),
-                           AUDIO_F32SYS, static_cast<Uint8>(channels), rate);
+        SDL_NewAudioStream(source, static_cast<Uint8>(format.channels), static_cast<int>(format.rate), AUDIO_F32SYS,
+                           static_cast<Uint8>(channels), rate);
     if (!stream) return DSERR_BADFORMAT;
     auto made = std::make_shared<SoundVoice>();
     HRESULT result = S_OK;

@@ -204,7 +204,8 @@ void CMainFrame::BuildMenus() {
     cut->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_X), QKeySequence(Qt::SHIFT | Qt::Key_Delete)});
     QAction* copy = MakeCommand(ID_EDIT_COPY, QString::fromUtf8("C&opier\tCtrl+C"), [this] { OnEditCommand("copy"); });
     copy->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_P), QKeySequence(Qt::CTRL | Qt::Key_Insert)});
-    QAction* paste = MakeCommand(ID_EDIT_PASTE, QString::fromUtf8("Co&ller\tCtrl+V"), [this] { OnEditCommand("paste"); });
+    QAction* paste =
+        MakeCommand(ID_EDIT_PASTE, QString::fromUtf8("Co&ller\tCtrl+V"), [this] { OnEditCommand("paste"); });
     paste->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)});
     m_editMenu->addAction(undo);
     m_editMenu->addSeparator();

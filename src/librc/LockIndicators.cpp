@@ -35,9 +35,7 @@ public:
         XCloseDisplay(m_display);
     }
 
-    LockState Read() override {
-        return {IsOn(m_caps), IsOn(m_num), IsOn(m_scroll)};
-    }
+    LockState Read() override { return {IsOn(m_caps), IsOn(m_num), IsOn(m_scroll)}; }
 
     static std::unique_ptr<KeyboardLockSource> Open() {
         int major = XkbMajorVersion;

@@ -76,8 +76,7 @@ bool ViewPrinting::Print(QWidget* view, QPrinter& printer) {
 
 void ViewPrinting::Report(const QString& text) const {
     const std::string caption = QGuiApplication::applicationDisplayName().toStdString();
-    platform::GetPrompt().Show(caption, text.toStdString(), platform::PromptButtons::Ok,
-                               platform::PromptIcon::Warning);
+    platform::GetPrompt().Show(caption, text.toStdString(), platform::PromptButtons::Ok, platform::PromptIcon::Warning);
 }
 
 void ViewPrinting::OnFilePrint() {
@@ -94,11 +93,11 @@ void ViewPrinting::OnFilePrint() {
 void ViewPrinting::OnFilePrintDirect() {
     QWidget* view = m_frame.GetActiveView();
     if (!view) return;
-    const QPrinterInfo target = QPrinterInfo::defaultPrinter().isNull()
-                                    ? (HavePrinter() ? QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames()
-                                                                                     .first())
-                                                     : QPrinterInfo())
-                                    : QPrinterInfo::defaultPrinter();
+    const QPrinterInfo target =
+        QPrinterInfo::defaultPrinter().isNull()
+            ? (HavePrinter() ? QPrinterInfo::printerInfo(QPrinterInfo::availablePrinterNames().first())
+                             : QPrinterInfo())
+            : QPrinterInfo::defaultPrinter();
     if (target.isNull()) {
         Report(QString::fromUtf8(kNoPrinter));
         return;

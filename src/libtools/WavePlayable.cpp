@@ -106,13 +106,13 @@ Verdict ReadLayout(const std::uint8_t* bytes, std::size_t size, Layout* out) {
 Verdict CheckFormat(const Format& format) {
     // A frame of 0 bytes or of no channel cannot be cut (and would divide by 0).
     if (format.channels == 0 || format.channels > MAX_CHANNELS)
-        return Verdict::Refuse(Refusal::Layout, "layout: " + std::to_string(format.channels) +
-                                                    " channels, 1 to " + std::to_string(MAX_CHANNELS) + " play");
+        return Verdict::Refuse(Refusal::Layout, "layout: " + std::to_string(format.channels) + " channels, 1 to " +
+                                                    std::to_string(MAX_CHANNELS) + " play");
     if (format.blockAlign == 0) return Verdict::Refuse(Refusal::Layout, "layout: block alignment 0");
     const std::uint16_t coding = format.Coding();
     if (coding != TAG_PCM && coding != TAG_FLOAT) {
-        std::string what = format.tag == TAG_EXTENSIBLE ? "extensible format of sub-format " + TagText(coding)
-                                                        : TagText(coding);
+        std::string what =
+            format.tag == TAG_EXTENSIBLE ? "extensible format of sub-format " + TagText(coding) : TagText(coding);
         return Verdict::Refuse(Refusal::Format, "format: " + what + ", only PCM and IEEE float play");
     }
     const unsigned bits = format.Bits();
@@ -135,8 +135,8 @@ Verdict CheckFormat(const Format& format) {
 Verdict CheckFrames(const Format& format, std::uint64_t frames) {
     if (frames == 0) return Verdict::Refuse(Refusal::Length, "length: not one whole frame of sound");
     if (format.rate == 0) return Verdict::Refuse(Refusal::Rate, "rate: 0 Hz");
-    const double converted = static_cast<double>(frames) * DEVICE_RATE / static_cast<double>(format.rate) *
-                             DEVICE_CHANNELS * sizeof(float);
+    const double converted =
+        static_cast<double>(frames) * DEVICE_RATE / static_cast<double>(format.rate) * DEVICE_CHANNELS * sizeof(float);
     if (converted > static_cast<double>(MAX_CONVERTED_BYTES)) {
         const double most = static_cast<double>(MAX_CONVERTED_BYTES) / (DEVICE_RATE * DEVICE_CHANNELS * sizeof(float));
         char text[96];

@@ -383,8 +383,7 @@ bool EngineMorvath::CheckWave(const std::string& path) {
         ReportError("!! %s (%s) : %s !!", Text("IDS_NON_STANDARD_FORMAT_WAVE").c_str(),
                     DataWave::FormatName(layout.format.Coding()).c_str(), path.c_str());
     else
-        ReportError("!! %s (%s) : %s !!", Text("IDS_WAVE_NOT_PLAYABLE").c_str(), verdict.reason.c_str(),
-                    path.c_str());
+        ReportError("!! %s (%s) : %s !!", Text("IDS_WAVE_NOT_PLAYABLE").c_str(), verdict.reason.c_str(), path.c_str());
     return false;
 }
 

@@ -140,8 +140,7 @@ protected:
 };
 
 TEST_F(FrameMenusTest, EachProgramsMenusReadAsItsResourceTables) {
-    const std::vector<std::string> editor =
-        Join({FileAndEdit(), View(), {"&Aide", "  &À propos de QuilGenScript..."}});
+    const std::vector<std::string> editor = Join({FileAndEdit(), View(), {"&Aide", "  &À propos de QuilGenScript..."}});
     // The joiner and the string-table editor add the manual's command before
     // About, the only way to reach it.
     const std::vector<std::string> joiner =
@@ -174,8 +173,8 @@ TEST_F(FrameMenusTest, EachProgramsMenusReadAsItsResourceTables) {
     {
         SConfigApp app(false);
         ASSERT_TRUE(app.InitInstance({}));
-        ASSERT_TRUE(uitest::WaitFor(
-            [&] { return !app.GetView()->GetSplash() || !app.GetView()->GetSplash()->IsShown(); }));
+        ASSERT_TRUE(
+            uitest::WaitFor([&] { return !app.GetView()->GetSplash() || !app.GetView()->GetSplash()->IsShown(); }));
         EXPECT_EQ(Menus(app.GetMainFrame()), config);
         // Edit as text stays a command of the window, enabled once saved.
         QAction* editAsText = uitest::Command(app.GetMainFrame(), SConfigMainFrm::ID_EDIT_AS_TEXT);

@@ -50,9 +50,9 @@ TEST(LockIndicators, ThePanesFollowTheMessagePaneInOrderAndLightWithTheirLock) {
     EXPECT_EQ(Lit(frame), LockState{});
 
     int left = -1;
-    for (auto [id, text] : {std::pair{LockIndicators::ID_INDICATOR_CAPS, "MAJ"},
-                            std::pair{LockIndicators::ID_INDICATOR_NUM, "NUM"},
-                            std::pair{LockIndicators::ID_INDICATOR_SCRL, "DÉFIL"}}) {
+    for (auto [id, text] :
+         {std::pair{LockIndicators::ID_INDICATOR_CAPS, "MAJ"}, std::pair{LockIndicators::ID_INDICATOR_NUM, "NUM"},
+          std::pair{LockIndicators::ID_INDICATOR_SCRL, "DÉFIL"}}) {
         auto* pane = uitest::Control<QLabel>(&frame, id);
         ASSERT_NE(pane, nullptr) << id;
         EXPECT_EQ(pane->text(), QString::fromUtf8(text));
@@ -93,7 +93,8 @@ TEST(LockIndicators, CapsLockPressedOnARealServerLightsAndUnlightsItsPane) {
         if (!Installed("xvfb-run") || !Installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
         const std::string command =
             "env -u DISPLAY ZANDREL_LOCKS_OWN_DISPLAY=1 QT_QPA_PLATFORM=xcb xvfb-run -a -s '-screen 0 640x480x24' "
-            "/proc/" + std::to_string(::getpid()) + "/exe --gtest_filter='LockIndicators.CapsLock*' 2>&1";
+            "/proc/" +
+            std::to_string(::getpid()) + "/exe --gtest_filter='LockIndicators.CapsLock*' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return;
     }

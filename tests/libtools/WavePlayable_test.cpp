@@ -99,10 +99,10 @@ TEST(WavePlayable, LayoutsAndLengths) {
         {"one byte of 16-bit data", Riff(fmt + Chunk("data", "x")), Refusal::Length, "length: not one whole frame"},
         {"one frame", Riff(fmt + Chunk("data", "xy")), Refusal::None, ""},
         // 761 s at 1000 Hz takes more than 256 MB once converted for the device.
-        {"761 s", Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", std::string(761000, '\x80'))),
-         Refusal::Length, "length: 761 s"},
-        {"760 s", Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", std::string(760000, '\x80'))),
-         Refusal::None, ""},
+        {"761 s", Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", std::string(761000, '\x80'))), Refusal::Length,
+         "length: 761 s"},
+        {"760 s", Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", std::string(760000, '\x80'))), Refusal::None,
+         ""},
     };
     testsupport::TempDir dir;
     for (const Case& c : cases) {

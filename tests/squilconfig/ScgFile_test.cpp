@@ -196,9 +196,8 @@ TEST_F(ScgFileTest, PathsKeepTheirBytesThroughSaveAndRead) {
 // A lone CR is no line end to the INI layer: a file holding one in a value
 // loads, saves and reads back with it, while a LF or a NUL is still refused.
 TEST_F(ScgFileTest, ALoneCarriageReturnInAValueIsSavedAsItWasRead) {
-    const std::string path = Write("lab.scg", testsupport::ReadAll((testsupport::FixturesDir() / "squilconfig" /
-                                                                    "lone_cr.scg")
-                                                                       .string()));
+    const std::string path =
+        Write("lab.scg", testsupport::ReadAll((testsupport::FixturesDir() / "squilconfig" / "lone_cr.scg").string()));
     std::vector<STRUCTSUBJECT> subjects;
     std::vector<STRUCTSCRIPT> scripts;
     ASSERT_TRUE(ScgFile::ReadSubjects(path, subjects));

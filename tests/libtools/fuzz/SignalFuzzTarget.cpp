@@ -143,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (verdict.Playable()) {
         Check(layout.dataOffset + layout.dataSize <= size, "the wave layout points past the input");
         verdict = waveplay::CheckFormat(layout.format);
-        if (verdict.Playable()) verdict = waveplay::CheckFrames(layout.format, layout.dataSize / layout.format.blockAlign);
+        if (verdict.Playable())
+            verdict = waveplay::CheckFrames(layout.format, layout.dataSize / layout.format.blockAlign);
     }
     Check(verdict.Playable() == verdict.reason.empty(), "a verdict without its reason");
     Check(waveplay::CheckFile(p).refusal == verdict.refusal, "the file and its bytes get different verdicts");

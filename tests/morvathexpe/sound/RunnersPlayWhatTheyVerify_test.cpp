@@ -23,22 +23,14 @@ namespace {
 // What each fixture of the signals folder is; a fixture added there without
 // its line here fails the table.
 const std::map<std::string, Refusal> kFixtures = {
-    {"adpcm.wav", Refusal::Format},
-    {"align_mismatch.wav", Refusal::Layout},
-    {"channels3.wav", Refusal::None},
-    {"channels9.wav", Refusal::Layout},
-    {"extensible_float.wav", Refusal::None},
-    {"extensible_mulaw.wav", Refusal::Format},
-    {"float64.wav", Refusal::Depth},
-    {"float_fact.wav", Refusal::None},
-    {"mulaw.wav", Refusal::Format},
-    {"nested_list.wav", Refusal::Layout},
-    {"no_whole_frame.wav", Refusal::Length},
-    {"pcm12.wav", Refusal::Depth},
-    {"pcm16_stereo_info.wav", Refusal::None},
-    {"pcm24_stereo.wav", Refusal::None},
-    {"pcm8_odd_pad.wav", Refusal::None},
-    {"rate_400000.wav", Refusal::Rate},
+    {"adpcm.wav", Refusal::Format},           {"align_mismatch.wav", Refusal::Layout},
+    {"channels3.wav", Refusal::None},         {"channels9.wav", Refusal::Layout},
+    {"extensible_float.wav", Refusal::None},  {"extensible_mulaw.wav", Refusal::Format},
+    {"float64.wav", Refusal::Depth},          {"float_fact.wav", Refusal::None},
+    {"mulaw.wav", Refusal::Format},           {"nested_list.wav", Refusal::Layout},
+    {"no_whole_frame.wav", Refusal::Length},  {"pcm12.wav", Refusal::Depth},
+    {"pcm16_stereo_info.wav", Refusal::None}, {"pcm24_stereo.wav", Refusal::None},
+    {"pcm8_odd_pad.wav", Refusal::None},      {"rate_400000.wav", Refusal::Rate},
     {"rate_500.wav", Refusal::Rate},
 };
 
@@ -81,8 +73,7 @@ TEST_F(RunnersPlayWhatTheyVerify, EveryWaveFixture) {
     }
     EXPECT_EQ(files.size(), kFixtures.size());
     // Longer than a converted sound may be: 761 s at 1000 Hz.
-    files.push_back({"long.wav",
-                     Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", std::string(761000, '\x80'))),
+    files.push_back({"long.wav", Riff(Chunk("fmt ", Fmt(1, 1, 1000, 8)) + Chunk("data", std::string(761000, '\x80'))),
                      Refusal::Length});
     files.push_back(
         {"one_frame_384k.wav", Riff(Chunk("fmt ", Fmt(1, 1, 384000, 16)) + Chunk("data", Le16(1000))), Refusal::None});
