@@ -78,19 +78,28 @@ namespace {
 // the host's; the failing request is an event sent to it, or another one.
 // Ends the child with 0 when the program survived the error.
 [[noreturn]] void BadWindowError(bool stimulusWindow, bool sendEvent) {
-    ::alarm(30);  // a hang ends the child by a signal, not the test run
+    ::alarm(120);  // a hang ends the child by a signal, not the test run
     SdlHost& host = SdlHost::Instance();
     Display* other = XOpenDisplay(nullptr);
     if (!host.VideoReady() || !other) std::_Exit(3);
     Window target = 0;
     if (stimulusWindow) {
         DevWindow window = host.CreateWindow(600, 400, 32, 32);
+        Display* hostDisplay = nullptr;
         host.Run([&] {
             SDL_SysWMinfo info;
             SDL_VERSION(&info.version);
-            if (SDL_GetWindowWMInfo(SDL_GetWindowFromID(window), &info)) target = info.info.x11.window;
+            if (SDL_GetWindowWMInfo(SDL_GetWindowFromID(window), &info)) {
+                target = info.info.x11.window;
+                hostDisplay = info.info.x11.display;
+            }
         });
         host.DestroyWindow(window);
+        // The server keeps no order between two connections: the destruction
+        // is known to it only once the host's connection has made a round
+        // trip. Without this, a busy server could take the request below
+        // first and find the window still there.
+        if (hostDisplay) host.Run([&] { XSync(hostDisplay, False); });
     } else {
         target = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 8, 8, 0, 0, 0);
         XDestroyWindow(other, target);
