@@ -67,7 +67,7 @@ protected:
         ::setenv("ZANDREL_MACHINE_REGISTRY", m_dir.file("machine.ini").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", m_dir.file("runtime").c_str(), 1);
         ::setenv("LAUNCHER_RECORD_DIR", Records().c_str(), 1);
-        ::unsetenv("RECORDER_SLEEP_MS");
+        ::unsetenv("RECORDER_WAIT_FOR");
         m_path = std::getenv("PATH") ? std::getenv("PATH") : "";
 
         for (const char* code : {"FRA", "ENG"}) {
@@ -214,7 +214,10 @@ TEST_F(LauncherTest, AProgramThatCannotStartGivesTheBoxAndTheWindowStays) {
 
 TEST_F(LauncherTest, StringTableEditorIsWaitedForWithoutFreezingTheWindow) {
     ASSERT_TRUE(Start());
-    ::setenv("RECORDER_SLEEP_MS", "300", 1);
+    // The editor stays until the look below has been taken, however late
+    // a busy machine runs it.
+    const std::string release = (m_dir.path() / "editor-may-end").string();
+    ::setenv("RECORDER_WAIT_FOR", release.c_str(), 1);
     // Runs at the event loop's first turn after the click, while the editor
     // still runs: the window is disabled and paints.
     bool enabledMeanwhile = true;
@@ -225,6 +228,7 @@ TEST_F(LauncherTest, StringTableEditorIsWaitedForWithoutFreezingTheWindow) {
     QTimer::singleShot(0, Dialog(), [&] {
         enabledMeanwhile = Dialog()->isEnabled();
         paintedMeanwhile = !Dialog()->grab().isNull();
+        WriteAll(release, "");
     });
     ASSERT_TRUE(uitest::WaitFor([this] { return !Dialog()->IsWaitingForEditor(); }));
     EXPECT_FALSE(enabledMeanwhile);

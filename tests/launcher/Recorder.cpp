@@ -1,7 +1,9 @@
 // A stand-in for a program of the suite: it records the argument vector it was
 // started with into $LAUNCHER_RECORD_DIR/<its file name>, one argument a line
-// (written whole, then renamed, so a reader never sees half of it), then stays
-// $RECORDER_SLEEP_MS milliseconds before it ends.
+// (written whole, then renamed, so a reader never sees half of it), then, when
+// $RECORDER_WAIT_FOR names a file, stays until that file exists (a minute at
+// most), so a test decides when it ends instead of guessing how long its own
+// look takes.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +24,10 @@ int main(int argc, char** argv) {
         }
         std::rename((path + ".part").c_str(), path.c_str());
     }
-    if (const char* sleep = std::getenv("RECORDER_SLEEP_MS"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(sleep)));
+    if (const char* release = std::getenv("RECORDER_WAIT_FOR"); release && *release) {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!std::ifstream(release) && std::chrono::steady_clock::now() < bound)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return 0;
 }
