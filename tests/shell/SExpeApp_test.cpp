@@ -347,6 +347,16 @@ TEST_F(SExpeAppTest, SettingsAreReadOnceWhenTheDocumentOpens) {
 
 TEST_F(SExpeAppTest, EachRunnerKeepsItsOwnLogAndWindowPlacement) {
     shelltest::RecordingPrompt prompt;
+    // A settings store of its own: the placement an earlier case of this
+    // program left (a web-page runner's) must not count as this one's.
+    testsupport::TempDir settings;
+    struct SettingsFolder {
+        std::string previous;
+        explicit SettingsFolder(const std::string& folder) : previous(std::getenv("XDG_CONFIG_HOME")) {
+            ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        }
+        ~SettingsFolder() { ::setenv("XDG_CONFIG_HOME", previous.c_str(), 1); }
+    } folder(settings.path().string());
     const std::string zandrelKey = "Software\\ORVIKdev\\SZandrelExperiment\\Workspace\\WindowPlacement";
     const std::string morvathKey = "Software\\ORVIKdev\\MorvathExpe\\Workspace\\WindowPlacement";
     // The identity decides, not the title: a renamed web-page runner stays one.
