@@ -127,9 +127,33 @@ press() {
   done
 }
 
+# Lines of the response file so far.
+response_lines() {
+  local n
+  n=$(LC_ALL=C grep -a -c $'\r$' "$work/responses/animals_DEMO011.rsp" 2>/dev/null || true)
+  echo "${n:-0}"
+}
+
+# Trials and phases of the run the log has named so far.
+log_marks() {
+  local n
+  n=$(sed -n '/REGULAR EXPERIENCE/,$p' "$log" 2>/dev/null | LC_ALL=C grep -a -c -e 'TRIAL n.[0-9]' -e '^------- ' || true)
+  echo "${n:-0}"
+}
+
+ms_now() { echo $(($(date +%s%N) / 1000000)); }
+# With ZANDREL_DEMO_TIMING set, "gap <trial> <ms>" for each trial: the longest
+# this script went between two of its looks or keys, from the look before it
+# saw the trial to its last key (how late a busy machine ran it; the tests
+# read it).
+timing=()
+
 seen=0
 last_space=0
+looked=$(ms_now)
 while kill -0 "$runner_pid" 2>/dev/null; do
+  previous=$looked
+  looked=$(ms_now)
   sleep 0.1
   # Trials of the run (not of the verification before it), as the log names them.
   rows=$(sed -n '/REGULAR EXPERIENCE/,$p' "$log" 2>/dev/null | LC_ALL=C grep -a -o 'TRIAL n.[0-9]*' | grep -o '[0-9]*$' || true)
@@ -137,9 +161,20 @@ while kill -0 "$runner_pid" 2>/dev/null; do
   if [ "$count" -gt "$seen" ]; then
     seen=$count
     row=$(printf '%s\n' "$rows" | tail -n 1)
-    # The picture, the sound and the word take 1.2 s before the window opens.
-    sleep 1.6
-    press "$(answer_for "$row")"
+    # The answer is pressed until the trial's line is in the response file
+    # (a training trial has none: until the log names what comes next): a
+    # key before the response window opens, or after the answer was taken,
+    # is no answer, so the subject is as quick as the machine lets the
+    # window come, however busy it is.
+    lines=$(response_lines) marks=$(log_marks) last=$previous gap=0
+    while kill -0 "$runner_pid" 2>/dev/null && [ "$(response_lines)" -le "$lines" ] && [ "$(log_marks)" -le "$marks" ]; do
+      press "$(answer_for "$row")"
+      now=$(ms_now)
+      [ $((now - last)) -le "$gap" ] || gap=$((now - last))
+      last=$now
+      sleep 0.15
+    done
+    timing+=("gap $row $gap")
     continue
   fi
   # Any key for the instructions and the phase prompts; a space is not an
@@ -154,6 +189,7 @@ status=0
 wait "$runner_pid" || status=$?
 runner_pid=""
 
+if [ -n "${ZANDREL_DEMO_TIMING:-}" ]; then printf '%s\n' "${timing[@]}"; fi
 response="$work/responses/animals_DEMO011.rsp"
 if [ -f "$response" ]; then
   echo "---- response file $(basename "$response") ----"

@@ -42,6 +42,19 @@ std::string Quoted(const std::string& text) {
     return out + "'";
 }
 
+// A helper's "gap <trial> <ms>" line: the longest it went between two of its
+// looks or keys during the trial, how late this machine ran it (-1 when it
+// did not say). A trial it answered by pressing until the trial's line came
+// cannot have been left unanswered by a runner that works while this stays
+// well under the response window.
+int HelperGap(const std::string& output, int trial) {
+    const std::string mark = "gap " + std::to_string(trial) + " ";
+    size_t at = output.rfind("\n" + mark);
+    if (at == std::string::npos) return -1;
+    return std::atoi(output.c_str() + at + 1 + mark.size());
+}
+constexpr int kLateHelperMs = 1000;
+
 TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
     if (!Installed("xdotool") || (!getenv("DISPLAY") && !Installed("xvfb-run")))
         GTEST_SKIP() << "needs xdotool and a display or xvfb-run";
@@ -52,8 +65,8 @@ TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
 
     // A server of its own when Xvfb is there: the keys played cannot reach the
     // windows of tests running beside this one.
-    std::string command = std::string(Installed("xvfb-run") ? "env -u DISPLAY " : "env ") + kSoftwareDrawing + "bash " +
-                          Quoted(demo.string()) + " " + Quoted(runner) + " 2>&1";
+    std::string command = std::string(Installed("xvfb-run") ? "env -u DISPLAY " : "env ") + kSoftwareDrawing +
+                          "ZANDREL_DEMO_TIMING=1 bash " + Quoted(demo.string()) + " " + Quoted(runner) + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -73,6 +86,24 @@ TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
         {"horse", {"DEMO01", "3", "horse", "animal", "animal", "ok"}},
         {"lamp", {"DEMO01", "4", "lamp", "object", "object", "ok"}},
     };
+    // A trial without an answer while the demo's keys ran late says nothing
+    // of the runner.
+    {
+        std::istringstream scan(output.substr(output.find('\n', at) + 1));
+        for (std::string row; std::getline(scan, row) && !row.empty();) {
+            std::istringstream cut(row);
+            std::string subject, trial, word, answer;
+            std::getline(cut, subject, '\t');
+            std::getline(cut, trial, '\t');
+            std::getline(cut, word, '\t');
+            std::getline(cut, answer, '\t');
+            const int gap = HelperGap(output, std::atoi(trial.c_str()));
+            if (answer == "xxx" && (gap < 0 || gap >= kLateHelperMs))
+                GTEST_SKIP() << "trial " << trial << " has no answer, and the demo went " << gap
+                             << " ms between two of its keys: too late to judge\n"
+                             << output;
+        }
+    }
     std::string line;
     int count = 0;
     while (std::getline(lines, line) && !line.empty()) {
@@ -163,23 +194,42 @@ std::string KeysScript(const std::string& fields, const std::string& trials, con
 
 // The window opens for 1500 ms and the list goes on 3500 ms more: a key inside
 // the window is the answer even though the list ends late; a key after the
-// window is none. The keys are typed well inside each span: the log is
-// watched from outside and a busy machine delays them.
+// window is none. The first trial's key is pressed again and again until the
+// trial's line is written, so one lands in the window however late the page
+// comes; the second's 2500 ms after the trial began. What a busy machine can
+// change is not judged: a first trial without an answer while the helper ran
+// late, a second answered inside its window because its page came late (a
+// key the engine took after the window has a reaction time past it).
 TEST(RunnerXvfb, AKeyAfterTheResponseDeadlineIsNoAnswer) {
     if (!CanRunWithKeys()) GTEST_SKIP() << "needs xdotool and xvfb-run";
     KeyedRun run = RunWithKeys(KeysScript("<WORD><ANSWER>", "TRIAL1=<early><left>\r\nTRIAL2=<late><left>\r\n",
                                           "X10=DISPLAY_TEXT<#WORD>\r\nX20=GET_INPUT<DELAY 1500>\r\nX30=WAIT<5000>\r\n"),
-                               {}, {"200:f", "2500:f"});
+                               {}, {"until:f", "2500:f"});
+    // A run that ended normally ends the program with 0.
+    EXPECT_EQ(run.exitCode, 0) << run.output;
     size_t second = run.response.find("\r\n");
     ASSERT_NE(second, std::string::npos) << run.output;
     const std::string first = run.response.substr(0, second);
-    EXPECT_EQ(first.rfind("1\tearly\tleft\tok\t", 0), 0u) << run.output;
-    int rt = std::atoi(first.c_str() + std::string("1\tearly\tleft\tok\t").size());
+    const std::string answered = "1\tearly\tleft\tok\t";
+    if (first.rfind(answered, 0) != 0 && HelperGap(run.output, 1) >= kLateHelperMs)
+        GTEST_SKIP() << "the helper went " << HelperGap(run.output, 1)
+                     << " ms between two keys of the first trial: too late to judge its window\n"
+                     << run.output;
+    ASSERT_EQ(first.rfind(answered, 0), 0u) << run.output;
+    const int rt = std::atoi(first.c_str() + answered.size());
     EXPECT_GT(rt, 0) << first;
     EXPECT_LT(rt, 1500) << first;
-    EXPECT_EQ(run.response.substr(second + 2), "2\tlate\txxx\txxx\tn.a.\t\r\n") << run.output;
-    // A run that ended normally ends the program with 0.
-    EXPECT_EQ(run.exitCode, 0) << run.output;
+
+    const std::string late = run.response.substr(second + 2);
+    const std::string lateAnswered = "2\tlate\tleft\tok\t";
+    if (late.rfind(lateAnswered, 0) == 0) {
+        const int lateRt = std::atoi(late.c_str() + lateAnswered.size());
+        ASSERT_LT(lateRt, 1500) << "a key after the window was taken as the answer\n" << run.output;
+        GTEST_SKIP() << "the second trial's page came at least " << 2500 - lateRt
+                     << " ms after the trial began, so its key fell inside the window: too late to judge\n"
+                     << run.output;
+    }
+    EXPECT_EQ(late, "2\tlate\txxx\txxx\tn.a.\t\r\n") << run.output;
 }
 
 // A sound that reads but that no player can play: once the run failed on it
@@ -218,20 +268,29 @@ TEST(RunnerXvfb, TheExitCodeSaysHowTheRunEnded) {
         std::string inLog;
         std::string inStderr;
     } cases[] = {
-        {"Escape in a trial", events, {"300:Escape"}, "", "", ""},
+        {"Escape in a trial", events, {"until:Escape"}, "", "", ""},
         {"syntax error", "X10=<#WORD>\r\n", {}, "", "[TRIAL_EVENTS]", ""},
         {"configuration error", events, {}, "ZANDREL_KEYS_SUBJECT=", "", ""},
         {"no sound device", events, {}, "SDL_AUDIODRIVER=nosuchdriver", "", "SDL_AUDIODRIVER=dummy"},
     };
+    std::string unjudged;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KeyedRun run = RunWithKeys(KeysScript("<WORD><ANSWER>", trials, c.events), {}, c.keys,
                                    "ZANDREL_KEYS_BOXES=1 " + c.environment);
+        // An Escape that missed the window while the helper ran late: the
+        // run ended normally, which says nothing of the runner.
+        if (!c.keys.empty() && run.exitCode == 0 && HelperGap(run.output, 1) >= kLateHelperMs) {
+            unjudged += std::string(c.name) + " (the helper went " + std::to_string(HelperGap(run.output, 1)) +
+                        " ms between two of its keys) ";
+            continue;
+        }
         EXPECT_EQ(run.exitCode, 1) << run.output;
         EXPECT_EQ(run.response.find("\t"), std::string::npos) << run.output;
         EXPECT_NE(run.log.find(c.inLog), std::string::npos) << run.output;
         EXPECT_NE(run.err.find(c.inStderr), std::string::npos) << run.output;
     }
+    if (!unjudged.empty()) GTEST_SKIP() << "too late to judge: " << unjudged;
 }
 
 }  // namespace

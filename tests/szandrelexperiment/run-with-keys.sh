@@ -5,7 +5,14 @@
 #   bash run-with-keys.sh <runner> <script> <stimuli folder> <key>...
 #
 # Each <key> is "<ms>:<xdotool key name>": the answer to one trial of the run,
-# in order, pressed that many milliseconds after the log names the trial. Any
+# in order, pressed that many milliseconds after the log names the trial; or
+# "until:<xdotool key name>", pressed every 150 ms from then on until the
+# trial's line is in the response file (a key waits on the runner, not on a
+# guess of how long the page takes; a key outside a response window is no
+# answer). For each trial it prints "key <trial> <ms>" when its first key
+# went after the trial was seen, and "gap <trial> <ms>", the longest time
+# between two of its own looks or keys from the look before the trial was
+# seen to its last key: how late this machine ran it. Any
 # other moment gets a space now and then (instructions and phase prompts; a
 # space is no answer key), and a box of the runner is answered with Escape,
 # which chooses nothing (see ZANDREL_KEYS_BOXES below). ZANDREL_KEYS_SUBJECT replaces the
@@ -76,10 +83,17 @@ answer_box() {
   return 1
 }
 
+ms_now() { echo $(($(date +%s%N) / 1000000)); }
+responses() { cat "$work"/responses/*.rsp 2>/dev/null | LC_ALL=C grep -a -c $'\r$' || true; }
+timing=()
+
 seen=0
 last_space=0
 started=$(date +%s)
+looked=$(ms_now)
 while kill -0 "$runner_pid" 2>/dev/null; do
+  previous=$looked
+  looked=$(ms_now)
   # A runner that waits for ever (a box nobody answers) is ended.
   if [ $(($(date +%s) - started)) -ge 120 ]; then kill "$runner_pid" 2>/dev/null || true; fi
   sleep 0.01
@@ -88,8 +102,25 @@ while kill -0 "$runner_pid" 2>/dev/null; do
     seen=$rows
     if [ "$seen" -le "${#keys[@]}" ]; then
       plan=${keys[$((seen - 1))]}
-      sleep "$(awk -v ms="${plan%%:*}" 'BEGIN { printf "%.3f", ms / 1000 }')"
-      press "${plan#*:}"
+      begun=$(ms_now) last=$previous gap=0 first=""
+      if [ "${plan%%:*}" = until ]; then
+        lines=$(responses)
+        while kill -0 "$runner_pid" 2>/dev/null && [ "$(responses)" -le "$lines" ]; do
+          press "${plan#*:}"
+          now=$(ms_now)
+          [ -n "$first" ] || first=$((now - begun))
+          [ $((now - last)) -le "$gap" ] || gap=$((now - last))
+          last=$now
+          sleep 0.15
+        done
+      else
+        sleep "$(awk -v ms="${plan%%:*}" 'BEGIN { printf "%.3f", ms / 1000 }')"
+        press "${plan#*:}"
+        now=$(ms_now)
+        first=$((now - begun))
+        gap=$((now - previous - ${plan%%:*}))
+      fi
+      timing+=("key $seen ${first:-0}" "gap $seen $gap")
     fi
     continue
   fi
@@ -104,6 +135,7 @@ wait "$runner_pid" || status=$?
 runner_pid=""
 
 echo "exit $status"
+printf '%s\n' "${timing[@]}"
 echo "---- stderr ----"
 cat "$work/stderr"
 echo "---- response file ----"
