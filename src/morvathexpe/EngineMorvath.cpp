@@ -304,7 +304,8 @@ void EngineMorvath::PlayNotification(const char* name) {
     // A file that is there did not play because of the device or of its
     // content: the lab is told which, not that the file is missing.
     const char* key = "IDS_CANNOT_FIND_SOUND_NOTIFY";
-    if (Readable(path)) key = !m_sound || !m_sound->IsDeviceOpen() ? "IDS_CANNOT_OPEN_SOUND_DEVICE" : "IDS_CANNOT_PLAY_FILE";
+    if (Readable(path))
+        key = !m_sound || !m_sound->IsDeviceOpen() ? "IDS_CANNOT_OPEN_SOUND_DEVICE" : "IDS_CANNOT_PLAY_FILE";
     Log("!! %s %s !!", Text(key).c_str(), path.c_str());
 }
 

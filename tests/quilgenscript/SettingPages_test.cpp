@@ -190,12 +190,12 @@ TEST_F(SettingPagesTest, DisplayFormatFieldsHaveCaptionsInTheLanguageOfTheTexts)
             if (label->buddy() == field) return label;
         return nullptr;
     };
-    const std::pair<int, const char*> captions[] = {{1140, "@IDS_FONT@"},         {1141, "@IDS_FMT_SIZE@"},
-                                                    {1145, "@IDS_BKCOLOR@"},      {1144, "@IDS_TXTCOLOR@"},
+    const std::pair<int, const char*> captions[] = {{1140, "@IDS_FONT@"},          {1141, "@IDS_FMT_SIZE@"},
+                                                    {1145, "@IDS_BKCOLOR@"},       {1144, "@IDS_TXTCOLOR@"},
                                                     {1171, "@IDS_FMT_TEXT_FILE@"}, {1146, "@IDS_FMT_HORIZONTAL@"},
                                                     {1150, "@IDS_FMT_VERTICAL@"}};
-    const std::pair<int, const char*> radios[] = {{1146, "@IDS_FMT_LEFT@"}, {1147, "@IDS_FMT_HCENTER@"},
-                                                  {1148, "@IDS_FMT_RIGHT@"}, {1150, "@IDS_FMT_TOP@"},
+    const std::pair<int, const char*> radios[] = {{1146, "@IDS_FMT_LEFT@"},    {1147, "@IDS_FMT_HCENTER@"},
+                                                  {1148, "@IDS_FMT_RIGHT@"},   {1150, "@IDS_FMT_TOP@"},
                                                   {1151, "@IDS_FMT_VCENTER@"}, {1152, "@IDS_FMT_BOTTOM@"}};
     Open(F1());
     Run({INSTRUCTION_FORMAT, IMAGE_FORMAT}, [&](SheetSettingCommon* sheet) {
