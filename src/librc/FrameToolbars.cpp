@@ -387,8 +387,7 @@ void FrameToolbars::Restore() {
     if (ReadText(key, "UserToolbars", text)) {
         for (int id : ParseNumbers(text)) {
             if (id < FIRST_USER_TOOLBAR || id > LAST_USER_TOOLBAR) continue;
-            if (std::any_of(m_user.begin(), m_user.end(), [id](QToolBar* b) { return ToolbarId(b) == id; }))
-                continue;
+            if (std::any_of(m_user.begin(), m_user.end(), [id](QToolBar* b) { return ToolbarId(b) == id; })) continue;
             std::string name;
             QString title = DefaultName(id);
             if (ReadText(key, ToolbarValue(id, "Name"), name) && !name.empty())
@@ -407,9 +406,9 @@ void FrameToolbars::Restore() {
     }
     SettingValue layout;
     if (SettingsStore::Query(Hive::User, key, "Layout", layout) && layout.type == platform::ValueType::Binary)
-        m_frame->restoreState(QByteArray(reinterpret_cast<const char*>(layout.bytes.data()),
-                                         static_cast<qsizetype>(layout.bytes.size())),
-                              kLayoutVersion);
+        m_frame->restoreState(
+            QByteArray(reinterpret_cast<const char*>(layout.bytes.data()), static_cast<qsizetype>(layout.bytes.size())),
+            kLayoutVersion);
     for (QToolBar* bar : Toolbars()) {
         const int id = ToolbarId(bar);
         if (ReadDword(key, ToolbarValue(id, "TextLabels"), flag)) SetTextLabels(bar, flag != 0);
@@ -444,7 +443,8 @@ void FrameToolbars::Save() {
     SettingsStore::SetString(Hive::User, key, "UserToolbars", JoinNumbers(userIds));
     for (QToolBar* bar : Toolbars()) {
         const int id = ToolbarId(bar);
-        if (bar != m_main) SettingsStore::SetString(Hive::User, key, ToolbarValue(id, "Name"), bar->windowTitle().toStdString());
+        if (bar != m_main)
+            SettingsStore::SetString(Hive::User, key, ToolbarValue(id, "Name"), bar->windowTitle().toStdString());
         if (bar != m_main || m_mainCustomised)
             SettingsStore::SetString(Hive::User, key, ToolbarValue(id, "Buttons"), JoinNumbers(Buttons(bar)));
         SettingsStore::SetDword(Hive::User, key, ToolbarValue(id, "Visible"), bar->isHidden() ? 0 : 1);

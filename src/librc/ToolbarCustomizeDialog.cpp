@@ -176,7 +176,8 @@ QWidget* ToolbarCustomizeDialog::BuildOptionsPage() {
     m_shadows->setChecked(m_toolbars->MenuShadows());
     m_animation = new QComboBox;
     m_animation->setObjectName("menuAnimation");
-    m_animation->addItems({QString::fromUtf8("(Aucune)"), QString::fromUtf8("Déroulement"), QString::fromUtf8("Fondu")});
+    m_animation->addItems(
+        {QString::fromUtf8("(Aucune)"), QString::fromUtf8("Déroulement"), QString::fromUtf8("Fondu")});
     m_animation->setCurrentIndex(m_toolbars->GetMenuAnimation());
     auto* layout = new QGridLayout(page);
     layout->addWidget(m_shadows, 0, 0, 1, 2);
@@ -254,9 +255,8 @@ void ToolbarCustomizeDialog::RefreshButtons() {
     const QToolBar* bar = Target();
     if (!bar) return;
     for (QAction* a : ButtonActions(bar, m_toolbars->CustomizeCommand())) {
-        auto* item = a->isSeparator()
-                         ? new QListWidgetItem(QString::fromUtf8("— séparateur —"), m_buttons)
-                         : new QListWidgetItem(a->icon(), FrameToolbars::PlainText(a->text()), m_buttons);
+        auto* item = a->isSeparator() ? new QListWidgetItem(QString::fromUtf8("— séparateur —"), m_buttons)
+                                      : new QListWidgetItem(a->icon(), FrameToolbars::PlainText(a->text()), m_buttons);
         item->setData(Qt::UserRole, FrameToolbars::CommandId(a));
     }
     if (m_buttons->count()) m_buttons->setCurrentRow(std::clamp(row, 0, m_buttons->count() - 1));

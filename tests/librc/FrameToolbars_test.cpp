@@ -90,9 +90,8 @@ TEST_F(FrameToolbarsTest, AToolbarMadeInTheCustomiseDialogComesBackWithItsButton
         SelectText(categories, FrameToolbars::PlainText(frame.GetEditMenu()->title()));
         auto* commands = Child<QListWidget>(dialog, "commands");
         const QList<QAction*> editItems = frame.GetEditMenu()->actions();
-        EXPECT_EQ(commands->count(),
-                  editItems.size() - std::count_if(editItems.begin(), editItems.end(),
-                                                   [](QAction* a) { return a->isSeparator(); }));
+        EXPECT_EQ(commands->count(), editItems.size() - std::count_if(editItems.begin(), editItems.end(),
+                                                                      [](QAction* a) { return a->isSeparator(); }));
         SelectText(commands, "Couper");
         EXPECT_EQ(Child<QComboBox>(dialog, "target")->currentText(), QString::fromUtf8("Mes outils"));
         Click(dialog, "add");
@@ -177,8 +176,8 @@ TEST_F(FrameToolbarsTest, ThePaneMenuListsEveryPaneAndEndsWithCustomise) {
         for (QAction* a : menu->actions()) texts << (a->isSeparator() ? QString("-") : a->text());
         return texts;
     };
-    const QStringList expected{"Standard", "Mes outils", frame.GetCommand(CMainFrame::ID_VIEW_STATUS_BAR)->text(),
-                               "-", "Personnaliser..."};
+    const QStringList expected{"Standard", "Mes outils", frame.GetCommand(CMainFrame::ID_VIEW_STATUS_BAR)->text(), "-",
+                               "Personnaliser..."};
     std::unique_ptr<QMenu> context(frame.createPopupMenu());
     EXPECT_EQ(paneTexts(context.get()), expected);
     // The View menu's list, opened twice: the bars keep their own show/hide

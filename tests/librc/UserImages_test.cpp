@@ -46,7 +46,9 @@ protected:
     testsupport::TempDir m_dir;
 };
 
-std::string Fixture(const char* name) { return testsupport::ReadAll((testsupport::FixturesDir() / "librc" / name).string()); }
+std::string Fixture(const char* name) {
+    return testsupport::ReadAll((testsupport::FixturesDir() / "librc" / name).string());
+}
 
 // A valid strip of two cells, padded with trailing bytes to the size asked.
 std::string PaddedBitmap(std::size_t size) {
