@@ -180,3 +180,34 @@ TEST_F(EditorSaveTest, ASaveThatFailsHalfWayKeepsTheOldScriptAndLeavesNoTempFile
 }
 
 }  // namespace
+
+namespace {
+
+// A fixture of the script model's tests, copied where a test may write.
+std::string CopyFixture(const testsupport::TempDir& dir, const std::string& name) {
+    const std::string path = dir.file(name);
+    testsupport::WriteAll(path, testsupport::ReadAll((testsupport::FixturesDir() / "script" / name).string()));
+    platform::IniFile::ClearCache();
+    return path;
+}
+
+TEST_F(EditorSaveTest, AnEmptyResponseFieldIsWrittenBackAndStaysAColumn) {
+    const std::string path = CopyFixture(m_dir, "empty_response_field.spt");
+    const std::string before = testsupport::ReadAll(path);
+    {
+        ScriptZandrel script;
+        script.SetFilePath(path.c_str());
+        ASSERT_TRUE(script.Load(true));
+        ASSERT_TRUE(script.Save(path.c_str(), 99));
+    }
+    EXPECT_EQ(testsupport::ReadAll(path), before);
+    platform::IniFile::ClearCache();
+    ScriptZandrel runner;
+    ASSERT_TRUE(runner.Open(path.c_str(), 1, false));
+    ASSERT_EQ(runner.GetResponseFieldCount(), 3);
+    EXPECT_EQ(runner.GetResponseField(0, 1), "chair");
+    EXPECT_EQ(runner.GetResponseField(1, 1), "");
+    EXPECT_EQ(runner.GetResponseField(2, 1), "chair");
+}
+
+}  // namespace

@@ -43,6 +43,9 @@ ScriptSectionSettings::ScriptSectionSettings() {
     m_soundFeedback.SetKind(FEEDBACK_SOUND);
     m_displayFeedback.SetKind(FEEDBACK_DISPLAY);
     m_textFeedback.SetKind(FEEDBACK_TEXT);
+    // Each field is one column of the response line: an empty one written
+    // away would move every column after it.
+    m_responseFormat.SetKeepEmptyParams(true);
 }
 
 ScriptSectionSettings::ScriptSectionSettings(const ScriptSectionSettings& other) : ScriptSectionBase(other) {
