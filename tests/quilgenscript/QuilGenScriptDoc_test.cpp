@@ -108,6 +108,28 @@ TEST_F(EditorTest, AScriptWhoseReadFailedIsNeverWrittenOver) {
         EXPECT_EQ(Section(saved, section), Section(text, section)) << section << "\n" << saved;
 }
 
+std::string ScriptFixture(const char* name) {
+    return testsupport::ReadAll((testsupport::FixturesDir() / "script" / name).string());
+}
+
+TEST_F(EditorTest, SaveKeepsCommentsAndEmptyResponseFields) {
+    for (const char* name : {"comments.spt", "empty_response_field.spt"}) {
+        SCOPED_TRACE(name);
+        const std::string text = ScriptFixture(name);
+        const std::string path = m_dir.file(name);
+        testsupport::WriteAll(path, text);
+        platform::IniFile::ClearCache();
+        m_prompt.Clear();
+        ASSERT_TRUE(Start({path}));
+        Doc()->SetModifiedFlag();
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(m_prompt.Boxes().empty());
+        EXPECT_FALSE(Doc()->IsModified());
+        EXPECT_EQ(testsupport::ReadAll(path), text);
+        m_app.reset();
+    }
+}
+
 TEST_F(EditorTest, ValuesHoldingALoneCarriageReturnSaveBackAsRead) {
     // A lone CR inside a value is no line break for the reader: it is in a
     // field, a cell, a command, an unmodelled key and at a value's end. The

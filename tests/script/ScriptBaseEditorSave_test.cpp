@@ -191,6 +191,34 @@ std::string CopyFixture(const testsupport::TempDir& dir, const std::string& name
     return path;
 }
 
+TEST_F(EditorSaveTest, CommentLinesStayBeforeTheHeadOrKeyTheyPreceded) {
+    const std::string path = CopyFixture(m_dir, "comments.spt");
+    const std::string before = testsupport::ReadAll(path);
+    ScriptZandrel script;
+    script.SetFilePath(path.c_str());
+    ASSERT_TRUE(script.Load(true));
+    const std::string copy = m_dir.file("copy.spt");
+    ASSERT_TRUE(script.Save(copy.c_str(), 99));
+    EXPECT_EQ(testsupport::ReadAll(copy), before);
+
+    // Commands are written under new names: a comment follows its command,
+    // and the comment of a command that is gone ends its section.
+    ScriptSectionCommands events = script.CopyEventSection();
+    events.InsertCommand(0, "BEGIN");
+    events.RemoveCommand(3);  // WAIT<500>
+    script.SetEventSection(events);
+    script.GetInformation()->SetAuthor("");
+    ASSERT_TRUE(script.Save(copy.c_str(), 99));
+    const std::string saved = testsupport::ReadAll(copy);
+    EXPECT_EQ(SectionOf(saved, "TRIAL_EVENTS"),
+              "[TRIAL_EVENTS]\r\nX10=BEGIN\r\nX20=CLEAR_SCREEN\r\n; the word itself\r\nX30=DISPLAY_TEXT<#word>\r\n"
+              "; groups below: one per session\r\n");
+    EXPECT_EQ(SectionOf(saved, "INFORMATION"),
+              "[INFORMATION]\r\nDATE=07/03/2016\r\nVERSION=9.9.9.9\r\n; who to ask\r\n");
+    EXPECT_EQ(saved.rfind("; Lexical decision, lab 7\r\n;   kept as the lab wrote it\r\n[INFORMATION]", 0), 0u);
+    EXPECT_EQ(saved.substr(saved.size() - 17), "; end of script\r\n");
+}
+
 TEST_F(EditorSaveTest, AnEmptyResponseFieldIsWrittenBackAndStaysAColumn) {
     const std::string path = CopyFixture(m_dir, "empty_response_field.spt");
     const std::string before = testsupport::ReadAll(path);

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include <fcntl.h>
@@ -40,6 +42,76 @@ mode_t CurrentUmask() {
 // Copies a text into a record field of a fixed size.
 std::string Cut(const std::string& text, std::size_t max) { return text.size() > max ? text.substr(0, max) : text; }
 
+using KeyLines = std::vector<std::pair<std::string, std::string>>;
+
+// Every key of a section of a file, in file order, with its value.
+KeyLines LinesOf(const std::string& path, const std::string& section) {
+    KeyLines lines;
+    for (const std::string& key : platform::IniFile::GetKeyNames(path, section.c_str())) {
+        std::string value;
+        platform::IniFile::ReadString(path, section.c_str(), key.c_str(), value);
+        lines.emplace_back(key, value);
+    }
+    return lines;
+}
+
+// One line of a script file as the INI layer reads it: its bytes without the
+// line end (a LF, with the CR before it), and what it is.
+struct RawLine {
+    std::string text;
+    std::string eol;  // as found: "", "\n" or "\r\n"
+    enum class Kind { Other, Comment, Head, Key } kind = Kind::Other;
+    std::string name;  // section or key name, trimmed
+};
+
+std::string TrimBlanks(const std::string& text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    return text.substr(b, e - b);
+}
+
+std::vector<RawLine> SplitLines(const std::string& content) {
+    std::vector<RawLine> lines;
+    std::size_t pos = 0;
+    while (pos < content.size()) {
+        const std::size_t nl = content.find('\n', pos);
+        std::size_t stop = nl == std::string::npos ? content.size() : nl;
+        const std::size_t next = nl == std::string::npos ? content.size() : nl + 1;
+        if (nl != std::string::npos && stop > pos && content[stop - 1] == '\r') --stop;
+        RawLine line;
+        line.text = content.substr(pos, stop - pos);
+        line.eol = content.substr(stop, next - stop);
+        if (pos == 0 && line.text.compare(0, 3, "\xEF\xBB\xBF") == 0) line.text.erase(0, 3);
+        const std::string trimmed = TrimBlanks(line.text);
+        if (!trimmed.empty() && trimmed[0] == '[') {
+            const std::size_t close = trimmed.find(']');
+            line.kind = RawLine::Kind::Head;
+            line.name = TrimBlanks(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        } else if (!trimmed.empty() && trimmed[0] == ';') {
+            line.kind = RawLine::Kind::Comment;
+        } else {
+            const std::size_t eq = trimmed.find('=');
+            if (eq != std::string::npos) {
+                line.name = TrimBlanks(trimmed.substr(0, eq));
+                if (!line.name.empty()) line.kind = RawLine::Kind::Key;
+            }
+        }
+        lines.push_back(std::move(line));
+        pos = next;
+    }
+    return lines;
+}
+
+bool ReadBytes(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    out = bytes.str();
+    return !in.bad();
+}
+
 }  // namespace
 
 ScriptBase::ScriptBase() {
@@ -59,6 +131,7 @@ void ScriptBase::Reset() {
     m_groupNumbers.clear();
     m_keptSections.clear();
     m_keptInformation.clear();
+    m_comments.clear();
 }
 
 void ScriptBase::ClearSections() {
@@ -139,6 +212,7 @@ bool ScriptBase::LoadAllGroups() {
         ok = ReadRequired(m_events, path);
     }
     KeepUnloadedSections(trialDataReached, eventsReached);
+    ReadComments();
     return ok;
 }
 
@@ -146,15 +220,7 @@ void ScriptBase::KeepUnloadedSections(bool trialDataReached, bool eventsReached)
     m_keptSections.clear();
     m_keptInformation.clear();
     const std::string path = m_path;
-    auto linesOf = [&](const std::string& section) {
-        Lines lines;
-        for (const std::string& key : platform::IniFile::GetKeyNames(path, section.c_str())) {
-            std::string value;
-            platform::IniFile::ReadString(path, section.c_str(), key.c_str(), value);
-            lines.emplace_back(key, value);
-        }
-        return lines;
-    };
+    auto linesOf = [&](const std::string& section) { return LinesOf(path, section); };
     for (const std::string& section : platform::IniFile::GetSectionNames(path)) {
         if (platform::EqualsNoCase(section, "INFORMATION")) {
             static const char* const edited[] = {"TITLE", "REM", "AUTHOR", "DATE", "PURPOSE", "VERSION"};
@@ -173,6 +239,131 @@ void ScriptBase::KeepUnloadedSections(bool trialDataReached, bool eventsReached)
         if (loaded) continue;
         m_keptSections.emplace_back(section, linesOf(section));
     }
+}
+
+void ScriptBase::ReadComments() {
+    m_comments.clear();
+    std::string content;
+    if (!ReadBytes(m_path, content)) return;
+    Comment pending;
+    std::string section;
+    bool inSection = false;
+    for (const RawLine& line : SplitLines(content)) {
+        if (line.kind == RawLine::Kind::Comment) {
+            pending.lines.push_back(line.text);
+            continue;
+        }
+        if (line.kind == RawLine::Kind::Head) {
+            section = line.name;
+            if (!pending.lines.empty()) {
+                // Notes above the first section belong to the file.
+                pending.at = inSection ? Comment::At::Head : Comment::At::Top;
+                pending.section = section;
+                m_comments.push_back(std::move(pending));
+                pending = Comment();
+            }
+            inSection = true;
+            continue;
+        }
+        if (line.kind == RawLine::Kind::Key && inSection && !pending.lines.empty()) {
+            pending.at = Comment::At::Key;
+            pending.section = section;
+            pending.key = line.name;
+            m_comments.push_back(std::move(pending));
+            pending = Comment();
+        }
+    }
+    if (!pending.lines.empty()) {
+        pending.at = inSection ? Comment::At::End : Comment::At::Top;
+        m_comments.push_back(std::move(pending));
+    }
+}
+
+std::string ScriptBase::WrittenKeyOf(const std::string& section, const std::string& key) const {
+    // The event section is written under new names (X10, X20, ...) unless it
+    // is written back as read.
+    if (!platform::EqualsNoCase(section, m_events.GetName())) return key;
+    // A section the read never reached is written back under its own names.
+    for (const auto& kept : m_keptSections)
+        if (platform::EqualsNoCase(kept.first, section) && m_events.GetCommandCount() == 0) return key;
+    if (platform::EqualsNoCase(key, "TITLE") || platform::EqualsNoCase(key, "REM")) return key;
+    for (int i = 0; i < m_events.GetCommandCount(); ++i)
+        if (platform::EqualsNoCase(m_events.GetCommandSourceKey(i), key))
+            return platform::FormatC("%s%d", "X", (i + 1) * 10);
+    return "";
+}
+
+// Puts the comments read with the script back into a file the save wrote:
+// each before the head or key it stood before; one whose key is gone at the
+// end of its section, one whose section is gone at the end of the file.
+bool ScriptBase::PlaceComments(const std::string& file) const {
+    if (m_comments.empty()) return true;
+    std::string content;
+    if (!ReadBytes(file, content)) return false;
+    std::vector<RawLine> lines = SplitLines(content);
+    // Where each comment goes: before line i, or at the end (lines.size()).
+    std::vector<std::size_t> before(m_comments.size(), lines.size());
+    std::vector<std::string> sectionOf(lines.size());
+    std::string section;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == RawLine::Kind::Head) section = lines[i].name;
+        sectionOf[i] = section;
+    }
+    auto headOf = [&](const std::string& name) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == RawLine::Kind::Head && platform::EqualsNoCase(lines[i].name, name)) return i;
+        return lines.size();
+    };
+    auto endOf = [&](const std::string& name) {
+        std::size_t i = headOf(name);
+        if (i == lines.size()) return i;
+        for (++i; i < lines.size() && lines[i].kind != RawLine::Kind::Head; ++i) {
+        }
+        return i;
+    };
+    for (std::size_t c = 0; c < m_comments.size(); ++c) {
+        const Comment& comment = m_comments[c];
+        switch (comment.at) {
+            case Comment::At::Top:
+                before[c] = 0;
+                break;
+            case Comment::At::Head:
+                before[c] = headOf(comment.section);
+                break;
+            case Comment::At::Key: {
+                const std::string key = WrittenKeyOf(comment.section, comment.key);
+                const std::size_t head = headOf(comment.section);
+                std::size_t at = endOf(comment.section);
+                for (std::size_t i = head; !key.empty() && i < at; ++i)
+                    if (lines[i].kind == RawLine::Kind::Key && platform::EqualsNoCase(lines[i].name, key)) {
+                        at = i;
+                        break;
+                    }
+                before[c] = at;
+                break;
+            }
+            case Comment::At::End:
+                break;
+        }
+    }
+    std::string out;
+    out.reserve(content.size());
+    // A comment written after a last line without its end would join it.
+    if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = "\r\n";
+    auto emit = [&](std::size_t position) {
+        for (std::size_t c = 0; c < m_comments.size(); ++c)
+            if (before[c] == position)
+                for (const std::string& text : m_comments[c].lines) out.append(text).append("\r\n");
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        emit(i);
+        out.append(lines[i].text).append(lines[i].eol);
+    }
+    emit(lines.size());
+    std::ofstream file_out(file, std::ios::binary | std::ios::trunc);
+    file_out << out;
+    file_out.close();
+    return static_cast<bool>(file_out);
 }
 
 int ScriptBase::GetGroupNumber(int index) const {
@@ -245,7 +436,7 @@ bool ScriptBase::Save(const char* path, int mode) {
         std::filesystem::remove(temp, ignored);
     };
     LibProfile file;
-    if (!file.Open(temp.c_str(), LibProfile::MODE_ERASE) || !writeAll(temp)) {
+    if (!file.Open(temp.c_str(), LibProfile::MODE_ERASE) || !writeAll(temp) || !PlaceComments(temp)) {
         removeTemp();
         return fail();
     }

@@ -41,7 +41,10 @@ public:
     // Sections and keys the model does not edit (command sections named by
     // TRIAL_COMMANDS and BREAK_INFO, unknown sections, groups the editor's
     // read did not keep, the settings lines Write does not rewrite) are
-    // written back as they were read; groups keep their numbers. false, with
+    // written back as they were read; groups keep their numbers. Comment
+    // lines (";") of the script as read stand again before the section head
+    // or key they stood before (the top of the file for those above the first
+    // section; the end of its section for a key that is gone). false, with
     // an error box (IDS_WARNING / IDS_CANNOT_SAVE_FILE), when the file cannot
     // be written.
     virtual bool Save(const char* path, int mode);
@@ -218,7 +221,19 @@ protected:
 
 private:
     using Lines = std::vector<std::pair<std::string, std::string>>;
+    // Comment lines (";") as read, with the line they stood before: the top
+    // of the file, a section's head, a key, or the end of the file.
+    struct Comment {
+        enum class At { Top, Head, Key, End };
+        At at = At::End;
+        std::string section;
+        std::string key;
+        std::vector<std::string> lines;
+    };
     bool LoadAllGroups();
+    void ReadComments();
+    bool PlaceComments(const std::string& file) const;
+    std::string WrittenKeyOf(const std::string& section, const std::string& key) const;
     static bool ReadRequired(ScriptSectionBase& section, const char* path);
     void KeepUnloadedSections(bool trialDataReached, bool eventsReached);
     void WriteKept(const char* file, const std::string& section, bool& ok);
@@ -230,4 +245,5 @@ private:
     // order, and the INFORMATION lines it does not edit.
     std::vector<std::pair<std::string, Lines>> m_keptSections;
     Lines m_keptInformation;
+    std::vector<Comment> m_comments;
 };

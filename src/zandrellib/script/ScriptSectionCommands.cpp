@@ -9,16 +9,20 @@
 ScriptSectionCommands::ScriptSectionCommands() = default;
 
 ScriptSectionCommands::ScriptSectionCommands(const ScriptSectionCommands& other)
-    : ScriptSectionBase(), m_commands(other.m_commands) {}
+    : ScriptSectionBase(), m_commands(other.m_commands), m_sourceKeys(other.m_sourceKeys) {}
 
 ScriptSectionCommands& ScriptSectionCommands::operator=(const ScriptSectionCommands& other) {
-    if (this != &other) m_commands = other.m_commands;
+    if (this != &other) {
+        m_commands = other.m_commands;
+        m_sourceKeys = other.m_sourceKeys;
+    }
     return *this;
 }
 
 void ScriptSectionCommands::Reset() {
     ScriptSectionBase::Reset();
     m_commands.clear();
+    m_sourceKeys.clear();
 }
 
 int ScriptSectionCommands::Read(const char* file) {
@@ -51,6 +55,7 @@ int ScriptSectionCommands::Read(const char* file) {
             ok = false;
         }
         m_commands.push_back(command);
+        m_sourceKeys.push_back(keyName);
     }
     if (ok) Log("[%s] : %s", section, Text("IDS_CORRECT").c_str());
     return ok ? 1 : 0;
@@ -112,6 +117,11 @@ std::string ScriptSectionCommands::GetCommandText(int i) const {
     return ScriptKeyBase::Trim(m_commands[static_cast<std::size_t>(i)].ComposeValue());
 }
 
+std::string ScriptSectionCommands::GetCommandSourceKey(int i) const {
+    if (!Valid(i) || static_cast<std::size_t>(i) >= m_sourceKeys.size()) return "";
+    return m_sourceKeys[static_cast<std::size_t>(i)];
+}
+
 ScriptKeyBase ScriptSectionCommands::MakeCommand(const char* text) {
     ScriptKeyBase command;
     command.SetHead(text);
@@ -121,6 +131,7 @@ ScriptKeyBase ScriptSectionCommands::MakeCommand(const char* text) {
 bool ScriptSectionCommands::AddCommand(const char* text) {
     if (!text) return false;
     m_commands.push_back(MakeCommand(text));
+    m_sourceKeys.emplace_back();
     return true;
 }
 
@@ -131,21 +142,29 @@ bool ScriptSectionCommands::AddCommandById(int id) {
 
 bool ScriptSectionCommands::SetCommand(int i, const char* text) {
     if (!text || i < 0) return false;
-    if (i >= GetCommandCount()) m_commands.resize(static_cast<std::size_t>(i) + 1);
+    if (i >= GetCommandCount()) {
+        m_commands.resize(static_cast<std::size_t>(i) + 1);
+        m_sourceKeys.resize(static_cast<std::size_t>(i) + 1);
+    }
     m_commands[static_cast<std::size_t>(i)] = MakeCommand(text);
     return true;
 }
 
 bool ScriptSectionCommands::InsertCommand(int i, const char* text) {
     if (!text || i < 0) return false;
-    if (i > GetCommandCount()) m_commands.resize(static_cast<std::size_t>(i));
+    if (i > GetCommandCount()) {
+        m_commands.resize(static_cast<std::size_t>(i));
+        m_sourceKeys.resize(static_cast<std::size_t>(i));
+    }
     m_commands.insert(m_commands.begin() + i, MakeCommand(text));
+    m_sourceKeys.insert(m_sourceKeys.begin() + i, std::string());
     return true;
 }
 
 bool ScriptSectionCommands::RemoveCommand(int i) {
     if (!Valid(i)) return false;
     m_commands.erase(m_commands.begin() + i);
+    m_sourceKeys.erase(m_sourceKeys.begin() + i);
     return true;
 }
 

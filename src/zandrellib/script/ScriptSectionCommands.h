@@ -37,6 +37,9 @@ public:
     bool GetCommandParamByName(std::string& out, const char* name, int i) const;
     // The whole recomposed value of command i.
     std::string GetCommandText(int i) const;
+    // The key command i was read from; "" for a command made since. An edit
+    // in place keeps it, so a save can put a command's comment back before it.
+    std::string GetCommandSourceKey(int i) const;
 
     // Editing; a null text changes nothing and gives false.
     bool AddCommand(const char* text);
@@ -54,5 +57,6 @@ private:
     static ScriptKeyBase MakeCommand(const char* text);
 
     std::vector<ScriptKeyBase> m_commands;
+    std::vector<std::string> m_sourceKeys;  // one per command
     ExpeCommands m_table;
 };
