@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -75,7 +76,22 @@ bool CQuilGenScriptDoc::OnOpenDocument(const std::string& path) {
     return true;
 }
 
-bool CQuilGenScriptDoc::SaveDocument(const std::string& path) { return SaveScript(path, SAVE_MODE); }
+bool CQuilGenScriptDoc::SaveDocument(const std::string& path) {
+    // Lines of a script read in part that an edit would replace are named
+    // first: the save goes on only when the user agrees to lose them.
+    const std::vector<std::string> lost = m_script.GetLinesASaveWouldLose();
+    if (!lost.empty()) {
+        constexpr std::size_t shown = 10;
+        std::string text = platform::DecodeForDisplay(Text("IDS_MSG_LINES_WOULD_BE_LOST"));
+        for (std::size_t i = 0; i < lost.size() && i < shown; ++i) text.append("\n").append(ToDisplay(lost[i]));
+        if (lost.size() > shown) text.append("\n(+").append(std::to_string(lost.size() - shown)).append(")");
+        if (platform::GetPrompt().Show(platform::DecodeForDisplay(Text("IDS_WARNING")), text,
+                                       platform::PromptButtons::YesNo,
+                                       platform::PromptIcon::Warning) != platform::IDYES)
+            return false;
+    }
+    return SaveScript(path, SAVE_MODE);
+}
 
 bool CQuilGenScriptDoc::SaveScript(const std::string& path, int mode) {
     if (m_view) {

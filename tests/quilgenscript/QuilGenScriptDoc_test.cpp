@@ -112,6 +112,64 @@ std::string ScriptFixture(const char* name) {
     return testsupport::ReadAll((testsupport::FixturesDir() / "script" / name).string());
 }
 
+TEST_F(EditorTest, SaveAsAfterAReadThatStoppedInASectionWritesEveryLineBack) {
+    for (const char* name : {"partial_row_gap.spt", "partial_row_key.spt", "partial_blank_command.spt"}) {
+        SCOPED_TRACE(name);
+        const std::string text = ScriptFixture(name);
+        const std::string path = m_dir.file(name);
+        testsupport::WriteAll(path, text);
+        platform::IniFile::ClearCache();
+        m_prompt.Clear();
+        ASSERT_TRUE(Start({path}));
+        ASSERT_EQ(m_prompt.Boxes().size(), 1u);  // the read stopped
+        const std::string copy = m_dir.file(std::string("copy-") + name);
+        m_chooser.Answer(copy);
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(m_prompt.Boxes().size(), 1u);
+        EXPECT_EQ(Doc()->GetPathName(), copy);
+        EXPECT_EQ(testsupport::ReadAll(copy), text);
+        m_app.reset();
+    }
+}
+
+TEST_F(EditorTest, SaveAsNamesTheUnreadLinesAnEditWouldReplaceAndAsks) {
+    // No row of the table was read (a key no row has): a row typed into the
+    // empty table would take the place of TRIAL1 as the file has it.
+    const std::string text = ScriptFixture("partial_row_key.spt");
+    const std::string path = m_dir.file("rows.spt");
+    testsupport::WriteAll(path, text);
+    ASSERT_TRUE(Start({path}));
+    Doc()->GetScript()->SetTrialDataCell(0, 0, "new");
+    Doc()->GetScript()->SetTrialDataCell(1, 0, "CK_A");
+    Doc()->SetModifiedFlag();
+    m_prompt.Clear();
+
+    const std::string copy = m_dir.file("copy.spt");
+    m_chooser.Answer(copy);
+    m_prompt.Answer(platform::IDNO);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(m_prompt.Boxes().size(), 1u);
+    EXPECT_EQ(m_prompt.Boxes()[0].buttons, platform::PromptButtons::YesNo);
+    EXPECT_NE(m_prompt.Boxes()[0].text.find("@IDS_MSG_LINES_WOULD_BE_LOST@\n[TRIAL_DATA] TRIAL1=<table><CK_A>"),
+              std::string::npos)
+        << m_prompt.Boxes()[0].text;
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    EXPECT_EQ(Doc()->GetPathName(), path);
+    EXPECT_TRUE(Doc()->IsModified());
+
+    m_chooser.Answer(copy);
+    m_prompt.Answer(platform::IDYES);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(m_prompt.Boxes().size(), 2u);
+    EXPECT_EQ(Doc()->GetPathName(), copy);
+    EXPECT_FALSE(Doc()->IsModified());
+    const std::string saved = testsupport::ReadAll(copy);
+    EXPECT_NE(saved.find("TRIAL1=<new><CK_A>\r\nTRIAL2=<chair><CK_L>\r\nRow4=<x>\r\nTRIAL3=<lamp><CK_A>\r\n"),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(testsupport::ReadAll(path), text);
+}
+
 TEST_F(EditorTest, SaveKeepsCommentsAndEmptyResponseFields) {
     for (const char* name : {"comments.spt", "empty_response_field.spt"}) {
         SCOPED_TRACE(name);

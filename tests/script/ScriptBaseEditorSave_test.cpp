@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <sys/stat.h>
@@ -189,6 +190,92 @@ std::string CopyFixture(const testsupport::TempDir& dir, const std::string& name
     testsupport::WriteAll(path, testsupport::ReadAll((testsupport::FixturesDir() / "script" / name).string()));
     platform::IniFile::ClearCache();
     return path;
+}
+
+TEST_F(EditorSaveTest, ASaveAfterAReadThatStoppedInASectionWritesThatSectionBackAsRead) {
+    // Each read stops inside a section: a missing row number (the rows after
+    // it were never read), a key no table row has (no row read), a command
+    // key holding a blank (the read cannot name it).
+    for (const char* name : {"partial_row_gap.spt", "partial_row_key.spt", "partial_blank_command.spt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = CopyFixture(m_dir, name);
+        const std::string before = testsupport::ReadAll(path);
+        ScriptZandrel script;
+        script.SetFilePath(path.c_str());
+        EXPECT_FALSE(script.Load(true));
+        EXPECT_TRUE(script.GetLinesASaveWouldLose().empty());
+        const std::string copy = m_dir.file(std::string("copy-") + name);
+        ASSERT_TRUE(script.Save(copy.c_str(), 99));
+        EXPECT_EQ(testsupport::ReadAll(copy), before);
+        // A second save of the same model loses nothing either.
+        ASSERT_TRUE(script.Save(copy.c_str(), 99));
+        EXPECT_EQ(testsupport::ReadAll(copy), before);
+    }
+}
+
+TEST_F(EditorSaveTest, EditsOfASectionReadInPartKeepTheLinesTheReadNeverTook) {
+    struct Case {
+        const char* fixture;
+        std::function<void(ScriptZandrel&)> edit;
+        const char* section;
+        const char* expected;  // the section as saved
+        std::vector<std::string> lost;
+    } cases[] = {
+        {"partial_row_gap.spt",
+         [](ScriptZandrel& s) {
+             s.SetTrialDataCell(0, 1, "stool");
+             s.SetTrialDataCell(0, 2, "sofa");
+             s.SetTrialDataCell(1, 2, "CK_A");
+         },
+         "TRIAL_DATA",
+         "[TRIAL_DATA]\r\nFIELDS=<word><answer>\r\nTRIAL1=<table><CK_A>\r\nTRIAL2=<stool><CK_L>\r\n"
+         "TRIAL3=<sofa><CK_A>\r\n; row 3 comes later\r\nTRIAL4=<lamp><CK_A>\r\nTRIAL5=<door><CK_L>\r\n",
+         {}},
+        {"partial_row_key.spt",
+         [](ScriptZandrel& s) {
+             s.SetTrialDataCell(0, 0, "new");
+             s.SetTrialDataCell(1, 0, "CK_A");
+         },
+         "TRIAL_DATA",
+         "[TRIAL_DATA]\r\nFIELDS=<word><answer>\r\nTRIAL1=<new><CK_A>\r\nTRIAL2=<chair><CK_L>\r\nRow4=<x>\r\n"
+         "TRIAL3=<lamp><CK_A>\r\n",
+         {"[TRIAL_DATA] TRIAL1=<table><CK_A>"}},
+        {"partial_blank_command.spt",
+         [](ScriptZandrel& s) {
+             ScriptSectionCommands events = s.CopyEventSection();
+             events.InsertCommand(0, "WAIT");
+             events.SetCommandParam(0, 0, "100");
+             events.SetCommandParam(2, 0, "#answer");
+             s.SetEventSection(events);
+         },
+         "TRIAL_EVENTS",
+         "[TRIAL_EVENTS]\r\nX10=WAIT<100>\r\n; first the word\r\nX 10=DISPLAY_TEXT<#1>\r\nX20=CLEAR_SCREEN\r\n"
+         "X30=DISPLAY_TEXT<#answer>\r\n",
+         {}},
+        {"partial_blank_command.spt",
+         [](ScriptZandrel& s) {
+             ScriptSectionCommands events = s.CopyEventSection();
+             events.RemoveCommand(0);
+             events.AddCommand("END");
+             s.SetEventSection(events);
+         },
+         "TRIAL_EVENTS",
+         "[TRIAL_EVENTS]\r\n; first the word\r\nX 10=DISPLAY_TEXT<#1>\r\nX30=DISPLAY_TEXT<#word>\r\nX40=END\r\n",
+         {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + std::to_string(n));
+        const std::string path = CopyFixture(m_dir, c.fixture);
+        ScriptZandrel script;
+        script.SetFilePath(path.c_str());
+        EXPECT_FALSE(script.Load(true));
+        c.edit(script);
+        EXPECT_EQ(script.GetLinesASaveWouldLose(), c.lost);
+        const std::string copy = m_dir.file("edited" + std::to_string(n++) + ".spt");
+        ASSERT_TRUE(script.Save(copy.c_str(), 99));
+        EXPECT_EQ(SectionOf(testsupport::ReadAll(copy), c.section), c.expected);
+    }
 }
 
 TEST_F(EditorSaveTest, CommentLinesStayBeforeTheHeadOrKeyTheyPreceded) {

@@ -55,6 +55,16 @@ KeyLines LinesOf(const std::string& path, const std::string& section) {
     return lines;
 }
 
+const std::pair<std::string, std::string>* FindLine(const KeyLines& lines, const std::string& key) {
+    for (const auto& line : lines)
+        if (platform::EqualsNoCase(line.first, key)) return &line;
+    return nullptr;
+}
+
+// A value a key write puts into the file (an empty one, or a bare "<>",
+// writes nothing).
+bool Writable(const std::string& value) { return !value.empty() && value != "<>"; }
+
 // One line of a script file as the INI layer reads it: its bytes without the
 // line end (a LF, with the CR before it), and what it is.
 struct RawLine {
@@ -132,6 +142,9 @@ void ScriptBase::Reset() {
     m_keptSections.clear();
     m_keptInformation.clear();
     m_comments.clear();
+    m_partialName.clear();
+    m_partialRead.clear();
+    m_partialModel.clear();
 }
 
 void ScriptBase::ClearSections() {
@@ -189,10 +202,12 @@ bool ScriptBase::LoadAllGroups() {
     // are in the file, so a save loses none of them.
     bool trialDataReached = false;
     bool eventsReached = false;
+    ScriptSectionBase* failing = nullptr;
     bool ok = ReadRequired(m_information, path);
     if (ok) {
         trialDataReached = true;
         ok = ReadRequired(m_trialData, path);
+        if (!ok) failing = &m_trialData;
     }
     if (ok) {
         const int rows = m_trialData.GetRowCount();
@@ -210,8 +225,10 @@ bool ScriptBase::LoadAllGroups() {
         m_settings.Reset();
         eventsReached = true;
         ok = ReadRequired(m_events, path);
+        if (!ok) failing = &m_events;
     }
     KeepUnloadedSections(trialDataReached, eventsReached);
+    if (failing) KeepPartialSection(*failing);
     ReadComments();
     return ok;
 }
@@ -239,6 +256,128 @@ void ScriptBase::KeepUnloadedSections(bool trialDataReached, bool eventsReached)
         if (loaded) continue;
         m_keptSections.emplace_back(section, linesOf(section));
     }
+}
+
+void ScriptBase::KeepPartialSection(ScriptSectionBase& section) {
+    if (!platform::IniFile::SectionExists(m_path, section.GetName().c_str())) return;
+    m_partialName = section.GetName();
+    m_partialRead = LinesOf(m_path, m_partialName);
+    if (&section == &m_events) {
+        for (int i = 0; i < m_events.GetCommandCount(); ++i) {
+            const std::string text = m_events.GetCommandText(i);
+            if (Writable(text)) m_partialModel.emplace_back(m_events.GetCommandSourceKey(i), text);
+        }
+    } else if (!WrittenLines(m_trialData, m_partialModel)) {
+        // Nothing known of what the model took: every line it writes over
+        // is named before a save replaces it.
+        m_partialModel.clear();
+    }
+}
+
+// The lines a section's own write gives, found by writing a copy of it into a
+// file of its own.
+bool ScriptBase::WrittenLines(const ScriptSectionTrialData& section, Lines& out) {
+    out.clear();
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) return false;
+    std::string scratch = (folder / "script-section.XXXXXX").string();
+    const int fd = ::mkstemp(scratch.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    {
+        ScriptSectionTrialData copy(section);
+        platform::IniFile::Batch batch(scratch);
+        copy.Write(scratch.c_str());
+        out = LinesOf(scratch, copy.GetName());
+    }
+    std::filesystem::remove(scratch, error);
+    return true;
+}
+
+// The lines of the section the read stopped at, as a save writes them. Lines
+// as read come back in their order; a line the editor changed takes its new
+// value; a line the editor removed (one the read had taken) goes; a line the
+// editor added comes after the line it follows in the model. A line the read
+// never took stays, unless the editor made one of the same key: lost names it.
+bool ScriptBase::MergePartial(Lines& out, std::vector<std::string>* lost) const {
+    out.clear();
+    if (platform::EqualsNoCase(m_partialName, m_events.GetName())) {
+        // Commands are kept by the key each came from; a command the editor
+        // added takes a name no line of the section has.
+        auto taken = [&](const std::string& name) {
+            return FindLine(m_partialRead, name) != nullptr || FindLine(out, name) != nullptr;
+        };
+        std::size_t r = 0;
+        // The lines up to stop: those the read took for a command that is
+        // gone go with it, the others stay.
+        auto flushTo = [&](std::size_t stop) {
+            for (; r < stop; ++r)
+                if (!FindLine(m_partialModel, m_partialRead[r].first)) out.push_back(m_partialRead[r]);
+        };
+        for (int i = 0; i < m_events.GetCommandCount(); ++i) {
+            const std::string text = m_events.GetCommandText(i);
+            if (!Writable(text)) continue;
+            const std::string source = m_events.GetCommandSourceKey(i);
+            const auto* atLoad = source.empty() ? nullptr : FindLine(m_partialModel, source);
+            std::size_t at = m_partialRead.size();
+            for (std::size_t k = r; atLoad && k < m_partialRead.size(); ++k)
+                if (platform::EqualsNoCase(m_partialRead[k].first, source)) {
+                    at = k;
+                    break;
+                }
+            if (at < m_partialRead.size()) {
+                flushTo(at);
+                out.emplace_back(m_partialRead[r].first, text == atLoad->second ? m_partialRead[r].second : text);
+                ++r;
+                continue;
+            }
+            int number = (i + 1) * 10;
+            while (taken(platform::FormatC("%s%d", "X", number))) number += 10;
+            out.emplace_back(platform::FormatC("%s%d", "X", number), text);
+        }
+        flushTo(m_partialRead.size());
+        return true;
+    }
+    Lines model;
+    if (!WrittenLines(m_trialData, model)) return false;
+    for (const auto& [key, value] : m_partialRead) {
+        const auto* atLoad = FindLine(m_partialModel, key);
+        const auto* now = FindLine(model, key);
+        if (atLoad) {
+            if (now) out.emplace_back(key, now->second == atLoad->second ? value : now->second);
+            continue;
+        }
+        if (now && now->second != value) {
+            if (lost) lost->push_back("[" + m_partialName + "] " + key + "=" + value);
+            out.emplace_back(now->first, now->second);
+            continue;
+        }
+        out.emplace_back(key, value);
+    }
+    for (std::size_t i = 0; i < model.size(); ++i) {
+        if (FindLine(m_partialRead, model[i].first)) continue;
+        std::size_t at = 0;
+        for (std::size_t j = i; j-- > 0;) {
+            auto it = std::find_if(out.begin(), out.end(), [&](const auto& line) {
+                return platform::EqualsNoCase(line.first, model[j].first);
+            });
+            if (it != out.end()) {
+                at = static_cast<std::size_t>(it - out.begin()) + 1;
+                break;
+            }
+        }
+        out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), model[i]);
+    }
+    return true;
+}
+
+std::vector<std::string> ScriptBase::GetLinesASaveWouldLose() const {
+    std::vector<std::string> lost;
+    if (m_partialName.empty()) return lost;
+    Lines merged;
+    MergePartial(merged, &lost);
+    return lost;
 }
 
 void ScriptBase::ReadComments() {
@@ -282,7 +421,8 @@ void ScriptBase::ReadComments() {
 std::string ScriptBase::WrittenKeyOf(const std::string& section, const std::string& key) const {
     // The event section is written under new names (X10, X20, ...) unless it
     // is written back as read.
-    if (!platform::EqualsNoCase(section, m_events.GetName())) return key;
+    if (!platform::EqualsNoCase(section, m_events.GetName()) || platform::EqualsNoCase(section, m_partialName))
+        return key;
     // A section the read never reached is written back under its own names.
     for (const auto& kept : m_keptSections)
         if (platform::EqualsNoCase(kept.first, section) && m_events.GetCommandCount() == 0) return key;
@@ -471,9 +611,25 @@ bool ScriptBase::WriteAll(const char* file) {
         return false;
     };
     std::vector<std::string> written = {"INFORMATION"};
+    // The section the read stopped at goes back line for line.
+    auto writePartial = [&]() {
+        Lines lines;
+        if (!MergePartial(lines, nullptr)) {
+            ok = false;
+            return;
+        }
+        LibProfile profile;
+        ok = profile.Open(file, LibProfile::MODE_CREATE) && ok;
+        for (const auto& [key, value] : lines)
+            ok = profile.WriteString(m_partialName.c_str(), key.c_str(), value.c_str()) && ok;
+        ok = platform::IniFile::EnsureSection(file, m_partialName.c_str()) && ok;
+    };
     const bool trialDataKept =
         keptWhole("TRIAL_DATA") && m_trialData.GetRowCount() == 0 && m_trialData.GetColumnCount() == 0;
-    if (!trialDataKept) {
+    if (platform::EqualsNoCase(m_partialName, "TRIAL_DATA")) {
+        writePartial();
+        written.push_back("TRIAL_DATA");
+    } else if (!trialDataKept) {
         ok = m_trialData.Write(file) && ok;
         ok = platform::IniFile::EnsureSection(file, "TRIAL_DATA") && ok;
         written.push_back("TRIAL_DATA");
@@ -481,7 +637,9 @@ bool ScriptBase::WriteAll(const char* file) {
         WriteKept(file, "TRIAL_DATA", ok);
     }
     const bool eventsKept = keptWhole(m_events.GetName()) && m_events.GetCommandCount() == 0;
-    if (!eventsKept) {
+    if (!m_partialName.empty() && platform::EqualsNoCase(m_partialName, m_events.GetName())) {
+        writePartial();
+    } else if (!eventsKept) {
         ok = m_events.Write(file) && ok;
         ok = platform::IniFile::EnsureSection(file, m_events.GetName().c_str()) && ok;
     } else {

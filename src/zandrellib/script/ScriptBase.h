@@ -48,6 +48,13 @@ public:
     // an error box (IDS_WARNING / IDS_CANNOT_SAVE_FILE), when the file cannot
     // be written.
     virtual bool Save(const char* path, int mode);
+    // After a read that stopped at a failing section, that section is written
+    // back line for line, with the editor's changes in place of the lines it
+    // changed. A line the editor never read but has since made a line of the
+    // same key for (a row typed into a table the read could not take) would
+    // be replaced: such lines as "[SECTION] key=value", empty when a save
+    // keeps every line.
+    std::vector<std::string> GetLinesASaveWouldLose() const;
     virtual void Reset();
     virtual void ClearSections();
     bool IsOk() const { return m_ok; }
@@ -234,6 +241,9 @@ private:
     void ReadComments();
     bool PlaceComments(const std::string& file) const;
     std::string WrittenKeyOf(const std::string& section, const std::string& key) const;
+    void KeepPartialSection(ScriptSectionBase& section);
+    bool MergePartial(Lines& out, std::vector<std::string>* lost) const;
+    static bool WrittenLines(const ScriptSectionTrialData& section, Lines& out);
     static bool ReadRequired(ScriptSectionBase& section, const char* path);
     void KeepUnloadedSections(bool trialDataReached, bool eventsReached);
     void WriteKept(const char* file, const std::string& section, bool& ok);
@@ -246,4 +256,10 @@ private:
     std::vector<std::pair<std::string, Lines>> m_keptSections;
     Lines m_keptInformation;
     std::vector<Comment> m_comments;
+    // The section the editor's read stopped at (when it is in the file): its
+    // lines as read, and the lines the model made of them then (for the event
+    // section, the key each command came from and its text).
+    std::string m_partialName;
+    Lines m_partialRead;
+    Lines m_partialModel;
 };
