@@ -3,9 +3,13 @@
 // generated experiment on an X server; this probe reads a pixel of the screen
 // to see each stimulus appear, presses the answer key through the server's
 // XTest extension at an instant it stamps itself, and compares the reaction
-// times of the response file with its own. It also starts the program on
-// scripts of 10 and 10,000 trials and times the first page, the processor
-// time spent before it and the memory at that moment.
+// times of the response file with its own, for four kinds of stimulus: one
+// page, two pages in a row, a picture and a text after a sound, --trials
+// answers each. It also starts the program on scripts of 10 and 10,000
+// trials and times the first page, the processor time spent before it and
+// the memory at that moment. Every figure carries the machine's load average
+// at the moment it was taken; the program exits with 1 when a row with a
+// target misses it.
 //
 //   runner_e2e_bench [--runner PATH] [--trials N] [--label TEXT] [--dir FOLDER]
 //                    [--screen-file FILE]
@@ -60,7 +64,7 @@ double MsBetween(Clock::time_point a, Clock::time_point b) {
 
 struct Options {
     std::string runner;
-    int trials = 40;
+    int trials = 200;  // answers per kind of stimulus
     std::string label = "idle";
     std::string dir;
     std::string screenFile;
@@ -105,7 +109,14 @@ struct Row {
     std::string verdict = "-";
     std::string note;
     std::string missing;
+    double load = -1;  // the one-minute load average when the figure was taken
 };
+
+// The one-minute load average now, the figure printed beside every row.
+double LoadNow() {
+    double l[1] = {-1};
+    return ::getloadavg(l, 1) == 1 ? l[0] : -1;
+}
 
 double Rank(std::vector<double> v, double fraction) {
     if (v.empty()) return 0;
@@ -116,16 +127,19 @@ double Rank(std::vector<double> v, double fraction) {
 
 void PrintRows(const std::string& title, const std::vector<Row>& rows) {
     std::printf("\n== %s ==\n", title.c_str());
-    std::printf("%-44s %6s %10s %10s %10s  %-34s %s\n", "figure (ms)", "n", "median", "p99", "max", "target", "met");
+    std::printf("%-44s %6s %10s %10s %10s  %-34s %-4s %s\n", "figure (ms)", "n", "median", "p99", "max", "target",
+                "met", "load");
     for (const Row& r : rows) {
+        char load[16] = "-";
+        if (r.load >= 0) std::snprintf(load, sizeof load, "%.2f", r.load);
         if (!r.missing.empty()) {
-            std::printf("%-44s %6s %10s %10s %10s  %-34s %s\n", r.name.c_str(), "-", "-", "-", "-", r.target.c_str(),
-                        r.missing.c_str());
+            std::printf("%-44s %6s %10s %10s %10s  %-34s %-4s %s\n", r.name.c_str(), "-", "-", "-", "-",
+                        r.target.c_str(), r.missing.c_str(), load);
             continue;
         }
-        std::printf("%-44s %6zu %10.3f %10.3f %10.3f  %-34s %s\n", r.name.c_str(), r.samples.size(),
+        std::printf("%-44s %6zu %10.3f %10.3f %10.3f  %-34s %-4s %s\n", r.name.c_str(), r.samples.size(),
                     Rank(r.samples, 0.5), Rank(r.samples, 0.99), Rank(r.samples, 1.0), r.target.c_str(),
-                    r.verdict.c_str());
+                    r.verdict.c_str(), load);
         if (!r.note.empty()) std::printf("    %s\n", r.note.c_str());
     }
     std::fflush(stdout);
@@ -163,6 +177,16 @@ std::string Bitmap(int width, int height, std::uint32_t rgb) {
     return "BM" + Le(static_cast<std::uint32_t>(54 + pixels.size()), 4) + Le(0, 4) + Le(54, 4) + info + pixels;
 }
 
+// A short sound: 16-bit mono PCM at 44.1 kHz, a quiet square wave.
+std::string Wave(int milliseconds) {
+    const std::uint32_t rate = 44100, frames = rate * static_cast<std::uint32_t>(milliseconds) / 1000;
+    std::string data;
+    for (std::uint32_t i = 0; i < frames; ++i) data += Le((i / 50) % 2 ? 0x0400 : 0xFC00, 2);
+    std::string fmt = "fmt " + Le(16, 4) + Le(1, 2) + Le(1, 2) + Le(rate, 4) + Le(rate * 2, 4) + Le(2, 2) + Le(16, 2);
+    std::string chunk = "data" + Le(static_cast<std::uint32_t>(data.size()), 4) + data;
+    return "RIFF" + Le(static_cast<std::uint32_t>(4 + fmt.size() + chunk.size()), 4) + "WAVE" + fmt + chunk;
+}
+
 // Colours the probe looks for at its pixel.
 constexpr std::uint32_t INSTRUCTION_BACKGROUND = 0x336699;
 constexpr std::uint32_t TEXT_COLOUR = 0xFFFFFF;
@@ -172,17 +196,20 @@ constexpr std::uint32_t PICTURE_COLOUR = 0x00FF00;
 constexpr int PROBE_X = 40;
 constexpr int PROBE_Y = 100;
 
-enum class Kind { SingleFlip, DoubleFlip, Picture };
+enum class Kind { SingleFlip, DoubleFlip, Picture, TextAfterSound };
 
-// Trials of a text script alternate one page (DISPLAY_TEXT) and two pages in
-// a row (CLEAR_SCREEN, then DISPLAY_TEXT: the usual lexical trial); a picture
-// script shows DISPLAY_FILEBMP. Trials run in order.
-std::string Script(int trials, bool picture) {
+// One script per kind, its trials in order: one page (DISPLAY_TEXT; the
+// CLEAR_SCREEN before it has no colour and shows nothing), two pages in a
+// row (CLEAR_SCREEN in red, then DISPLAY_TEXT: the usual lexical trial), a
+// picture (DISPLAY_FILEBMP), and a text right after a sound starts
+// (PLAY_SOUND, then DISPLAY_TEXT: the sound device's start must not delay
+// the page nor its stamp).
+std::string Script(int trials, Kind kind) {
     std::string s =
         "[INFORMATION]\r\nTITLE=Probe\r\nPURPOSE=End-to-end timing\r\nDATE=2026-12-13\r\nVERSION=1\r\n"
         "AUTHOR=Bench\r\n\r\n[TRIAL_DATA]\r\nFIELDS=<CLEAR>\r\n";
     for (int i = 1; i <= trials; ++i)
-        s += "TRIAL" + std::to_string(i) + "=<" + (i % 2 == 0 ? "0xFF0000" : "") + ">\r\n";
+        s += "TRIAL" + std::to_string(i) + "=<" + (kind == Kind::DoubleFlip ? "0xFF0000" : "") + ">\r\n";
     s += "\r\n[SETTINGS_GROUP1]\r\nTITLE=G\r\nTRIAL_ORDER=<1-" + std::to_string(trials) + ">\r\n";
     s += "INSTRUCTION_FORMAT=<intro.txt><FONT DejaVu Sans><SIZE 20><BKCOLOR 0x336699><TXTCOLOR 0x000000>"
          "<POSITION Right|Bottom>\r\n";
@@ -191,8 +218,11 @@ std::string Script(int trials, bool picture) {
     s += "TEXT_FORMAT=<FONT DejaVu Sans><SIZE 200><BKCOLOR 0x000000><TXTCOLOR 0xFFFFFF><POSITION Left|Top>\r\n";
     s += "IMAGE_FORMAT=<BKCOLOR 0x000000>\r\nINPUT=<left CK_F>\r\nPAUSE=500\r\n";
     s += "RESPONSE_FORMAT=<$TRIAL><$RTIME><$RESPONSE>\r\n\r\n[TRIAL_EVENTS]\r\n";
-    if (picture)
+    if (kind == Kind::Picture)
         s += "X10=DISPLAY_FILEBMP<wide.bmp>\r\nX20=GET_INPUT<DELAY 3000>\r\n";
+    else if (kind == Kind::TextAfterSound)
+        s += "X10=CLEAR_SCREEN<#CLEAR>\r\nX20=PLAY_SOUND<beep.wav>\r\nX30=DISPLAY_TEXT<\xE2\x96\x88\xE2\x96\x88>\r\n"
+             "X40=GET_INPUT<DELAY 3000>\r\n";
     else
         s += "X10=CLEAR_SCREEN<#CLEAR>\r\nX20=DISPLAY_TEXT<\xE2\x96\x88\xE2\x96\x88>\r\nX30=GET_INPUT<DELAY 3000>\r\n";
     return s;
@@ -476,7 +506,7 @@ void FirstPage(const Options& o, const fs::path& work, XProbe& x, int trials, st
         if (x.Pixel(PROBE_X, PROBE_Y, &sent, &answered) != INSTRUCTION_BACKGROUND) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    Launch l = Start(o, work, "first" + std::to_string(trials), Script(trials, false));
+    Launch l = Start(o, work, "first" + std::to_string(trials), Script(trials, Kind::SingleFlip));
     const auto deadline = l.started + std::chrono::seconds(120);
     bool seen = false;
     while (Clock::now() < deadline) {
@@ -511,6 +541,7 @@ void FirstPage(const Options& o, const fs::path& work, XProbe& x, int trials, st
         if (!system.samples.empty()) system.verdict = system.samples[0] <= 650.0 ? "yes" : "NO";
     }
     page.note = "from fork to the instruction page's colour at the probe's pixel (script check included)";
+    page.load = memory.load = user.load = system.load = LoadNow();
     rows->push_back(page);
     rows->push_back(memory);
     rows->push_back(user);
@@ -541,16 +572,17 @@ constexpr double KNOWN_ONSET_MS = 1.0;
 constexpr auto SCREEN_FILE_PAUSE = std::chrono::microseconds(50);
 
 // One run of a script, driven to its end; the reaction-time errors by kind.
-bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, std::vector<Sample>* samples,
+bool DriveRun(const Options& o, const fs::path& work, XProbe& x, Kind kind, std::vector<Sample>* samples,
               long* peakKb, std::string* failure) {
-    const int trials = picture ? std::max(2, o.trials / 2) : o.trials;
-    Launch l = Start(o, work, picture ? "picture" : "text", Script(trials, picture));
+    const bool picture = kind == Kind::Picture;
+    const int trials = o.trials;
+    Launch l = Start(o, work, "kind" + std::to_string(static_cast<int>(kind)), Script(trials, kind));
     const fs::path log = l.root / "tmp" / ("zandrel-" + std::to_string(::getuid())) / "ZandrelExperiment.log";
     std::vector<Answer> answers;
     std::uint64_t seenTrials = 0;
     auto lastSpace = Clock::now();
     const auto deadline = Clock::now() + std::chrono::seconds(60 + trials * 6);
-    std::uint32_t seed = 12345u + static_cast<std::uint32_t>(trials);
+    std::uint32_t seed = 12345u + static_cast<std::uint32_t>(trials) + 7919u * static_cast<std::uint32_t>(kind);
     int status = 0;
     rusage usage{};
     bool ended = false;
@@ -577,8 +609,6 @@ bool DriveRun(const Options& o, const fs::path& work, XProbe& x, bool picture, s
                 ++trialsSeen;
         if (trialsSeen > seenTrials) {
             seenTrials = trialsSeen;
-            const int index = static_cast<int>(seenTrials);  // 1-based, trials in order
-            const Kind kind = picture ? Kind::Picture : (index % 2 == 0 ? Kind::DoubleFlip : Kind::SingleFlip);
             // Onset: between the start of the last look that saw another
             // colour and the end of the first that sees the stimulus.
             Clock::time_point prevSent = lastOther, sent, answered;
@@ -683,6 +713,7 @@ int main(int argc, char** argv) {
     // Centred at the top and wider than the screens measured here, so that
     // the probe's pixel lies inside it.
     WriteFile(work / "stimuli" / "wide.bmp", Bitmap(2048, 200, PICTURE_COLOUR));
+    WriteFile(work / "stimuli" / "beep.wav", Wave(100));
 
     std::vector<Row> rows;
     FirstPage(o, work, x, 10, &rows);
@@ -690,31 +721,44 @@ int main(int argc, char** argv) {
 
     std::vector<Sample> samples;
     long peakKb = 0;
-    std::string failure;
-    const bool textRan = DriveRun(o, work, x, false, &samples, &peakKb, &failure);
-    std::string pictureFailure;
-    const bool pictureRan = DriveRun(o, work, x, true, &samples, &peakKb, &pictureFailure);
-    const std::pair<Kind, const char*> kinds[] = {{Kind::SingleFlip, "one page (DISPLAY_TEXT)"},
-                                                  {Kind::DoubleFlip, "two pages (CLEAR_SCREEN, TEXT)"},
-                                                  {Kind::Picture, "picture (DISPLAY_FILEBMP)"}};
+    struct KindRun {
+        Kind kind;
+        const char* name;
+        bool ran = false;
+        std::string why;
+        double load = -1;
+    };
+    KindRun kinds[] = {{Kind::SingleFlip, "one page (DISPLAY_TEXT)"},
+                       {Kind::DoubleFlip, "two pages (CLEAR_SCREEN, TEXT)"},
+                       {Kind::Picture, "picture (DISPLAY_FILEBMP)"},
+                       {Kind::TextAfterSound, "sound then text (PLAY_SOUND, TEXT)"}};
+    for (KindRun& k : kinds) {
+        k.ran = DriveRun(o, work, x, k.kind, &samples, &peakKb, &k.why);
+        // The load at the end of the kind's run: the one-minute average
+        // covers most of it.
+        k.load = LoadNow();
+    }
     char known[80];
     std::snprintf(known, sizeof known, "onset known to %.0f ms", KNOWN_ONSET_MS);
-    for (const auto& [kind, name] : kinds) {
-        const bool ran = kind == Kind::Picture ? pictureRan : textRan;
-        const std::string& why = kind == Kind::Picture ? pictureFailure : failure;
+    bool missed = false;
+    for (const KindRun& k : kinds) {
+        const Kind kind = k.kind;
+        const std::string& why = k.why;
         // Every answer, then those whose onset the probe bracketed within
-        // the bound: the first row's verdict stands, the second tells how
-        // much of a miss is the probe's.
+        // the bound: the first row's verdict stands (a miss makes the
+        // program fail), the second tells how much of a miss is the probe's.
         std::size_t all = 0;
         for (const Sample& s : samples) all += s.kind == kind;
         for (bool bounded : {false, true}) {
-            Row row{std::string("RT error, ") + name, {}, "|error| p99 <= 1.5, median ~ -0.5", "-", "", ""};
+            Row row{std::string("RT error, ") + k.name, {}, "|error| p99 <= 1.5, median -0.5+-0.5", "-", "", ""};
+            row.load = k.load;
             if (bounded) row.name = std::string("  ") + known;
             for (const Sample& s : samples)
                 if (s.kind == kind && (!bounded || s.span <= KNOWN_ONSET_MS)) row.samples.push_back(s.error);
             if (row.samples.empty()) {
                 row.missing = bounded && all > 0 ? std::string("no answer with its ") + known
-                                                 : (ran ? (why.empty() ? "no answer" : why) : why);
+                                                 : (k.ran ? (why.empty() ? "no answer" : why) : why);
+                if (!bounded) missed = true;
                 rows.push_back(row);
                 continue;
             }
@@ -722,9 +766,13 @@ int main(int argc, char** argv) {
             for (double e : row.samples) absolute.push_back(std::fabs(e));
             const double median = Rank(row.samples, 0.5);
             const double p99 = Rank(absolute, 0.99);
-            // Whole milliseconds cut the true time: the error lies in (-1, 0]
-            // plus the delays, its median near -0.5.
-            row.verdict = p99 <= 1.5 && std::fabs(median + 0.5) <= 0.6 ? "yes" : "NO";
+            // Whole milliseconds cut the true time: a perfect runner's error
+            // lies in (-1, 0], its median near -0.5; the median may stray
+            // half a millisecond from there.
+            row.verdict = p99 <= 1.5 && std::fabs(median + 0.5) <= 0.5 ? "yes" : "NO";
+            // A run that lost answers misses, whatever its figures.
+            if (!bounded && !why.empty()) row.verdict = "NO";
+            if (!bounded && row.verdict == "NO") missed = true;
             char note[240];
             std::snprintf(
                 note, sizeof note, "%s|error|: median %.3f, p99 %.3f, max %.3f; signed from %.3f to %.3f%s%s",
@@ -737,6 +785,7 @@ int main(int argc, char** argv) {
         }
     }
     Row span{"onset uncertainty (two looks at the pixel)", {}, "", "-", "", ""};
+    span.load = LoadNow();
     for (const Sample& s : samples) span.samples.push_back(s.span);
     span.note = std::string(
                     "the onset is the middle of the last look that saw another colour and the first that saw "
@@ -753,8 +802,9 @@ int main(int argc, char** argv) {
     PrintRows(title, rows);
     std::printf("probe priority raised: %s; looks at the pixel: %s\n", raised ? "yes" : "no",
                 x.ReadsScreenFile() ? "the X server's screen file" : ("X requests (" + screenFile + ")").c_str());
+    for (const Row& r : rows) missed = missed || r.verdict == "NO";
     std::error_code ignored;
     fs::remove_all(work, ignored);
-    return 0;
+    return missed ? 1 : 0;
 #endif
 }
