@@ -113,6 +113,7 @@ void SdlHost::Main() {
     // Raised after SDL's start-up, so that the helper threads SDL starts there
     // keep their ordinary priority.
     m_priorityRaised = platform::Thread::TryRaiseCurrentPriority();
+    m_priorityText = platform::Thread::CurrentPriorityText();
     {
         std::lock_guard<std::mutex> guard(m_taskLock);
         m_started = true;

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,6 +76,9 @@ public:
     // the system refused (the host still runs, at normal priority, and its key
     // stamps may then wait for a core on a busy machine: worth a log line).
     bool PriorityRaised() const { return m_priorityRaised; }
+    // The host thread's scheduling as it got it at start-up (see
+    // platform::Thread::CurrentPriorityText), for the run's log.
+    const std::string& PriorityText() const { return m_priorityText; }
 
     // Runs the call on the host thread and returns when it has run (runs it at
     // once when called from the host thread itself).
@@ -151,6 +155,7 @@ private:
     bool m_started = false;
     bool m_videoReady = false;
     bool m_priorityRaised = false;
+    std::string m_priorityText = "not started";
     std::uint32_t m_wakeEvent = 0;
     // The host is blocked in SDL's event wait: a new task must push the wake
     // event (under m_taskLock, see WakeSdlWait).

@@ -68,4 +68,16 @@ bool Thread::TryRaiseCurrentPriority() {
     return false;
 }
 
+std::string Thread::CurrentPriorityText() {
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0) return "unknown";
+    if (policy == SCHED_RR) return "SCHED_RR " + std::to_string(param.sched_priority);
+    if (policy == SCHED_FIFO) return "SCHED_FIFO " + std::to_string(param.sched_priority);
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)));
+    if (errno != 0) return "SCHED_OTHER";
+    return "SCHED_OTHER nice " + std::to_string(nice);
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "Events.h"
@@ -37,6 +38,9 @@ public:
     // middle priority when allowed, else a better nice value); true when the
     // priority was raised.
     static bool TryRaiseCurrentPriority();
+    // The calling thread's scheduling as the system names it, for the log:
+    // "SCHED_RR 40", "SCHED_FIFO 45" or "SCHED_OTHER nice -5".
+    static std::string CurrentPriorityText();
 
 private:
     std::thread m_thread;

@@ -234,7 +234,12 @@ void EngineZandrel::NoteOwnPriority() {
         g_devicePriorityNoted = true;
         Log("%s", Text("IDS_DEVICE_HOST_PRIORITY_NOT_RAISED").c_str());
     }
-    if (platform::Thread::TryRaiseCurrentPriority() || g_ownPriorityNoted) return;
+    const bool raised = platform::Thread::TryRaiseCurrentPriority();
+    // Every run says what its two stamping threads got, so that a lab reading
+    // the log of a run with odd reaction times knows whether load could reach them.
+    Log("\t%s : %s ; %s", Text("IDS_THREAD_PRIORITIES").c_str(), platform::Thread::CurrentPriorityText().c_str(),
+        m_input->StampingPriorityText().c_str());
+    if (raised || g_ownPriorityNoted) return;
     g_ownPriorityNoted = true;
     Log("%s", Text("IDS_EXPERIMENT_PRIORITY_NOT_RAISED").c_str());
 }

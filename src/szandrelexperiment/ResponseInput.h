@@ -29,6 +29,9 @@ public:
     // True when the keys are stamped at a raised priority; false when the
     // system refused it (worth a line in the log).
     virtual bool StampsAtRaisedPriority() = 0;
+    // The stamping thread's scheduling as the system names it, for the
+    // run's log ("SCHED_RR 40"); empty when it has none to tell.
+    virtual std::string StampingPriorityText() { return {}; }
 
     // onlyExpected false takes any key (and makes "VK_ESCAPE" expected, so it
     // stays taken once the filter narrows); a key is never taken twice in one

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,6 +109,29 @@ TEST(Thread, RaisingPriorityReportsAnAnswer) {
     std::thread t([&] { answer = platform::Thread::TryRaiseCurrentPriority(); });
     t.join();
     SUCCEED() << "raised: " << answer;
+}
+
+// The run's log names what each stamping thread got: a fresh thread reads as
+// an ordinary one, and after a raise the text names the real-time policy or
+// the better nice value it got, never the ordinary one it had.
+TEST(Thread, PriorityTextNamesWhatTheThreadGot) {
+    std::string before, after;
+    bool raised = false;
+    std::thread t([&] {
+        before = platform::Thread::CurrentPriorityText();
+        raised = platform::Thread::TryRaiseCurrentPriority();
+        after = platform::Thread::CurrentPriorityText();
+    });
+    t.join();
+    ASSERT_EQ(before.rfind("SCHED_OTHER nice ", 0), 0u) << before;
+    if (!raised) {
+        EXPECT_EQ(after, before);
+    } else if (after.rfind("SCHED_RR ", 0) == 0) {
+        EXPECT_GT(std::stoi(after.substr(9)), 0) << after;
+    } else {
+        ASSERT_EQ(after.rfind("SCHED_OTHER nice ", 0), 0u) << after;
+        EXPECT_LT(std::stoi(after.substr(17)), std::stoi(before.substr(17))) << before << " -> " << after;
+    }
 }
 
 // The response window's signal: a wait never ends before its instant

@@ -356,6 +356,7 @@ void SZandrelInput::SetFilters(bool onlyExpected) {
 }
 
 bool SZandrelInput::DeviceHostPriorityRaised() { return SdlHost::Instance().PriorityRaised(); }
+std::string SZandrelInput::DeviceHostPriorityText() { return SdlHost::Instance().PriorityText(); }
 
 bool SZandrelInput::AddExpectedKey(const char* name) { return SZandrelInputData::Instance().AddExpectedKey(name); }
 

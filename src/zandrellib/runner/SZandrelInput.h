@@ -104,6 +104,8 @@ public:
     // priority; false when the system refused (worth a line in the log).
     static bool DeviceHostPriorityRaised();
     bool StampsAtRaisedPriority() override { return DeviceHostPriorityRaised(); }
+    std::string StampingPriorityText() override { return DeviceHostPriorityText(); }
+    static std::string DeviceHostPriorityText();
     // Offers every pressed or released event of one read stamped since
     // origin to the collection, timed from origin; true when any of them was
     // taken (also when a later event of the same read was refused).
