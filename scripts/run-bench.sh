@@ -8,7 +8,11 @@
 # and under X (keys through the X server), the end-to-end pass (the real runner
 # program watched from outside: screen pixel and XTest keys) and the script
 # figures; at the end, the load linearity of scripts of 10,000 and 20,000
-# trials. Every timing row is taken in several runs.
+# trials. Every timing row is taken in several runs. The end-to-end pass
+# gives 200 answers to each of its four kinds of stimulus
+# (ZANDREL_BENCH_E2E_TRIALS changes it); the web-page runner's page path is
+# taken over 200 pages (ZANDREL_BENCH_WEB_PAGES). A program whose row misses its target
+# does not stop the script; the script exits with 1 at the end if any did.
 #
 #   bash scripts/run-bench.sh
 #   ZANDREL_BENCH_SAMPLES=200 ZANDREL_BENCH_RUNS=3 bash scripts/run-bench.sh   # a quicker look
@@ -21,14 +25,17 @@ bin="${ZANDREL_BENCH_BINARY:-}"
 if [ -z "$bin" ]; then
   bash scripts/setup-deps.sh
   cmake --preset release
-  cmake --build --preset release -j "$(nproc)" --target runner_timing_bench runner_e2e_bench script_load_bench SZandrelExperiment
+  cmake --build --preset release -j "$(nproc)" --target runner_timing_bench runner_e2e_bench script_load_bench web_page_bench \
+    SZandrelExperiment MorvathExpe
   bin=build/release/bin
 fi
 # An older form named the timing program itself.
 if [ -f "$bin" ]; then bin=$(dirname "$bin"); fi
 samples="${ZANDREL_BENCH_SAMPLES:-300}"
 runs="${ZANDREL_BENCH_RUNS:-5}"
-trials="${ZANDREL_BENCH_E2E_TRIALS:-40}"
+trials="${ZANDREL_BENCH_E2E_TRIALS:-200}"
+pages="${ZANDREL_BENCH_WEB_PAGES:-200}"
+missed=0
 cores="$(nproc)"
 
 loaders=()
@@ -88,7 +95,9 @@ measure() {
   SDL_AUDIODRIVER=dummy "${x[@]}" "$@" "$bin/runner_timing_bench" --samples "$samples" --runs "$runs" \
     --label "$label, X"
   SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/runner_e2e_bench" --runner "$bin/SZandrelExperiment" \
-    --trials "$trials" --label "$label" "${screen[@]}"
+    --trials "$trials" --label "$label (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || missed=1
+  SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/web_page_bench" --runner "$bin/MorvathExpe" --pages "$pages" \
+    --label "$label (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || missed=1
   "$@" "$bin/runner_timing_bench" --script --runs "$runs" --label "$label"
 }
 
@@ -100,4 +109,8 @@ set_ordinary
 measure "all $cores cores loaded, no real-time rights" "${ordinary[@]}"
 stop_load
 echo
-"$bin/script_load_bench"
+"$bin/script_load_bench" || missed=1
+if [ "$missed" != 0 ]; then
+  echo "a benchmark row missed its target (NO above)"
+  exit 1
+fi
