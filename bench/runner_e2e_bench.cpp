@@ -572,8 +572,8 @@ constexpr double KNOWN_ONSET_MS = 1.0;
 constexpr auto SCREEN_FILE_PAUSE = std::chrono::microseconds(50);
 
 // One run of a script, driven to its end; the reaction-time errors by kind.
-bool DriveRun(const Options& o, const fs::path& work, XProbe& x, Kind kind, std::vector<Sample>* samples,
-              long* peakKb, std::string* failure) {
+bool DriveRun(const Options& o, const fs::path& work, XProbe& x, Kind kind, std::vector<Sample>* samples, long* peakKb,
+              std::string* failure) {
     const bool picture = kind == Kind::Picture;
     const int trials = o.trials;
     Launch l = Start(o, work, "kind" + std::to_string(static_cast<int>(kind)), Script(trials, kind));
