@@ -56,6 +56,7 @@ int SQuilManagerMain(int argc, char** argv) {
         std::fprintf(stderr, "%s takes no argument (try --help)\n", CSQuilManagerApp::PROGRAM_NAME);
         return 2;
     }
+    if (const std::optional<int> code = ProgramStart::RequireDisplay(CSQuilManagerApp::PROGRAM_NAME)) return *code;
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     CSQuilManagerApp app(CSQuilManagerApp::Options{});
     if (!app.InitInstance()) return app.GetExitCode();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "DisplayCheck.h"
 #include "LibRegistry.h"
 #include "PackageConfig.h"
 #include "QtPrompt.h"
@@ -28,6 +29,9 @@ ProgramStart::Copy ProgramStart::OpenSettingsAsOnlyCopy() {
     m_instance = std::make_unique<SingleInstance>(m_name);
     const bool only = m_instance->Register();
     OpenSettings();
+    // These programs keep no log: the line goes to standard error.
+    if (only && !m_instance->ServerProblem().empty())
+        std::fprintf(stderr, "%s: %s\n", m_name.c_str(), m_instance->ServerProblem().c_str());
     if (only) return Copy::Only;
     if (!m_instance->Failed()) return Copy::HandedOver;
     platform::GetPrompt().Show(m_name, "Failed to register window class!", platform::PromptButtons::Ok,
@@ -83,4 +87,11 @@ std::optional<int> ProgramStart::AnswerInfoOption(const std::vector<std::string>
     if (!text) return std::nullopt;
     std::fputs(text->c_str(), stdout);
     return 0;
+}
+
+std::optional<int> ProgramStart::RequireDisplay(const std::string& programName, const std::string& advice) {
+    const std::optional<std::string> problem = displaycheck::Problem();
+    if (!problem) return std::nullopt;
+    std::fputs(displaycheck::Message(programName, *problem, advice).c_str(), stderr);
+    return 1;
 }

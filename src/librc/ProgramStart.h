@@ -81,6 +81,11 @@ public:
     // Prints InfoText to the standard output and gives the exit code (0);
     // nothing when there is nothing to print.
     static std::optional<int> AnswerInfoOption(const std::vector<std::string>& args, const CommandLine& commandLine);
+    // Before the Qt application: when no display can be opened, prints one
+    // line saying so (the advice given ends it) to the standard error and
+    // gives the exit code (1); nothing when there is a display.
+    static std::optional<int> RequireDisplay(const std::string& programName,
+                                             const std::string& advice = " Start it on a desktop.");
 
 private:
     std::string m_name;

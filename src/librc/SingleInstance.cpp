@@ -1,9 +1,11 @@
 #include "SingleInstance.h"
 
+#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <cstdlib>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,7 +51,8 @@ bool SingleInstance::Register() {
             return false;
         }
         QLocalSocket socket;
-        socket.connectToServer(base + QStringLiteral(".socket"));
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(ServerName());
         if (socket.waitForConnected(HANDOVER_WAIT_MS)) {
             socket.write(RAISE_MESSAGE);
             socket.waitForBytesWritten(HANDOVER_WAIT_MS);
@@ -58,18 +61,35 @@ bool SingleInstance::Register() {
         return false;
     }
     m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    const QString serverName = base + QStringLiteral(".socket");
-    // The lock is ours, so a socket file there is a leftover.
-    QLocalServer::removeServer(serverName);
+    m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::OnConnection);
     // Without the server this copy still runs alone; only the hand-over is lost.
-    m_server->listen(serverName);
+    if (!m_server->listen(ServerName()))
+        m_serverProblem = "a later copy cannot bring this one forward: " + m_server->errorString().toStdString();
     return true;
+}
+
+QString SingleInstance::ServerName() const {
+    // An abstract socket has no file, so no folder length can make its name
+    // too long for a socket address; the folder's digest keeps copies that
+    // use different folders (a test's own) apart, as their locks are.
+    const QByteArray digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(Folder()), QCryptographicHash::Sha256).toHex().left(16);
+    return QString::fromStdString(m_name) + QLatin1Char('-') + QString::fromLatin1(digest);
 }
 
 void SingleInstance::OnConnection() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        // Any user may reach an abstract socket: only the user's own copies
+        // are heard.
+        ucred peer{};
+        socklen_t length = sizeof peer;
+        if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+            peer.uid != ::getuid()) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         auto read = [this, socket] {
             if (socket->readAll().contains("raise")) emit raiseRequested();

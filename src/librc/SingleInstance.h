@@ -1,11 +1,14 @@
 #pragma once
 // One running copy of a program per user: a lock file held for the life of the
 // process, and a local server on which a later copy asks the running one to come
-// to the front before it ends. Both live in $XDG_RUNTIME_DIR (else the user's
-// private temp folder) and bear the same name, made of the program name and the
-// user id, the same from one start to the next.
+// to the front before it ends. The lock lives in $XDG_RUNTIME_DIR (else the
+// user's private temp folder) and bears a name made of the program name and the
+// user id, the same from one start to the next; the server is an abstract
+// socket of a fixed-length name made from that name and the folder, so that a
+// long folder cannot make it too long to listen.
 #include <QObject>
 #include <memory>
+#include <QString>
 #include <string>
 
 class QLocalServer;
@@ -22,9 +25,14 @@ public:
     // front. Also false when the lock cannot be made at all (Failed()).
     bool Register();
     bool Failed() const { return m_failed; }
+    // Why the only copy's server does not listen (a later copy then cannot
+    // bring it forward, and hands over to nobody); empty when it listens.
+    const std::string& ServerProblem() const { return m_serverProblem; }
 
     // "<program>-<uid>": the lock and the server's name.
     const std::string& GetName() const { return m_name; }
+    // The name of the server in the abstract namespace.
+    QString ServerName() const;
     // The folder of the lock and the socket, ending with "/".
     static std::string Folder();
 
@@ -38,5 +46,6 @@ private:
     std::string m_name;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<QLocalServer> m_server;
+    std::string m_serverProblem;
     bool m_failed = false;
 };

@@ -100,6 +100,7 @@ int QuilGenScriptMain(int argc, char** argv) {
                                                 /*shortHelp=*/true, /*anyPlace=*/false};
     if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
     // Qt sees the program name only: a script path such as "-style" is ours.
+    if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilGenScriptApp::PROGRAM_NAME)) return *code;
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     CQuilGenScriptApp app(CQuilGenScriptApp::Options{});
     if (!app.InitInstance(args)) return 1;

@@ -97,6 +97,7 @@ int QuilPostProcessingMain(int argc, char** argv) {
                                                 "\nJoins response files, line by line, into one text file.\n",
                                                 /*shortHelp=*/false, /*anyPlace=*/true};
     if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
+    if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilPostProcessingApp::TITLE)) return *code;
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/true);
     CQuilPostProcessingApp app;
     if (!app.InitInstance(args)) return 1;

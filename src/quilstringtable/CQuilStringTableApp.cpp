@@ -61,6 +61,7 @@ int QuilStringTableMain(int argc, char** argv) {
                                                 "\nTranslates the suite's language files and creates new languages.\n",
                                                 /*shortHelp=*/false, /*anyPlace=*/true};
     if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
+    if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilStringTableApp::TITLE)) return *code;
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/true);
     if (!args.empty() && args.front() == "--") args.erase(args.begin());
     CQuilStringTableApp app;

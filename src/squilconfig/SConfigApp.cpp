@@ -119,6 +119,7 @@ int SQuilConfigMain(int argc, char** argv) {
         "Keeps the lab's subjects and scripts and starts a run of SZandrelExperiment.\n",
         /*shortHelp=*/false, /*anyPlace=*/false};
     if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
+    if (const std::optional<int> code = ProgramStart::RequireDisplay(SConfigApp::PROGRAM_NAME)) return *code;
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     QApplication::setApplicationName(QString::fromLatin1(SConfigApp::PROGRAM_NAME));
     SConfigApp app;

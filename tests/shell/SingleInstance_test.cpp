@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QLocalServer>
 #include <QProcess>
+#include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 
 #include "FakeEngine.h"
@@ -42,6 +45,57 @@ TEST_F(SingleInstanceTest, SecondCopyAsksTheFirstToComeForwardAndTheLockOutlives
     EXPECT_TRUE(third.Register());
 }
 
+// Sets XDG_RUNTIME_DIR for the life of the object.
+class RuntimeFolder {
+public:
+    explicit RuntimeFolder(const std::string& folder) {
+        if (const char* value = std::getenv("XDG_RUNTIME_DIR")) m_previous = value;
+        std::filesystem::create_directories(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~RuntimeFolder() { ::setenv("XDG_RUNTIME_DIR", m_previous.c_str(), 1); }
+
+private:
+    std::string m_previous;
+};
+
+TEST_F(SingleInstanceTest, ALongRuntimeFolderStillLetsTheSecondCopyRaiseTheFirst) {
+    // Far beyond the 107 bytes of a socket file's address.
+    std::string folder = Env().scripts + "a-runtime-folder-with-a-long-name";
+    while (folder.size() < 140) folder += "/and-deeper";
+    RuntimeFolder runtime(folder);
+    ASSERT_EQ(SingleInstance::Folder(), folder + "/");
+
+    SingleInstance first("LongProbe");
+    ASSERT_TRUE(first.Register());
+    EXPECT_EQ(first.ServerProblem(), "");
+    EXPECT_LT(first.ServerName().size(), 64);
+    int raised = 0;
+    QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raised; });
+    SingleInstance second("LongProbe");
+    EXPECT_FALSE(second.Register());
+    EXPECT_FALSE(second.Failed());
+    EXPECT_TRUE(WaitFor([&] { return raised == 1; }));
+}
+
+TEST_F(SingleInstanceTest, AServerThatCannotListenLeavesTheCopyRunningAloneAndSaysWhy) {
+    RuntimeFolder runtime(Env().scripts + "taken");
+    SingleInstance probe("TakenProbe");
+    // Another process of the machine holds the name already.
+    QLocalServer squatter;
+    squatter.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    ASSERT_TRUE(squatter.listen(probe.ServerName()));
+    EXPECT_TRUE(probe.Register());
+    EXPECT_FALSE(probe.Failed());
+    EXPECT_NE(probe.ServerProblem().find("a later copy cannot bring this one forward"), std::string::npos)
+        << probe.ServerProblem();
+    // The lock still makes it the only copy.
+    SingleInstance second("TakenProbe");
+    EXPECT_FALSE(second.Register());
+    EXPECT_FALSE(second.Failed());
+}
+
 TEST_F(SingleInstanceTest, SecondRunnerRaisesTheFirstAndEndsWithoutTouchingItsLog) {
     platform::SetProgramFolderForTests(Env().programFolder);
     shelltest::RecordingPrompt prompt;
@@ -67,7 +121,10 @@ TEST_F(SingleInstanceTest, SecondRunnerRaisesTheFirstAndEndsWithoutTouchingItsLo
     // The first copy keeps running its event loop while the second hands over.
     ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning && app.GetRaiseCount() == 1; }));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    // Nothing ran: a lab's script must not read the hand-over as a run.
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_EQ(second.readAllStandardError().toStdString(),
+              "SZandrelExperiment: another copy is running; it was brought to the front and this one ends.\n");
     EXPECT_EQ(testsupport::ReadAll(log->GetPath()), before);
     EXPECT_EQ(testsupport::ReadAll(recordFile), "");
     EXPECT_FALSE(app.HasEnded());
@@ -122,7 +179,7 @@ TEST_F(SingleInstanceTest, CopyThatDiedLeavesNoLockBehind) {
     ASSERT_TRUE(WaitFor(
         [&] {
             return std::filesystem::exists(SingleInstance::Folder() + name + "-" + std::to_string(::getuid()) +
-                                           ".socket");
+                                           ".lock");
         },
         15000));
     {

@@ -82,7 +82,8 @@ TEST(RunnerCommand, WithoutADisplayOneLineSaysHowToRunAnyway) {
     Outcome outcome = StartRunner("", Quoted(dir.file("a.spt")));
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err,
-              "SZandrelExperiment: no display (DISPLAY is not set). Run it on a desktop, or without a screen with "
+              "SZandrelExperiment: no display could be opened (DISPLAY is not set). Run it on a desktop, or without a "
+              "screen with "
               "QT_QPA_PLATFORM=offscreen SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy.\n");
 }
 

@@ -10,6 +10,7 @@
 #include "AboutBox.h"
 #include "LibRegistry.h"
 #include "PackageConfig.h"
+#include "ProgramStart.h"
 #include "Prompt.h"
 #include "QtPrompt.h"
 #include "RunnerDispatcher.h"
@@ -20,16 +21,6 @@
 #include "SystemAppVersion.h"
 
 namespace {
-
-// Qt can reach a screen: an X or Wayland display, or a platform chosen by
-// hand (offscreen, for a run without a screen).
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return true;
-    }
-    return false;
-}
 
 // An Escape that a box or a menu takes for itself: it closes that box or
 // menu, and only that. The key goes first to the window the box or menu is,
@@ -49,14 +40,6 @@ bool IsForABoxOrAMenu(QObject* watched) {
     if (!widget) return false;
     QWidget* top = widget->window();
     return top->windowType() == Qt::Popup || qobject_cast<QDialog*>(top) != nullptr;
-}
-
-void Trace(const char* text) {
-#ifndef NDEBUG
-    std::fputs(text, stderr);
-#else
-    (void)text;
-#endif
 }
 
 }  // namespace
@@ -132,8 +115,9 @@ std::string SExpeApp::Usage(const std::string& programName) {
            "  --         the next argument is the script, even when it begins with '-'\n"
            "\n"
            "Exit status: 0 when the run went to its end; 1 when the script or the settings\n"
-           "were refused, a device failed, or the run was cancelled (Escape) or stopped\n"
-           "before its end; 2 for a wrong command line.\n";
+           "were refused, a device failed, the run was cancelled (Escape) or stopped\n"
+           "before its end, no display could be opened, or another copy was running (it\n"
+           "is brought to the front; nothing runs); 2 for a wrong command line.\n";
 }
 
 std::string SExpeApp::GetWindowClassName() const { return m_instance ? m_instance->GetName() : std::string(); }
@@ -148,7 +132,6 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
                                        platform::PromptButtons::Ok, platform::PromptIcon::Error);
         } else {
             m_handedOver = true;
-            Trace("Close application because other instance is available\n");
         }
         return false;
     }
@@ -178,6 +161,7 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
     }
 
     m_log.Create(m_identity.logName.c_str(), true);
+    if (!m_instance->ServerProblem().empty()) m_log.Write("%s", m_instance->ServerProblem().c_str());
     if (qtTexts == QtTranslation::Result::Missing)
         m_log.Write("%s", QtTranslation::Describe(qtTexts, languageCode).c_str());
 
@@ -292,13 +276,11 @@ int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFact
         case SExpeApp::CommandLine::Action::Run:
             break;
     }
-    if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "%s: no display (DISPLAY is not set). Run it on a desktop, or without a screen with "
-                     "QT_QPA_PLATFORM=offscreen SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy.\n",
-                     identity.programName.c_str());
-        return 1;
-    }
+    if (const std::optional<int> code =
+            ProgramStart::RequireDisplay(identity.programName,
+                                         " Run it on a desktop, or without a screen with QT_QPA_PLATFORM=offscreen "
+                                         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy."))
+        return *code;
     args.clear();
     if (!line.scriptPath.empty()) args = {"--", line.scriptPath};
     // Qt sees the program name only: a script path such as "-style" or
@@ -311,7 +293,13 @@ int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFact
     {
         SExpeApp app(identity, std::move(factory));
         app.SetExperimentProc(std::move(experiment));
-        if (!app.InitInstance(args)) return app.HandedOver() ? 0 : 1;
+        if (!app.InitInstance(args)) {
+            // Nothing ran: a lab's script must not take the hand-over for a run.
+            if (app.HandedOver())
+                std::fprintf(stderr, "%s: another copy is running; it was brought to the front and this one ends.\n",
+                             identity.programName.c_str());
+            return 1;
+        }
         QObject::connect(&app, &SExpeApp::ended, &application, [&](int code) {
             exitCode = code;
             QApplication::quit();

@@ -1,0 +1,21 @@
+#pragma once
+// Whether the Qt application about to be made will find a screen. Qt ends the
+// process with an abort when its platform cannot start (no X server, a
+// DISPLAY naming one that is not there): every windowed program asks here
+// first, so that a user reads one line and the program ends with 1.
+#include <optional>
+#include <string>
+
+namespace displaycheck {
+
+// Why no display can be opened ("DISPLAY is not set", "DISPLAY=:77 cannot be
+// opened"); nothing when Qt will find one. A platform chosen by hand in
+// QT_QPA_PLATFORM other than an X or Wayland one (offscreen, for a run without
+// a screen) is taken as it stands.
+std::optional<std::string> Problem();
+
+// The line a program prints when Problem() answers:
+// "<program>: no display could be opened (<problem>).<advice>\n".
+std::string Message(const std::string& programName, const std::string& problem, const std::string& advice);
+
+}  // namespace displaycheck
