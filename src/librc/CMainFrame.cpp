@@ -465,6 +465,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     if (event->isAccepted()) {
         if (m_customizeDialog) m_customizeDialog->close();
         m_toolbars->SaveLayout();
+        emit closed();
     }
 }
 

@@ -125,6 +125,11 @@ public:
     // Shrinks the window to fit the view's preferred size (never grows it).
     void FitToView();
 
+signals:
+    // The window closed for good (the question before changes are lost was
+    // answered, and not with Cancel): the program may end.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

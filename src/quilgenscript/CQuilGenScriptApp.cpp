@@ -16,7 +16,6 @@ CQuilGenScriptApp::CQuilGenScriptApp(Options options)
     : m_options(std::move(options)), m_start(PROGRAM_NAME, m_options.installPrompt) {}
 
 CQuilGenScriptApp::~CQuilGenScriptApp() {
-    if (m_frame) m_frame->removeEventFilter(this);
     m_frame.reset();
     m_doc.reset();
 }
@@ -63,7 +62,7 @@ bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
     });
     m_frame->SetAboutHandler([this] { OnAppAbout(); });
     connect(m_doc.get(), &DocumentBase::documentChanged, m_view, &CQuilGenScriptView::OnInitialUpdate);
-    m_frame->installEventFilter(this);
+    connect(m_frame.get(), &CMainFrame::closed, this, &CQuilGenScriptApp::ended);
 
     const bool opened = scriptPath.empty() ? m_doc->NewDocument() : m_doc->OpenDocumentFile(scriptPath, false);
     if (!opened) return false;
@@ -71,20 +70,6 @@ bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
     m_frame->show();
     m_view->OnInitialUpdate();
     return true;
-}
-
-bool CQuilGenScriptApp::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_frame.get() && event->type() == QEvent::Close) {
-        // The frame has asked its question already; an ignored close keeps
-        // the window.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_frame && !m_frame->isVisible()) emit ended();
-            },
-            Qt::QueuedConnection);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void CQuilGenScriptApp::OnAppAbout() {

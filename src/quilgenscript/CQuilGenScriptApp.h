@@ -51,11 +51,9 @@ public:
     CQuilGenScriptView* GetView() const { return m_view; }
 
 signals:
-    // The main window has closed: the program may leave its loop.
+    // The main window has closed, whatever the question before changes are
+    // lost was answered: the program may leave its loop.
     void ended();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     Options m_options;

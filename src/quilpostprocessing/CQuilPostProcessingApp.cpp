@@ -58,6 +58,7 @@ bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>&) {
         m_frame->FitToView();
     });
     m_frame->installEventFilter(this);
+    connect(m_frame.get(), &CMainFrame::closed, this, &CQuilPostProcessingApp::ended);
 
     if (!m_document->NewDocument()) return false;
     m_frame->show();
@@ -98,8 +99,10 @@ int QuilPostProcessingMain(int argc, char** argv) {
                                                 /*shortHelp=*/false, /*anyPlace=*/true};
     if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
     if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilPostProcessingApp::TITLE)) return *code;
-    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/true);
+    // The frame's end ends the program, not the last window: a box left open
+    // would otherwise keep it running.
+    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     CQuilPostProcessingApp app;
     if (!app.InitInstance(args)) return 1;
-    return QApplication::exec();
+    return application.ExecUntil(&app, &CQuilPostProcessingApp::ended);
 }

@@ -39,6 +39,11 @@ public:
     void OnAppAbout();
     void OnHelpManual();
 
+signals:
+    // The main window has closed, whatever the question before the list or
+    // the texts are lost was answered: the program may leave its loop.
+    void ended();
+
 protected:
     // Closing the window offers the join once more; it closes whatever the answer.
     bool eventFilter(QObject* watched, QEvent* event) override;

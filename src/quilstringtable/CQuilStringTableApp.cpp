@@ -31,6 +31,7 @@ bool CQuilStringTableApp::InitInstance(const std::vector<std::string>& args) {
     for (int id : {CMainFrame::ID_FILE_SAVE, CMainFrame::ID_FILE_SAVE_AS}) m_frame->GetCommand(id)->setEnabled(false);
 
     m_frame->AddManualCommand(ID_HELP_MANUAL, [this] { OnHelpManual(); });
+    connect(m_frame.get(), &CMainFrame::closed, this, &CQuilStringTableApp::ended);
 
     connect(m_document.get(), &DocumentBase::documentChanged, m_view, [this] {
         m_view->OnInitialUpdate();
@@ -62,9 +63,11 @@ int QuilStringTableMain(int argc, char** argv) {
                                                 /*shortHelp=*/false, /*anyPlace=*/true};
     if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
     if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilStringTableApp::TITLE)) return *code;
-    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/true);
+    // The frame's end ends the program, not the last window: a box left open
+    // would otherwise keep it running.
+    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     if (!args.empty() && args.front() == "--") args.erase(args.begin());
     CQuilStringTableApp app;
     if (!app.InitInstance(args)) return 1;
-    return QApplication::exec();
+    return application.ExecUntil(&app, &CQuilStringTableApp::ended);
 }

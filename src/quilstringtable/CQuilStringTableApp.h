@@ -35,6 +35,11 @@ public:
     void OnAppAbout();
     void OnHelpManual();
 
+signals:
+    // The main window has closed, whatever the question before the list or
+    // the texts are lost was answered: the program may leave its loop.
+    void ended();
+
 private:
     ProgramStart m_start;
     std::unique_ptr<StringTableDocument> m_document;

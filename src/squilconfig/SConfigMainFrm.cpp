@@ -1,7 +1,6 @@
 #include "SConfigMainFrm.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QMenu>
 
 SConfigMainFrm::SConfigMainFrm(QWidget* parent) : CMainFrame("SQuilConfig", QStringLiteral("SQuilConfig"), parent) {}
@@ -20,9 +19,4 @@ QAction* SConfigMainFrm::AddCommand(QMenu* menu, int id, const QString& text, co
     else
         addAction(action);
     return action;
-}
-
-void SConfigMainFrm::closeEvent(QCloseEvent* event) {
-    CMainFrame::closeEvent(event);
-    if (event->isAccepted()) emit closed();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The configuration program's main window: the suite's program frame with
 // the commands of this program added to it (Edit as text, Find, Replace,
-// the manual), and a signal when it has closed for good.
+// the manual).
 #include <QKeySequence>
 
 #include "CMainFrame.h"
@@ -23,11 +23,4 @@ public:
     // menu is null (its shortcut then works wherever the focus is); named
     // "c" + id.
     QAction* AddCommand(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut);
-
-signals:
-    // The window closed (the question before changes are lost was answered).
-    void closed();
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 };

@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include <QSignalSpy>
+
 #include "LogExperiment.h"
 
 namespace {
@@ -56,6 +58,45 @@ TEST_F(EditorTest, TheLookChosenIsTheLookOfTheNextStart) {
     ASSERT_TRUE(Start());
     for (int id : {205, 206, 207, 208, 209, 210, 215, 216, 217, 218})
         EXPECT_FALSE(uitest::Command(Frame(), id)->isChecked()) << id;
+}
+
+// The question before changes are lost is a box with its own event loop:
+// the window's end, whatever the answer and whichever way it was closed,
+// ends the program; Cancel keeps both.
+TEST_F(EditorTest, ClosingAModifiedScriptEndsTheProgramWhateverTheAnswer) {
+    const struct {
+        int answer;
+        bool byMenu;
+        bool ends;
+    } cases[] = {
+        {platform::IDYES, true, true},
+        {platform::IDNO, true, true},
+        {platform::IDNO, false, true},
+        {platform::IDCANCEL, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.answer) + (c.byMenu ? " menu" : " close box"));
+        Open(editortest::F1());
+        Type(1003, "x");
+        ASSERT_TRUE(Doc()->IsModified());
+        QSignalSpy ended(m_app.get(), &CQuilGenScriptApp::ended);
+        m_prompt.AnswerLikeABox();
+        m_prompt.Answer(c.answer);
+        if (c.byMenu)
+            uitest::Command(Frame(), CMainFrame::ID_APP_EXIT)->trigger();
+        else
+            Frame()->close();
+        if (c.ends) {
+            EXPECT_TRUE(uitest::WaitFor([&] { return ended.count() == 1; }));
+            EXPECT_FALSE(Frame()->isVisible());
+        } else {
+            uitest::Flush();
+            EXPECT_EQ(ended.count(), 0);
+            EXPECT_TRUE(Frame()->isVisible());
+        }
+        m_prompt.AnswerLikeABox(false);
+        m_app.reset();
+    }
 }
 
 TEST_F(EditorTest, TheCommandLineTakesTheScriptWhole) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -135,6 +136,25 @@ TEST_F(PostProcessingWindowTest, YesOnClosingJoinsThenTheWindowCloses) {
     m_chooser.Answer(m_box.Data("out.txt"));
     EXPECT_TRUE(m_frame->close());
     EXPECT_EQ(ReadAll(m_box.Data("out.txt")), "c\r\na\r\nb\r\n");
+}
+
+// The question is a box with its own event loop; whatever its answer, the
+// window's end ends the program.
+TEST_F(PostProcessingWindowTest, ClosingAListEndsTheProgramWhateverTheAnswer) {
+    for (int answer : {platform::IDYES, platform::IDNO}) {
+        SCOPED_TRACE(answer);
+        Start();
+        OpenBThenA();
+        QSignalSpy ended(m_app.get(), &CQuilPostProcessingApp::ended);
+        m_prompt.AnswerLikeABox();
+        m_prompt.Answer(answer);
+        m_chooser.Answer(m_box.Data("out.txt"));
+        uitest::Command(m_frame, CMainFrame::ID_APP_EXIT)->trigger();
+        EXPECT_TRUE(uitest::WaitFor([&] { return ended.count() == 1; }));
+        EXPECT_FALSE(m_frame->isVisible());
+        m_prompt.AnswerLikeABox(false);
+        m_app.reset();
+    }
 }
 
 TEST_F(PostProcessingWindowTest, RefusedOutputShowsItsReasonInABox) {

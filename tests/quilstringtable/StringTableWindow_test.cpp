@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -234,6 +235,22 @@ TEST_F(StringTableWindowTest, TheEndOfTheProgramEndsTheStretch) {
     EXPECT_TRUE(m_frame->close());
     m_app.reset();
     EXPECT_EQ(Version("ENG"), Stamp());
+}
+
+// Boxes have their own event loop; whatever was edited, the window's end
+// ends the program.
+TEST_F(StringTableWindowTest, ClosingTheWindowEndsTheProgram) {
+    Start();
+    m_prompt.AnswerLikeABox();
+    ClickSection("STRING_USUAL");
+    ClickKey("IDS_YES");
+    Type("Yes!");
+    Validate();
+    Type("not validated");
+    QSignalSpy ended(m_app.get(), &CQuilStringTableApp::ended);
+    uitest::Command(m_frame, CMainFrame::ID_APP_EXIT)->trigger();
+    EXPECT_TRUE(uitest::WaitFor([&] { return ended.count() == 1; }));
+    EXPECT_FALSE(m_frame->isVisible());
 }
 
 TEST_F(StringTableWindowTest, MissingKeyShowsTheMarkerInTheGridAndAnEmptyBox) {

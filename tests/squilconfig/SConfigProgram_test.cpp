@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "CMainFrame.h"
 #include "DirBrowseDlg.h"
 #include "Folders.h"
 #include "FindReplaceDlg.h"
@@ -524,6 +526,26 @@ TEST_F(SConfigProgramTest, BrowsingForAFolderKeepsTheOldOneOnCancel) {
     Click(1004);
     EXPECT_EQ(Control<QLineEdit>(1005)->text().toStdString(), m_work + "responses");
     DirBrowseDlg::SetChooserForTests(previous);
+}
+
+// The question before changes are lost is a box with its own event loop:
+// whatever its answer, the window's end ends the program.
+TEST_F(SConfigProgramTest, ClosingAModifiedDocumentEndsTheProgramWhateverTheAnswer) {
+    const std::string path = Scg("lab.scg", "[SUBJECTS]\r\nSUBJECT1=[A1][1][][][]\r\n");
+    for (int answer : {platform::IDYES, platform::IDNO}) {
+        SCOPED_TRACE(answer);
+        Start({path});
+        AddSubject("B2", "1", "Ann", "Lee", "");
+        ASSERT_TRUE(Doc()->IsModified());
+        QSignalSpy ended(m_app.get(), &SConfigApp::ended);
+        m_prompt.AnswerLikeABox();
+        m_prompt.Answer(answer);
+        Trigger(CMainFrame::ID_APP_EXIT);
+        EXPECT_TRUE(uitest::WaitFor([&] { return ended.count() == 1; }));
+        EXPECT_FALSE(Frame()->isVisible());
+        m_prompt.AnswerLikeABox(false);
+        m_app.reset();
+    }
 }
 
 TEST_F(SConfigProgramTest, SecondCopyRaisesTheFirstAndEndsWithoutOpeningItsFile) {

@@ -2,6 +2,9 @@
 // Fakes of the platform's boxes and choosers for the interface tests: each
 // installs itself for its lifetime, records every request and answers from a
 // script (then with a default).
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -34,6 +37,12 @@ public:
 
     int Show(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
              platform::PromptIcon icon) override {
+        if (m_modal) {
+            // What the program posted before the box is delivered while it is up.
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         std::lock_guard lock(m_mutex);
         m_boxes.push_back({caption, text, buttons, icon});
         if (!m_answers.empty()) {
@@ -57,6 +66,9 @@ public:
         std::lock_guard lock(m_mutex);
         m_answers.push_back(answer);
     }
+    // Answers as a box on the GUI thread does: its own event loop runs before
+    // the answer comes.
+    void AnswerLikeABox(bool modal = true) { m_modal = modal; }
     std::vector<BoxRecord> Boxes() const {
         std::lock_guard lock(m_mutex);
         return m_boxes;
@@ -76,6 +88,7 @@ private:
     std::deque<int> m_answers;
     std::vector<BoxRecord> m_boxes;
     platform::Prompt* m_previous = nullptr;
+    std::atomic<bool> m_modal{false};
 };
 
 // File chooser: each scripted answer is the chosen paths, or nullopt for
