@@ -1,6 +1,7 @@
 #include "RecentFileList.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "SettingsStore.h"
 
@@ -9,6 +10,14 @@ RecentFileList::RecentFileList(std::string programName, int size)
 
 std::string RecentFileList::GetKeyPath() const { return "Software\\ORVIKdev\\" + m_programName + "\\Recent File List"; }
 
+std::string RecentFileList::Normalise(const std::string& path) {
+    if (path.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error) return {};
+    return absolute.lexically_normal().string();
+}
+
 void RecentFileList::Load() {
     m_paths.clear();
     for (int i = 1; i <= m_size; ++i) {
@@ -16,13 +25,19 @@ void RecentFileList::Load() {
         if (!platform::SettingsStore::Query(platform::Hive::User, GetKeyPath(), "File" + std::to_string(i), value))
             continue;
         if (value.type != platform::ValueType::String || value.text.empty()) continue;
-        if (std::find(m_paths.begin(), m_paths.end(), value.text) == m_paths.end()) m_paths.push_back(value.text);
+        // A relative entry stored by an older start names a file of whatever
+        // folder the program runs in now: it could open another file.
+        if (value.text[0] != '/') continue;
+        const std::string path = Normalise(value.text);
+        if (std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end()) m_paths.push_back(path);
     }
 }
 
 void RecentFileList::Add(const std::string& newPath) {
-    // A copy: the caller's text may be one of the entries moved below.
-    const std::string path = newPath;
+    // A path of its own: the caller's text may be one of the entries moved
+    // below, and a relative path would name another file once the program
+    // runs in another folder.
+    const std::string path = Normalise(newPath);
     if (path.empty()) return;
     m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
     m_paths.insert(m_paths.begin(), path);
@@ -31,7 +46,7 @@ void RecentFileList::Add(const std::string& newPath) {
 }
 
 void RecentFileList::Remove(const std::string& oldPath) {
-    const std::string path = oldPath;
+    const std::string path = Normalise(oldPath);
     m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
     Store();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The recent files of a program, newest first, kept in the program's own key
 // of the user settings ("Software\ORVIKdev\<program>\Recent File List",
-// values File1, File2, ...). Paths are bytes of the file system. CMainFrame
-// owns one and shows it in its File menu.
+// values File1, File2, ...). Paths are bytes of the file system, kept absolute
+// and normalised, so that an entry names the same file from any working
+// folder and a file is listed once. CMainFrame owns one and shows it in its
+// File menu.
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ public:
     const std::vector<std::string>& GetPaths() const { return m_paths; }
     int GetSize() const { return m_size; }
     std::string GetKeyPath() const;
+
+    // The absolute, normalised form of a path ("" for none).
+    static std::string Normalise(const std::string& path);
 
 private:
     void Store() const;

@@ -168,6 +168,43 @@ TEST_F(CMainFrameTest, RecentFilesAreKeptNewestFirstAndReachTheNextStart) {
     EXPECT_FALSE(uitest::Command(&next, CMainFrame::ID_FILE_MRU_FILE1 + 3)->isVisible());
 }
 
+// Opened by a relative name in one folder, chosen from the list in another:
+// the entry still names the first file, and a file stands once whatever name
+// it was opened by.
+TEST_F(CMainFrameTest, RecentFilesNameTheSameFileFromAnyFolder) {
+    testsupport::TempDir dir;
+    for (const char* folder : {"x", "y", "x/sub"}) std::filesystem::create_directories(dir.file(folder));
+    testsupport::WriteAll(dir.file("x/lab.scg"), "x");
+    testsupport::WriteAll(dir.file("y/lab.scg"), "y");
+    const std::string lab = (std::filesystem::path(dir.file("x")) / "lab.scg").lexically_normal().string();
+    struct Back {
+        std::filesystem::path folder = std::filesystem::current_path();
+        ~Back() { std::filesystem::current_path(folder); }
+    } back;
+    {
+        std::filesystem::current_path(dir.file("x"));
+        CMainFrame frame(Program(), "Test");
+        NullDocument doc;
+        frame.SetDocument(&doc);
+        for (const char* name : {"lab.scg", "./lab.scg", "sub/../lab.scg", "sub//..//lab.scg"})
+            ASSERT_TRUE(doc.OpenDocumentFile(name)) << name;
+        ASSERT_TRUE(doc.OpenDocumentFile(lab));
+        EXPECT_EQ(frame.GetRecentFiles().GetPaths(), std::vector<std::string>{lab});
+    }
+    // An entry an older start left relative names no file for sure: it goes.
+    platform::SettingsStore::SetString(platform::Hive::User, "Software\\ORVIKdev\\" + Program() + "\\Recent File List",
+                                       "File2", "lab.scg");
+    std::filesystem::current_path(dir.file("y"));
+    {
+        CMainFrame next(Program(), "Test");
+        NullDocument doc;
+        next.SetDocument(&doc);
+        EXPECT_EQ(next.GetRecentFiles().GetPaths(), std::vector<std::string>{lab});
+        uitest::Command(&next, CMainFrame::ID_FILE_MRU_FILE1)->trigger();
+        EXPECT_EQ(doc.GetPathName(), lab);
+    }
+}
+
 TEST_F(CMainFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsTheWindow) {
     struct Case {
         int answer;
