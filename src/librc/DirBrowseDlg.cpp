@@ -1,6 +1,7 @@
 #include "DirBrowseDlg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QWidget>
@@ -40,16 +41,18 @@ DirBrowseDlg::Chooser DirBrowseDlg::SetChooserForTests(Chooser chooser) {
     return previous;
 }
 
-const char* DirBrowseDlg::BrowseForFolder(const char* title) {
+const char* DirBrowseDlg::BrowseForFolder(const char* title, const std::string& startFolder) {
     m_folder.clear();
     QWidget* owner = MainWindow();
     const QString caption = QString::fromStdString(platform::DecodeForDisplay(title ? title : ""));
+    // The root of the file system is a long way from any lab's folders.
+    const QString start =
+        IsFolder(startFolder) ? QFile::decodeName(QByteArray::fromStdString(startFolder)) : QDir::homePath();
     QString chosen;
     if (TestChooser()) {
-        chosen = TestChooser()(owner, caption);
+        chosen = TestChooser()(owner, caption, start);
     } else {
-        // The tree starts at the root of the file system.
-        chosen = QFileDialog::getExistingDirectory(owner, caption, QStringLiteral("/"),
+        chosen = QFileDialog::getExistingDirectory(owner, caption, start,
                                                    QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     }
     if (chosen.isEmpty()) return m_folder.c_str();

@@ -13,14 +13,16 @@ public:
     DirBrowseDlg();
     virtual ~DirBrowseDlg();
 
-    // Shows the chooser with the title; the path stays valid until the next
-    // call or the object's end. Its bytes are the file system's.
-    const char* BrowseForFolder(const char* title);
+    // Shows the chooser with the title, open on startFolder when that is a
+    // folder, else on the user's home folder; the path stays valid until the
+    // next call or the object's end. Its bytes are the file system's.
+    const char* BrowseForFolder(const char* title, const std::string& startFolder = std::string());
 
-    // Tests stand in for the desktop's chooser: the function gets the owner and
-    // the title and returns what the user chose ("" for Cancel). An empty
-    // function restores the real chooser. Returns the previous one.
-    using Chooser = std::function<QString(QWidget* owner, const QString& title)>;
+    // Tests stand in for the desktop's chooser: the function gets the owner,
+    // the title and the folder it opens on, and returns what the user chose
+    // ("" for Cancel). An empty function restores the real chooser. Returns
+    // the previous one.
+    using Chooser = std::function<QString(QWidget* owner, const QString& title, const QString& start)>;
     static Chooser SetChooserForTests(Chooser chooser);
 
 private:

@@ -1,6 +1,7 @@
 #include "DocumentBase.h"
 
 #include <fcntl.h>
+#include <filesystem>
 #include <unistd.h>
 
 #include "LibResourceString.h"
@@ -105,15 +106,24 @@ bool DocumentBase::SaveModified() {
     return OnFileSave();
 }
 
+std::string DocumentBase::GetFolder() const {
+    if (m_path.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(m_path, error);
+    return error ? std::string() : absolute.lexically_normal().parent_path().string();
+}
+
 FileChooserRequest DocumentBase::OpenRequest() const {
     FileChooserRequest request;
     request.kind = FileChooserRequest::Kind::Open;
+    request.folder = GetFolder();
     return request;
 }
 
 FileChooserRequest DocumentBase::SaveAsRequest() const {
     FileChooserRequest request;
     request.kind = FileChooserRequest::Kind::Save;
+    request.folder = GetFolder();
     request.overwritePrompt = true;
     return request;
 }

@@ -35,6 +35,9 @@ public:
     // The name shown in the window title and the question (UTF-8): the file
     // name, or the untitled text for a new document.
     std::string GetTitle() const;
+    // The folder of the bound file (the choosers open there); "" for a new
+    // document.
+    std::string GetFolder() const;
 
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true);

@@ -1,5 +1,6 @@
 #include "FileChooser.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,7 +20,7 @@ public:
         dialog.setNameFilter(QString::fromStdString(request.filter));
         if (!request.defaultExtension.empty())
             dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
-        if (!request.folder.empty()) dialog.setDirectory(FromBytes(request.folder));
+        dialog.setDirectory(FromBytes(StartFolder(request)));
         // A pattern such as "*.spt" is the filter's business, not a name.
         if (!request.fileName.empty() && request.fileName.find('*') == std::string::npos)
             dialog.selectFile(FromBytes(request.fileName));
@@ -48,6 +49,13 @@ QtFileChooser g_qtChooser;
 std::atomic<FileChooser*> g_chooser{nullptr};
 
 }  // namespace
+
+std::string StartFolder(const FileChooserRequest& request) {
+    // Without a folder of its own the dialog would open where the program was
+    // started, often the root of the file system when the launcher starts it.
+    if (!request.folder.empty() && QFileInfo(FromBytes(request.folder)).isDir()) return request.folder;
+    return ToBytes(QDir::homePath());
+}
 
 FileChooser& GetFileChooser() {
     FileChooser* chooser = g_chooser.load();

@@ -19,7 +19,7 @@ struct FileChooserRequest {
     enum class Kind { Open, OpenMany, Save };
     Kind kind = Kind::Open;
     std::string caption;           // UTF-8; "" for the platform's own
-    std::string folder;            // starting folder (bytes of the file system)
+    std::string folder;            // starting folder (bytes of the file system); see StartFolder
     std::string fileName;          // proposed name, may hold a pattern ("*.spt")
     std::string filter;            // UTF-8, Qt form: "Scripts (*.spt);;Tous (*)"
     std::string defaultExtension;  // without dot, added to a typed name without one
@@ -34,6 +34,10 @@ public:
     // or several for OpenMany), as bytes of the file system.
     virtual bool Choose(const FileChooserRequest& request, std::vector<std::string>& paths) = 0;
 };
+
+// The folder the chooser opens on: the request's when it is a folder, else the
+// user's home folder.
+std::string StartFolder(const FileChooserRequest& request);
 
 // The process-wide chooser: the Qt dialog until another one is installed.
 FileChooser& GetFileChooser();

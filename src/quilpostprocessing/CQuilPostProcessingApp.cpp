@@ -36,6 +36,10 @@ bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>&) {
     connect(open, &QAction::triggered, this, [this] { OnFileOpen(); });
     // The list has no file: a save would only write an empty one.
     for (int id : {CMainFrame::ID_FILE_SAVE, CMainFrame::ID_FILE_SAVE_AS}) m_frame->GetCommand(id)->setEnabled(false);
+    // Nothing of the list can be undone, cut, copied or pasted.
+    for (int id :
+         {CMainFrame::ID_EDIT_UNDO, CMainFrame::ID_EDIT_CUT, CMainFrame::ID_EDIT_COPY, CMainFrame::ID_EDIT_PASTE})
+        m_frame->GetCommand(id)->setEnabled(false);
 
     auto* concatenate = new QAction(QString::fromUtf8("Concatenate"), m_frame.get());
     concatenate->setObjectName(QString("c%1").arg(ID_CONCATENATE));

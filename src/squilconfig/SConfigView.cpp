@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -282,13 +283,22 @@ void SConfigView::BuildForm() {
     m_subjectList->setHeaderLabels({ForDisplay(Text("IDS_CODESUBJECT")), ForDisplay(Text("IDS_GROUP")),
                                     ForDisplay(Text("IDS_FIRSTNAME")), ForDisplay(Text("IDS_LASTNAME")),
                                     ForDisplay(Text("IDS_INFORMATION"))});
+    // A column is never narrower than its heading ("Groupe" is wider than a
+    // group number).
     const int subjectWidths[] = {96, 30, 80, 80, 250};
-    for (int c = 0; c < 5; ++c) m_subjectList->setColumnWidth(c, subjectWidths[c]);
+    for (int c = 0; c < 5; ++c)
+        m_subjectList->setColumnWidth(c, std::max(subjectWidths[c], m_subjectList->header()->sectionSizeHint(c)));
+    // The window opens with every column of the subjects in view: a list's
+    // own size hint is a fixed small one, which put the information out of
+    // sight.
+    m_subjectList->setMinimumWidth(m_subjectList->header()->length() + 2 * m_subjectList->frameWidth() +
+                                   m_subjectList->verticalScrollBar()->sizeHint().width());
     m_scriptList->setColumnCount(3);
     m_scriptList->setHeaderLabels({ForDisplay(Text("IDS_PICKSCRIPT")), ForDisplay(Text("IDS_BROWSESTIMULI")),
                                    ForDisplay(Text("IDS_BROWSERESPONSE"))});
     const int scriptWidths[] = {105, 280, 280};
-    for (int c = 0; c < 3; ++c) m_scriptList->setColumnWidth(c, scriptWidths[c]);
+    for (int c = 0; c < 3; ++c)
+        m_scriptList->setColumnWidth(c, std::max(scriptWidths[c], m_scriptList->header()->sectionSizeHint(c)));
     for (QTreeWidget* list : {m_subjectList, m_scriptList}) {
         list->setRootIsDecorated(false);
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -571,6 +581,7 @@ void SConfigView::OnPickScript() {
     FileChooserRequest request;
     request.kind = FileChooserRequest::Kind::Open;
     request.folder = LibPath(m_scriptPath.c_str()).GetDirectory();
+    if (request.folder.empty() && m_document) request.folder = m_document->GetFolder();
     request.fileName = "*.spt";
     request.filter = platform::DecodeForDisplay(Text("IDS_FILESCRIPT")) + " Zandrel (*.spt)";
     request.parent = window();
@@ -582,14 +593,14 @@ void SConfigView::OnPickScript() {
 
 void SConfigView::OnBrowseStimuli() {
     DirBrowseDlg dlg;
-    const std::string folder = dlg.BrowseForFolder("");
+    const std::string folder = dlg.BrowseForFolder("", m_document ? m_document->GetFolder() : std::string());
     if (!folder.empty()) m_dirStimuli = folder;
     UpdateData(false);
 }
 
 void SConfigView::OnBrowseResponse() {
     DirBrowseDlg dlg;
-    const std::string folder = dlg.BrowseForFolder("");
+    const std::string folder = dlg.BrowseForFolder("", m_document ? m_document->GetFolder() : std::string());
     if (!folder.empty()) m_dirResponse = folder;
     UpdateData(false);
 }

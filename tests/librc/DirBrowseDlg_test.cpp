@@ -37,7 +37,7 @@ TEST_F(DirBrowseDlgTest, GivesAnExistingFolderOnlyWithItsBytes) {
         {QString::fromStdString(m_dir.file("missing")), ""},
     };
     for (const Case& c : cases) {
-        DirBrowseDlg::SetChooserForTests([&](QWidget*, const QString&) { return c.chosen; });
+        DirBrowseDlg::SetChooserForTests([&](QWidget*, const QString&, const QString&) { return c.chosen; });
         DirBrowseDlg dlg;
         EXPECT_EQ(std::string(dlg.BrowseForFolder("")), c.result) << c.chosen.toStdString();
     }
@@ -49,7 +49,7 @@ TEST_F(DirBrowseDlgTest, OwnedByTheMainWindowWithTheTitleAndEmptiedByTheNextCall
     main.activateWindow();
     QWidget* owner = nullptr;
     QString title;
-    DirBrowseDlg::SetChooserForTests([&](QWidget* o, const QString& t) {
+    DirBrowseDlg::SetChooserForTests([&](QWidget* o, const QString& t, const QString&) {
         owner = o;
         title = t;
         return QString::fromStdString(m_dir.path().string());
@@ -59,7 +59,7 @@ TEST_F(DirBrowseDlgTest, OwnedByTheMainWindowWithTheTitleAndEmptiedByTheNextCall
     EXPECT_EQ(std::string(first), m_dir.path().string());
     EXPECT_EQ(owner, &main);
     EXPECT_EQ(title, QString::fromUtf8("Dossier des r\xC3\xA9ponses"));
-    DirBrowseDlg::SetChooserForTests([](QWidget*, const QString&) { return QString(); });
+    DirBrowseDlg::SetChooserForTests([](QWidget*, const QString&, const QString&) { return QString(); });
     EXPECT_STREQ(dlg.BrowseForFolder(nullptr), "");
 }
 

@@ -157,6 +157,15 @@ TEST_F(PostProcessingWindowTest, ClosingAListEndsTheProgramWhateverTheAnswer) {
     }
 }
 
+// The list has nothing to undo, cut, copy or paste.
+TEST_F(PostProcessingWindowTest, EditCommandsAreDisabled) {
+    Start();
+    OpenBThenA();
+    for (int id :
+         {CMainFrame::ID_EDIT_UNDO, CMainFrame::ID_EDIT_CUT, CMainFrame::ID_EDIT_COPY, CMainFrame::ID_EDIT_PASTE})
+        EXPECT_FALSE(uitest::Command(m_frame, id)->isEnabled()) << id;
+}
+
 TEST_F(PostProcessingWindowTest, RefusedOutputShowsItsReasonInABox) {
     Start();
     OpenBThenA();

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QDir>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QSignalSpy>
@@ -22,6 +23,7 @@
 
 #include "CMainFrame.h"
 #include "DirBrowseDlg.h"
+#include "FileChooser.h"
 #include "Folders.h"
 #include "FindReplaceDlg.h"
 #include "IniFile.h"
@@ -517,8 +519,8 @@ TEST_F(SConfigProgramTest, BrowsingForAFolderKeepsTheOldOneOnCancel) {
     Start();
     Type(1003, m_work + "stimuli/");
     std::string answer;
-    DirBrowseDlg::Chooser previous =
-        DirBrowseDlg::SetChooserForTests([&](QWidget*, const QString&) { return QString::fromStdString(answer); });
+    DirBrowseDlg::Chooser previous = DirBrowseDlg::SetChooserForTests(
+        [&](QWidget*, const QString&, const QString&) { return QString::fromStdString(answer); });
     answer = m_work + "responses";
     Click(1004);
     EXPECT_EQ(Control<QLineEdit>(1005)->text().toStdString(), m_work + "responses");
@@ -546,6 +548,54 @@ TEST_F(SConfigProgramTest, ClosingAModifiedDocumentEndsTheProgramWhateverTheAnsw
         m_prompt.AnswerLikeABox(false);
         m_app.reset();
     }
+}
+
+// The choosers open where the lab's file is, else in the home folder, never
+// in the folder the program happened to be started from.
+TEST_F(SConfigProgramTest, ChoosersOpenInTheFolderOfTheDocumentElseAtHome) {
+    const std::string path = Scg("lab.scg", "[SUBJECTS]\r\nSUBJECT1=[A1][1][][][]\r\n");
+    const std::string folder = m_work.substr(0, m_work.size() - 1);
+    std::filesystem::current_path("/");
+    QString start;
+    DirBrowseDlg::Chooser previous = DirBrowseDlg::SetChooserForTests([&](QWidget*, const QString&, const QString& s) {
+        start = s;
+        return QString();
+    });
+    const struct {
+        std::vector<std::string> args;
+        std::string expected;
+    } cases[] = {{{path}, folder}, {{}, QDir::homePath().toStdString()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        Start(c.args);
+        for (int button : {1002, 1004}) {
+            start.clear();
+            Click(button);
+            EXPECT_EQ(start.toStdString(), c.expected) << button;
+        }
+        for (int command : {CMainFrame::ID_FILE_SAVE_AS, CMainFrame::ID_FILE_OPEN}) {
+            Trigger(command);
+            ASSERT_FALSE(m_chooser.Requests().empty());
+            EXPECT_EQ(StartFolder(m_chooser.Requests().back()), c.expected) << command;
+        }
+        Click(1011);  // the script: none named yet
+        EXPECT_EQ(StartFolder(m_chooser.Requests().back()), c.expected);
+        m_app.reset();
+    }
+    DirBrowseDlg::SetChooserForTests(previous);
+}
+
+// The subjects' list opens with every column in view, each as wide as its
+// heading.
+TEST_F(SConfigProgramTest, TheWindowOpensWithTheSubjectsColumnsInView) {
+    Start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Frame()));
+    auto* list = Control<QTreeWidget>(1015);
+    QHeaderView* header = list->header();
+    for (int column = 0; column < header->count(); ++column)
+        EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << column;
+    const int last = header->count() - 1;
+    EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), list->viewport()->width());
 }
 
 TEST_F(SConfigProgramTest, SecondCopyRaisesTheFirstAndEndsWithoutOpeningItsFile) {
