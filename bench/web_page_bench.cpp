@@ -116,18 +116,19 @@ constexpr std::uint32_t PAGE_COLOURS[2] = {0xFF0000, 0x0000FF};
 std::string Page(std::uint32_t colour, const std::string& link) {
     char rgb[8];
     std::snprintf(rgb, sizeof rgb, "%06X", colour);
-    return std::string("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
-                       "<body style=\"margin:0;background:#") +
+    return std::string(
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+               "<body style=\"margin:0;background:#") +
            rgb + "\"><a " + link +
            " style=\"display:block;width:100vw;height:100vh;text-decoration:none\">&nbsp;</a></body></html>";
 }
 
 std::string Script(int trials) {
-    std::string s =
-        "[INFORMATION]\r\nTITLE=Pages\r\nPURPOSE=Page path timing\r\n[TRIAL_DATA]\r\nFIELDS=<PAGE>\r\n";
+    std::string s = "[INFORMATION]\r\nTITLE=Pages\r\nPURPOSE=Page path timing\r\n[TRIAL_DATA]\r\nFIELDS=<PAGE>\r\n";
     for (int i = 1; i <= trials; ++i) s += "TRIAL" + std::to_string(i) + "=<" + (i % 2 ? "a" : "b") + ".htm>\r\n";
     s += "[SETTINGS_GROUP1]\r\nTITLE=Pages\r\nINSTRUCTION_FORMAT=<intro.htm>\r\nTRIAL_ORDER=<1-" +
-         std::to_string(trials) + ">\r\nRESPONSE_FORMAT=<$SUBJECT><$TRIAL><$RESPONSE1>\r\n"
+         std::to_string(trials) +
+         ">\r\nRESPONSE_FORMAT=<$SUBJECT><$TRIAL><$RESPONSE1>\r\n"
          "RESPONSE_ITEM1=<ITEM answer><VALUES yes no>\r\n";
     s += "[TRIAL_TEMPLATE]\r\nX10=SHOW_TEMPLATE<#PAGE>\r\nX20=SHOW_NEXT_TRIAL_MARK\r\n";
     return s;
@@ -191,10 +192,9 @@ public:
         m_keycode = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(::dlsym(m_x11, "XKeysymToKeycode"));
         m_flush = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XFlush"));
         m_close = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XCloseDisplay"));
-        m_key =
-            reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeKeyEvent"));
-        m_button = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(
-            ::dlsym(m_xtst, "XTestFakeButtonEvent"));
+        m_key = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeKeyEvent"));
+        m_button =
+            reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeButtonEvent"));
         m_motion =
             reinterpret_cast<int (*)(Display*, int, int, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeMotionEvent"));
         if (!open || !m_getImage || !m_keycode || !m_flush || !m_close || !m_key || !m_button || !m_motion) return;
@@ -316,11 +316,11 @@ int main(int argc, char** argv) {
         fs::create_directories(root / sub);
     for (const char* sub : {"config/ORVIKdev", "tmp", "run"})
         fs::permissions(root / sub, fs::perms::owner_all, fs::perm_options::replace);
-    WriteFile(root / "config/ORVIKdev/registry.ini",
-              "[Software\\ORVIKdev\\ZandrelPackage]\r\nDirStimuli=sz:\"" + (root / "stimuli").string() +
-                  "\"\r\nDirResponse=sz:\"" + (root / "responses").string() +
-                  "\"\r\nSubjectCode=sz:\"PROBE1\"\r\nSubjectGroup=sz:\"1\"\r\n"
-                  "AuthoriseResponseOverwriting=dword:0x00000001\r\n");
+    WriteFile(root / "config/ORVIKdev/registry.ini", "[Software\\ORVIKdev\\ZandrelPackage]\r\nDirStimuli=sz:\"" +
+                                                         (root / "stimuli").string() + "\"\r\nDirResponse=sz:\"" +
+                                                         (root / "responses").string() +
+                                                         "\"\r\nSubjectCode=sz:\"PROBE1\"\r\nSubjectGroup=sz:\"1\"\r\n"
+                                                         "AuthoriseResponseOverwriting=dword:0x00000001\r\n");
     WriteFile(root / "scripts" / "intro.htm", Page(INTRO_COLOUR, "href=\"COMMAND::INSTRUCTIONS_READ\""));
     WriteFile(root / "stimuli" / "a.htm", Page(PAGE_COLOURS[0], "name=\"COMMAND::NEXT_TRIAL\""));
     WriteFile(root / "stimuli" / "b.htm", Page(PAGE_COLOURS[1], "name=\"COMMAND::NEXT_TRIAL\""));
@@ -368,10 +368,11 @@ int main(int argc, char** argv) {
     if (ready) {
         x.Button(true);
         x.Button(false);
-        ready = waitFor([&] { return x.Pixel(cx, cy) == PAGE_COLOURS[0]; }, std::chrono::seconds(30), [&] {
-            x.Tap(KEY_TAB);
-            x.Tap(KEY_RETURN);
-        });
+        ready = waitFor([&] { return x.Pixel(cx, cy) == PAGE_COLOURS[0]; }, std::chrono::seconds(30),
+                        [&] {
+                            x.Tap(KEY_TAB);
+                            x.Tap(KEY_RETURN);
+                        });
     }
     std::vector<double> paint, line;
     if (!ready) {
@@ -420,8 +421,8 @@ int main(int argc, char** argv) {
                 "met", "load");
     auto row = [&](const char* name, const std::vector<double>& v, const char* note) {
         if (v.empty()) {
-            std::printf("%-44s %6s %10s %10s %10s  %-14s %-4s %.2f\n", name, "-", "-", "-", "-", "median <= 17",
-                        "NO", load);
+            std::printf("%-44s %6s %10s %10s %10s  %-14s %-4s %.2f\n", name, "-", "-", "-", "-", "median <= 17", "NO",
+                        load);
             return;
         }
         const bool met = Rank(v, 0.5) <= 17.0 && v.size() >= static_cast<std::size_t>(o.pages);
