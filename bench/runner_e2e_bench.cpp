@@ -728,10 +728,10 @@ int main(int argc, char** argv) {
         std::string why;
         double load = -1;
     };
-    KindRun kinds[] = {{Kind::SingleFlip, "one page (DISPLAY_TEXT)"},
-                       {Kind::DoubleFlip, "two pages (CLEAR_SCREEN, TEXT)"},
-                       {Kind::Picture, "picture (DISPLAY_FILEBMP)"},
-                       {Kind::TextAfterSound, "sound then text (PLAY_SOUND, TEXT)"}};
+    KindRun kinds[] = {{Kind::SingleFlip, "one page (DISPLAY_TEXT)", false, {}, -1},
+                       {Kind::DoubleFlip, "two pages (CLEAR_SCREEN, TEXT)", false, {}, -1},
+                       {Kind::Picture, "picture (DISPLAY_FILEBMP)", false, {}, -1},
+                       {Kind::TextAfterSound, "sound then text (PLAY_SOUND, TEXT)", false, {}, -1}};
     for (KindRun& k : kinds) {
         k.ran = DriveRun(o, work, x, k.kind, &samples, &peakKb, &k.why);
         // The load at the end of the kind's run: the one-minute average
