@@ -1,6 +1,6 @@
 # The layer rules of docs/architecture.md, checked by the build: the core
-# libraries (everything up to the engine, the editor's lookups and the
-# programs' parts without a window) build and test without Qt or SDL.
+# libraries (everything up to the engine, the programs' core/ folders and the
+# runners' engines) build and test without Qt or SDL.
 #
 # Included by the top-level CMakeLists, it defines zandrel_check_layers(), run
 # at the end of configure. Run as a script (cmake -P) it checks the sources of
