@@ -1,7 +1,7 @@
 // The main runner's engine on fake devices and the fake clock: the
 // simulation pass, the trial commands, the response window and a whole run,
 // in no time and with every instant exact. The SDL devices have their own
-// tests (tests/runner, tests/libdev).
+// tests (devices/ beside these, tests/libdev).
 #include "EngineZandrel.h"
 
 #include <gtest/gtest.h>
