@@ -20,13 +20,8 @@
 // file in which a virtual X server keeps its screen (Xvfb -fbdir FOLDER
 // writes FOLDER/Xvfb_screen0): the probe then reads its pixel from memory
 // instead of asking the server for it.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,20 +42,16 @@
 #include <thread>
 #include <vector>
 
-#if __has_include(<X11/Xlib.h>)
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#define PROBE_HAVE_X 1
-#endif
+#include "x_probe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double MsBetween(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using xprobe::Clock;
+using xprobe::LoadNow;
+using xprobe::MsBetween;
+using xprobe::Rank;
+using xprobe::WriteFile;
 
 struct Options {
     std::string runner;
@@ -112,19 +103,6 @@ struct Row {
     double load = -1;  // the one-minute load average when the figure was taken
 };
 
-// The one-minute load average now, the figure printed beside every row.
-double LoadNow() {
-    double l[1] = {-1};
-    return ::getloadavg(l, 1) == 1 ? l[0] : -1;
-}
-
-double Rank(std::vector<double> v, double fraction) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    std::size_t r = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(v.size())));
-    return v[std::min(std::max<std::size_t>(r, 1), v.size()) - 1];
-}
-
 void PrintRows(const std::string& title, const std::vector<Row>& rows) {
     std::printf("\n== %s ==\n", title.c_str());
     std::printf("%-44s %6s %10s %10s %10s  %-34s %-4s %s\n", "figure (ms)", "n", "median", "p99", "max", "target",
@@ -146,12 +124,6 @@ void PrintRows(const std::string& title, const std::vector<Row>& rows) {
 }
 
 // ---- files of the experiment ----
-
-bool WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
 
 std::string Le(std::uint32_t v, int bytes) {
     std::string s;
@@ -228,162 +200,11 @@ std::string Script(int trials, Kind kind) {
     return s;
 }
 
-// ---- the X server: a pixel and a key ----
-
-// The screen of a virtual X server kept in a file (Xvfb -fbdir), mapped:
-// the X dump format, a header of big-endian 32-bit fields, the colour map,
-// then the pixels as the server draws them. A pixel read here costs no
-// request, so a look never waits while the server copies the runner's page
-// and looks can follow each other closely.
-class ScreenFile {
-public:
-    ~ScreenFile() {
-        if (m_map != MAP_FAILED) ::munmap(m_map, m_size);
-    }
-    // True when the file holds a 32-bit true-colour screen of the given size.
-    bool Open(const std::string& path, int width, int height, std::string* why) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            *why = "cannot open " + path;
-            return false;
-        }
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 100) {
-            m_size = static_cast<std::size_t>(st.st_size);
-            m_map = ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED, fd, 0);
-        }
-        ::close(fd);
-        if (m_map == MAP_FAILED) {
-            *why = "cannot map " + path;
-            return false;
-        }
-        const auto* bytes = static_cast<const unsigned char*>(m_map);
-        auto field = [bytes](int i) {
-            const unsigned char* q = bytes + 4 * i;
-            return std::uint32_t{q[0]} << 24 | std::uint32_t{q[1]} << 16 | std::uint32_t{q[2]} << 8 | q[3];
-        };
-        const std::uint32_t header = field(0), w = field(4), h = field(5), byteOrder = field(7), bits = field(11),
-                            line = field(12), red = field(14), green = field(15), blue = field(16), colours = field(19);
-        const std::uint64_t start = std::uint64_t{header} + std::uint64_t{colours} * 12;
-        if (header < 100 || w != static_cast<std::uint32_t>(width) || h != static_cast<std::uint32_t>(height) ||
-            byteOrder != 0 || bits != 32 || red != 0xFF0000 || green != 0xFF00 || blue != 0xFF || line < w * 4 ||
-            start + std::uint64_t{line} * h > m_size) {
-            *why = path + " is not a 32-bit screen of " + std::to_string(width) + " x " + std::to_string(height);
-            return false;
-        }
-        m_pixels = bytes + start;
-        m_line = line;
-        return true;
-    }
-    std::uint32_t Pixel(int x, int y) const {
-        const auto* at = reinterpret_cast<const volatile std::uint32_t*>(
-            m_pixels + static_cast<std::size_t>(y) * m_line + static_cast<std::size_t>(x) * 4);
-        return *at & 0xFFFFFF;
-    }
-
-private:
-    void* m_map = MAP_FAILED;
-    std::size_t m_size = 0;
-    const unsigned char* m_pixels = nullptr;
-    std::size_t m_line = 0;
-};
-
 #if defined(PROBE_HAVE_X)
-class XProbe {
-public:
-    XProbe() {
-        m_x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-        m_xtst = m_x11 ? ::dlopen("libXtst.so.6", RTLD_NOW) : nullptr;
-        if (!m_xtst) return;
-        auto open = reinterpret_cast<Display* (*)(const char*)>(::dlsym(m_x11, "XOpenDisplay"));
-        m_getImage =
-            reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
-                ::dlsym(m_x11, "XGetImage"));
-        m_keycode = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(::dlsym(m_x11, "XKeysymToKeycode"));
-        m_flush = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XFlush"));
-        m_close = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XCloseDisplay"));
-        m_fake =
-            reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeKeyEvent"));
-        if (!open || !m_getImage || !m_keycode || !m_flush || !m_close || !m_fake) return;
-        m_display = open(nullptr);
-    }
-    ~XProbe() {
-        if (m_display) m_close(m_display);
-    }
-    bool Ready() const { return m_display != nullptr; }
-
-    // Looks at the server's screen file from now on, if it is this
-    // display's screen: same size, and the same colours as the server gives
-    // at a few points.
-    bool UseScreenFile(const std::string& path, std::string* why) {
-        auto file = std::make_unique<ScreenFile>();
-        const int width = DisplayWidth(m_display, DefaultScreen(m_display));
-        const int height = DisplayHeight(m_display, DefaultScreen(m_display));
-        if (!file->Open(path, width, height, why)) return false;
-        const int points[][2] = {{0, 0}, {PROBE_X, PROBE_Y}, {width / 2, height / 2}, {width - 1, height - 1}};
-        for (const auto& p : points) {
-            Clock::time_point sent, answered;
-            if (file->Pixel(p[0], p[1]) != RequestPixel(p[0], p[1], &sent, &answered)) {
-                *why = path + " does not show what the X server shows";
-                return false;
-            }
-        }
-        m_screen = std::move(file);
-        return true;
-    }
-    bool ReadsScreenFile() const { return m_screen != nullptr; }
-
-    // The colour (0xRRGGBB) at the point of the screen; the instant the
-    // look began and the instant it had the answer.
-    std::uint32_t Pixel(int x, int y, Clock::time_point* sent, Clock::time_point* answered) {
-        if (m_screen) {
-            *sent = Clock::now();
-            std::uint32_t value = m_screen->Pixel(x, y);
-            *answered = Clock::now();
-            return value;
-        }
-        return RequestPixel(x, y, sent, answered);
-    }
-
-    // The colour as the server answers a request for it: the request waits
-    // behind whatever the server is doing.
-    std::uint32_t RequestPixel(int x, int y, Clock::time_point* sent, Clock::time_point* answered) {
-        *sent = Clock::now();
-        XImage* image = m_getImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
-        *answered = Clock::now();
-        if (!image) return 0xFFFFFFFF;
-        std::uint32_t value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return value;
-    }
-
-    // Press (or release) of a key given by its key symbol; returns the
-    // instant the request was handed to the server.
-    Clock::time_point Key(unsigned long keysym, bool press) {
-        unsigned code = m_keycode(m_display, keysym);
-        m_fake(m_display, code, press ? 1 : 0, 0);
-        m_flush(m_display);
-        return Clock::now();
-    }
-    void Tap(unsigned long keysym) {
-        Key(keysym, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        Key(keysym, false);
-    }
-
-private:
-    void* m_x11 = nullptr;
-    void* m_xtst = nullptr;
-    Display* m_display = nullptr;
-    XImage* (*m_getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
-    KeyCode (*m_keycode)(Display*, KeySym) = nullptr;
-    int (*m_flush)(Display*) = nullptr;
-    int (*m_close)(Display*) = nullptr;
-    int (*m_fake)(Display*, unsigned, int, unsigned long) = nullptr;
-    std::unique_ptr<ScreenFile> m_screen;
-};
-constexpr unsigned long KEY_F = 0x66;      // XK_f
-constexpr unsigned long KEY_SPACE = 0x20;  // XK_space
+using xprobe::KEY_F;
+using xprobe::KEY_SPACE;
+using xprobe::RaiseProbePriority;
+using xprobe::XProbe;
 #endif
 
 // ---- the runner as a child process ----
@@ -400,10 +221,7 @@ Launch Start(const Options& o, const fs::path& work, const std::string& name, co
     Launch l;
     static int serial = 0;
     l.root = work / (name + std::to_string(++serial));
-    for (const char* sub : {"config/ORVIKdev", "tmp", "run", "responses", "stimuli"})
-        fs::create_directories(l.root / sub);
-    for (const char* sub : {"config/ORVIKdev", "tmp", "run"})
-        fs::permissions(l.root / sub, fs::perms::owner_all, fs::perm_options::replace);
+    xprobe::MakeRunnerFolders(l.root, {"stimuli"});
     const fs::path stimuli = work / "stimuli";
     std::string registry = "[Software\\ORVIKdev\\ZandrelPackage]\r\nDirStimuli=sz:\"" + stimuli.string() +
                            "\"\r\nDirResponse=sz:\"" + (l.root / "responses").string() +
@@ -421,20 +239,13 @@ Launch Start(const Options& o, const fs::path& work, const std::string& name, co
     l.started = Clock::now();
     l.pid = ::fork();
     if (l.pid == 0) {
-        ::setenv("XDG_CONFIG_HOME", (l.root / "config").c_str(), 1);
-        ::setenv("TMPDIR", (l.root / "tmp").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (l.root / "run").c_str(), 1);
+        xprobe::EnterRunnerFolders(l.root);
         ::setenv("ZANDREL_TEXT_VIEWER", "true", 1);
         // The strip and any box off the X server: the keys go to the
         // stimulus window alone.
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
         ::unsetenv("SDL_VIDEODRIVER");
-        int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-        }
+        xprobe::SilenceOutput();
         ::execl(o.runner.c_str(), o.runner.c_str(), scriptPath.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -481,16 +292,6 @@ std::string ReadAll(const fs::path& path) {
 }
 
 #if defined(PROBE_HAVE_X)
-// The probe is the measuring instrument: where it may, it runs above every
-// ordinary thread, so that a look or a key is not stamped late because the
-// machine was busy. The runner it starts gets the ordinary policy back and
-// raises its own threads as it does in a lab.
-bool RaiseProbePriority() {
-    sched_param param{};
-    param.sched_priority = std::min(45, sched_get_priority_max(SCHED_FIFO));
-    return param.sched_priority > 0 && ::sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
-}
-
 // Start to first page: the instruction page's background at the probe's
 // pixel. The runner is ended once it is seen.
 void FirstPage(const Options& o, const fs::path& work, XProbe& x, int trials, std::vector<Row>* rows) {
@@ -699,14 +500,11 @@ int main(int argc, char** argv) {
     // A screen file the probe cannot use leaves it asking the server; the
     // last line of the output says which looks were taken, and why.
     std::string screenFile = "no screen file given";
-    if (!o.screenFile.empty()) x.UseScreenFile(o.screenFile, &screenFile);
+    if (!o.screenFile.empty()) x.UseScreenFile(o.screenFile, PROBE_X, PROBE_Y, &screenFile);
     const bool raised = RaiseProbePriority();
     fs::path base = o.dir.empty() ? fs::temp_directory_path() : fs::path(o.dir);
-    std::string templ = (base / "zandrel-e2e-XXXXXX").string();
-    std::vector<char> buffer(templ.begin(), templ.end());
-    buffer.push_back(0);
-    if (!::mkdtemp(buffer.data())) return 1;
-    const fs::path work = buffer.data();
+    const fs::path work = xprobe::MakeWorkFolder(base, "zandrel-e2e-");
+    if (work.empty()) return 1;
     fs::create_directories(work / "stimuli");
     WriteFile(work / "stimuli" / "intro.txt", "Press a key.\r\n");
     WriteFile(work / "intro.txt", "Press a key.\r\n");

@@ -15,12 +15,7 @@
 // memory instead of asked of the server. Exits with 1 when a judged row
 // misses its target. ZANDREL_BENCH_VERBOSE=1 leaves the runner's own output on
 // the terminal.
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,38 +34,16 @@
 #include <thread>
 #include <vector>
 
-#if __has_include(<X11/Xlib.h>)
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#define PROBE_HAVE_X 1
-#endif
+#include "x_probe.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double MsBetween(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double LoadNow() {
-    double l[1] = {-1};
-    return ::getloadavg(l, 1) == 1 ? l[0] : -1;
-}
-
-double Rank(std::vector<double> v, double fraction) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    std::size_t r = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(v.size())));
-    return v[std::min(std::max<std::size_t>(r, 1), v.size()) - 1];
-}
-
-bool WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
+using xprobe::Clock;
+using xprobe::LoadNow;
+using xprobe::MsBetween;
+using xprobe::Rank;
+using xprobe::WriteFile;
 
 struct Options {
     std::string runner;
@@ -134,143 +107,11 @@ std::string Script(int trials) {
     return s;
 }
 
-// Xvfb's screen file (the X dump format), mapped; see runner_e2e_bench.
-class ScreenFile {
-public:
-    ~ScreenFile() {
-        if (m_map != MAP_FAILED) ::munmap(m_map, m_size);
-    }
-    bool Open(const std::string& path, int width, int height) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return false;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && st.st_size > 100) {
-            m_size = static_cast<std::size_t>(st.st_size);
-            m_map = ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED, fd, 0);
-        }
-        ::close(fd);
-        if (m_map == MAP_FAILED) return false;
-        const auto* bytes = static_cast<const unsigned char*>(m_map);
-        auto field = [bytes](int i) {
-            const unsigned char* q = bytes + 4 * i;
-            return std::uint32_t{q[0]} << 24 | std::uint32_t{q[1]} << 16 | std::uint32_t{q[2]} << 8 | q[3];
-        };
-        const std::uint32_t header = field(0), w = field(4), h = field(5), byteOrder = field(7), bits = field(11),
-                            line = field(12), colours = field(19);
-        const std::uint64_t start = std::uint64_t{header} + std::uint64_t{colours} * 12;
-        if (header < 100 || w != static_cast<std::uint32_t>(width) || h != static_cast<std::uint32_t>(height) ||
-            byteOrder != 0 || bits != 32 || line < w * 4 || start + std::uint64_t{line} * h > m_size)
-            return false;
-        m_pixels = bytes + start;
-        m_line = line;
-        return true;
-    }
-    std::uint32_t Pixel(int x, int y) const {
-        const auto* at = reinterpret_cast<const volatile std::uint32_t*>(
-            m_pixels + static_cast<std::size_t>(y) * m_line + static_cast<std::size_t>(x) * 4);
-        return *at & 0xFFFFFF;
-    }
-
-private:
-    void* m_map = MAP_FAILED;
-    std::size_t m_size = 0;
-    const unsigned char* m_pixels = nullptr;
-    std::size_t m_line = 0;
-};
-
 #if defined(PROBE_HAVE_X)
-class XProbe {
-public:
-    XProbe() {
-        m_x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-        m_xtst = m_x11 ? ::dlopen("libXtst.so.6", RTLD_NOW) : nullptr;
-        if (!m_xtst) return;
-        auto open = reinterpret_cast<Display* (*)(const char*)>(::dlsym(m_x11, "XOpenDisplay"));
-        m_getImage =
-            reinterpret_cast<XImage* (*)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int)>(
-                ::dlsym(m_x11, "XGetImage"));
-        m_keycode = reinterpret_cast<KeyCode (*)(Display*, KeySym)>(::dlsym(m_x11, "XKeysymToKeycode"));
-        m_flush = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XFlush"));
-        m_close = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XCloseDisplay"));
-        m_key = reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeKeyEvent"));
-        m_button =
-            reinterpret_cast<int (*)(Display*, unsigned, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeButtonEvent"));
-        m_motion =
-            reinterpret_cast<int (*)(Display*, int, int, int, unsigned long)>(::dlsym(m_xtst, "XTestFakeMotionEvent"));
-        if (!open || !m_getImage || !m_keycode || !m_flush || !m_close || !m_key || !m_button || !m_motion) return;
-        m_display = open(nullptr);
-        if (m_display) {
-            m_width = DisplayWidth(m_display, DefaultScreen(m_display));
-            m_height = DisplayHeight(m_display, DefaultScreen(m_display));
-        }
-    }
-    ~XProbe() {
-        if (m_display) m_close(m_display);
-    }
-    bool Ready() const { return m_display != nullptr; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
-    bool UseScreenFile(const std::string& path) {
-        auto file = std::make_unique<ScreenFile>();
-        if (!file->Open(path, m_width, m_height)) return false;
-        for (const auto& p : {std::pair{0, 0}, std::pair{m_width / 2, m_height / 2}})
-            if (file->Pixel(p.first, p.second) != RequestPixel(p.first, p.second)) return false;
-        m_screen = std::move(file);
-        return true;
-    }
-    bool ReadsScreenFile() const { return m_screen != nullptr; }
-    std::uint32_t Pixel(int x, int y) { return m_screen ? m_screen->Pixel(x, y) : RequestPixel(x, y); }
-    std::uint32_t RequestPixel(int x, int y) {
-        XImage* image = m_getImage(m_display, DefaultRootWindow(m_display), x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image) return 0xFFFFFFFF;
-        std::uint32_t value = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-        XDestroyImage(image);
-        return value;
-    }
-    void MoveTo(int x, int y) {
-        m_motion(m_display, -1, x, y, 0);
-        m_flush(m_display);
-    }
-    // A press of the first button where the pointer is; the instant the
-    // request was handed to the server.
-    Clock::time_point Button(bool press) {
-        m_button(m_display, 1, press ? 1 : 0, 0);
-        m_flush(m_display);
-        return Clock::now();
-    }
-    void Tap(unsigned long keysym) {
-        const unsigned code = m_keycode(m_display, keysym);
-        m_key(m_display, code, 1, 0);
-        m_flush(m_display);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        m_key(m_display, code, 0, 0);
-        m_flush(m_display);
-    }
-
-private:
-    void* m_x11 = nullptr;
-    void* m_xtst = nullptr;
-    Display* m_display = nullptr;
-    int m_width = 0, m_height = 0;
-    XImage* (*m_getImage)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
-    KeyCode (*m_keycode)(Display*, KeySym) = nullptr;
-    int (*m_flush)(Display*) = nullptr;
-    int (*m_close)(Display*) = nullptr;
-    int (*m_key)(Display*, unsigned, int, unsigned long) = nullptr;
-    int (*m_button)(Display*, unsigned, int, unsigned long) = nullptr;
-    int (*m_motion)(Display*, int, int, int, unsigned long) = nullptr;
-    std::unique_ptr<ScreenFile> m_screen;
-};
-constexpr unsigned long KEY_TAB = 0xFF09;     // XK_Tab
-constexpr unsigned long KEY_RETURN = 0xFF0D;  // XK_Return
-
-// The probe is the instrument: above ordinary threads where it may, so that a
-// click or a look is not stamped late because the machine is busy.
-bool RaiseProbePriority() {
-    sched_param param{};
-    param.sched_priority = std::min(45, sched_get_priority_max(SCHED_FIFO));
-    return param.sched_priority > 0 && ::sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
-}
+using xprobe::KEY_RETURN;
+using xprobe::KEY_TAB;
+using xprobe::RaiseProbePriority;
+using xprobe::XProbe;
 
 std::uintmax_t ResponseBytes(const fs::path& folder) {
     std::uintmax_t total = 0;
@@ -304,18 +145,14 @@ int main(int argc, char** argv) {
         std::printf("no runner at %s\n", o.runner.c_str());
         return 1;
     }
-    const bool screenFile = !o.screenFile.empty() && x.UseScreenFile(o.screenFile);
+    const int cx = x.Width() / 2, cy = x.Height() / 2;
+    std::string why;
+    const bool screenFile = !o.screenFile.empty() && x.UseScreenFile(o.screenFile, cx, cy, &why);
     const bool raised = RaiseProbePriority();
 
-    std::string templ = (fs::temp_directory_path() / "zandrel-web-XXXXXX").string();
-    std::vector<char> buffer(templ.begin(), templ.end());
-    buffer.push_back(0);
-    if (!::mkdtemp(buffer.data())) return 1;
-    const fs::path root = buffer.data();
-    for (const char* sub : {"config/ORVIKdev", "tmp", "run", "responses", "stimuli", "scripts"})
-        fs::create_directories(root / sub);
-    for (const char* sub : {"config/ORVIKdev", "tmp", "run"})
-        fs::permissions(root / sub, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path root = xprobe::MakeWorkFolder(fs::temp_directory_path(), "zandrel-web-");
+    if (root.empty()) return 1;
+    xprobe::MakeRunnerFolders(root, {"stimuli", "scripts"});
     WriteFile(root / "config/ORVIKdev/registry.ini", "[Software\\ORVIKdev\\ZandrelPackage]\r\nDirStimuli=sz:\"" +
                                                          (root / "stimuli").string() + "\"\r\nDirResponse=sz:\"" +
                                                          (root / "responses").string() +
@@ -331,20 +168,12 @@ int main(int argc, char** argv) {
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
-        ::setenv("TMPDIR", (root / "tmp").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        xprobe::EnterRunnerFolders(root);
         ::unsetenv("QT_QPA_PLATFORM");
-        int null = std::getenv("ZANDREL_BENCH_VERBOSE") ? -1 : ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, 1);
-            ::dup2(null, 2);
-        }
+        if (!std::getenv("ZANDREL_BENCH_VERBOSE")) xprobe::SilenceOutput();
         ::execl(o.runner.c_str(), o.runner.c_str(), script.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    const int cx = x.Width() / 2, cy = x.Height() / 2;
     x.MoveTo(cx, cy);
     std::string failure;
     auto waitFor = [&](auto done, std::chrono::milliseconds limit, auto between) {
