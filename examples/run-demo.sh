@@ -11,68 +11,16 @@
 # answer key (one answer is wrong on purpose, to show the negative feedback).
 set -euo pipefail
 
-if [ $# -lt 1 ] || [ ! -x "$1" ]; then
-  echo "usage: $0 <path of SZandrelExperiment>" >&2
-  exit 2
-fi
-runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 example="$here/animals"
-
-if [ -z "${DISPLAY:-}" ]; then
-  if ! command -v xvfb-run >/dev/null 2>&1; then
-    echo "No display and no xvfb-run: install xvfb (scripts/setup-deps.sh does)." >&2
-    exit 1
-  fi
-  ZANDREL_DEMO_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$runner"
-fi
+# shellcheck source=examples/demo-subject.sh
+source "$here/demo-subject.sh"
+demo_runner SZandrelExperiment "$@"
+demo_display
 # The keys are played on the X server: the runner must draw there too.
 if [ "${SDL_VIDEODRIVER:-}" = dummy ]; then unset SDL_VIDEODRIVER; fi
-if ! command -v xdotool >/dev/null 2>&1; then
-  echo "xdotool is needed to play the subject's keys (scripts/setup-deps.sh installs it)." >&2
-  exit 1
-fi
-
-# A machine without a sound device (a server, a container) plays the sounds
-# into SDL's silent driver instead of failing the run.
-if [ -z "${SDL_AUDIODRIVER:-}" ] && [ ! -d /dev/snd ] && [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ]; then
-  export SDL_AUDIODRIVER=dummy
-fi
-
-work=$(mktemp -d)
-runner_pid=""
-cleanup() {
-  if [ -n "$runner_pid" ] && kill -0 "$runner_pid" 2>/dev/null; then kill "$runner_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export XDG_CONFIG_HOME="$work/config"
-export TMPDIR="$work/tmp"
-mkdir -p "$XDG_CONFIG_HOME/ORVIKdev" "$TMPDIR" "$work/responses"
-chmod 700 "$XDG_CONFIG_HOME/ORVIKdev" "$TMPDIR"
-
-# A text value of the settings store: quoted, with backslashes and quotes escaped.
-sz() {
-  local v=${1//\\/\\\\}
-  v=${v//\"/\\\"}
-  printf 'sz:"%s"' "$v"
-}
-registry="$XDG_CONFIG_HOME/ORVIKdev/registry.ini"
-{
-  printf '[Software\\ORVIKdev\\ZandrelPackage]\r\n'
-  printf 'DirStimuli=%s\r\n' "$(sz "$example/stimuli")"
-  printf 'DirResponse=%s\r\n' "$(sz "$work/responses")"
-  printf 'SubjectCode=%s\r\n' "$(sz DEMO01)"
-  printf 'SubjectGroup=%s\r\n' "$(sz 1)"
-  printf 'FirstName=%s\r\n' "$(sz Demo)"
-  printf 'LastName=%s\r\n' "$(sz Subject)"
-  printf 'SubjectInfo=%s\r\n' "$(sz "example run")"
-  printf 'Keyboard=dword:0x00000001\r\n'
-  printf 'Joystick=dword:0x00000000\r\n'
-  printf 'AuthoriseResponseOverwriting=dword:0x00000001\r\n'
-} > "$registry"
-chmod 600 "$registry"
+demo_sound
+demo_settings "$example/stimuli" "FirstName=$(sz Demo)" "LastName=$(sz Subject)" "SubjectInfo=$(sz "example run")"
 
 # When the run fails, its log is shown on the terminal.
 viewer="$work/show-log"
