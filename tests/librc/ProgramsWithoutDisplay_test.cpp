@@ -3,9 +3,6 @@
 // its help and version still answer.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,49 +10,22 @@
 #include <vector>
 
 #include "DisplayCheck.h"
-#include "TestSupport.h"
+#include "ProgramProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 fs::path BinFolder() {
     std::error_code ec;
     return fs::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
-// The program with an environment of its own (nothing of the test's, so no
-// DISPLAY and no QT_QPA_PLATFORM unless given) in private folders.
-Outcome Start(const std::string& program, const std::string& environment, const std::string& arguments) {
-    testsupport::TempDir dir;
-    const std::string err = dir.file("stderr");
-    const std::string command =
-        "env -i PATH=\"$PATH\" HOME=" + Quoted(dir.path().string()) + " XDG_CONFIG_HOME=" + Quoted(dir.file("config")) +
-        " XDG_RUNTIME_DIR=" + Quoted(dir.path().string()) + " TMPDIR=" + Quoted(dir.path().string()) + " " +
-        environment + " " + Quoted((BinFolder() / program).string()) + " " + arguments + " 2>" + Quoted(err) +
-        " </dev/null";
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, n);
-    const int status = ::pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.err = testsupport::ReadAll(err);
-    return outcome;
+// The program in private folders with nothing of the test's environment (no
+// DISPLAY, no QT_QPA_PLATFORM) but what is given.
+testsupport::ProgramOutcome Start(const std::string& program, const std::string& environment,
+                                  const std::string& arguments) {
+    return testsupport::RunInOwnEnvironment((BinFolder() / program).string(), environment, arguments);
 }
 
 // A display number no X server of this machine answers on.
@@ -92,7 +62,7 @@ TEST(ProgramsWithoutDisplay, EachSaysSoInOneLineAndEndsWithOne) {
     for (const std::string& program : programs) {
         for (const auto& c : cases) {
             SCOPED_TRACE(program + " " + c.environment);
-            const Outcome outcome = Start(program, c.environment, "");
+            const testsupport::ProgramOutcome outcome = Start(program, c.environment, "");
             EXPECT_EQ(outcome.exitCode, 1) << outcome.err;
             EXPECT_EQ(outcome.err.rfind(program + ": no display could be opened " + c.problem, 0), 0u) << outcome.err;
             ASSERT_FALSE(outcome.err.empty());
@@ -100,7 +70,7 @@ TEST(ProgramsWithoutDisplay, EachSaysSoInOneLineAndEndsWithOne) {
         }
         for (const char* option : {"--help", "--version"}) {
             SCOPED_TRACE(program + " " + option);
-            const Outcome outcome = Start(program, "DISPLAY=" + missing, option);
+            const testsupport::ProgramOutcome outcome = Start(program, "DISPLAY=" + missing, option);
             EXPECT_EQ(outcome.exitCode, 0) << outcome.err;
             EXPECT_FALSE(outcome.out.empty());
         }

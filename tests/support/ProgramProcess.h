@@ -1,7 +1,8 @@
 #pragma once
-// A built program of the suite started as a process of its own, offscreen,
-// with the test's settings store: for the tests that run several copies at
-// once or read what the program prints.
+// A built program of the suite started as a process of its own: offscreen
+// with the test's settings store, for the tests that run several copies at
+// once or read what the program prints; or run to its end in an environment
+// of its own, for the tests of how it starts where nothing is set up.
 #include <signal.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -83,6 +85,48 @@ private:
     int m_status = 0;
     bool m_ended = false;
 };
+
+// A word for the shell: in single quotes, a quote inside it closed, escaped
+// and opened again.
+inline std::string ShellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// What a program run to its end printed, apart, and its exit code (128 and
+// the signal's number when a signal ended it).
+struct ProgramOutcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs program (a path) to its end with the arguments (words for the shell)
+// in an environment of its own: nothing of the test's, so no DISPLAY and no
+// QT_QPA_PLATFORM, but PATH, private home, settings, runtime and temp
+// folders, and the variables in environment ("NAME=value ..."); its
+// standard input is empty.
+inline ProgramOutcome RunInOwnEnvironment(const std::string& program, const std::string& environment,
+                                          const std::string& arguments) {
+    TempDir dir;
+    const std::string err = dir.file("stderr");
+    const std::string command = "env -i PATH=\"$PATH\" HOME=" + ShellQuoted(dir.path().string()) +
+                                " XDG_CONFIG_HOME=" + ShellQuoted(dir.file("config")) +
+                                " XDG_RUNTIME_DIR=" + ShellQuoted(dir.path().string()) +
+                                " TMPDIR=" + ShellQuoted(dir.path().string()) + " " + environment + " " +
+                                ShellQuoted(program) + " " + arguments + " 2>" + ShellQuoted(err) + " </dev/null";
+    ProgramOutcome outcome;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return outcome;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.err = ReadAll(err);
+    return outcome;
+}
 
 // Watches processes for a while: false as soon as one of them ends by itself.
 inline bool StayRunning(const std::vector<ProgramProcess*>& processes, std::chrono::milliseconds span) {

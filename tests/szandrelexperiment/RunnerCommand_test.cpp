@@ -2,54 +2,24 @@
 // it, its exit code and what it prints.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "TestSupport.h"
+#include "ProgramProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
 
 std::string Runner() {
     std::error_code ec;
     return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "SZandrelExperiment").string();
 }
 
-// Runs the runner with the arguments after an environment prefix (for env),
-// in private folders; stdout and stderr apart.
-Outcome StartRunner(const std::string& environment, const std::string& arguments) {
-    testsupport::TempDir dir;
-    const std::string err = dir.file("stderr");
-    const std::string command =
-        "env -i PATH=\"$PATH\" HOME=" + Quoted(dir.path().string()) + " XDG_CONFIG_HOME=" + Quoted(dir.file("config")) +
-        " XDG_RUNTIME_DIR=" + Quoted(dir.path().string()) + " TMPDIR=" + Quoted(dir.path().string()) + " " +
-        environment + " " + Quoted(Runner()) + " " + arguments + " 2>" + Quoted(err);
-    Outcome outcome;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) outcome.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.err = testsupport::ReadAll(err);
-    return outcome;
+// The runner with the arguments after an environment prefix (for env), in
+// private folders; stdout and stderr apart.
+testsupport::ProgramOutcome StartRunner(const std::string& environment, const std::string& arguments) {
+    return testsupport::RunInOwnEnvironment(Runner(), environment, arguments);
 }
 
 TEST(RunnerCommand, HelpVersionAndWrongArgumentsNeedNoDisplay) {
@@ -69,7 +39,7 @@ TEST(RunnerCommand, HelpVersionAndWrongArgumentsNeedNoDisplay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        Outcome outcome = StartRunner("", c.arguments);
+        testsupport::ProgramOutcome outcome = StartRunner("", c.arguments);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
         EXPECT_EQ(outcome.out.rfind(c.out, 0), 0u) << outcome.out;
         EXPECT_NE(outcome.err.find(c.err), std::string::npos) << outcome.err;
@@ -79,7 +49,7 @@ TEST(RunnerCommand, HelpVersionAndWrongArgumentsNeedNoDisplay) {
 TEST(RunnerCommand, WithoutADisplayOneLineSaysHowToRunAnyway) {
     testsupport::TempDir dir;
     testsupport::WriteAll(dir.file("a.spt"), "[INFORMATION]\r\n");
-    Outcome outcome = StartRunner("", Quoted(dir.file("a.spt")));
+    testsupport::ProgramOutcome outcome = StartRunner("", testsupport::ShellQuoted(dir.file("a.spt")));
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(outcome.err,
               "SZandrelExperiment: no display could be opened (DISPLAY is not set). Run it on a desktop, or without a "
