@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocalServer>
+#include <QLockFile>
 #include <QProcess>
 #include <cstdlib>
 #include <filesystem>
@@ -176,10 +177,16 @@ TEST_F(SingleInstanceTest, CopyThatDiedLeavesNoLockBehind) {
     crashed.start(FakeRunner(), {});
     ASSERT_TRUE(crashed.waitForStarted(5000));
     const std::string name = RunnerIdentity::Zandrel().programName;
+    // The copy holds the lock once its process id is in the file: the file
+    // exists a moment before that, and a copy killed in between leaves a lock
+    // that names no one (a busy machine can stretch that moment).
+    const QString lockPath =
+        QString::fromStdString(SingleInstance::Folder() + name + "-" + std::to_string(::getuid()) + ".lock");
     ASSERT_TRUE(WaitFor(
         [&] {
-            return std::filesystem::exists(SingleInstance::Folder() + name + "-" + std::to_string(::getuid()) +
-                                           ".lock");
+            qint64 pid = 0;
+            QString host, application;
+            return QLockFile(lockPath).getLockInfo(&pid, &host, &application) && pid == crashed.processId();
         },
         15000));
     {

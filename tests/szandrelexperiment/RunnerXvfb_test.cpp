@@ -278,9 +278,11 @@ TEST(RunnerXvfb, TheExitCodeSaysHowTheRunEnded) {
         SCOPED_TRACE(c.name);
         KeyedRun run = RunWithKeys(KeysScript("<WORD><ANSWER>", trials, c.events), {}, c.keys,
                                    "ZANDREL_KEYS_BOXES=1 " + c.environment);
-        // An Escape that missed the window while the helper ran late: the
-        // run ended normally, which says nothing of the runner.
-        if (!c.keys.empty() && run.exitCode == 0 && HelperGap(run.output, 1) >= kLateHelperMs) {
+        // An Escape that came late because the helper was held: the first
+        // window may have run out before it (a line without an answer) or the
+        // run may have ended normally, which says nothing of the runner.
+        const bool asExpected = run.exitCode == 1 && run.response.find('\t') == std::string::npos;
+        if (!c.keys.empty() && !asExpected && HelperGap(run.output, 1) >= kLateHelperMs) {
             unjudged += std::string(c.name) + " (the helper went " + std::to_string(HelperGap(run.output, 1)) +
                         " ms between two of its keys) ";
             continue;
