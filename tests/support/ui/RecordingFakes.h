@@ -1,93 +1,38 @@
 #pragma once
 // Fakes of the platform's boxes and choosers for the interface tests: each
 // installs itself for its lifetime, records every request and answers from a
-// script (then with a default).
+// script (then with a default). Boxes are the shared recording prompt's.
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ColorChooser.h"
 #include "FileChooser.h"
-#include "Prompt.h"
+#include "RecordingPrompt.h"
 
 namespace uitest {
 
-struct BoxRecord {
-    std::string caption;
-    std::string text;
-    platform::PromptButtons buttons;
-    platform::PromptIcon icon;
-};
-
-// Boxes: answered from the script, then IDOK, IDNO for a yes/no question and
-// IDCANCEL for a yes/no/cancel one.
-class RecordingPrompt final : public platform::Prompt {
+// Boxes: the shared recording prompt, which can also answer as a box on the
+// GUI thread does, its own event loop running before the answer comes.
+class RecordingPrompt final : public testsupport::RecordingPrompt {
 public:
-    explicit RecordingPrompt(std::deque<int> answers = {}) : m_answers(std::move(answers)) {
-        m_previous = platform::SetPrompt(this);
-    }
-    ~RecordingPrompt() override { platform::SetPrompt(m_previous); }
-    RecordingPrompt(const RecordingPrompt&) = delete;
-    RecordingPrompt& operator=(const RecordingPrompt&) = delete;
+    using testsupport::RecordingPrompt::RecordingPrompt;
 
-    int Show(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
-             platform::PromptIcon icon) override {
-        if (m_modal) {
-            // What the program posted before the box is delivered while it is up.
-            QEventLoop loop;
-            QTimer::singleShot(0, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
-        std::lock_guard lock(m_mutex);
-        m_boxes.push_back({caption, text, buttons, icon});
-        if (!m_answers.empty()) {
-            const int answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        }
-        switch (buttons) {
-            case platform::PromptButtons::YesNo:
-                return platform::IDNO;
-            case platform::PromptButtons::YesNoCancel:
-                return platform::IDCANCEL;
-            case platform::PromptButtons::OkCancel:
-                return platform::IDCANCEL;
-            case platform::PromptButtons::Ok:
-                break;
-        }
-        return platform::IDOK;
-    }
-    void Answer(int answer) {
-        std::lock_guard lock(m_mutex);
-        m_answers.push_back(answer);
-    }
-    // Answers as a box on the GUI thread does: its own event loop runs before
-    // the answer comes.
     void AnswerLikeABox(bool modal = true) { m_modal = modal; }
-    std::vector<BoxRecord> Boxes() const {
-        std::lock_guard lock(m_mutex);
-        return m_boxes;
-    }
-    std::vector<std::string> Texts() const {
-        std::vector<std::string> texts;
-        for (const BoxRecord& box : Boxes()) texts.push_back(box.text);
-        return texts;
-    }
-    void Clear() {
-        std::lock_guard lock(m_mutex);
-        m_boxes.clear();
-    }
 
 private:
-    mutable std::mutex m_mutex;
-    std::deque<int> m_answers;
-    std::vector<BoxRecord> m_boxes;
-    platform::Prompt* m_previous = nullptr;
+    void BeforeAnswer() override {
+        if (!m_modal) return;
+        // What the program posted before the box is delivered while it is up.
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
     std::atomic<bool> m_modal{false};
 };
 
