@@ -18,8 +18,8 @@
 
 namespace {
 
-using configtest::ScriptedPrompt;
 using testsupport::ReadAll;
+using testsupport::RecordingPrompt;
 using testsupport::TempDir;
 using testsupport::WriteAll;
 
@@ -201,7 +201,7 @@ TEST_F(LogExperimentTest, PlantedLinkIsNeverFollowed) {
     std::string victim = m_dir.file("victim.txt");
     WriteAll(victim, "precious");
     std::filesystem::create_symlink(victim, LogFile());
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     LogExperiment log;
     EXPECT_FALSE(log.Create("ZandrelExperiment.log", true));
     log.Write("!error");
@@ -240,7 +240,7 @@ TEST_F(LogExperimentTest, TempFolderOpenToOthersIsRefused) {
     const char* old = std::getenv("TMPDIR");
     std::string saved = old ? old : "";
     ::setenv("TMPDIR", m_dir.file("tmp").c_str(), 1);
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     LogExperiment log;
     bool created = log.Create("ZandrelExperiment.log", true);
     log.Write("!lost");
@@ -279,7 +279,7 @@ TEST_F(LogExperimentTest, ShowLogStartsTheViewerOnThePath) {
         started.push_back(argv);
         return launchWorks;
     });
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     LogExperiment log;
     log.Create("ZandrelExperiment.log", false);  // no file: the viewer says so itself
     EXPECT_TRUE(log.ShowLog());
@@ -299,7 +299,7 @@ TEST_F(LogExperimentTest, ShowLogStartsTheViewerOnThePath) {
 }
 
 TEST_F(LogExperimentTest, BoxesWorkFromAWorkerThread) {
-    ScriptedPrompt prompt({platform::IDYES, platform::IDNO, platform::IDOK});
+    RecordingPrompt prompt({platform::IDYES, platform::IDNO, platform::IDOK});
     int answers[3] = {};
     std::thread worker([&answers] {
         answers[0] = LogExperiment::AskYesNo("Question", "Replace %s?", "a%sb.rsp");
@@ -310,7 +310,7 @@ TEST_F(LogExperimentTest, BoxesWorkFromAWorkerThread) {
     EXPECT_EQ(answers[0], platform::IDYES);
     EXPECT_EQ(answers[1], platform::IDNO);
     EXPECT_EQ(answers[2], platform::IDOK);
-    std::vector<configtest::Box> boxes = prompt.Boxes();
+    std::vector<testsupport::Box> boxes = prompt.Boxes();
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, "Replace a%sb.rsp?");
     EXPECT_EQ(boxes[0].buttons, platform::PromptButtons::YesNo);

@@ -14,12 +14,12 @@
 namespace {
 
 using configtest::Sandbox;
-using configtest::ScriptedPrompt;
 using platform::Hive;
 using platform::SettingsStore;
 using platform::SettingValue;
 using platform::ValueType;
 using testsupport::ReadAll;
+using testsupport::RecordingPrompt;
 using testsupport::WriteAll;
 
 const char* kPackageKey = "Software\\ORVIKdev\\ZandrelPackage";
@@ -340,7 +340,7 @@ TEST_F(PackageConfigTest, LanguageFoundWithoutQuestion) {
     AddLanguage("FRA", kFrench);
     AddLanguage("ENG", kEnglish);
     SetUserString("Language", "ENG");
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     PackageConfig config;
     EXPECT_EQ(config.GetLanguage(), "ENG");
     EXPECT_EQ(config.GetLanguageFilePath(), Program("PackageString.ENG"));
@@ -356,10 +356,10 @@ TEST_F(PackageConfigTest, LanguageQuestionYesAndNo) {
     for (int answer : {platform::IDNO, platform::IDYES}) {
         SetUserString("Language", "fra");
         ASSERT_TRUE(m_texts.Init(nullptr, Program("missing").c_str()) == false);
-        ScriptedPrompt prompt({answer});
+        RecordingPrompt prompt({answer});
         PackageConfig config;
         std::string code = config.GetLanguage();
-        std::vector<configtest::Box> boxes = prompt.Boxes();
+        std::vector<testsupport::Box> boxes = prompt.Boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "Selected language (fra) not available. Do you want to modify ?");
         EXPECT_EQ(boxes[0].buttons, platform::PromptButtons::YesNo);
@@ -382,7 +382,7 @@ TEST_F(PackageConfigTest, LanguageScanCodes) {
     std::filesystem::create_directories(m_box.ProgramFolder() + "PackageString.DIR");
     AddLanguage("FRA.a\\b", kFrench);  // a Windows separator in the code: ignored
     PackageConfig config;
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     EXPECT_EQ(config.ScanLanguageFiles(), 3);
     EXPECT_EQ(config.GetLanguageCode(0), "DIR");
     EXPECT_EQ(config.GetLanguageCode(1), "FRA");
@@ -391,7 +391,7 @@ TEST_F(PackageConfigTest, LanguageScanCodes) {
 }
 
 TEST_F(PackageConfigTest, NoLanguageFileAtAll) {
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     PackageConfig config;
     EXPECT_EQ(config.ScanLanguageFiles(), 0);
     EXPECT_EQ(prompt.Texts(), std::vector<std::string>{"No resource file available"});
@@ -406,7 +406,7 @@ TEST_F(PackageConfigTest, SetLanguage) {
     AddLanguage("ENG", kEnglish);
     SetUserString("Language", "FRA");
     ASSERT_TRUE(m_texts.Init(nullptr, Program("PackageString.FRA").c_str()));
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     PackageConfig config;
 
     EXPECT_TRUE(config.SetLanguage("ENG"));
@@ -425,7 +425,7 @@ TEST_F(PackageConfigTest, FailedSetLanguageKeepsTheWorkingChoice) {
     std::filesystem::create_symlink(m_box.File("nowhere"), Program("PackageString.BAD"));
     SetUserString("Language", "FRA");
     ASSERT_TRUE(m_texts.Init(nullptr, Program("PackageString.FRA").c_str()));
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     PackageConfig config;
     EXPECT_FALSE(config.SetLanguage("BAD"));
     EXPECT_EQ(prompt.Texts(),
@@ -441,7 +441,7 @@ TEST_F(PackageConfigTest, ManualLanguages) {
     std::filesystem::create_directories(m_box.ProgramFolder() + "Manual_..up");
     WriteAll(Program("Manual_readme.txt"), "");
     WriteAll(Program("Manual_a\\b"), "");
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     PackageConfig config;
     EXPECT_EQ(config.ScanHelpLanguages(), 3);
     EXPECT_EQ(config.GetHelpLanguageCode(0), "ENG");
@@ -465,7 +465,7 @@ TEST_F(PackageConfigTest, ManualLanguages) {
 }
 
 TEST_F(PackageConfigTest, ManualQuestionAndNoManual) {
-    ScriptedPrompt none;
+    RecordingPrompt none;
     {
         PackageConfig config;
         EXPECT_EQ(config.GetHelpLanguage(), "");
@@ -473,7 +473,7 @@ TEST_F(PackageConfigTest, ManualQuestionAndNoManual) {
     }
     std::filesystem::create_directories(m_box.ProgramFolder() + "Manual_ENG");
     SetUserString("Help", "DEU");
-    ScriptedPrompt prompt({platform::IDYES});
+    RecordingPrompt prompt({platform::IDYES});
     PackageConfig config;
     EXPECT_EQ(config.GetHelpLanguage(), "ENG");
     EXPECT_EQ(prompt.Texts(),
@@ -491,7 +491,7 @@ TEST_F(PackageConfigTest, OpenHelp) {
         started.push_back(argv);
         return true;
     });
-    ScriptedPrompt prompt;
+    RecordingPrompt prompt;
     PackageConfig config;
     config.OpenHelp(0);
     ASSERT_EQ(started.size(), 1u);

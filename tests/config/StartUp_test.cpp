@@ -16,7 +16,7 @@ namespace {
 TEST(StartUp, RunnerStartsWithTheInstalledFrenchTexts) {
     configtest::Sandbox box;
     platform::SetProgramFolderForTests(std::string());  // the real folder, with the language files
-    configtest::ScriptedPrompt prompt;
+    testsupport::RecordingPrompt prompt;
     LibResourceString texts;
     LogExperiment log;
     LogExperiment::SetFolderOverride(box.File(""));

@@ -81,7 +81,7 @@ TEST_F(SConfigModelTest, StartGivesTheRunnerItsPathAndTheAbsoluteScriptPathAndWr
     for (const Case& c : cases) {
         testsupport::WriteAll(c.received, "[INFORMATION]\r\n");
         std::filesystem::remove(m_record);
-        configtest::ScriptedPrompt prompt;
+        testsupport::RecordingPrompt prompt;
         SConfigModel model;
         MakeRunnable(model, c.given);
         ASSERT_TRUE(model.StartExperiment()) << c.given;
@@ -133,7 +133,7 @@ TEST_F(SConfigModelTest, FailedCheckShowsItsTextAndWritesNothing) {
          "IDS_NONAVAILABLE_SCRIPTFILE"},
     };
     for (const Case& c : cases) {
-        configtest::ScriptedPrompt prompt;
+        testsupport::RecordingPrompt prompt;
         SConfigModel model;
         const std::string before = testsupport::ReadAll(m_sandbox->UserHive());
         MakeRunnable(model, script);
@@ -151,7 +151,7 @@ TEST_F(SConfigModelTest, FailedCheckShowsItsTextAndWritesNothing) {
 TEST_F(SConfigModelTest, MissingRunnerIsNamedAndTheValuesStayWritten) {
     const std::string script = m_work + "lex.spt";
     testsupport::WriteAll(script, "[INFORMATION]\r\n");
-    configtest::ScriptedPrompt prompt;
+    testsupport::RecordingPrompt prompt;
     SConfigModel model;
     MakeRunnable(model, script);
     model.SetSubjectCode("NEW7");
@@ -168,7 +168,7 @@ TEST_F(SConfigModelTest, OpenTakesTheListsFromTheFileAndTheRunValuesFromTheSetti
     testsupport::WriteAll(path,
                           "[SUBJECTS]\r\nSUBJECT1=[S01][2][a][b][c]\r\nlost=nothing\r\nalso=\r\n"
                           "[SCRIPTS]\r\nScript1=/lab/lex.spt\r\nDirStimuli1=/st/\r\nDirResponse1=/re/\r\n");
-    configtest::ScriptedPrompt prompt;
+    testsupport::RecordingPrompt prompt;
     SConfigModel model;
     model.SetSubjectCode("TYPED");
     model.SetScriptFile("/typed.spt");
@@ -191,7 +191,7 @@ TEST_F(SConfigModelTest, OpenTakesTheListsFromTheFileAndTheRunValuesFromTheSetti
 TEST_F(SConfigModelTest, OpenThatCannotReadLeavesEverythingAsItWas) {
     const std::string path = m_work + "lab.scg";
     testsupport::WriteAll(path, "[SUBJECTS]\r\nSUBJECT1=[S01][2][a][b][c]\r\n");
-    configtest::ScriptedPrompt prompt;
+    testsupport::RecordingPrompt prompt;
     SConfigModel model;
     ASSERT_TRUE(model.OpenFile(path));
     model.SetSubjectCode("TYPED");
@@ -211,7 +211,7 @@ TEST_F(SConfigModelTest, OpenThatCannotReadLeavesEverythingAsItWas) {
 }
 
 TEST_F(SConfigModelTest, FailedSaveIsShownWithThePath) {
-    configtest::ScriptedPrompt prompt;
+    testsupport::RecordingPrompt prompt;
     SConfigModel model;
     STRUCTSUBJECT subject;
     subject.Set("S01", "1", "", "", "");
