@@ -8,32 +8,15 @@
 
 #include "LibErrorMessage.h"
 #include "Prompt.h"
+#include "RecordingPrompt.h"
 
 namespace {
 
-struct Box {
-    std::string text;
-    platform::PromptButtons buttons;
-    platform::PromptIcon icon;
-};
-
-class RecordingPrompt final : public platform::Prompt {
-public:
-    int Show(const std::string&, const std::string& text, platform::PromptButtons buttons,
-             platform::PromptIcon icon) override {
-        boxes.push_back({text, buttons, icon});
-        return answer;
-    }
-    std::vector<Box> boxes;
-    int answer = platform::IDYES;
-};
-
+// Questions are answered Yes.
 class LibErrorMessageTest : public ::testing::Test {
 protected:
-    void SetUp() override { m_previous = platform::SetPrompt(&m_prompt); }
-    void TearDown() override { platform::SetPrompt(m_previous); }
-    RecordingPrompt m_prompt;
-    platform::Prompt* m_previous = nullptr;
+    LibErrorMessageTest() { m_prompt.AnswerRestWith(platform::IDYES); }
+    testsupport::RecordingPrompt m_prompt;
 };
 
 }  // namespace
@@ -70,7 +53,7 @@ TEST_F(LibErrorMessageTest, ReportErrorWritesContextTextAndDetailToStderr) {
     reporter.ReportError(8, "", "", LibErrorMessage::BOX_ICONERROR);
     reporter.ReportError(110, nullptr, nullptr, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nNot enough memory. The file cannot be opened.");
-    EXPECT_TRUE(m_prompt.boxes.empty());
+    EXPECT_TRUE(m_prompt.Boxes().empty());
 }
 
 TEST_F(LibErrorMessageTest, CodeZeroReportsTheThreadsLastErrorInTheSystemsWords) {
@@ -87,10 +70,10 @@ TEST_F(LibErrorMessageTest, BoxesOnShowThePromptWithTheBoxType) {
     const int answer =
         reporter.ReportError(13, "ctx", nullptr, LibErrorMessage::BOX_YESNO | LibErrorMessage::BOX_ICONQUESTION);
     EXPECT_EQ(answer, platform::IDYES);
-    ASSERT_EQ(m_prompt.boxes.size(), 1u);
-    EXPECT_EQ(m_prompt.boxes[0].text, "ctx\nThe data is invalid.");
-    EXPECT_EQ(m_prompt.boxes[0].buttons, platform::PromptButtons::YesNo);
-    EXPECT_EQ(m_prompt.boxes[0].icon, platform::PromptIcon::Question);
+    ASSERT_EQ(m_prompt.Boxes().size(), 1u);
+    EXPECT_EQ(m_prompt.Boxes()[0].text, "ctx\nThe data is invalid.");
+    EXPECT_EQ(m_prompt.Boxes()[0].buttons, platform::PromptButtons::YesNo);
+    EXPECT_EQ(m_prompt.Boxes()[0].icon, platform::PromptIcon::Question);
 
     // Box type 0 writes to the stream even with boxes on.
     testing::internal::CaptureStderr();
@@ -98,9 +81,9 @@ TEST_F(LibErrorMessageTest, BoxesOnShowThePromptWithTheBoxType) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Not enough memory.");
 
     reporter.ShowFormatted("%d samples", 3);
-    ASSERT_EQ(m_prompt.boxes.size(), 2u);
-    EXPECT_EQ(m_prompt.boxes[1].text, "3 samples");
-    EXPECT_EQ(m_prompt.boxes[1].buttons, platform::PromptButtons::Ok);
+    ASSERT_EQ(m_prompt.Boxes().size(), 2u);
+    EXPECT_EQ(m_prompt.Boxes()[1].text, "3 samples");
+    EXPECT_EQ(m_prompt.Boxes()[1].buttons, platform::PromptButtons::Ok);
 }
 
 TEST_F(LibErrorMessageTest, MessageIsAccumulatedShownAndCleared) {

@@ -4,27 +4,21 @@
 
 #include <cstdlib>
 
-namespace {
+#include "RecordingPrompt.h"
 
-class ScriptedPrompt : public platform::Prompt {
-public:
-    int answer = platform::IDYES;
-    int calls = 0;
-    int Show(const std::string&, const std::string&, platform::PromptButtons, platform::PromptIcon) override {
-        ++calls;
-        return answer;
-    }
-};
+namespace {
 
 TEST(Prompt, DefaultAnswersQuestionsNoAndInstalledPromptIsUsed) {
     EXPECT_EQ(platform::GetPrompt().Show("c", "t", platform::PromptButtons::YesNo, platform::PromptIcon::Question),
               platform::IDNO);
-    ScriptedPrompt scripted;
-    platform::Prompt* previous = platform::SetPrompt(&scripted);
+    {
+        testsupport::RecordingPrompt scripted({platform::IDYES});
+        EXPECT_EQ(platform::GetPrompt().Show("c", "t", platform::PromptButtons::YesNo, platform::PromptIcon::Question),
+                  platform::IDYES);
+        EXPECT_EQ(scripted.Count(), 1u);
+    }
     EXPECT_EQ(platform::GetPrompt().Show("c", "t", platform::PromptButtons::YesNo, platform::PromptIcon::Question),
-              platform::IDYES);
-    EXPECT_EQ(scripted.calls, 1);
-    platform::SetPrompt(previous);
+              platform::IDNO);
 }
 
 }  // namespace

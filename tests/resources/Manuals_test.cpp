@@ -16,6 +16,7 @@
 #include "LibResourceString.h"
 #include "PackageConfig.h"
 #include "Prompt.h"
+#include "RecordingPrompt.h"
 #include "ScriptSectionSettings.h"
 #include "ScriptZandrel.h"
 #include "SettingDisplay.h"
@@ -54,23 +55,9 @@ std::string LanguageText(const std::string& code, const std::string& key) {
     return std::string();
 }
 
-// Any box the configuration shows fails the test: a manual folder that the
-// scan cannot find, a language it does not offer.
-class NoBoxPrompt : public platform::Prompt {
-public:
-    NoBoxPrompt() { m_previous = platform::SetPrompt(this); }
-    ~NoBoxPrompt() override { platform::SetPrompt(m_previous); }
-    int Show(const std::string&, const std::string& text, platform::PromptButtons, platform::PromptIcon) override {
-        ADD_FAILURE() << "unexpected box: " << text;
-        return platform::IDNO;
-    }
-
-private:
-    platform::Prompt* m_previous = nullptr;
-};
-
 // A settings store of the test's own, and the built programs' folder as the
-// program folder.
+// program folder. Any box the configuration shows fails the test: a manual
+// folder that the scan cannot find, a language it does not offer.
 class ManualsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,6 +67,7 @@ protected:
         m_registry = new LibRegistry("ZandrelPackage", "ORVIKdev");
     }
     void TearDown() override {
+        EXPECT_EQ(m_prompt.Texts(), std::vector<std::string>{}) << "unexpected boxes";
         delete m_registry;
         platform::SetProgramFolderForTests(std::string());
     }
@@ -87,7 +75,7 @@ protected:
     testsupport::TempDir m_dir;
     LibResourceString m_texts;
     LibRegistry* m_registry = nullptr;
-    NoBoxPrompt m_prompt;
+    testsupport::RecordingPrompt m_prompt;
 };
 
 // True when text holds word with no letter, digit or underscore on either

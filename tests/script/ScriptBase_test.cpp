@@ -13,27 +13,14 @@
 #include "IniFile.h"
 #include "LibProfile.h"
 #include "Prompt.h"
+#include "RecordingPrompt.h"
 #include "ScriptLogCapture.h"
 #include "ScriptZandrel.h"
 
 namespace {
 
-// Records the boxes shown instead of showing them.
-class RecordingPrompt : public platform::Prompt {
-public:
-    int Show(const std::string& caption, const std::string& text, platform::PromptButtons,
-             platform::PromptIcon) override {
-        boxes.push_back(caption + "|" + text);
-        return platform::IDOK;
-    }
-    std::vector<std::string> boxes;
-};
-
 class ScriptBaseTest : public ScriptLogCapture {
 protected:
-    ScriptBaseTest() { m_previous = platform::SetPrompt(&m_prompt); }
-    ~ScriptBaseTest() override { platform::SetPrompt(m_previous); }
-
     // A copy of the complete example in the test's folder.
     std::string Example() {
         std::string path = m_dir.file("lexical.spt");
@@ -43,8 +30,7 @@ protected:
         return path;
     }
 
-    RecordingPrompt m_prompt;
-    platform::Prompt* m_previous = nullptr;
+    testsupport::RecordingPrompt m_prompt;
 };
 
 // Random orders change from run to run: the expanded order of a trial-order
@@ -111,7 +97,7 @@ TEST_F(ScriptBaseTest, RunnerReadsGroupOneWithCommonFallback) {
     TakeLog();
     ASSERT_TRUE(script.Open(Example().c_str(), 1, false));
     EXPECT_TRUE(script.IsOk());
-    EXPECT_TRUE(m_prompt.boxes.empty());
+    EXPECT_TRUE(m_prompt.Boxes().empty());
 
     const std::string expected =
         CommonStart() + Line("\n--- @IDS_READING_SECTION@ [SETTINGS_GROUP1] ---") + Line("@IDS_TITLE@ : Group one") +
@@ -281,7 +267,7 @@ TEST_F(ScriptBaseTest, RunnerReadOfAMissingGroupStopsThere) {
     EXPECT_FALSE(script.IsOk());
     EXPECT_EQ(TakeLog(), CommonStart() + Err("!! @IDS_SECTION@ [SETTINGS_GROUP3] @IDS_MISSING@ !!"));
     EXPECT_EQ(script.GetTrialCount(), 0);
-    EXPECT_TRUE(m_prompt.boxes.empty());
+    EXPECT_TRUE(m_prompt.Boxes().empty());
 }
 
 TEST_F(ScriptBaseTest, RunnerClassLevels) {
@@ -326,8 +312,9 @@ TEST_F(ScriptBaseTest, UnreadableFileShowsTheBox) {
     ScriptZandrel script;
     TakeLog();
     EXPECT_FALSE(script.Open(m_dir.file("none%d.spt").c_str(), 1, false));
-    ASSERT_EQ(m_prompt.boxes.size(), 1u);
-    EXPECT_EQ(m_prompt.boxes[0], "@IDS_EXPERIMENT_CANCELED@|@IDS_CANNOT_READ_FILE@ " + m_dir.file("none%d.spt"));
+    ASSERT_EQ(m_prompt.Count(), 1u);
+    EXPECT_EQ(m_prompt.Boxes()[0].caption, "@IDS_EXPERIMENT_CANCELED@");
+    EXPECT_EQ(m_prompt.Boxes()[0].text, "@IDS_CANNOT_READ_FILE@ " + m_dir.file("none%d.spt"));
     EXPECT_EQ(TakeLog(), "");
 }
 
@@ -465,7 +452,7 @@ TEST_F(ScriptBaseTest, EditorSaveThenLoadGivesTheSameModelAndKeepsEverySection) 
     const std::string before = DescribeScript(first);
     const std::string saved = m_dir.file("saved.spt");
     ASSERT_TRUE(first.Save(saved.c_str(), 99));
-    EXPECT_TRUE(m_prompt.boxes.empty());
+    EXPECT_TRUE(m_prompt.Boxes().empty());
 
     ScriptZandrel second;
     second.SetFilePath(saved.c_str());
@@ -637,20 +624,21 @@ TEST_F(ScriptBaseTest, SaveReportsAFileItCannotWrite) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_prompt.boxes.clear();
+        m_prompt.Clear();
         EXPECT_FALSE(script.Save(c.path.c_str(), 99));
         EXPECT_FALSE(script.IsOk());
-        ASSERT_EQ(m_prompt.boxes.size(), 1u);
-        EXPECT_EQ(m_prompt.boxes[0], "@IDS_WARNING@|@IDS_CANNOT_SAVE_FILE@ " + c.path);
+        ASSERT_EQ(m_prompt.Count(), 1u);
+        EXPECT_EQ(m_prompt.Boxes()[0].caption, "@IDS_WARNING@");
+        EXPECT_EQ(m_prompt.Boxes()[0].text, "@IDS_CANNOT_SAVE_FILE@ " + c.path);
     }
     EXPECT_TRUE(std::filesystem::is_directory(m_dir.path() / "folder.spt"));
 
     // A group whose keys have nothing to write is no failed save.
     script.ResetSettings();
     script.AppendGroup(9);
-    m_prompt.boxes.clear();
+    m_prompt.Clear();
     EXPECT_TRUE(script.Save(m_dir.file("fine.spt").c_str(), 99));
-    EXPECT_TRUE(m_prompt.boxes.empty());
+    EXPECT_TRUE(m_prompt.Boxes().empty());
 }
 
 TEST_F(ScriptBaseTest, SaveReplacesTheOldContent) {

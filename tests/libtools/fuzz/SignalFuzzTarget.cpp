@@ -16,21 +16,25 @@
 #include "DataWave.h"
 #include "LibErrorMessage.h"
 #include "Prompt.h"
+#include "RecordingPrompt.h"
 #include "WavePlayable.h"
 
 namespace {
 
-// Answers the 8-bit question both ways in turn, without a word on any stream.
-class AlternatingPrompt final : public platform::Prompt {
-public:
-    int Show(const std::string&, const std::string&, platform::PromptButtons, platform::PromptIcon) override {
-        m_yes = !m_yes;
-        return m_yes ? platform::IDYES : platform::IDNO;
-    }
-
-private:
-    bool m_yes = false;
-};
+// The shared prompt, quiet on every stream, answering the 8-bit question both
+// ways in turn; what it records is dropped at each input.
+testsupport::RecordingPrompt& AlternatingPrompt() {
+    static testsupport::RecordingPrompt prompt;
+    static const bool answering = [] {
+        prompt.AnswerRestWith([yes = false](const testsupport::Box&) mutable {
+            yes = !yes;
+            return yes ? platform::IDYES : platform::IDNO;
+        });
+        return true;
+    }();
+    (void)answering;
+    return prompt;
+}
 
 // The file each input is written to, made once per process and removed at its
 // end (a plain array, still there when the exit handlers run).
@@ -84,8 +88,7 @@ void ExerciseTree(DataChunk& tree, std::size_t inputSize) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static LibErrorMessage reporter(false);
-    static AlternatingPrompt prompt;
-    platform::SetPrompt(&prompt);
+    AlternatingPrompt().Clear();
 
     DataChunk::MemoryCursor cursor;
     cursor.data = data;
