@@ -65,7 +65,7 @@ TEST(EngineBase, StartDevicesTriesEveryStepAndReportsEachFailure) {
         std::string log = box.LogText();
         EXPECT_TRUE(InOrder(log, expected)) << log;
         std::vector<std::string> shown;
-        for (const auto& b : box.prompt.boxes) {
+        for (const auto& b : box.prompt.Boxes()) {
             EXPECT_EQ(b.caption, "@IDS_EXPERIMENT_CANCELED@");
             shown.push_back(b.text);
         }
@@ -236,14 +236,14 @@ TEST(EngineBase, PrepareRunFailures) {
         engine.GetConfig().SetSubjectCode("A", false);
         EXPECT_FALSE(engine.PrepareRun(true));
         EXPECT_NE(box.LogText().find("!! @IDS_CONFIG_ERROR@ : "), std::string::npos);
-        ASSERT_EQ(box.prompt.boxes.size(), 1u);
+        ASSERT_EQ(box.prompt.Count(), 1u);
         // The box names the first reason the log got, and where the log is.
-        EXPECT_EQ(box.prompt.boxes[0].text,
+        EXPECT_EQ(box.prompt.Boxes()[0].text,
                   "@IDS_CONFIG_ERROR@\n@IDS_CONFIG_ERROR@ : "
                   "@IDS_WRONG_LENGTH_FOR_SUBJECT_CODE@\n@IDS_LOG_FILE@ : " +
                       LogExperiment::GetInstance()->GetPath());
     }
-    box.prompt.boxes.clear();
+    box.prompt.Clear();
     {
         // A script without its event section fails to load: syntax box, then
         // the offer of help (answered no).
@@ -253,12 +253,12 @@ TEST(EngineBase, PrepareRunFailures) {
         TestEngine engine;
         box.Configure(engine, badPath);
         EXPECT_FALSE(engine.PrepareRun(true));
-        ASSERT_GE(box.prompt.boxes.size(), 2u);
-        EXPECT_EQ(box.prompt.boxes[box.prompt.boxes.size() - 2].text,
+        ASSERT_GE(box.prompt.Count(), 2u);
+        EXPECT_EQ(box.prompt.Boxes()[box.prompt.Count() - 2].text,
                   "@IDS_SYNTAX_ERROR@\n@IDS_SECTION@ [TRIAL_EVENTS] @IDS_MISSING@\n@IDS_LOG_FILE@ : " +
                       LogExperiment::GetInstance()->GetPath());
-        EXPECT_EQ(box.prompt.boxes.back().text, "@IDS_DO_YOU_WANT_HELP@");
-        EXPECT_EQ(box.prompt.boxes.back().buttons, platform::PromptButtons::YesNo);
+        EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_DO_YOU_WANT_HELP@");
+        EXPECT_EQ(box.prompt.Boxes().back().buttons, platform::PromptButtons::YesNo);
     }
 }
 
@@ -271,17 +271,17 @@ TEST(EngineBase, MessagesAreCutAndNeverFormattedTwice) {
     EXPECT_NE(log.find("\t" + std::string(2046, 'x') + "\r\n"), std::string::npos);
     EXPECT_NE(log.find("100% sure %d"), std::string::npos);
     engine.ShowError("%s", std::string(600, 'y').c_str());
-    ASSERT_EQ(box.prompt.boxes.size(), 1u);
-    EXPECT_EQ(box.prompt.boxes[0].text, std::string(510, 'y'));
+    ASSERT_EQ(box.prompt.Count(), 1u);
+    EXPECT_EQ(box.prompt.Boxes()[0].text, std::string(510, 'y'));
     // ReportError shows a box outside the simulation only.
     engine.SetVerification(true);
     engine.ReportError("%s", "quiet");
-    EXPECT_EQ(box.prompt.boxes.size(), 1u);
+    EXPECT_EQ(box.prompt.Count(), 1u);
     engine.SetVerification(false);
     engine.ReportError("%s", "loud");
-    EXPECT_EQ(box.prompt.boxes.size(), 2u);
+    EXPECT_EQ(box.prompt.Count(), 2u);
     // Without a log there is nobody to ask: the answer counts as no.
-    box.prompt.answers = {platform::IDYES};
+    box.prompt.Script({platform::IDYES});
     engine.SetLog(nullptr);
     EXPECT_EQ(engine.AskYesNo("caption", "%s", "question"), 0);
 }

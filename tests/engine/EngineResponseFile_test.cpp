@@ -49,7 +49,7 @@ TEST(EngineResponseFile, GoldenFileByteForByte) {
     }
     EXPECT_EQ(feedback, (std::vector<std::string>{"ShowFeedbackText:Good", "ShowFeedbackText:Good",
                                                   "ShowFeedbackText:Wrong", "ShowFeedbackText:Late"}));
-    EXPECT_TRUE(box.prompt.boxes.empty());
+    EXPECT_TRUE(box.prompt.Boxes().empty());
 }
 
 TEST(EngineResponseFile, SimulationChecksEveryLineButWritesNone) {
@@ -90,10 +90,11 @@ TEST(EngineResponseFile, WrongFieldsInTheRunAreShownAndWrittenAsTheyCame) {
     // The first test trial's line is written, with the unreplaced variable
     // and the empty reference, and both are reported in a box.
     EXPECT_EQ(ReadAll(box.ResponsePath(engine)), "1\t$RESPONSE1\t\t\r\n");
-    ASSERT_EQ(box.prompt.boxes.size(), 2u);
-    EXPECT_EQ(box.prompt.boxes[0].text,
+    ASSERT_EQ(box.prompt.Count(), 2u);
+    EXPECT_EQ(box.prompt.Boxes()[0].text,
               "!! @IDS_SYNTAX_ERROR@ : @IDS_RESPONSE_FORMAT@ ; @IDS_FIELD_NUMBER@ 2 <$RESPONSE1> !!");
-    EXPECT_EQ(box.prompt.boxes[1].text, "!! @IDS_SYNTAX_ERROR@ : @IDS_RESPONSE_FORMAT@ ; @IDS_FIELD_NUMBER@ 3 <#9> !!");
+    EXPECT_EQ(box.prompt.Boxes()[1].text,
+              "!! @IDS_SYNTAX_ERROR@ : @IDS_RESPONSE_FORMAT@ ; @IDS_FIELD_NUMBER@ 3 <#9> !!");
 }
 
 TEST(EngineResponseFile, ExistingFileQuestion) {
@@ -117,11 +118,11 @@ TEST(EngineResponseFile, ExistingFileQuestion) {
         engine.GetConfig().SetAuthoriseResponseOverwriting(c.authorised);
         std::string path = box.ResponsePath(engine);
         WriteAll(path, "kept\r\n");
-        box.prompt.answers.assign(c.answers.begin(), c.answers.end());
+        box.prompt.Script(std::deque<int>(c.answers.begin(), c.answers.end()));
 
         EXPECT_EQ(engine.CheckConfiguration(true), c.passes) << c.name;
-        ASSERT_EQ(box.prompt.boxes.size(), c.boxes) << c.name;
-        const SHOWN_BOX& shown = box.prompt.boxes[0];
+        ASSERT_EQ(box.prompt.Count(), c.boxes) << c.name;
+        const testsupport::Box shown = box.prompt.Boxes()[0];
         if (c.authorised) {
             EXPECT_EQ(shown.buttons, platform::PromptButtons::YesNo) << c.name;
             EXPECT_EQ(shown.caption, "@IDS_WARNING@");
@@ -137,7 +138,7 @@ TEST(EngineResponseFile, ExistingFileQuestion) {
 
         // The whole simulation: a kept file stays as it was, a replaced one
         // is emptied.
-        box.prompt.answers.assign(c.answers.begin(), c.answers.end());
+        box.prompt.Script(std::deque<int>(c.answers.begin(), c.answers.end()));
         TestEngine pass;
         box.Configure(pass, script);
         pass.GetConfig().SetAuthoriseResponseOverwriting(c.authorised);
@@ -156,7 +157,7 @@ TEST(EngineResponseFile, NoQuestionWithoutAFileOrInTheRun) {
     EXPECT_NE(box.LogText().find("@IDS_NO_RESPONSE_FILE@ : " + path), std::string::npos);
     WriteAll(path, "x\r\n");
     EXPECT_TRUE(engine.CheckConfiguration(false));
-    EXPECT_TRUE(box.prompt.boxes.empty());
+    EXPECT_TRUE(box.prompt.Boxes().empty());
 }
 
 TEST(EngineResponseFile, FileDeletedMidRunEndsTheRun) {
@@ -179,9 +180,9 @@ TEST(EngineResponseFile, FileDeletedMidRunEndsTheRun) {
                        "3"),
               std::string::npos)
         << log;
-    ASSERT_FALSE(box.prompt.boxes.empty());
-    EXPECT_EQ(box.prompt.boxes.back().caption, "@IDS_EXPERIMENT_CANCELED@");
-    EXPECT_EQ(box.prompt.boxes.back().text, "@IDS_CANNOT_WRITE_FILE@ '" + path + "'");
+    ASSERT_FALSE(box.prompt.Boxes().empty());
+    EXPECT_EQ(box.prompt.Boxes().back().caption, "@IDS_EXPERIMENT_CANCELED@");
+    EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_CANNOT_WRITE_FILE@ '" + path + "'");
 }
 
 TEST(EngineResponseFile, FileMadeUnwritableMidRunEndsTheRun) {
@@ -208,13 +209,13 @@ TEST(EngineResponseFile, AWriteCutShortIsReportedAndEndsTheRun) {
         TestEngine engine;
         box.Configure(engine, script);
         engine.SetResponseSink(&sink);
-        box.prompt.boxes.clear();
+        box.prompt.Clear();
         EXPECT_EQ(engine.RunExperiment(), 1) << limit;
         EXPECT_EQ(sink.failures, 1) << "the run ends at the first failed line";
         EXPECT_TRUE(engine.IsResponseFileFailed());
         EXPECT_NE(box.LogText().find("write: No space left on device"), std::string::npos);
-        ASSERT_EQ(box.prompt.boxes.size(), 1u) << limit;
-        EXPECT_EQ(box.prompt.boxes[0].text, "@IDS_CANNOT_WRITE_FILE@ '" + box.ResponsePath(engine) + "'");
+        ASSERT_EQ(box.prompt.Count(), 1u) << limit;
+        EXPECT_EQ(box.prompt.Boxes()[0].text, "@IDS_CANNOT_WRITE_FILE@ '" + box.ResponsePath(engine) + "'");
     }
 }
 
@@ -228,13 +229,13 @@ TEST(EngineResponseFile, CannotCreateTheFile) {
     std::string path = box.ResponsePath(engine);
     std::filesystem::create_directory(path);
     engine.GetConfig().SetAuthoriseResponseOverwriting(1);
-    box.prompt.answers = {platform::IDYES};
+    box.prompt.Script({platform::IDYES});
     EXPECT_FALSE(engine.PrepareRun(true));
     std::string log = box.LogText();
     EXPECT_NE(log.find("!! @IDS_CANNOT_WRITE_FILE@ '" + path + "' !!"), std::string::npos) << log;
     EXPECT_NE(log.find("!! @IDS_CANNOT_OPEN_RESPONSE@ !!"), std::string::npos) << log;
-    ASSERT_FALSE(box.prompt.boxes.empty());
-    EXPECT_EQ(box.prompt.boxes.back().text, "@IDS_CANNOT_OPEN_RESPONSE@");
+    ASSERT_FALSE(box.prompt.Boxes().empty());
+    EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_CANNOT_OPEN_RESPONSE@");
 }
 
 TEST(EngineResponseFile, RunEmptiesTheFileAndWritesOneLinePerTestTrial) {

@@ -12,24 +12,6 @@ namespace enginetest {
 
 // ---------------------------------------------------------------------------
 
-ScriptedPrompt::ScriptedPrompt() : m_previous(platform::SetPrompt(this)) {}
-
-ScriptedPrompt::~ScriptedPrompt() { platform::SetPrompt(m_previous); }
-
-int ScriptedPrompt::Show(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
-                         platform::PromptIcon icon) {
-    boxes.push_back({caption, text, buttons, icon});
-    if (buttons == platform::PromptButtons::YesNo || buttons == platform::PromptButtons::YesNoCancel) {
-        if (answers.empty()) return defaultAnswer;
-        int answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    return platform::IDOK;
-}
-
-// ---------------------------------------------------------------------------
-
 bool LimitedSink::Create(const std::string& path, std::string& error) {
     return ResponseFileSink::Default().Create(path, error);
 }

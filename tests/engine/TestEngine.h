@@ -1,7 +1,8 @@
 #pragma once
 // A test engine that answers from a script of answers and reaction times, and
-// the fakes around it (prompt, clock, response sink) with a sandbox folder in
-// which a whole pass runs without a window, a device or the user's settings.
+// the fakes around it (clock, response sink; boxes go to the shared recording
+// prompt) with a sandbox folder in which a whole pass runs without a window, a
+// device or the user's settings.
 // Library zandrel_engine_testkit; reusable by the runner shell's tests.
 #include <cstdint>
 #include <deque>
@@ -14,7 +15,7 @@
 #include "EngineBase.h"
 #include "EngineClock.h"
 #include "LogExperiment.h"
-#include "Prompt.h"
+#include "RecordingPrompt.h"
 #include "ResponseFileSink.h"
 #include "TestSupport.h"
 
@@ -24,31 +25,6 @@ namespace enginetest {
 struct SCRIPTED_ANSWER {
     std::string text;
     unsigned int reactionTime = 0;
-};
-
-// One box the engine showed.
-struct SHOWN_BOX {
-    std::string caption;
-    std::string text;
-    platform::PromptButtons buttons;
-    platform::PromptIcon icon;
-};
-
-// Records every box and answers questions from a list (then with the default
-// answer); installed as the process prompt while it lives.
-class ScriptedPrompt : public platform::Prompt {
-public:
-    ScriptedPrompt();
-    ~ScriptedPrompt() override;
-    int Show(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
-             platform::PromptIcon icon) override;
-
-    std::deque<int> answers;  // answers to Yes/No questions, in order
-    int defaultAnswer = platform::IDNO;
-    std::vector<SHOWN_BOX> boxes;
-
-private:
-    platform::Prompt* m_previous;
 };
 
 // A clock that stands still at the time it is given.
@@ -142,7 +118,8 @@ public:
     std::string responses;
     std::string scripts;
     FixedClock clock;
-    ScriptedPrompt prompt;
+    // Records every box; questions are answered from its script, then No.
+    testsupport::RecordingPrompt prompt;
 
 private:
     std::unique_ptr<LogExperiment> m_log;

@@ -73,7 +73,7 @@ TEST(MorvathVerification, PageOnlyCommandsAndBadParamsFailTheCheck) {
     for (const char* events : failing) {
         MorvathRun run;
         run.Script(Script(events));
-        run.sandbox.prompt.defaultAnswer = 7;
+        run.sandbox.prompt.AnswerRestWith(platform::IDNO);
         EXPECT_EQ(run.Verify(), 1) << events << run.Log();
         EXPECT_NE(run.Log().find(run.Text("IDS_SIMULATION_FAILURE")), std::string::npos) << events;
     }
@@ -117,7 +117,7 @@ TEST(MorvathVerification, EveryTestTrialsLineIsChecked) {
         "TRIAL2=<chair><no>\nTRIAL3=<><no>\n[SETTINGS_GROUP1]\nTITLE=First\nINSTRUCTION_FORMAT=<intro.htm>\n"
         "TRIAL_ORDER=<1-3>\nRESPONSE_FORMAT=<$TRIAL><#WORD>\nRESPONSE_ITEM1=<ITEM answer>\n"
         "[TRIAL_TEMPLATE]\nX10=WAIT<1>\n");
-    run.sandbox.prompt.defaultAnswer = 7;
+    run.sandbox.prompt.AnswerRestWith(platform::IDNO);
     EXPECT_EQ(run.Verify(), 1) << run.Log();
     EXPECT_NE(run.Log().find(run.Text("IDS_FIELD_NUMBER") + " 2"), std::string::npos) << run.Log();
 }

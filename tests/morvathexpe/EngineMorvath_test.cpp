@@ -389,7 +389,7 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     // A run whose preparation fails ends the same way.
     std::filesystem::remove(run.sandbox.scripts + "/intro.htm");
     regularKilled.Reset();
-    run.sandbox.prompt.boxes.clear();
+    run.sandbox.prompt.Clear();
     MorvathExperimentThreadProc(&block, equip);
     EXPECT_EQ(run.window.Commands(), (std::vector<int>{ID_EXPERIMENT_ABORTED, ID_EXPERIMENT_ABORTED}));
     EXPECT_TRUE(regularKilled.IsSet());

@@ -131,8 +131,8 @@ std::string MorvathRun::ResponseFile() { return testsupport::ReadAll(sandbox.Res
 
 std::vector<std::string> MorvathRun::TakeBoxes() {
     std::vector<std::string> boxes;
-    for (const auto& box : sandbox.prompt.boxes) boxes.push_back(box.caption + "|" + box.text);
-    sandbox.prompt.boxes.clear();
+    for (const auto& box : sandbox.prompt.Boxes()) boxes.push_back(box.caption + "|" + box.text);
+    sandbox.prompt.Clear();
     return boxes;
 }
 

@@ -102,7 +102,7 @@ TEST_F(RunnersPlayWhatTheyVerify, EveryWaveFixture) {
         mainPlayer.Stop();
 
         // The web-page runner: its verification checks, its player plays.
-        web.sandbox.prompt.defaultAnswer = 7;
+        web.sandbox.prompt.AnswerRestWith(platform::IDNO);
         const bool webAccepts = web.Verify() == 0;
         EXPECT_EQ(webAccepts, playable) << web.Log();
         const bool webPlays = webPlayer.Play(path);
