@@ -9,6 +9,7 @@
 #include "DataWave.h"
 #include "LibErrorMessage.h"
 #include "Prompt.h"
+#include "RecordingPrompt.h"
 #include "SignalTestSupport.h"
 #include "TestSupport.h"
 #include "WaveBuilder.h"
@@ -19,30 +20,9 @@ namespace {
 
 using signaltest::SamplesOf;
 
-class ScriptedPrompt final : public platform::Prompt {
-public:
-    int Show(const std::string&, const std::string& text, platform::PromptButtons buttons,
-             platform::PromptIcon icon) override {
-        texts.push_back(text);
-        lastButtons = buttons;
-        lastIcon = icon;
-        return answer;
-    }
-    std::vector<std::string> texts;
-    platform::PromptButtons lastButtons = platform::PromptButtons::Ok;
-    platform::PromptIcon lastIcon = platform::PromptIcon::None;
-    int answer = platform::IDNO;
-};
-
 class WaveFiles : public signaltest::SignalFileTest {
 protected:
-    void SetUp() override {
-        SignalFileTest::SetUp();
-        m_previous = platform::SetPrompt(&m_prompt);
-    }
-    void TearDown() override { platform::SetPrompt(m_previous); }
-    ScriptedPrompt m_prompt;
-    platform::Prompt* m_previous = nullptr;
+    testsupport::RecordingPrompt m_prompt;
 };
 
 const std::string kSmallWave =
@@ -83,16 +63,16 @@ TEST_F(WaveFiles, OddDataPadByteAndInformationList) {
     EXPECT_EQ(wave.GetCount(), 3u);
     EXPECT_EQ(wave.GetName(), "abc");
     // The 8-bit question, answered No: values stay in -128..127.
-    ASSERT_EQ(m_prompt.texts.size(), 1u);
-    EXPECT_EQ(m_prompt.texts[0], "8 bits data. Do you want to expand to 16 bits ?");
-    EXPECT_EQ(m_prompt.lastButtons, platform::PromptButtons::YesNo);
-    EXPECT_EQ(m_prompt.lastIcon, platform::PromptIcon::Question);
+    ASSERT_EQ(m_prompt.Count(), 1u);
+    EXPECT_EQ(m_prompt.Boxes()[0].text, "8 bits data. Do you want to expand to 16 bits ?");
+    EXPECT_EQ(m_prompt.Boxes()[0].buttons, platform::PromptButtons::YesNo);
+    EXPECT_EQ(m_prompt.Boxes()[0].icon, platform::PromptIcon::Question);
     EXPECT_EQ(SamplesOf(wave), (std::vector<int>{0, 127, -128}));
     // The header now describes the 16-bit samples held.
     EXPECT_EQ(wave.GetHeader().bitsPerSample, 16);
     EXPECT_EQ(wave.GetHeader().blockAlign, 2);
 
-    m_prompt.answer = platform::IDYES;
+    m_prompt.AnswerRestWith(platform::IDYES);
     ASSERT_TRUE(wave.Load(Write("o.wav", bytes).c_str(), true));
     EXPECT_EQ(SamplesOf(wave), (std::vector<int>{0, 32512, -32768}));
 }
@@ -170,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
     Files, WaveRefused,
     ::testing::Values(
         BadWave{"PlainText", "just text, no chunks", ""}, BadWave{"Truncated", kSmallWave.substr(0, 40), ""},
-        BadWave{"OtherFormType", "RIFF" + Le32(16) + "AVI " + Chunk("data", "abcd"), kInvalid},
+        BadWave{"OtherFormType", Riff(Chunk("data", "abcd"), -1, "AVI "), kInvalid},
         BadWave{"NoFmt", Riff(Chunk("data", "abcd")), kInvalid},
         BadWave{"NoData", Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16))), kInvalid},
         BadWave{"ShortFmt", Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16, 14)) + Chunk("data", "abcd")), kInvalid},
@@ -299,7 +279,7 @@ TEST_F(WaveFiles, PathConstructorDetectsAndDecodes) {
     EXPECT_TRUE(wave.IsLoaded());
     EXPECT_EQ(SamplesOf(wave), (std::vector<int>{1, 2, 3, 4}));
     testing::internal::CaptureStderr();
-    DataWave other(Write("q.avi", "RIFF" + Le32(16) + "AVI " + Chunk("data", "abcd")).c_str(), true);
+    DataWave other(Write("q.avi", Riff(Chunk("data", "abcd"), -1, "AVI ")).c_str(), true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "\nThe data is invalid. ");
     EXPECT_FALSE(other.IsLoaded());
 }

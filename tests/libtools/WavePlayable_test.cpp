@@ -94,7 +94,7 @@ TEST(WavePlayable, LayoutsAndLengths) {
         {"no fmt", Riff(kData), Refusal::Layout, "layout: no \"fmt \" chunk"},
         {"fmt of 12 bytes", Riff(Chunk("fmt ", Fmt(1, 1, 8000, 16, 12)) + kData), Refusal::Layout,
          "layout: \"fmt \" chunk shorter"},
-        {"not wave", Riff(fmt + kData).replace(8, 4, "AVI "), Refusal::Layout, "layout: not a RIFF WAVE file"},
+        {"not wave", Riff(fmt + kData, -1, "AVI "), Refusal::Layout, "layout: not a RIFF WAVE file"},
         {"empty data", Riff(fmt + Chunk("data", "")), Refusal::Length, "length: not one whole frame"},
         {"one byte of 16-bit data", Riff(fmt + Chunk("data", "x")), Refusal::Length, "length: not one whole frame"},
         {"one frame", Riff(fmt + Chunk("data", "xy")), Refusal::None, ""},

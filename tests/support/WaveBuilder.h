@@ -33,11 +33,12 @@ inline std::string Fmt(std::uint16_t tag, std::uint16_t channels, std::uint32_t 
     return f.substr(0, bytes);
 }
 
-// RIFF/WAVE around the chunks; riffSize < 0 means the true size.
-inline std::string Riff(const std::string& chunks, std::int64_t riffSize = -1) {
+// RIFF around the chunks, of form type WAVE unless told; riffSize < 0 means
+// the true size.
+inline std::string Riff(const std::string& chunks, std::int64_t riffSize = -1, const std::string& form = "WAVE") {
     std::uint32_t size =
         riffSize < 0 ? static_cast<std::uint32_t>(4 + chunks.size()) : static_cast<std::uint32_t>(riffSize);
-    return "RIFF" + Le32(size) + "WAVE" + chunks;
+    return "RIFF" + Le32(size) + form + chunks;
 }
 
 // A LIST chunk of the given type around the chunks; listSize < 0 means the

@@ -20,6 +20,7 @@
 #include "ScriptBase.h"
 #include "TestEngine.h"
 #include "TestSupport.h"
+#include "WaveBuilder.h"
 
 namespace {
 
@@ -27,15 +28,10 @@ using Clock = std::chrono::steady_clock;
 using zandrelfakes::DeviceRecord;
 using zandrelfakes::Key;
 
-std::string Le32(std::uint32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-std::string Le16(std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-
 // A 2 by 2 bitmap.
 std::string Bitmap() {
+    using wavetest::Le16;
+    using wavetest::Le32;
     std::string pixels(16, '\x40');
     std::string info = Le32(40) + Le32(2) + Le32(2) + Le16(1) + Le16(24) + Le32(0) + Le32(16) + Le32(2835) +
                        Le32(2835) + Le32(0) + Le32(0);
@@ -175,7 +171,7 @@ TEST_F(EngineZandrelTest, FailedVerificationRemovesTheResponseFileItCreated) {
         std::filesystem::remove(path);
         if (c.fileBefore) {
             testsupport::WriteAll(path, "kept\r\n");
-            sandbox.prompt.answers.push_back(platform::IDYES);
+            sandbox.prompt.Answer(platform::IDYES);
         }
         EXPECT_EQ(fresh.RunSimulation(), c.result) << sandbox.LogText();
         EXPECT_EQ(std::filesystem::exists(path), c.fileAfter);
@@ -212,7 +208,7 @@ TEST_F(EngineZandrelTest, MissingFinalMessageFileFailsTheSimulation) {
     EXPECT_EQ(engine.RunSimulation(), 1);
     EXPECT_EQ(sandbox.LogText().find("@IDS_SIMULATION_SUCCESS@"), std::string::npos);
     bool box = false;
-    for (const auto& shown : sandbox.prompt.boxes)
+    for (const auto& shown : sandbox.prompt.Boxes())
         if (shown.text.find("@IDS_CANNOT_SHOW_FINAL_MESSAGE@") != std::string::npos) box = true;
     EXPECT_TRUE(box);
 }

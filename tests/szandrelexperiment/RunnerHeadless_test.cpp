@@ -28,6 +28,7 @@
 #include "SdlHost.h"
 #include "TestEngine.h"
 #include "TestSupport.h"
+#include "WaveBuilder.h"
 #include "ZandrelProgram.h"
 
 namespace {
@@ -41,20 +42,11 @@ const bool kHeadless = [] {
     return true;
 }();
 
-std::string Le32(std::uint32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return s;
-}
-std::string Le16(std::uint16_t v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; }
-
 // A mono 8-bit wave of the given length.
 std::string Wave(int ms) {
     const std::uint32_t rate = 8000;
-    std::string data(rate * static_cast<std::uint32_t>(ms) / 1000, '\x80');
-    std::string fmt = Le16(1) + Le16(1) + Le32(rate) + Le32(rate) + Le16(1) + Le16(8);
-    std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(static_cast<std::uint32_t>(data.size())) + data;
-    return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+    const std::string data(rate * static_cast<std::uint32_t>(ms) / 1000, '\x80');
+    return wavetest::Riff(wavetest::Chunk("fmt ", wavetest::Fmt(1, 1, rate, 8)) + wavetest::Chunk("data", data));
 }
 
 class RecordingWindow : public RunnerWindow {
@@ -418,8 +410,10 @@ TEST_F(RunnerRun, AKeyAfterTheDeadlineDuringTheListIsNoAnswer) {
 // verification refuses such a file, so it is replaced after the verification.
 TEST_F(RunnerRun, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
     // 4-bit ADPCM: the file reads, the device cannot play its data.
-    std::string fmt = Le16(2) + Le16(1) + Le32(8000) + Le32(4000) + Le16(256) + Le16(4);
-    std::string chunks = "fmt " + Le32(16) + fmt + "data" + Le32(1024) + std::string(1024, '\0');
+    using wavetest::Le16;
+    using wavetest::Le32;
+    const std::string fmt = Le16(2) + Le16(1) + Le32(8000) + Le32(4000) + Le16(256) + Le16(4);
+    const std::string chunks = wavetest::Chunk("fmt ", fmt) + wavetest::Chunk("data", std::string(1024, '\0'));
     std::string script =
         sandbox.WriteScript("mid.spt", Script("TRIAL1=<table><left><3000><200>\r\n", "TRIAL_ORDER=<1>\r\n"));
     std::vector<int> commands;
@@ -430,10 +424,8 @@ TEST_F(RunnerRun, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
             {30, Key(SDL_SCANCODE_SPACE, ' ')},
             {100, Key(SDL_SCANCODE_F, 'f')},
         });
-        commands = RunBoth(script, Config(false), [&] {
-            testsupport::WriteAll(sandbox.stimuli + "/tone.wav",
-                                  "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks);
-        });
+        commands = RunBoth(script, Config(false),
+                           [&] { testsupport::WriteAll(sandbox.stimuli + "/tone.wav", wavetest::Riff(chunks)); });
     }
     EXPECT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED})) << sandbox.LogText();
     // No line: the empty file this start created goes with the run.
@@ -482,7 +474,7 @@ TEST_F(RunnerRun, StartFailuresEndTheRunWithTheirMessage) {
         sandbox.WriteScript("pad.spt", Script("TRIAL1=<table><left><3000><1>\r\n", "TRIAL_ORDER=<1>\r\n"));
     EXPECT_EQ(RunBoth(script, Config(true)), (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED}));
     bool joystickBox = false;
-    for (const auto& box : sandbox.prompt.boxes)
+    for (const auto& box : sandbox.prompt.Boxes())
         if (box.text == "@IDS_NO_JOYSTICK_CONNECTED@. @IDS_CHECK_CONNEXION@") joystickBox = true;
     EXPECT_TRUE(joystickBox);
     EXPECT_FALSE(std::filesystem::exists(sandbox.responses + "/pad_AB121.rsp"));
@@ -502,7 +494,7 @@ TEST_F(RunnerRun, EscapeAtTheInstructionsRemovesOnlyAnEmptyFileOfItsOwnMaking) {
         std::filesystem::remove(rsp);
         if (existed) {
             testsupport::WriteAll(rsp, "old\t\r\n");
-            sandbox.prompt.answers.push_back(platform::IDYES);
+            sandbox.prompt.Answer(platform::IDYES);
         }
         std::vector<int> commands;
         {
