@@ -1,6 +1,6 @@
 #pragma once
 // The platform's colour chooser, behind a seam: the Qt colour dialog by
-// default, a recording fake (librc/testkit) in tests. Colours travel in the
+// default, a recording fake (tests/support/ui) in tests. Colours travel in the
 // suite's layout 0x00BBGGRR.
 //
 // How a program uses it:

@@ -1,7 +1,7 @@
 #pragma once
 // The platform's file chooser, behind a seam. A program asks through
 // GetFileChooser(); the Qt dialog answers by default and tests install a
-// recording fake (librc/testkit) that answers from a script.
+// recording fake (tests/support/ui) that answers from a script.
 //
 // How a program uses it:
 //     FileChooserRequest request;
