@@ -12,11 +12,6 @@
 
 namespace configtest {
 
-// The folders that still name the configuration's own prompt, until they
-// name the shared one.
-using Box = testsupport::Box;
-using ScriptedPrompt = testsupport::RecordingPrompt;
-
 // A user and machine settings store and a program folder of the test's own;
 // the package key is the suite's.
 class Sandbox {

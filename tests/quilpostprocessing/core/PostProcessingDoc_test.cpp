@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ConfigTestSupport.h"
+#include "RecordingPrompt.h"
 #include "LibRegistry.h"
 #include "LibResourceString.h"
 #include "TestSupport.h"
@@ -13,8 +14,8 @@
 namespace {
 
 using configtest::Sandbox;
-using configtest::ScriptedPrompt;
 using testsupport::ReadAll;
+using testsupport::RecordingPrompt;
 using testsupport::WriteAll;
 
 class PostProcessingDocTest : public ::testing::Test {
@@ -36,7 +37,7 @@ protected:
 
     Sandbox m_box;
     LibResourceString m_texts;  // no file: every text is "@KEY@"
-    ScriptedPrompt m_prompt;
+    RecordingPrompt m_prompt;
     CQuilPostProcessingDoc m_doc;
     std::optional<std::string> m_output;
     int m_choices = 0;
@@ -80,7 +81,7 @@ TEST_F(PostProcessingDocTest, NewAsksOnlyWhenFilesWereAddedSinceTheLastJoin) {
 TEST_F(PostProcessingDocTest, YesToTheQuestionJoinsBeforeTheListGoes) {
     m_output = m_box.File("out.txt");
     m_doc.AddChosenFiles({m_box.File("a.rsp")});
-    ScriptedPrompt yes({platform::IDYES});
+    RecordingPrompt yes({platform::IDYES});
     m_doc.OnCloseDocument();
     EXPECT_EQ(ReadAll(m_box.File("out.txt")), "a1\r\n");
     EXPECT_FALSE(m_doc.IsListChanged());

@@ -8,6 +8,7 @@
 
 #include "CQuilStringTableDoc.h"
 #include "ConfigTestSupport.h"
+#include "RecordingPrompt.h"
 #include "IniFile.h"
 #include "LibRegistry.h"
 #include "LibResourceString.h"
@@ -16,8 +17,8 @@
 namespace {
 
 using configtest::Sandbox;
-using configtest::ScriptedPrompt;
 using testsupport::ReadAll;
+using testsupport::RecordingPrompt;
 using testsupport::WriteAll;
 
 const std::string kFrench =
@@ -56,7 +57,7 @@ protected:
 
     Sandbox m_box;
     LibResourceString m_texts;
-    ScriptedPrompt m_prompt;
+    RecordingPrompt m_prompt;
 };
 
 TEST_F(StringTableTest, ListsTheReferenceSectionsAndKeysWhateverTheCurrentLanguage) {
@@ -311,7 +312,7 @@ TEST_F(StringTableDocTest, NewDocumentAsksNothingAtStartThenOffersALanguage) {
     EXPECT_EQ(m_prompt.Texts()[0], "Are you sure you want to create resources for country [DEU] ?");
     EXPECT_FALSE(std::filesystem::exists(File("DEU")));
 
-    ScriptedPrompt yes({platform::IDYES});
+    RecordingPrompt yes({platform::IDYES});
     ASSERT_TRUE(doc.OnNewDocument());
     EXPECT_TRUE(std::filesystem::exists(File("DEU")));
     EXPECT_EQ(Language(), "DEU");
