@@ -27,7 +27,7 @@ fi
 cmake --preset release-werror
 cmake --build --preset release-werror -j "$build_jobs" || failed $?
 # The tsan tree builds only the tests of platform, config, engine, libdev and
-# the runner; they run headless.
+# the main runner's devices; they run headless.
 cmake --preset tsan
 cmake --build --preset tsan -j "$build_jobs"
 ctest --preset tsan -j "$test_jobs" || failed $?
