@@ -3,37 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "../libdev/SdlTestEnv.h"
-#include "Prompt.h"
+#include "RecordingPrompt.h"
 #include "SdlHost.h"
 #include "TestSupport.h"
 
 namespace {
 
-class RecordingPrompt : public platform::Prompt {
-public:
-    int Show(const std::string& caption, const std::string& text, platform::PromptButtons,
-             platform::PromptIcon icon) override {
-        (void)caption;
-        texts.push_back(text);
-        icons.push_back(icon);
-        return platform::IDOK;
-    }
-    std::vector<std::string> texts;
-    std::vector<platform::PromptIcon> icons;
-};
-
 constexpr std::uint32_t kYellow = 0xFFFF00;  // as SDL reads it: 0xRRGGBB
 
 class View : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_previous = platform::SetPrompt(&m_prompt);
-        SdlHost::Instance().SetFrameCapture(true);
-    }
-    void TearDown() override {
-        platform::SetPrompt(m_previous);
-        SdlHost::Instance().SetDisplayDepthForTest(0);
-    }
+    void SetUp() override { SdlHost::Instance().SetFrameCapture(true); }
+    void TearDown() override { SdlHost::Instance().SetDisplayDepthForTest(0); }
     // Rows of the presented frame that hold anything but the background.
     static std::vector<int> InkRows(ZandrelView& view, std::uint32_t background, bool* sawColour = nullptr,
                                     std::uint32_t colour = 0) {
@@ -49,14 +30,13 @@ protected:
             }
         return rows;
     }
-    RecordingPrompt m_prompt;
-    platform::Prompt* m_previous = nullptr;
+    testsupport::RecordingPrompt m_prompt;
 };
 
 TEST_F(View, OpensWithAYellowOnBlackStyleAndAClearPage) {
     ZandrelView view(640, 480, 0, 0);
     ASSERT_TRUE(view.Create());
-    EXPECT_TRUE(m_prompt.texts.empty());
+    EXPECT_EQ(m_prompt.Count(), 0u);
     EXPECT_NE(view.GetDisplayWindow(), 0u);
     EXPECT_EQ(view.GetDisplay().GetPageWidth(), 640);
     EXPECT_EQ(view.GetDisplay().GetPageHeight(), 480);
@@ -144,7 +124,7 @@ TEST_F(View, TextFiles) {
     ASSERT_FALSE(rows.empty());
     EXPECT_GE(rows.front(), 230);
     EXPECT_LT(rows.back(), 250);
-    EXPECT_TRUE(m_prompt.texts.empty());
+    EXPECT_EQ(m_prompt.Count(), 0u);
 }
 
 TEST_F(View, APageThatCannotStartShowsAnErrorBoxAndFailsEveryDrawing) {
@@ -152,10 +132,11 @@ TEST_F(View, APageThatCannotStartShowsAnErrorBoxAndFailsEveryDrawing) {
     SdlHost::Instance().SetDisplayDepthForTest(8);
     ZandrelView view(320, 200, 0, 0);
     ASSERT_TRUE(view.Create());  // the view opens anyway
-    ASSERT_EQ(m_prompt.texts.size(), 1u);
-    EXPECT_EQ(m_prompt.icons[0], platform::PromptIcon::Error);
+    const std::vector<testsupport::Box> boxes = m_prompt.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, platform::PromptIcon::Error);
     DirectDraw reference;
-    EXPECT_EQ(m_prompt.texts[0], reference.GetErrorText(DDERR_INVALIDMODE));
+    EXPECT_EQ(boxes[0].text, reference.GetErrorText(DDERR_INVALIDMODE));
 
     testsupport::WriteAll(dir.file("a.txt"), "text");
     EXPECT_FALSE(view.FillAndFlip(0));
