@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "DisplayCheck.h"
 #include "LibRegistry.h"
@@ -10,7 +11,35 @@
 #include "SingleInstance.h"
 #include "SystemAppVersion.h"
 
-ProgramStart::ProgramStart(const char* programName, bool installPrompt) : m_name(programName) {
+namespace {
+
+std::string UsageText(const ProgramStart::CommandLine& commandLine) {
+    return std::string("Usage: ") + commandLine.name + commandLine.usage;
+}
+
+// What is printed for the request to the standard output; nothing when the
+// program goes on or its arguments were refused.
+std::optional<std::string> InfoTextOf(const ProgramStart::Request& request,
+                                      const ProgramStart::CommandLine& commandLine) {
+    switch (request.kind) {
+        case ProgramStart::Request::Kind::Help:
+            return UsageText(commandLine);
+        case ProgramStart::Request::Kind::Version: {
+            SystemAppVersion version;
+            const char* name = commandLine.versionName ? commandLine.versionName : commandLine.name;
+            return std::string(name) + " " + version.GetProductVersion(4) + "\n";
+        }
+        case ProgramStart::Request::Kind::Go:
+        case ProgramStart::Request::Kind::Refused:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+ProgramStart::ProgramStart(const char* programName, bool installPrompt, std::string boxTitle)
+    : m_name(programName), m_boxTitle(boxTitle.empty() ? m_name : std::move(boxTitle)) {
     if (installPrompt) m_prompt = std::make_unique<QtPrompt>();
 }
 
@@ -29,12 +58,10 @@ ProgramStart::Copy ProgramStart::OpenSettingsAsOnlyCopy() {
     m_instance = std::make_unique<SingleInstance>(m_name);
     const bool only = m_instance->Register();
     OpenSettings();
-    // These programs keep no log: the line goes to standard error.
-    if (only && !m_instance->ServerProblem().empty())
-        std::fprintf(stderr, "%s: %s\n", m_name.c_str(), m_instance->ServerProblem().c_str());
+    if (only && !m_instance->ServerProblem().empty()) Note(m_instance->ServerProblem());
     if (only) return Copy::Only;
     if (!m_instance->Failed()) return Copy::HandedOver;
-    platform::GetPrompt().Show(m_name, "Failed to register window class!", platform::PromptButtons::Ok,
+    platform::GetPrompt().Show(m_boxTitle, "Failed to register window class!", platform::PromptButtons::Ok,
                                platform::PromptIcon::Error);
     return Copy::Failed;
 }
@@ -46,17 +73,25 @@ bool ProgramStart::ReadLanguageFile(const char* sections, platform::PromptIcon i
         TranslateQt(QtTranslation::LanguageOfFile(languageFile));
         return true;
     }
-    platform::GetPrompt().Show(m_name, "Ressource file not found " + languageFile, platform::PromptButtons::Ok, icon);
+    platform::GetPrompt().Show(m_boxTitle, "Ressource file not found " + languageFile, platform::PromptButtons::Ok,
+                               icon);
     return false;
 }
 
 QtTranslation::Result ProgramStart::TranslateQt(const std::string& languageCode) {
     const QtTranslation::Result result = m_qtTranslation.Install(languageCode);
-    // These programs keep no log: the line goes to standard error.
-    if (result == QtTranslation::Result::Missing)
-        std::fprintf(stderr, "%s: %s\n", m_name.c_str(), QtTranslation::Describe(result, languageCode).c_str());
+    if (result == QtTranslation::Result::Missing) Note(QtTranslation::Describe(result, languageCode));
     return result;
 }
+
+void ProgramStart::Note(const std::string& text) {
+    if (m_holdNotes)
+        m_notes.push_back(text);
+    else
+        std::fprintf(stderr, "%s: %s\n", m_name.c_str(), text.c_str());
+}
+
+std::vector<std::string> ProgramStart::TakeNotes() { return std::exchange(m_notes, {}); }
 
 std::vector<std::string> ProgramStart::Arguments(int argc, char** argv) {
     std::vector<std::string> args;
@@ -64,26 +99,32 @@ std::vector<std::string> ProgramStart::Arguments(int argc, char** argv) {
     return args;
 }
 
-std::optional<std::string> ProgramStart::InfoText(const std::vector<std::string>& args,
-                                                  const CommandLine& commandLine) {
+ProgramStart::Request ProgramStart::Read(const std::vector<std::string>& args, const CommandLine& commandLine) {
+    if (commandLine.read) return commandLine.read(args);
     const size_t places = commandLine.anyPlace ? args.size() : std::min<size_t>(args.size(), 1);
     for (size_t i = 0; i < places; ++i) {
         const std::string& arg = args[i];
         // What follows "--" is the program's, whatever it looks like.
         if (arg == "--") break;
-        if (arg == "--help" || (commandLine.shortHelp && arg == "-h"))
-            return std::string("Usage: ") + commandLine.name + commandLine.usage;
-        if (arg == "--version") {
-            SystemAppVersion version;
-            return std::string(commandLine.name) + " " + version.GetProductVersion(4) + "\n";
-        }
+        if (arg == "--help" || (commandLine.shortHelp && arg == "-h")) return {Request::Kind::Help, {}};
+        if (arg == "--version") return {Request::Kind::Version, {}};
     }
-    return std::nullopt;
+    return {};
+}
+
+std::optional<std::string> ProgramStart::InfoText(const std::vector<std::string>& args,
+                                                  const CommandLine& commandLine) {
+    return InfoTextOf(Read(args, commandLine), commandLine);
 }
 
 std::optional<int> ProgramStart::AnswerInfoOption(const std::vector<std::string>& args,
                                                   const CommandLine& commandLine) {
-    const std::optional<std::string> text = InfoText(args, commandLine);
+    const Request request = Read(args, commandLine);
+    if (request.kind == Request::Kind::Refused) {
+        std::fprintf(stderr, "%s: %s\n%s", commandLine.name, request.error.c_str(), UsageText(commandLine).c_str());
+        return 2;
+    }
+    const std::optional<std::string> text = InfoTextOf(request, commandLine);
     if (!text) return std::nullopt;
     std::fputs(text->c_str(), stdout);
     return 0;

@@ -1,11 +1,14 @@
 #pragma once
-// What every windowed program of the suite does before its window: the
-// suite's settings with the program's own "Settings" key, the texts of the
-// language file those settings name, boxes through a Qt prompt and, for the
-// programs that run once per user, the one-copy lock. And the frame of their
-// main(): the "--help" and "--version" options, a Qt application that sees the
-// program's name only, and the event loop until the program's window ends it.
+// What every program of the suite with a window, the runners included, does
+// before its window: the suite's settings with the program's own "Settings"
+// key, the texts of the language file those settings name, boxes through a Qt
+// prompt and, for the programs that run once per user, the one-copy lock. And
+// the frame of their main(): the "--help" and "--version" options (and, for a
+// program that reads its arguments itself, the refusal of a wrong command
+// line), a Qt application that sees the program's name only, and the event
+// loop until the program's window ends it.
 #include <QApplication>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,9 +24,17 @@ class SingleInstance;
 
 class ProgramStart {
 public:
+    // What a program's arguments ask of it before anything else is made.
+    struct Request {
+        enum class Kind { Go, Help, Version, Refused };
+        Kind kind = Kind::Go;
+        std::string error;  // why the arguments were refused
+    };
+
     // What "--help" and "--version" print, and where they count.
     struct CommandLine {
-        // The program's name: the usage and the version line start with it.
+        // The program's name: the usage starts with it, and the version line
+        // too unless versionName is given.
         const char* name;
         // What follows "Usage: <name>": the rest of that line, then the lines
         // that say what the program does.
@@ -33,6 +44,12 @@ public:
         // The options count in any place up to a "--"; otherwise only as the
         // first argument.
         bool anyPlace = false;
+        // What the version line calls the program; name when none.
+        const char* versionName = nullptr;
+        // For a program that reads its arguments itself, refusing what it
+        // does not know: what they ask. shortHelp and anyPlace then do not
+        // count, only what this says.
+        std::function<Request(const std::vector<std::string>&)> read = nullptr;
     };
 
     // How the one-copy lock answered.
@@ -44,8 +61,9 @@ public:
 
     // Registers the language table as the process's own. A QApplication must
     // exist when installPrompt is set: boxes then go through a Qt prompt owned
-    // here (tests install their own instead).
-    ProgramStart(const char* programName, bool installPrompt);
+    // here (tests install their own instead). The boxes of the start-up bear
+    // boxTitle, or the program's name when it is empty.
+    ProgramStart(const char* programName, bool installPrompt, std::string boxTitle = {});
     ~ProgramStart();
     ProgramStart(const ProgramStart&) = delete;
     ProgramStart& operator=(const ProgramStart&) = delete;
@@ -67,6 +85,15 @@ public:
     // changes language while it runs calls it.
     QtTranslation::Result TranslateQt(const std::string& languageCode);
 
+    // What went wrong at start-up without stopping the program (the lock that
+    // cannot hand over, Qt's texts missing for the language) goes to standard
+    // error, after the program's name. A program that keeps a log holds it
+    // instead, and takes it for its log once that exists, in order.
+    void HoldNotes() { m_holdNotes = true; }
+    std::vector<std::string> TakeNotes();
+
+    // The texts of the language file, once read.
+    LibResourceString& GetStrings() { return m_strings; }
     QtPrompt* GetPrompt() const { return m_prompt.get(); }
     // The one-copy lock once OpenSettingsAsOnlyCopy made it (its signal asks
     // the window forward).
@@ -74,12 +101,16 @@ public:
 
     // The program's arguments without its name.
     static std::vector<std::string> Arguments(int argc, char** argv);
+    // What args ask: the program's own reading, or "--help" and "--version"
+    // where commandLine says they count.
+    static Request Read(const std::vector<std::string>& args, const CommandLine& commandLine);
     // What "--help" or "--version" among args prints: the usage, or the name
     // and the version of the running program's file; nothing when args hold
-    // neither.
+    // neither (or are refused).
     static std::optional<std::string> InfoText(const std::vector<std::string>& args, const CommandLine& commandLine);
     // Prints InfoText to the standard output and gives the exit code (0);
-    // nothing when there is nothing to print.
+    // for refused arguments, prints why and the usage to the standard error
+    // and gives 2; nothing when the program goes on.
     static std::optional<int> AnswerInfoOption(const std::vector<std::string>& args, const CommandLine& commandLine);
     // Before the Qt application: when no display can be opened, prints one
     // line saying so (the advice given ends it) to the standard error and
@@ -88,7 +119,12 @@ public:
                                              const std::string& advice = " Start it on a desktop.");
 
 private:
+    void Note(const std::string& text);
+
     std::string m_name;
+    std::string m_boxTitle;
+    bool m_holdNotes = false;
+    std::vector<std::string> m_notes;
     LibResourceString m_strings;
     QtTranslation m_qtTranslation;
     LibRegistry* m_registry = nullptr;
@@ -120,6 +156,12 @@ public:
     template <class Program>
     int ExecUntil(Program* program, void (Program::*ended)()) {
         QObject::connect(program, ended, this, [] { QApplication::quit(); });
+        return QApplication::exec();
+    }
+    // The same for a program's object that gives the exit code as it ends.
+    template <class Program>
+    int ExecUntil(Program* program, void (Program::*ended)(int)) {
+        QObject::connect(program, ended, this, [](int exitCode) { QApplication::exit(exitCode); });
         return QApplication::exec();
     }
 };
