@@ -97,6 +97,26 @@ TEST_F(SingleInstanceTest, AServerThatCannotListenLeavesTheCopyRunningAloneAndSa
     EXPECT_FALSE(second.Failed());
 }
 
+// The runner keeps a log: the start-up's word on the lock goes there, not to
+// a standard error a lab's script may never show.
+TEST_F(SingleInstanceTest, ARunnerThatCannotListenSaysWhyInItsLog) {
+    RuntimeFolder runtime(Env().scripts + "taken-runner");
+    platform::SetProgramFolderForTests(Env().programFolder);
+    shelltest::RecordingPrompt prompt;
+    QLocalServer squatter;
+    squatter.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+    ASSERT_TRUE(squatter.listen(SingleInstance(RunnerIdentity::Zandrel().programName).ServerName()));
+    auto plan = std::make_shared<FakePlan>();
+    auto record = std::make_shared<FakeRecord>();
+    SExpeApp app(RunnerIdentity::Zandrel(), FakeEngine::Factory(plan, record), false);
+    ASSERT_TRUE(app.InitInstance({}));
+    const std::string log = testsupport::ReadAll(LogExperiment::GetInstance()->GetPath());
+    EXPECT_NE(log.find("a later copy cannot bring this one forward"), std::string::npos) << log;
+    app.GetMainFrame()->close();
+    ASSERT_TRUE(WaitFor([&] { return app.HasEnded(); }));
+    platform::SetProgramFolderForTests("");
+}
+
 TEST_F(SingleInstanceTest, SecondRunnerRaisesTheFirstAndEndsWithoutTouchingItsLog) {
     platform::SetProgramFolderForTests(Env().programFolder);
     shelltest::RecordingPrompt prompt;

@@ -36,6 +36,9 @@ TEST(RunnerCommand, HelpVersionAndWrongArgumentsNeedNoDisplay) {
         {"--verbose", 2, "", "SZandrelExperiment: unknown option '--verbose'\nUsage: SZandrelExperiment"},
         {"-style a.spt", 2, "", "unknown option '-style'"},
         {"a.spt b.spt", 2, "", "one script path only, 'b.spt' is one too many\nUsage:"},
+        // The runner's own reading decides, in the order of the arguments.
+        {"--verbose --help", 2, "", "unknown option '--verbose'"},
+        {"a.spt --version", 0, "Zandrel Experiment ", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -8,9 +8,7 @@
 #include <cstdlib>
 
 #include "AboutBox.h"
-#include "LibRegistry.h"
 #include "PackageConfig.h"
-#include "ProgramStart.h"
 #include "Prompt.h"
 #include "QtPrompt.h"
 #include "RunnerDispatcher.h"
@@ -18,9 +16,24 @@
 #include "SExpeMainFrm.h"
 #include "SExpeView.h"
 #include "SingleInstance.h"
-#include "SystemAppVersion.h"
 
 namespace {
+
+// What follows "Usage: <program name>".
+constexpr const char* USAGE =
+    " [--] [SCRIPT]\n"
+    "Verifies the experiment script SCRIPT, then runs it for the subject set in the\n"
+    "suite's settings and appends one line per test trial to the response file.\n"
+    "Without SCRIPT the runner shows its strip and runs nothing.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "  --         the next argument is the script, even when it begins with '-'\n"
+    "\n"
+    "Exit status: 0 when the run went to its end; 1 when the script or the settings\n"
+    "were refused, a device failed, the run was cancelled (Escape) or stopped\n"
+    "before its end, no display could be opened, or another copy was running (it\n"
+    "is brought to the front; nothing runs); 2 for a wrong command line.\n";
 
 // An Escape that a box or a menu takes for itself: it closes that box or
 // menu, and only that. The key goes first to the window the box or menu is,
@@ -45,14 +58,18 @@ bool IsForABoxOrAMenu(QObject* watched) {
 }  // namespace
 
 SExpeApp::SExpeApp(RunnerIdentity identity, EngineFactory factory, bool installPrompt)
-    : m_identity(std::move(identity)), m_factory(std::move(factory)) {
-    if (installPrompt) m_prompt = std::make_unique<QtPrompt>();
+    : m_identity(std::move(identity)),
+      m_factory(std::move(factory)),
+      m_start(m_identity.programName.c_str(), installPrompt, m_identity.title) {
+    // What the start-up could not do goes to the runner's log, which a lab
+    // reads after the run.
+    m_start.HoldNotes();
 }
 
 SExpeApp::~SExpeApp() {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
     // A worker waiting for an answer must get one before the document joins it.
-    if (m_prompt) m_prompt->AnswerAllPending();
+    if (QtPrompt* prompt = m_start.GetPrompt()) prompt->AnswerAllPending();
     m_doc.reset();
     m_frame.reset();
     m_dispatcher.reset();
@@ -103,57 +120,52 @@ SExpeApp::CommandLine SExpeApp::ReadArguments(const std::vector<std::string>& ar
     return line;
 }
 
-std::string SExpeApp::Usage(const std::string& programName) {
-    return "Usage: " + programName +
-           " [--] [SCRIPT]\n"
-           "Verifies the experiment script SCRIPT, then runs it for the subject set in the\n"
-           "suite's settings and appends one line per test trial to the response file.\n"
-           "Without SCRIPT the runner shows its strip and runs nothing.\n"
-           "\n"
-           "  --help     show this help and exit\n"
-           "  --version  show the version and exit\n"
-           "  --         the next argument is the script, even when it begins with '-'\n"
-           "\n"
-           "Exit status: 0 when the run went to its end; 1 when the script or the settings\n"
-           "were refused, a device failed, the run was cancelled (Escape) or stopped\n"
-           "before its end, no display could be opened, or another copy was running (it\n"
-           "is brought to the front; nothing runs); 2 for a wrong command line.\n";
+std::string SExpeApp::Usage(const std::string& programName) { return "Usage: " + programName + USAGE; }
+
+ProgramStart::CommandLine SExpeApp::StartCommandLine(const RunnerIdentity& identity) {
+    ProgramStart::CommandLine commandLine{identity.programName.c_str(), USAGE};
+    commandLine.versionName = identity.title.c_str();
+    commandLine.read = [](const std::vector<std::string>& args) {
+        using Kind = ProgramStart::Request::Kind;
+        const CommandLine line = ReadCommandLine(args);
+        switch (line.action) {
+            case CommandLine::Action::Help:
+                return ProgramStart::Request{Kind::Help, {}};
+            case CommandLine::Action::Version:
+                return ProgramStart::Request{Kind::Version, {}};
+            case CommandLine::Action::Refused:
+                return ProgramStart::Request{Kind::Refused, line.error};
+            case CommandLine::Action::Run:
+                break;
+        }
+        return ProgramStart::Request{};
+    };
+    return commandLine;
 }
 
-std::string SExpeApp::GetWindowClassName() const { return m_instance ? m_instance->GetName() : std::string(); }
+std::string SExpeApp::GetWindowClassName() const {
+    return m_start.GetSingleInstance() ? m_start.GetSingleInstance()->GetName() : std::string();
+}
 
 bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
     // Another copy is asked to come forward before anything of ours is made:
     // above all before the log is created, which would empty the running log.
-    m_instance = std::make_unique<SingleInstance>(m_identity.programName);
-    if (!m_instance->Register()) {
-        if (m_instance->Failed()) {
-            platform::GetPrompt().Show(m_identity.title, "Failed to register window class!",
-                                       platform::PromptButtons::Ok, platform::PromptIcon::Error);
-        } else {
+    switch (m_start.OpenSettingsAsOnlyCopy()) {
+        case ProgramStart::Copy::Only:
+            break;
+        case ProgramStart::Copy::HandedOver:
             m_handedOver = true;
-        }
-        return false;
+            return false;
+        case ProgramStart::Copy::Failed:
+            return false;
     }
-    connect(m_instance.get(), &SingleInstance::raiseRequested, this, &SExpeApp::OnRaiseRequested);
-
-    LibRegistry::SetApplicationName(m_identity.programName.c_str());
-    m_registry = new LibRegistry("ZandrelPackage", "ORVIKdev");
+    connect(m_start.GetSingleInstance(), &SingleInstance::raiseRequested, this, &SExpeApp::OnRaiseRequested);
 
     const std::string scriptPath = ParseCommandLine(args);
 
-    QtTranslation::Result qtTexts = QtTranslation::Result::NotNeeded;
-    std::string languageCode;
+    if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
     {
         PackageConfig config;
-        const std::string languageFile = config.GetLanguageFilePath();
-        languageCode = QtTranslation::LanguageOfFile(languageFile);
-        if (!m_strings.Init(STRING_SECTIONS, languageFile.c_str())) {
-            platform::GetPrompt().Show(m_identity.title, "Ressource file not found " + languageFile,
-                                       platform::PromptButtons::Ok, platform::PromptIcon::Error);
-            return false;
-        }
-        qtTexts = m_qtTranslation.Install(languageCode);
         if (m_identity.placement == RunnerIdentity::Placement::Zandrel)
             config.InitWindowPlacementZandrel();
         else
@@ -161,9 +173,7 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
     }
 
     m_log.Create(m_identity.logName.c_str(), true);
-    if (!m_instance->ServerProblem().empty()) m_log.Write("%s", m_instance->ServerProblem().c_str());
-    if (qtTexts == QtTranslation::Result::Missing)
-        m_log.Write("%s", QtTranslation::Describe(qtTexts, languageCode).c_str());
+    for (const std::string& note : m_start.TakeNotes()) m_log.Write("%s", note.c_str());
 
     m_dispatcher = std::make_unique<RunnerDispatcher>([this](int first, int second) { OnExpeProgress(first, second); },
                                                       [this](int command) {
@@ -182,7 +192,7 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
         if (m_frame) m_frame->close();
     });
     connect(m_doc.get(), &SExpeDoc::closing, this, [this] {
-        if (m_prompt) m_prompt->AnswerAllPending();
+        if (QtPrompt* prompt = m_start.GetPrompt()) prompt->AnswerAllPending();
     });
     connect(m_doc.get(), &SExpeDoc::closed, this, &SExpeApp::OnDocumentClosed);
     if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
@@ -193,7 +203,8 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
     // closes it.
     m_withoutScript = scriptPath.empty();
     if (m_withoutScript)
-        if (SExpeView* view = GetActiveView()) view->SetStatusText(m_strings.GetString("IDS_NO_SCRIPT_GIVEN").c_str());
+        if (SExpeView* view = GetActiveView())
+            view->SetStatusText(m_start.GetStrings().GetString("IDS_NO_SCRIPT_GIVEN").c_str());
 
     m_frame->ActivateFrame();
     return true;
@@ -255,56 +266,28 @@ int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFact
 
 int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory,
                ExperimentProc experiment) {
-    std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
     // The options are answered before any window or device is needed.
-    const SExpeApp::CommandLine line = SExpeApp::ReadCommandLine(args);
-    switch (line.action) {
-        case SExpeApp::CommandLine::Action::Help:
-            std::fputs(SExpeApp::Usage(identity.programName).c_str(), stdout);
-            return 0;
-        case SExpeApp::CommandLine::Action::Version: {
-            SystemAppVersion version;
-            std::string number = version.IsValid() ? version.GetProductVersion(4) : std::string();
-            std::printf("%s%s%s\n", identity.title.c_str(), number.empty() ? "" : " ", number.c_str());
-            return 0;
-        }
-        case SExpeApp::CommandLine::Action::Refused:
-            std::fprintf(stderr, "%s: %s\n%s", identity.programName.c_str(), line.error.c_str(),
-                         SExpeApp::Usage(identity.programName).c_str());
-            return 2;
-        case SExpeApp::CommandLine::Action::Run:
-            break;
-    }
+    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, SExpeApp::StartCommandLine(identity)))
+        return *code;
     if (const std::optional<int> code =
             ProgramStart::RequireDisplay(identity.programName,
                                          " Run it on a desktop, or without a screen with QT_QPA_PLATFORM=offscreen "
                                          "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy."))
         return *code;
-    args.clear();
-    if (!line.scriptPath.empty()) args = {"--", line.scriptPath};
+    const std::string scriptPath = SExpeApp::ReadCommandLine(args).scriptPath;
     // Qt sees the program name only: a script path such as "-style" or
     // "-platform" is ours, not an option of Qt.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication application(qtArgc, qtArgv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    int exitCode = 0;
-    {
-        SExpeApp app(identity, std::move(factory));
-        app.SetExperimentProc(std::move(experiment));
-        if (!app.InitInstance(args)) {
-            // Nothing ran: a lab's script must not take the hand-over for a run.
-            if (app.HandedOver())
-                std::fprintf(stderr, "%s: another copy is running; it was brought to the front and this one ends.\n",
-                             identity.programName.c_str());
-            return 1;
-        }
-        QObject::connect(&app, &SExpeApp::ended, &application, [&](int code) {
-            exitCode = code;
-            QApplication::quit();
-        });
-        application.exec();
+    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
+    SExpeApp app(identity, std::move(factory));
+    app.SetExperimentProc(std::move(experiment));
+    if (!app.InitInstance(scriptPath.empty() ? std::vector<std::string>()
+                                             : std::vector<std::string>{"--", scriptPath})) {
+        // Nothing ran: a lab's script must not take the hand-over for a run.
+        if (app.HandedOver())
+            std::fprintf(stderr, "%s: another copy is running; it was brought to the front and this one ends.\n",
+                         identity.programName.c_str());
+        return 1;
     }
-    return exitCode;
+    return application.ExecUntil(&app, &SExpeApp::ended);
 }

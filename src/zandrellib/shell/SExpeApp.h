@@ -7,20 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "LibResourceString.h"
 #include "LogExperiment.h"
-#include "QtTranslation.h"
+#include "ProgramStart.h"
 #include "RunnerEngine.h"
 #include "RunnerIdentity.h"
 #include "RunnerThreads.h"
 
-class LibRegistry;
 class QtPrompt;
 class RunnerDispatcher;
 class SExpeDoc;
 class SExpeMainFrm;
 class SExpeView;
-class SingleInstance;
 
 class SExpeApp final : public QObject {
     Q_OBJECT
@@ -60,6 +57,10 @@ public:
     };
     static CommandLine ReadCommandLine(const std::vector<std::string>& args);
     static std::string Usage(const std::string& programName);
+    // The runner's options as the start of every program answers them: its
+    // usage, its title on the version line, its arguments read as above.
+    // identity must outlive it.
+    static ProgramStart::CommandLine StartCommandLine(const RunnerIdentity& identity);
 
     // The name of the single-instance lock (the same from one start to the next).
     std::string GetWindowClassName() const;
@@ -74,7 +75,7 @@ public:
     SExpeMainFrm* GetMainFrame() const { return m_frame.get(); }
     SExpeView* GetActiveView() const;
     RunnerWindow* GetMainWindowPort() const;
-    QtPrompt* GetPrompt() const { return m_prompt.get(); }
+    QtPrompt* GetPrompt() const { return m_start.GetPrompt(); }
     bool HasEnded() const { return m_ended; }
     // The program's exit code once the run is over (see SExpeDoc).
     int GetExitCode() const;
@@ -98,13 +99,9 @@ private:
     RunnerIdentity m_identity;
     EngineFactory m_factory;
     ExperimentProc m_experimentProc;
-    LibResourceString m_strings;
-    // Qt's own buttons and dialogs in the language of m_strings.
-    QtTranslation m_qtTranslation;
+    // Settings, texts, Qt's own texts, prompt and lock: outlives all below.
+    ProgramStart m_start;
     LogExperiment m_log;
-    LibRegistry* m_registry = nullptr;
-    std::unique_ptr<QtPrompt> m_prompt;
-    std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<RunnerDispatcher> m_dispatcher;
     std::unique_ptr<SExpeMainFrm> m_frame;
     std::unique_ptr<SExpeDoc> m_doc;
@@ -114,9 +111,10 @@ private:
     int m_raiseCount = 0;
 };
 
-// The whole life of a runner program: builds the Qt application (which is never
-// shown the script argument, so no path is taken for a Qt option), starts up,
-// runs until the strip closes. Returns the process exit code.
+// The whole life of a runner program: answers its options, builds the Qt
+// application (which is never shown the script argument, so no path is taken
+// for a Qt option), starts up, runs until the strip closes. Returns the
+// process exit code.
 int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory);
 // The same for a runner with its own experiment-thread procedure.
 int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory, ExperimentProc experiment);
