@@ -133,7 +133,9 @@ TEST(EngineMorvathSound, TheSessionSoundThatDoesNotPlayNamesItsCause) {
         ASSERT_EQ(run.Start(), 0) << run.Log();
         const std::string log = run.Log();
         EXPECT_NE(log.find("!! " + run.Text(c.said) + " " + program + "/session.wav !!"), std::string::npos) << log;
-        if (c.fileThere) EXPECT_EQ(log.find(run.Text("IDS_CANNOT_FIND_SOUND_NOTIFY")), std::string::npos) << log;
+        if (c.fileThere) {
+            EXPECT_EQ(log.find(run.Text("IDS_CANNOT_FIND_SOUND_NOTIFY")), std::string::npos) << log;
+        }
     }
 }
 
