@@ -22,11 +22,12 @@ demo_runner() {
 # manager). Then xdotool, which plays the subject's keys, must be there.
 demo_display() {
   if [ -z "${DISPLAY:-}" ]; then
-    if ! command -v xvfb-run >/dev/null 2>&1; then
-      echo "No display and no xvfb-run: install xvfb (scripts/setup-deps.sh does)." >&2
+    if ! command -v Xvfb >/dev/null 2>&1; then
+      echo "No display and no Xvfb: install xvfb (scripts/setup-deps.sh does)." >&2
       exit 1
     fi
-    ZANDREL_DEMO_OWN_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$runner"
+    ZANDREL_DEMO_OWN_DISPLAY=1 exec bash "$(dirname "${BASH_SOURCE[0]}")/../scripts/own-xvfb.sh" 1280x1024x24 \
+      bash "$0" "$runner"
   fi
   if ! command -v xdotool >/dev/null 2>&1; then
     echo "xdotool is needed to play the subject's keys (scripts/setup-deps.sh installs it)." >&2

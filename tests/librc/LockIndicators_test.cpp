@@ -92,10 +92,10 @@ bool Installed(const char* program) {
 TEST(LockIndicators, CapsLockPressedOnARealServerLightsAndUnlightsItsPane) {
     if (const char* inside = std::getenv("ZANDREL_LOCKS_OWN_DISPLAY"); !inside) {
         if (!Installed("xvfb-run") || !Installed("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool is not installed";
-        const std::string command = "env -u DISPLAY ZANDREL_LOCKS_OWN_DISPLAY=1 QT_QPA_PLATFORM=xcb bash '" +
-                                    (testsupport::FixturesDir().parent_path() / "support" / "own-xvfb.sh").string() +
-                                    "' 640x480x24 /proc/" + std::to_string(::getpid()) +
-                                    "/exe --gtest_filter='LockIndicators.CapsLock*' 2>&1";
+        const std::string command =
+            "env -u DISPLAY ZANDREL_LOCKS_OWN_DISPLAY=1 QT_QPA_PLATFORM=xcb bash '" +
+            (testsupport::FixturesDir().parent_path().parent_path() / "scripts" / "own-xvfb.sh").string() +
+            "' 640x480x24 /proc/" + std::to_string(::getpid()) + "/exe --gtest_filter='LockIndicators.CapsLock*' 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << command;
         return;
     }

@@ -14,7 +14,7 @@ if [ $# -lt 2 ]; then
   exit 2
 fi
 if [ -z "${ZANDREL_CAPTURE_OWN_DISPLAY:-}" ]; then
-  ZANDREL_CAPTURE_OWN_DISPLAY=1 exec bash "$(dirname "$0")/../support/own-xvfb.sh" 1024x768x24 bash "$0" "$@"
+  ZANDREL_CAPTURE_OWN_DISPLAY=1 exec bash "$(dirname "$0")/../../scripts/own-xvfb.sh" 1024x768x24 bash "$0" "$@"
 fi
 program=$1
 shift
