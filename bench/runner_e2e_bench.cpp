@@ -599,7 +599,7 @@ int main(int argc, char** argv) {
     rows.push_back(peak);
     PrintRows(title, rows);
     std::printf("probe priority raised: %s; looks at the pixel: %s\n", raised ? "yes" : "no",
-                x.ReadsScreenFile() ? "the X server's screen file" : ("X requests (" + screenFile + ")").c_str());
+                x.ReadsScreenFile() ? x.LooksAt().c_str() : ("X requests (" + screenFile + ")").c_str());
     for (const Row& r : rows) missed = missed || r.verdict == "NO";
     std::error_code ignored;
     fs::remove_all(work, ignored);

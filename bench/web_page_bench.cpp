@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const int cx = x.Width() / 2, cy = x.Height() / 2;
-    std::string why;
-    const bool screenFile = !o.screenFile.empty() && x.UseScreenFile(o.screenFile, cx, cy, &why);
+    std::string why = "no screen file given";
+    if (!o.screenFile.empty()) x.UseScreenFile(o.screenFile, cx, cy, &why);
     const bool raised = RaiseProbePriority();
 
     const fs::path root = xprobe::MakeWorkFolder(fs::temp_directory_path(), "zandrel-web-");
@@ -267,7 +267,7 @@ int main(int argc, char** argv) {
         "from the same click to the ended trial's line in the response file");
     if (!failure.empty()) std::printf("failed: %s\n", failure.c_str());
     std::printf("probe priority raised: %s; looks at the pixel: %s\n", raised ? "yes" : "no",
-                screenFile ? "the X server's screen file" : "X requests");
+                x.ReadsScreenFile() ? x.LooksAt().c_str() : ("X requests (" + why + ")").c_str());
     std::error_code ignored;
     fs::remove_all(root, ignored);
     return missed ? 1 : 0;

@@ -12,6 +12,7 @@
 #include <sched.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -122,6 +123,8 @@ public:
             *why = "cannot open " + path;
             return false;
         }
+        struct statfs fs {};
+        m_inMemory = ::fstatfs(fd, &fs) == 0 && (fs.f_type == TMPFS_FS_MAGIC || fs.f_type == RAMFS_FS_MAGIC);
         struct stat st {};
         if (::fstat(fd, &st) == 0 && st.st_size > 100) {
             m_size = static_cast<std::size_t>(st.st_size);
@@ -150,6 +153,13 @@ public:
         m_line = line;
         return true;
     }
+    // A screen file on a disk's file system is the server's memory too, but
+    // each page the disk has written back since is read-only to the server
+    // until the file system has journalled its next write: the server's
+    // copy of a runner's page then waits on faults, sometimes on a journal
+    // commit, after the probe's pixel has changed and before the runner's
+    // present returns. Such a file makes reaction times look short.
+    bool InMemory() const { return m_inMemory; }
     std::uint32_t Pixel(int x, int y) const {
         const auto* at = reinterpret_cast<const volatile std::uint32_t*>(
             m_pixels + static_cast<std::size_t>(y) * m_line + static_cast<std::size_t>(x) * 4);
@@ -161,6 +171,10 @@ private:
     std::size_t m_size = 0;
     const unsigned char* m_pixels = nullptr;
     std::size_t m_line = 0;
+    bool m_inMemory = false;
+
+    static constexpr long TMPFS_FS_MAGIC = 0x01021994;
+    static constexpr long RAMFS_FS_MAGIC = 0x858458f6;
 };
 
 #if defined(PROBE_HAVE_X)
@@ -216,6 +230,13 @@ public:
         return true;
     }
     bool ReadsScreenFile() const { return m_screen != nullptr; }
+    // What the looks read, for the pass's last line.
+    std::string LooksAt() const {
+        if (!m_screen) return "X requests";
+        if (m_screen->InMemory()) return "the X server's screen file, in memory";
+        return "the X server's screen file, on a disk (its copies wait on the disk's faults: give Xvfb -fbdir a "
+               "folder in /dev/shm)";
+    }
 
     // The colour (0xRRGGBB) at the point of the screen; the instant the
     // look began and the instant it had the answer.

@@ -88,7 +88,11 @@ measure() {
       return
     fi
     x=(xvfb-run -a -s "-screen 0 1280x1024x24")
-    if [ -z "$screens" ]; then screens=$(mktemp -d); fi
+    # In memory where the machine has it: a screen file on a disk makes the
+    # server's copies wait on the disk, and the reaction times look short.
+    if [ -z "$screens" ]; then
+      screens=$(mktemp -d -p /dev/shm zandrel-screen.XXXXXX 2>/dev/null) || screens=$(mktemp -d)
+    fi
     xe=(xvfb-run -a -s "-screen 0 1280x1024x24 -fbdir $screens")
     screen=(--screen-file "$screens/Xvfb_screen0")
   fi
