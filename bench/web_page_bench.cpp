@@ -145,9 +145,14 @@ int main(int argc, char** argv) {
         std::printf("no runner at %s\n", o.runner.c_str());
         return 1;
     }
+    // The pointer clicks at the centre; the looks go elsewhere on the page.
+    // A virtual X server draws the pointer into its screen, so a pixel under
+    // it shows the pointer's colour until the page under it is drawn and the
+    // pointer put back, or its shape changes over the link.
     const int cx = x.Width() / 2, cy = x.Height() / 2;
+    const int lx = x.Width() / 4, ly = x.Height() / 4;
     std::string why = "no screen file given";
-    if (!o.screenFile.empty()) x.UseScreenFile(o.screenFile, cx, cy, &why);
+    if (!o.screenFile.empty()) x.UseScreenFile(o.screenFile, lx, ly, &why);
     const bool raised = RaiseProbePriority();
 
     const fs::path root = xprobe::MakeWorkFolder(fs::temp_directory_path(), "zandrel-web-");
@@ -192,12 +197,12 @@ int main(int argc, char** argv) {
     };
     // Instructions: click the page; the phase page's link is reached with
     // the keyboard (it is not where the probe clicks).
-    bool ready = waitFor([&] { return x.Pixel(cx, cy) == INTRO_COLOUR; }, std::chrono::seconds(120), [] {});
+    bool ready = waitFor([&] { return x.Pixel(lx, ly) == INTRO_COLOUR; }, std::chrono::seconds(120), [] {});
     if (!ready) failure = "no instructions seen; ";
     if (ready) {
         x.Button(true);
         x.Button(false);
-        ready = waitFor([&] { return x.Pixel(cx, cy) == PAGE_COLOURS[0]; }, std::chrono::seconds(30),
+        ready = waitFor([&] { return x.Pixel(lx, ly) == PAGE_COLOURS[0]; }, std::chrono::seconds(30),
                         [&] {
                             x.Tap(KEY_TAB);
                             x.Tap(KEY_RETURN);
@@ -206,8 +211,7 @@ int main(int argc, char** argv) {
     std::vector<double> paint, line;
     if (!ready) {
         char seen[96];
-        std::snprintf(seen, sizeof seen, "no first trial page seen (the screen's centre shows 0x%06X)",
-                      x.Pixel(cx, cy));
+        std::snprintf(seen, sizeof seen, "no first trial page seen (the probe's pixel shows 0x%06X)", x.Pixel(lx, ly));
         failure += seen;
     }
     std::uint32_t seed = 4242u;
@@ -225,7 +229,7 @@ int main(int argc, char** argv) {
         Clock::time_point painted{}, written{};
         const auto deadline = clicked + std::chrono::seconds(10);
         while (Clock::now() < deadline && (painted == Clock::time_point{} || written == Clock::time_point{})) {
-            if (painted == Clock::time_point{} && x.Pixel(cx, cy) == next) painted = Clock::now();
+            if (painted == Clock::time_point{} && x.Pixel(lx, ly) == next) painted = Clock::now();
             if (written == Clock::time_point{} && ResponseBytes(root / "responses") > before) written = Clock::now();
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
@@ -261,7 +265,9 @@ int main(int argc, char** argv) {
         std::printf("    %s\n", note);
     };
     row("NEXT_TRIAL click to the next page's paint", paint,
-        "from the XTest click on the page's link to the next page's colour at the screen's centre; the click's way "
+        "from the XTest click on the page's link to the next page's colour a quarter of the way into the screen, away "
+        "from the "
+        "pointer; the click's way "
         "through the X server and the web view to the command is included");
     row("click to the response line written", line,
         "from the same click to the ended trial's line in the response file");
