@@ -145,10 +145,10 @@ int main(int argc, char** argv) {
         std::printf("no runner at %s\n", o.runner.c_str());
         return 1;
     }
-    // The pointer clicks at the centre; the looks go elsewhere on the page.
-    // A virtual X server draws the pointer into its screen, so a pixel under
-    // it shows the pointer's colour until the page under it is drawn and the
-    // pointer put back, or its shape changes over the link.
+    // The pointer clicks at the centre and the looks go elsewhere on the
+    // page: a virtual X server draws the pointer into its screen file, where
+    // a pixel under it shows the page only where the pointer's shape lets it
+    // through.
     const int cx = x.Width() / 2, cy = x.Height() / 2;
     const int lx = x.Width() / 4, ly = x.Height() / 4;
     std::string why = "no screen file given";
@@ -266,9 +266,7 @@ int main(int argc, char** argv) {
     };
     row("NEXT_TRIAL click to the next page's paint", paint,
         "from the XTest click on the page's link to the next page's colour a quarter of the way into the screen, away "
-        "from the "
-        "pointer; the click's way "
-        "through the X server and the web view to the command is included");
+        "from the pointer; the click's way through the X server and the web view to the command is included");
     row("click to the response line written", line,
         "from the same click to the ended trial's line in the response file");
     if (!failure.empty()) std::printf("failed: %s\n", failure.c_str());

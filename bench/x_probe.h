@@ -123,8 +123,8 @@ public:
             *why = "cannot open " + path;
             return false;
         }
-        struct statfs fs {};
-        m_inMemory = ::fstatfs(fd, &fs) == 0 && (fs.f_type == TMPFS_FS_MAGIC || fs.f_type == RAMFS_FS_MAGIC);
+        struct statfs where {};
+        m_inMemory = ::fstatfs(fd, &where) == 0 && (where.f_type == TMPFS_FS_MAGIC || where.f_type == RAMFS_FS_MAGIC);
         struct stat st {};
         if (::fstat(fd, &st) == 0 && st.st_size > 100) {
             m_size = static_cast<std::size_t>(st.st_size);
@@ -153,12 +153,12 @@ public:
         m_line = line;
         return true;
     }
-    // A screen file on a disk's file system is the server's memory too, but
-    // each page the disk has written back since is read-only to the server
-    // until the file system has journalled its next write: the server's
-    // copy of a runner's page then waits on faults, sometimes on a journal
-    // commit, after the probe's pixel has changed and before the runner's
-    // present returns. Such a file makes reaction times look short.
+    // A screen file on a disk made reaction times look short, by up to tens
+    // of milliseconds: most likely because a page of it that the disk has
+    // written back stays read-only to the server until the file system has
+    // journalled the next write, so the server's copy of a runner's page
+    // waits on faults after the probe's pixel has changed and before the
+    // runner's present returns.
     bool InMemory() const { return m_inMemory; }
     std::uint32_t Pixel(int x, int y) const {
         const auto* at = reinterpret_cast<const volatile std::uint32_t*>(
