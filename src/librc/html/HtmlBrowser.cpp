@@ -24,7 +24,6 @@
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
 #include <algorithm>
-#include <filesystem>
 #include <utility>
 #include <unistd.h>
 
@@ -286,30 +285,12 @@ HtmlBrowser::~HtmlBrowser() {
     m_page = nullptr;
 }
 
-void HtmlBrowser::SetCommandFolders(const std::vector<std::string>& folders) {
-    m_commandFolders.clear();
-    for (const std::string& folder : folders) {
-        if (folder.empty()) continue;
-        std::error_code error;
-        std::string canonical = std::filesystem::weakly_canonical(folder, error).string();
-        if (error || canonical.empty()) continue;
-        if (canonical.back() != '/') canonical += '/';
-        m_commandFolders.push_back(canonical);
-    }
-}
+void HtmlBrowser::SetCommandFolders(const std::vector<std::string>& folders) { m_files.SetFolders(folders); }
 
 bool HtmlBrowser::IsCommandPage(const QUrl& url) const {
-    if (!url.isLocalFile()) return false;
-    // A file of another machine is never one of the experiment's.
-    const QString host = url.host();
-    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) return false;
-    std::error_code error;
-    const std::string path =
-        std::filesystem::weakly_canonical(QFile::encodeName(url.path(QUrl::FullyDecoded)).toStdString(), error)
-            .string();
-    if (error) return false;
-    return std::any_of(m_commandFolders.begin(), m_commandFolders.end(),
-                       [&](const std::string& folder) { return path.compare(0, folder.size(), folder) == 0; });
+    // An address Qt cannot read whole (a host it finds invalid reads as none)
+    // is judged by no part of it.
+    return url.isValid() && m_files.Allows(url.toEncoded().toStdString());
 }
 
 void HtmlBrowser::Navigate(const std::string& path) {

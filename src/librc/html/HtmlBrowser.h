@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "PageFileRule.h"
+
 class QMenu;
 class QWebEngineProfile;
 class QWebChannel;
@@ -70,7 +72,8 @@ public:
     // The folders whose pages may give commands (the script's and the
     // stimuli folder). None: no page may.
     void SetCommandFolders(const std::vector<std::string>& folders);
-    // A local file of those folders, on this machine.
+    // A local file of those folders, on this machine, judged on the path it
+    // resolves to.
     bool IsCommandPage(const QUrl& url) const;
 
     // Called with every command, in the order the subject gave them, and with
@@ -174,7 +177,7 @@ private:
     QWebEnginePage* m_page = nullptr;
     QWebChannel* m_channel = nullptr;
     QObject* m_bridge = nullptr;
-    std::vector<std::string> m_commandFolders;  // canonical, each ending with "/"
+    PageFileRule m_files;  // the folders whose pages may command
     std::function<void(const HtmlCommand&)> m_onCommand;
     std::function<void(const std::string&)> m_onLoaded;
     std::function<void(const std::string&)> m_onRefused;

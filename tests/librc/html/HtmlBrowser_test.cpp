@@ -579,8 +579,17 @@ TEST_F(PageWindow, OnlyFilesOfThisMachineAreExperimentPages) {
         {"file://127.0.0.1" + pages + "page.htm", false},
         {"file://" + QString::fromStdString(Env().outside) + "page.htm", false},
         {"http://localhost" + pages + "page.htm", false},
+        // A host Qt finds invalid (and then reports as none), a relative
+        // address, and a path with an escaped NUL are no pages either.
+        {"file://a..b" + pages + "page.htm", false},
+        {"file:page.htm", false},
+        {"file://" + pages + "page.htm%00.txt", false},
     };
+    // A relative address would be read from the folder the program runs in.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(Env().pages);
     for (const Case& c : cases) EXPECT_EQ(browser()->IsCommandPage(QUrl(c.url)), c.commands) << c.url.toStdString();
+    std::filesystem::current_path(before);
 }
 
 // Nothing a page opens leaves the machine: a WebSocket, and a peer
