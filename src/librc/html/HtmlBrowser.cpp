@@ -620,13 +620,19 @@ void HtmlBrowser::contextMenuEvent(QContextMenuEvent* event) {
 
 void HtmlBrowser::childEvent(QChildEvent* event) {
     // The widget that draws the page and takes its keys is made by the
-    // engine when the first page comes: its keys are watched too.
-    if (event->type() == QEvent::ChildAdded && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+    // engine when the first page comes: its keys are watched too. A pop-up
+    // of the view (the text-size menu) is a window of its own, whose keys
+    // are its own.
+    if (event->type() == QEvent::ChildAdded && event->child()->isWidgetType() &&
+        !static_cast<QWidget*>(event->child())->isWindow())
+        event->child()->installEventFilter(this);
     QWebEngineView::childEvent(event);
 }
 
 bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    // Keys of a pop-up (Escape that closes the menu) are not the page's.
+    const bool popUp = watched != this && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+    if (event->type() == QEvent::KeyPress && !popUp) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) emit keyPressed(key->key());
         const Qt::KeyboardModifiers modifiers = key->modifiers();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -275,6 +277,29 @@ TEST_F(MorvathPages, EscapeShowsTheCancelPageOnceAndItsLinkEndsTheProgram) {
     size_t count = 0;
     for (size_t at = log.find(cancelled); at != std::string::npos; at = log.find(cancelled, at + 1)) ++count;
     EXPECT_EQ(count, 1u) << log;
+}
+
+// Escape that closes the text-size menu only closes it: the trial goes on
+// and takes its answer.
+TEST_F(MorvathPages, EscapeThatClosesTheTextSizeMenuOnlyClosesIt) {
+    ToFirstTrial();
+    QTest::mouseClick(Proxy(), Qt::RightButton, Qt::NoModifier, QPoint(400, 300));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(Wait([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+        return menu != nullptr;
+    }));
+    QPointer<QMenu> open(menu);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(Wait([&] { return open.isNull() || !open->isVisible(); }));
+    Answer("yes");
+    ASSERT_TRUE(Wait([] { return Has("a#n[href]"); }));
+    EXPECT_TRUE(BodyHas("</a>yes."));
+    EXPECT_FALSE(m_app->HasEnded());
+    const std::string cancelled = LibResourceString::GetInstance()->GetString("IDS_EXPERIMENT_CANCELED");
+    EXPECT_EQ(Log().find(cancelled), std::string::npos);
+    QuitByTheCancelPage();
 }
 
 // A page from outside the folders shown in a frame of the experiment's page
