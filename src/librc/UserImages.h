@@ -5,6 +5,10 @@
 // the customise dialog then offers its images for the commands of user
 // toolbars. A file that is missing, unreadable, larger than 819,200 bytes or
 // not a bitmap gives no images, and nobody is told: the file is optional.
+// The header is read before any pixel: a strip the file cannot hold (a file
+// cut short) or one larger than a file of the limit could hold (a small
+// compressed file that claims a huge strip) is refused, not decoded.
+#include <QByteArray>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -29,6 +33,9 @@ public:
     void Clear() { m_images.clear(); }
     bool IsLoaded() const { return !m_images.empty(); }
     int Count() const { return static_cast<int>(m_images.size()); }
+    // True when the bitmap's headers describe a strip that these bytes hold
+    // whole and that a file of the size limit could hold uncompressed.
+    static bool HeaderFits(const QByteArray& bytes);
     // Image index (0 = leftmost cell); a null pixmap outside the collection.
     QPixmap Image(int index) const;
 

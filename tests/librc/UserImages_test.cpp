@@ -180,4 +180,130 @@ TEST_F(UserImagesTest, AFileThatCannotBeUsedGivesNoImagesAndNoBox) {
     }
 }
 
+// A bitmap written byte by byte: the 14-byte file header and the 40-byte
+// information header, then what follows them as given.
+struct Dib {
+    int32_t width = 32;
+    int32_t height = 15;
+    uint16_t bits = 24;
+    uint32_t compression = 0;  // 0 none, 1 RLE8
+    uint32_t imageSize = 0;
+    uint32_t colours = 0;
+    std::string palette;
+    std::string pixels;
+    // The file header's total size; -1: the true one.
+    int64_t declaredSize = -1;
+};
+
+void Put16(std::string& out, uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+std::string Bytes(const Dib& dib) {
+    const uint32_t offset = 54 + static_cast<uint32_t>(dib.palette.size());
+    const uint32_t total = offset + static_cast<uint32_t>(dib.pixels.size());
+    std::string out = "BM";
+    Put32(out, dib.declaredSize < 0 ? total : static_cast<uint32_t>(dib.declaredSize));
+    Put32(out, 0);
+    Put32(out, offset);
+    Put32(out, 40);
+    Put32(out, static_cast<uint32_t>(dib.width));
+    Put32(out, static_cast<uint32_t>(dib.height));
+    Put16(out, 1);
+    Put16(out, dib.bits);
+    Put32(out, dib.compression);
+    Put32(out, dib.imageSize);
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, dib.colours);
+    Put32(out, 0);
+    return out + dib.palette + dib.pixels;
+}
+
+// Rows of 24-bit pixels, each padded to whole 32-bit words.
+std::string Rows24(int width, int height, char fill) {
+    const std::size_t row = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+    return std::string(row * static_cast<std::size_t>(height), fill);
+}
+
+// An RLE8 strip of one colour: a run per row, an end of line, the end.
+std::string Rle8Rows(int width, int height) {
+    std::string out;
+    for (int y = 0; y < height; ++y) {
+        out += static_cast<char>(width);
+        out += '\x01';
+        out += std::string("\x00\x00", 2);
+    }
+    out += std::string("\x00\x01", 2);
+    return out;
+}
+
+std::string TwoColours() {
+    std::string palette(8, '\0');
+    palette[4] = '\xFF';  // colour 1: blue
+    return palette;
+}
+
+// A strip of width x height at bits per pixel over the pixels given, the
+// file header giving its true size (or declaredSize when not -1).
+std::string Strip(int32_t width, int32_t height, uint16_t bits, const std::string& pixels, int64_t declaredSize = -1) {
+    Dib dib;
+    dib.width = width;
+    dib.height = height;
+    dib.bits = bits;
+    dib.pixels = pixels;
+    dib.declaredSize = declaredSize;
+    return Bytes(dib);
+}
+
+std::string Rle8(int32_t width, int32_t height, const std::string& palette, const std::string& pixels) {
+    Dib dib;
+    dib.width = width;
+    dib.height = height;
+    dib.bits = 8;
+    dib.compression = 1;
+    dib.imageSize = static_cast<uint32_t>(pixels.size());
+    dib.colours = static_cast<uint32_t>(palette.size() / 4);
+    dib.palette = palette;
+    dib.pixels = pixels;
+    return Bytes(dib);
+}
+
+TEST_F(UserImagesTest, TheHeaderIsReadFirstAndAStripTheFileCannotHoldIsRefused) {
+    const std::string whole = Strip(48, 15, 24, Rows24(48, 15, '\x40'));
+    std::string startsPastTheEnd = Strip(32, 15, 24, Rows24(32, 15, '\x40'));
+    startsPastTheEnd[10] = '\xFF';
+    startsPastTheEnd[11] = '\xFF';
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int images;
+    } cases[] = {
+        {"a whole strip of three cells", whole, 3},
+        {"a whole RLE8 strip of two cells", Rle8(32, 15, TwoColours(), Rle8Rows(32, 15)), 2},
+        {"the same strip cut after 200 bytes", whole.substr(0, 200), 0},
+        {"cut, its header giving no size", Strip(48, 15, 24, Rows24(48, 15, '\x40'), 0).substr(0, 200), 0},
+        {"67 bytes that claim 8192 x 4096 at 32 bits", Strip(8192, 4096, 32, std::string(13, '\x7F')), 0},
+        {"64 bytes of RLE8 that claim 8192 x 4096",
+         Rle8(8192, 4096, "", std::string("\x00\x01", 2) + std::string(8, '\0')), 0},
+        {"a file shorter than its header says", Strip(32, 15, 24, Rows24(32, 15, '\x40'), 5000), 0},
+        {"pixels said to start past the end", startsPastTheEnd, 0},
+    };
+    ASSERT_EQ(cases[4].bytes.size(), 67u);
+    ASSERT_EQ(cases[5].bytes.size(), 64u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteAll(m_dir.file("UserImages.bmp"), c.bytes);
+        UserImages images;
+        EXPECT_EQ(images.Load(QString::fromStdString(m_dir.file("UserImages.bmp"))), c.images != 0);
+        EXPECT_EQ(images.Count(), c.images);
+    }
+}
+
 }  // namespace
