@@ -63,6 +63,9 @@ FileChooserRequest SConfigDoc::SaveAsRequest() const {
     FileChooserRequest request = DocumentBase::SaveAsRequest();
     request.filter = FileFilter();
     request.fileName = "*.scg";
+    // A name typed without an extension gets ".scg", so that Open, which
+    // lists "*.scg", finds the file again; a name with one keeps it.
+    request.defaultExtension = "scg";
     request.overwritePrompt = true;
     return request;
 }

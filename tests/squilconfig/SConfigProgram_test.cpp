@@ -13,6 +13,8 @@
 #include <QPrintPreviewWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QFileDialog>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -251,6 +253,43 @@ TEST_F(SConfigProgramTest, SaveKeepsTheFilesOtherSections) {
     EXPECT_NE(saved.find("[NOTES]\r\nwho=the lab ; kept by hand\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("SUBJECT2=[S02][1][][][]\r\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("DirStimuli1=/lab/stimuli/\r\n"), std::string::npos) << saved;
+}
+
+// Save As through the real file dialog: a name typed without an extension
+// is saved with ".scg" (Open lists only those); a name with one keeps it.
+TEST_F(SConfigProgramTest, SaveAsAddsTheExtensionToANameTypedWithoutOne) {
+    Start();
+    FileChooser* fake = SetFileChooser(nullptr);
+    struct Case {
+        const char* typed;
+        const char* saved;
+    } cases[] = {{"lab", "lab.scg"}, {"lab.cfg", "lab.cfg"}, {"other.scg", "other.scg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        AddSubject("S01", "2", "", "", "");
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(w);
+                if (!dialog || !dialog->isVisible() || answered) continue;
+                answered = true;
+                dialog->setDirectory(QString::fromStdString(m_work));
+                dialog->selectFile(QString::fromLatin1(c.typed));
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        poll.start(10);
+        Trigger(CMainFrame::ID_FILE_SAVE_AS);
+        poll.stop();
+        EXPECT_TRUE(answered);
+        const std::string saved = (std::filesystem::path(m_work) / c.saved).lexically_normal().string();
+        EXPECT_TRUE(std::filesystem::exists(saved));
+        EXPECT_EQ(Doc()->GetPathName(), saved);
+        EXPECT_FALSE(Doc()->IsModified());
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_work + "lab"));
+    SetFileChooser(fake);
 }
 
 TEST_F(SConfigProgramTest, FailedSaveAsKeepsTheNameAndTheFlag) {
