@@ -92,7 +92,7 @@ void CSQuilManagerDlg::BuildWidgets() {
     m_languageBox->setObjectName(ControlName(IDC_LANGUAGE));
     connect(m_languageBox, &QComboBox::activated, this, [this] { OnSelChangeLanguage(); });
     choices->addWidget(m_languageBox, 0, Qt::AlignBottom);
-    auto* helpGroup = new QGroupBox(QStringLiteral("Help"), this);
+    auto* helpGroup = new QGroupBox(m_helpGroupTitle, this);
     helpGroup->setObjectName(ControlName(IDC_HELP_GROUP));
     auto* helpLayout = new QHBoxLayout(helpGroup);
     QPushButton* help = PictureButton(this, IDC_HELP, QStyle::SP_DialogHelpButton, 24);
@@ -145,7 +145,7 @@ void CSQuilManagerDlg::BuildWidgets() {
                                  IDC_LABEL_SECOND_CONFIG,
                                  {IDC_VERSION_SECOND_CONFIG, IDC_VERSION_WEB_RUNNER}}});
     QGroupBox* tools = group(
-        QStringLiteral("Tools"), IDC_TOOLS,
+        m_toolsGroupTitle, IDC_TOOLS,
         {{IDC_STRINGTABLE, QStyle::SP_FileDialogInfoView, IDC_LABEL_STRINGTABLE, {IDC_VERSION_STRINGTABLE}},
          {IDC_POSTPROCESSING, QStyle::SP_FileDialogListView, IDC_LABEL_POSTPROCESSING, {IDC_VERSION_POSTPROCESSING}}});
 
@@ -174,6 +174,8 @@ void CSQuilManagerDlg::FillTexts() {
     m_labelPostProcessing = text("IDS_APPQUILPOSTPROCESSING");
     m_labelStringTable = text("IDS_APPQUILSTRINGTABLE");
     m_description = text("IDS_MANAGER_DESCRIPTION");
+    m_helpGroupTitle = text("IDS_GROUP_HELP");
+    m_toolsGroupTitle = text("IDS_GROUP_TOOLS");
     m_manualLink = QStringLiteral("<a href=\"index.htm\">%1</a>").arg(text("IDS_MANAGER_MANUAL").toHtmlEscaped());
 
     m_versionConfig = Display(BuildVersionText(m_config.GetConfigProgramPath(0)));
@@ -216,6 +218,9 @@ void CSQuilManagerDlg::UpdateData(bool fromWidgets) {
     set(IDC_VERSION_POSTPROCESSING, m_versionPostProcessing);
     m_descriptionLabel->setText(m_description);
     m_manualLinkLabel->setText(m_manualLink);
+    for (const auto& [id, title] :
+         {std::pair{IDC_HELP_GROUP, &m_helpGroupTitle}, std::pair{IDC_TOOLS, &m_toolsGroupTitle}})
+        if (auto* box = findChild<QGroupBox*>(ControlName(id))) box->setTitle(*title);
     // Each label's button carries the program's name too.
     const std::pair<int, const QString*> buttons[] = {{IDC_CONFIG, &m_labelConfig},
                                                       {IDC_GENSCRIPT, &m_labelGenScript},

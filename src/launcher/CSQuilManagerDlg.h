@@ -114,6 +114,8 @@ private:
         m_versionWebRunner, m_versionPostProcessing;
     QString m_description;
     QString m_manualLink;
+    // Titles of the group boxes 1020 and 1015.
+    QString m_helpGroupTitle, m_toolsGroupTitle;
 
     QComboBox* m_languageBox = nullptr;
     QComboBox* m_manualLanguageBox = nullptr;

@@ -4,8 +4,10 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
@@ -13,10 +15,13 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QToolBar>
+#include <tuple>
 
 #include "DocumentBase.h"
 #include "FrameToolbars.h"
+#include "LanguageText.h"
 #include "LockIndicators.h"
+#include "Prompt.h"
 #include "SettingsStore.h"
 #include "TextCodec.h"
 #include "ToolbarCustomizeDialog.h"
@@ -95,7 +100,31 @@ void ApplyLook(unsigned look) {
 
 QString ForDisplay(const std::string& bytes) { return QString::fromStdString(platform::DecodeForDisplay(bytes)); }
 
+// The buttons' face in the strips: shown as the toolbar behind it.
+constexpr QRgb kButtonFace = qRgb(192, 192, 192);
+
+// The first widget of the pane, in the order of the Tab key, that takes the
+// keyboard focus.
+QWidget* FirstFocusable(QWidget* pane) {
+    QWidget* w = pane;
+    for (int guard = 0; guard < 10000; ++guard) {
+        w = w->nextInFocusChain();
+        if (!w || w == pane) break;
+        if (pane->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) return w;
+    }
+    return (pane->focusPolicy() & Qt::TabFocus) ? pane : nullptr;
+}
+
 }  // namespace
+
+const char* const CMainFrame::TOOLBAR_BITMAP = ":/toolbars/Toolbar129.bmp";
+
+const std::vector<int>& CMainFrame::DefaultToolbarButtons() {
+    static const std::vector<int> buttons{ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,  0,
+                                          ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE, 0,
+                                          ID_FILE_PRINT, ID_APP_ABOUT};
+    return buttons;
+}
 
 CMainFrame::CMainFrame(const std::string& programName, const QString& title, QWidget* parent)
     : QMainWindow(parent), m_programName(programName), m_title(title), m_recent(programName, RECENT_FILE_COUNT) {
@@ -110,6 +139,18 @@ CMainFrame::CMainFrame(const std::string& programName, const QString& title, QWi
         MakeCommand(ID_VIEW_CUSTOMIZE, QString::fromUtf8("Personnaliser..."), [this] { OnViewCustomize(); });
     customize->setIcon(style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
     m_toolbars = new FrameToolbars(this, m_toolBar, customize, GetWorkspaceKey());
+    m_onSettingsFailure = [this](const std::string& text) {
+        platform::GetPrompt().Show(m_title.toStdString(), text, platform::PromptButtons::Ok,
+                                   platform::PromptIcon::Warning);
+    };
+    connect(m_toolbars, &FrameToolbars::saveFailed, this, &CMainFrame::ReportSettingsFailure);
+    // Next and previous pane: commands of the window, on no menu.
+    for (const auto& [id, key, step] : {std::tuple{ID_NEXT_PANE, QKeySequence(Qt::Key_F6), 1},
+                                        std::tuple{ID_PREV_PANE, QKeySequence(Qt::SHIFT | Qt::Key_F6), -1}}) {
+        QAction* pane = MakeCommand(id, QString(), [this, step] { OnNextPane(step); });
+        pane->setShortcut(key);
+        addAction(pane);
+    }
     // The stored look is applied before the window shows.
     OnApplicationLook(m_look);
     RefreshRecentMenu();
@@ -152,7 +193,7 @@ QAction* CMainFrame::GetCommand(int id) const {
 }
 
 QAction* CMainFrame::AddManualCommand(int id, const std::function<void()>& handler) {
-    QAction* manual = MakeCommand(id, QString::fromUtf8("&Manuel"), handler);
+    QAction* manual = MakeCommand(id, LanguageText("IDS_MENU_MANUAL"), handler);
     manual->setShortcut(QKeySequence(Qt::Key_F1));
     m_helpMenu->insertAction(GetCommand(ID_APP_ABOUT), manual);
     addAction(manual);
@@ -268,22 +309,80 @@ void CMainFrame::BuildMenus() {
 void CMainFrame::BuildToolBar() {
     m_toolBar = addToolBar(QString::fromUtf8("Standard"));
     m_toolBar->setObjectName(QString("c%1").arg(0xE800));
-    QStyle* s = style();
-    GetCommand(ID_FILE_NEW)->setIcon(s->standardIcon(QStyle::SP_FileIcon));
-    GetCommand(ID_FILE_OPEN)->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    GetCommand(ID_FILE_SAVE)->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    GetCommand(ID_EDIT_CUT)->setIcon(QIcon::fromTheme("edit-cut"));
-    GetCommand(ID_EDIT_COPY)->setIcon(QIcon::fromTheme("edit-copy"));
-    GetCommand(ID_EDIT_PASTE)->setIcon(QIcon::fromTheme("edit-paste"));
-    GetCommand(ID_FILE_PRINT)->setIcon(QIcon::fromTheme("document-print"));
-    GetCommand(ID_APP_ABOUT)->setIcon(s->standardIcon(QStyle::SP_MessageBoxInformation));
-    m_toolBar->addActions({GetCommand(ID_FILE_NEW), GetCommand(ID_FILE_OPEN), GetCommand(ID_FILE_SAVE)});
-    m_toolBar->addSeparator();
-    m_toolBar->addActions({GetCommand(ID_EDIT_CUT), GetCommand(ID_EDIT_COPY), GetCommand(ID_EDIT_PASTE)});
-    m_toolBar->addSeparator();
-    m_toolBar->addActions({GetCommand(ID_FILE_PRINT), GetCommand(ID_APP_ABOUT)});
+    // The buttons' images are the strip's cells, at their own size.
+    m_toolBar->setIconSize(QSize(TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_HEIGHT));
+    LoadToolBar(QString::fromLatin1(TOOLBAR_BITMAP), DefaultToolbarButtons());
     WatchBar(m_toolBar);
     WatchBar(menuBar());
+}
+
+QAction* CMainFrame::FindCommandAction(int id) const {
+    if (QAction* a = GetCommand(id)) return a;
+    for (QAction* a : findChildren<QAction*>(QString("c%1").arg(id)))
+        if (!a->menu()) return a;
+    return nullptr;
+}
+
+bool CMainFrame::LoadToolBar(const QString& bitmap, const std::vector<int>& buttons) {
+    QImage strip(bitmap, "BMP");
+    if (strip.isNull()) return false;
+    strip = strip.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < strip.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(strip.scanLine(y));
+        for (int x = 0; x < strip.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == (kButtonFace & 0xFFFFFF)) line[x] = 0;
+    }
+    int cell = 0;
+    for (int id : buttons) {
+        if (id == 0) continue;
+        QAction* action = FindCommandAction(id);
+        const int x = cell * TOOLBAR_IMAGE_WIDTH;
+        ++cell;
+        if (!action || x + TOOLBAR_IMAGE_WIDTH > strip.width()) continue;
+        action->setIcon(QIcon(QPixmap::fromImage(strip.copy(x, 0, TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_HEIGHT))));
+    }
+    if (m_toolbars) {
+        m_toolbars->SetMainButtons(buttons);
+    } else {
+        m_toolBar->clear();
+        for (int id : buttons) {
+            if (id == 0)
+                m_toolBar->addSeparator();
+            else if (QAction* action = FindCommandAction(id))
+                m_toolBar->addAction(action);
+        }
+    }
+    return true;
+}
+
+void CMainFrame::OnNextPane(int step) {
+    std::vector<QWidget*> panes;
+    if (QWidget* view = centralWidget(); view && view->isVisible()) panes.push_back(view);
+    for (QDockWidget* dock : findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (dock->isVisible() && dock->widget()) panes.push_back(dock->widget());
+    if (panes.empty()) return;
+    const int count = static_cast<int>(panes.size());
+    const QWidget* focus = QApplication::focusWidget();
+    int current = -1;
+    for (int i = 0; i < count; ++i)
+        if (focus &&
+            (panes[static_cast<std::size_t>(i)] == focus || panes[static_cast<std::size_t>(i)]->isAncestorOf(focus)))
+            current = i;
+    const int next = current < 0 ? (step > 0 ? 0 : count - 1) : ((current + step) % count + count) % count;
+    QWidget* pane = panes[static_cast<std::size_t>(next)];
+    // Back where the focus last was in that pane, else its first control.
+    QWidget* target = pane->focusWidget();
+    if (!target || !target->isVisible() || !target->isEnabled()) target = FirstFocusable(pane);
+    if (target) target->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CMainFrame::SetSettingsFailureHandler(std::function<void(const std::string&)> handler) {
+    m_onSettingsFailure = std::move(handler);
+}
+
+void CMainFrame::ReportSettingsFailure(const std::string& path) {
+    if (!m_onSettingsFailure) return;
+    m_onSettingsFailure(LanguageTextUtf8("IDS_CANNOT_SAVE_TOOLBARS") + " '" + platform::DecodeForDisplay(path) + "'");
 }
 
 void CMainFrame::BuildStatusBar() {
@@ -486,6 +585,14 @@ void CMainFrame::OnViewCustomize() {
     if (!m_customizeDialog) {
         m_toolbars->Restore();
         m_customizeDialog = new ToolbarCustomizeDialog(m_toolbars, this);
+        // While it is open a plain drag moves a button.
+        m_toolbars->SetCustomizing(true);
+        QPointer<FrameToolbars> toolbars = m_toolbars;
+        auto done = [toolbars] {
+            if (toolbars) toolbars->SetCustomizing(false);
+        };
+        connect(m_customizeDialog, &QDialog::finished, m_toolbars, done);
+        connect(m_customizeDialog, &QObject::destroyed, m_toolbars, done);
     }
     m_customizeDialog->show();
     m_customizeDialog->raise();

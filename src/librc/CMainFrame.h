@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "RecentFileList.h"
 #include "ToolbarCustomizeDialog.h"
@@ -65,9 +66,17 @@ public:
         ID_VIEW_CUSTOMIZE = 126,
         ID_VIEW_USER_TOOLBAR1 = 0xE828,
         ID_VIEW_USER_TOOLBAR10 = 0xE831,
+        ID_NEXT_PANE = 57680,
+        ID_PREV_PANE = 57681,
     };
     static constexpr unsigned DEFAULT_LOOK = ID_VIEW_APPLOOK_VS_2008;
     static constexpr int RECENT_FILE_COUNT = 4;
+    // The frame's toolbar strip (bitmap 129, 24 bits; its 16-colour twin 128
+    // ships beside it) and the buttons it draws, 0 standing for a separator.
+    static const char* const TOOLBAR_BITMAP;
+    static const std::vector<int>& DefaultToolbarButtons();
+    static constexpr int TOOLBAR_IMAGE_WIDTH = 16;
+    static constexpr int TOOLBAR_IMAGE_HEIGHT = 15;
 
     // programName names the program's own settings key; title is the
     // application title shown in the window caption.
@@ -95,6 +104,21 @@ public:
     QMenu* GetViewMenu() const { return m_viewMenu; }
     QMenu* GetHelpMenu() const { return m_helpMenu; }
     QToolBar* GetToolBar() const { return m_toolBar; }
+    // Makes the main toolbar's buttons those given (command numbers, 0 a
+    // separator), each command taking the next 16 x 15 cell of the strip as
+    // its image (light grey shows as the toolbar behind it); the command of
+    // a number must exist. False when the strip cannot be read.
+    bool LoadToolBar(const QString& bitmap, const std::vector<int>& buttons);
+
+    // F6 and Shift+F6: the keyboard focus goes to the next or the previous
+    // pane (the view, then each docking window shown), where it last was in
+    // that pane.
+    void OnNextPane(int step);
+
+    // A save of the toolbars' state that failed is said once (until a save
+    // succeeds again): by default in a box; a program with a log writes it
+    // there instead. text is UTF-8.
+    void SetSettingsFailureHandler(std::function<void(const std::string& text)> handler);
     RecentFileList& GetRecentFiles() { return m_recent; }
 
     // ---- Toolbars --------------------------------------------------------------
@@ -148,6 +172,8 @@ private:
     void OnOpenRecent(const std::string& path);
     int MeasureBarHeight() const;
     int MeasureBarWidth() const;
+    QAction* FindCommandAction(int id) const;
+    void ReportSettingsFailure(const std::string& path);
 
     std::string m_programName;
     QString m_title;
@@ -164,6 +190,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     std::function<void()> m_onAbout;
     std::function<void()> m_onPrint;
+    std::function<void(const std::string&)> m_onSettingsFailure;
     unsigned m_look = DEFAULT_LOOK;
     int m_barWidth = -1;  // -1: not measured yet
     int m_barHeight = -1;

@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "IniFile.h"
+#include "LanguageText.h"
 #include "SettingsStore.h"
 #include "TextCodec.h"
 #include "UserImages.h"
@@ -68,7 +70,7 @@ std::string JoinNumbers(const std::vector<int>& numbers) {
 }
 
 QString DefaultName(int id) {
-    return QString::fromUtf8("Personnalisé %1").arg(id - FrameToolbars::FIRST_USER_TOOLBAR + 1);
+    return LanguageText("IDS_USER_TOOLBAR") + QString(" %1").arg(id - FrameToolbars::FIRST_USER_TOOLBAR + 1);
 }
 
 }  // namespace
@@ -125,6 +127,7 @@ int FrameToolbars::ToolbarId(const QToolBar* bar) {
 QToolBar* FrameToolbars::MakeToolbar(int id, const QString& name) {
     auto* bar = new QToolBar(name, m_frame);
     bar->setObjectName(QString("c%1").arg(id));
+    bar->setIconSize(m_main->iconSize());
     m_frame->addToolBar(Qt::TopToolBarArea, bar);
     Attach(bar);
     // Kept in the order of the ids, as the pane menu lists them.
@@ -141,6 +144,8 @@ QToolBar* FrameToolbars::CreateUserToolbar(const QString& name) {
     }
     const QString title = name.trimmed().isEmpty() ? DefaultName(id) : name.trimmed();
     QToolBar* bar = MakeToolbar(id, title);
+    // Shown as part of its making: saved once, below.
+    m_savedHidden[id] = false;
     if (m_frame->isVisible()) bar->show();
     Changed(bar);
     return bar;
@@ -162,8 +167,8 @@ bool FrameToolbars::DeleteToolbar(QToolBar* bar) {
     bar->removeAction(m_customize);
     delete bar;
     m_loading = false;
-    Forget(id);
-    Save();
+    m_savedHidden.erase(id);
+    Persist([this, id] { return Forget(id); });
     emit changed();
     return true;
 }
@@ -171,8 +176,7 @@ bool FrameToolbars::DeleteToolbar(QToolBar* bar) {
 void FrameToolbars::ResetMainToolbar() {
     SetButtons(m_main, m_defaultButtons);
     m_mainCustomised = false;
-    SettingsStore::DeleteValue(Hive::User, Key(), ToolbarValue(MAIN_TOOLBAR, "Buttons"));
-    Save();
+    Persist([this] { return SettingsStore::DeleteValue(Hive::User, Key(), ToolbarValue(MAIN_TOOLBAR, "Buttons")); });
     emit changed();
 }
 
@@ -236,7 +240,13 @@ bool FrameToolbars::AddButton(QToolBar* bar, int commandId, int userImage) {
     QAction* action = FindCommand(commandId);
     if (!bar || !action || action == m_customize) return false;
     if (!bar->actions().contains(action)) bar->insertAction(m_customize, action);
-    if (userImage >= 0 && IsUserToolbar(bar)) SetCommandImage(commandId, userImage);
+    if (userImage >= 0 && IsUserToolbar(bar)) {
+        // Saved with the button, in one save.
+        const bool loading = m_loading;
+        m_loading = true;
+        SetCommandImage(commandId, userImage);
+        m_loading = loading;
+    }
     Changed(bar);
     return true;
 }
@@ -420,7 +430,9 @@ void FrameToolbars::Restore() {
         m_menuOptionsSet = true;
     }
     if (ReadDword(key, "MenuAnimation", flag)) {
-        m_animation = std::min<int>(static_cast<int>(flag), ANIMATION_FADE);
+        // The value is the class library's profile integer: 0xffffffff is -1.
+        m_animation = std::clamp(static_cast<int>(static_cast<int32_t>(flag)), static_cast<int>(ANIMATION_NONE),
+                                 static_cast<int>(ANIMATION_FADE));
         m_menuOptionsSet = true;
     }
     if (m_menuOptionsSet) ApplyMenuOptions();
@@ -435,20 +447,42 @@ void FrameToolbars::Changed(QToolBar* bar) {
     emit changed();
 }
 
-void FrameToolbars::Save() {
+void FrameToolbars::Save() { Persist(nullptr); }
+
+void FrameToolbars::Persist(const std::function<bool()>& before) {
     if (!m_restored || m_loading) return;
+    // The whole state in one save of the settings file: each value written by
+    // itself would rewrite (and sync) the file once per value.
+    platform::IniFile::Batch batch(SettingsStore::HivePath(Hive::User));
+    bool ok = before ? before() : true;
+    ok = WriteState() && ok;
+    ok = batch.Commit() && ok;
+    if (ok) {
+        m_saveFailed = false;
+    } else if (!m_saveFailed) {
+        // Said once; the next change that saves well ends the failure.
+        m_saveFailed = true;
+        emit saveFailed(SettingsStore::HivePath(Hive::User));
+    }
+}
+
+bool FrameToolbars::WriteState() {
     const std::string key = Key();
+    bool ok = true;
     std::vector<int> userIds;
     for (QToolBar* bar : m_user) userIds.push_back(ToolbarId(bar));
-    SettingsStore::SetString(Hive::User, key, "UserToolbars", JoinNumbers(userIds));
+    ok = SettingsStore::SetString(Hive::User, key, "UserToolbars", JoinNumbers(userIds)) && ok;
     for (QToolBar* bar : Toolbars()) {
         const int id = ToolbarId(bar);
         if (bar != m_main)
-            SettingsStore::SetString(Hive::User, key, ToolbarValue(id, "Name"), bar->windowTitle().toStdString());
+            ok =
+                SettingsStore::SetString(Hive::User, key, ToolbarValue(id, "Name"), bar->windowTitle().toStdString()) &&
+                ok;
         if (bar != m_main || m_mainCustomised)
-            SettingsStore::SetString(Hive::User, key, ToolbarValue(id, "Buttons"), JoinNumbers(Buttons(bar)));
-        SettingsStore::SetDword(Hive::User, key, ToolbarValue(id, "Visible"), bar->isHidden() ? 0 : 1);
-        SettingsStore::SetDword(Hive::User, key, ToolbarValue(id, "TextLabels"), TextLabels(bar) ? 1 : 0);
+            ok =
+                SettingsStore::SetString(Hive::User, key, ToolbarValue(id, "Buttons"), JoinNumbers(Buttons(bar))) && ok;
+        ok = SettingsStore::SetDword(Hive::User, key, ToolbarValue(id, "Visible"), bar->isHidden() ? 0 : 1) && ok;
+        ok = SettingsStore::SetDword(Hive::User, key, ToolbarValue(id, "TextLabels"), TextLabels(bar) ? 1 : 0) && ok;
         m_savedHidden[id] = bar->isHidden();
     }
     std::string images;
@@ -456,24 +490,27 @@ void FrameToolbars::Save() {
         if (!images.empty()) images += ',';
         images += std::to_string(id) + ":" + std::to_string(image);
     }
-    SettingsStore::SetString(Hive::User, key, "CommandImages", images);
+    ok = SettingsStore::SetString(Hive::User, key, "CommandImages", images) && ok;
     if (m_menuOptionsSet) {
-        SettingsStore::SetDword(Hive::User, key, "MenuShadows", m_shadows ? 1 : 0);
-        SettingsStore::SetDword(Hive::User, key, "MenuAnimation", static_cast<uint32_t>(m_animation));
+        ok = SettingsStore::SetDword(Hive::User, key, "MenuShadows", m_shadows ? 1 : 0) && ok;
+        ok = SettingsStore::SetDword(Hive::User, key, "MenuAnimation", static_cast<uint32_t>(m_animation)) && ok;
     }
+    return ok;
 }
 
-void FrameToolbars::Forget(int toolbarId) {
+bool FrameToolbars::Forget(int toolbarId) {
+    bool ok = true;
     for (const char* what : {"Name", "Buttons", "Visible", "TextLabels"})
-        SettingsStore::DeleteValue(Hive::User, Key(), ToolbarValue(toolbarId, what));
-    m_savedHidden.erase(toolbarId);
+        ok = SettingsStore::DeleteValue(Hive::User, Key(), ToolbarValue(toolbarId, what)) && ok;
+    return ok;
 }
 
 void FrameToolbars::SaveLayout() {
     if (!m_restored) return;
     const QByteArray state = m_frame->saveState(kLayoutVersion);
-    SettingsStore::SetBinary(Hive::User, Key(), "Layout", std::vector<uint8_t>(state.begin(), state.end()));
-    Save();
+    Persist([this, &state] {
+        return SettingsStore::SetBinary(Hive::User, Key(), "Layout", std::vector<uint8_t>(state.begin(), state.end()));
+    });
 }
 
 // ---- Quick customisation (Alt+drag) -----------------------------------------------
@@ -514,8 +551,9 @@ bool FrameToolbars::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             QAction* action = button->defaultAction();
-            if (mouse->button() != Qt::LeftButton || !(mouse->modifiers() & Qt::AltModifier) || !action ||
-                action == m_customize || !bar->actions().contains(action))
+            const bool moving = (mouse->modifiers() & Qt::AltModifier) || m_customizing;
+            if (mouse->button() != Qt::LeftButton || !moving || !action || action == m_customize ||
+                !bar->actions().contains(action))
                 return false;
             m_dragged = action;
             m_dragFrom = bar;

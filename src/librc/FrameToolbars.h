@@ -4,11 +4,15 @@
 // text labels and visibility, the user image a command shows, and the menus'
 // shadows and animations. Every change is written at once under the frame's
 // workspace key (subkey "Toolbars"), and the layout of the bars when the frame
-// closes, so the next start finds the bars as they were left.
+// closes, so the next start finds the bars as they were left: one save of the
+// settings file per change. A save that fails is announced (saveFailed) once,
+// until a later save succeeds.
 //
 // Each toolbar ends with the customise button (command 126). Alt+drag on a
 // toolbar button moves it (to another place or another toolbar); dropped
-// anywhere else it leaves its toolbar.
+// anywhere else it leaves its toolbar. While the customise dialog is open a
+// plain drag does the same: many window managers take Alt+drag for moving
+// the window, and the program never sees it.
 //
 // Commands are the frame's actions named "c" + their number; a toolbar holds
 // the command's own action, so a button follows its command's state.
@@ -16,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -63,7 +68,13 @@ public:
     bool DeleteToolbar(QToolBar* bar);
     // The main toolbar gets the buttons it was built with.
     void ResetMainToolbar();
+    // The program's own buttons of the main toolbar (before Restore: they
+    // are the ones Reset brings back).
+    void SetMainButtons(const std::vector<int>& ids) { SetButtons(m_main, ids); }
     void SetTextLabels(QToolBar* bar, bool on);
+    // The customise dialog is open: a button moves without Alt.
+    void SetCustomizing(bool on) { m_customizing = on; }
+    bool IsCustomizing() const { return m_customizing; }
     static bool TextLabels(const QToolBar* bar);
 
     // ---- Buttons ---------------------------------------------------------------
@@ -104,6 +115,8 @@ public:
 
 signals:
     void changed();
+    // The settings file (its path given) could not be written.
+    void saveFailed(const std::string& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -114,7 +127,10 @@ private:
     void SetButtons(QToolBar* bar, const std::vector<int>& ids);
     void EnsureCustomizeButton(QToolBar* bar);
     void Save();
-    void Forget(int toolbarId);
+    // One save of the state, after the writes of before (when given).
+    void Persist(const std::function<bool()>& before);
+    bool WriteState();
+    bool Forget(int toolbarId);
     void ApplyMenuOptions() const;
     void Changed(QToolBar* bar);
     QToolBar* ToolbarAt(const QPoint& global) const;
@@ -132,6 +148,8 @@ private:
     std::map<int, QIcon> m_ownIcons;
     std::map<int, bool> m_savedHidden;
     bool m_restored = false;
+    bool m_saveFailed = false;
+    bool m_customizing = false;
     bool m_loading = false;
     bool m_menuOptionsSet = false;
     bool m_shadows = true;

@@ -5,6 +5,8 @@
 #include <QSocketNotifier>
 #include <QStatusBar>
 
+#include "LanguageText.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
@@ -94,9 +96,9 @@ std::unique_ptr<KeyboardLockSource> MakeKeyboardLockSource() {
 
 LockIndicators::LockIndicators(QStatusBar* bar)
     : QObject(bar),
-      m_caps(MakePane(bar, ID_INDICATOR_CAPS, QStringLiteral("MAJ"))),
-      m_num(MakePane(bar, ID_INDICATOR_NUM, QStringLiteral("NUM"))),
-      m_scroll(MakePane(bar, ID_INDICATOR_SCRL, QString::fromUtf8("DÉFIL"))) {
+      m_caps(MakePane(bar, ID_INDICATOR_CAPS, LanguageText("IDS_INDICATOR_CAPS"))),
+      m_num(MakePane(bar, ID_INDICATOR_NUM, LanguageText("IDS_INDICATOR_NUM"))),
+      m_scroll(MakePane(bar, ID_INDICATOR_SCRL, LanguageText("IDS_INDICATOR_SCRL"))) {
     SetSource(MakeKeyboardLockSource());
 }
 

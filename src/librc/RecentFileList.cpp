@@ -28,6 +28,9 @@ void RecentFileList::Load() {
         // A relative entry stored by an older start names a file of whatever
         // folder the program runs in now: it could open another file.
         if (value.text[0] != '/') continue;
+        // The file system ends a name at its first NUL: such an entry would
+        // open another file than the one its text names.
+        if (value.text.find('\0') != std::string::npos) continue;
         const std::string path = Normalise(value.text);
         if (std::find(m_paths.begin(), m_paths.end(), path) == m_paths.end()) m_paths.push_back(path);
     }
@@ -38,7 +41,7 @@ void RecentFileList::Add(const std::string& newPath) {
     // below, and a relative path would name another file once the program
     // runs in another folder.
     const std::string path = Normalise(newPath);
-    if (path.empty()) return;
+    if (path.empty() || path.find('\0') != std::string::npos) return;
     m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
     m_paths.insert(m_paths.begin(), path);
     if (static_cast<int>(m_paths.size()) > m_size) m_paths.resize(static_cast<std::size_t>(m_size));

@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "FrameToolbars.h"
+#include "LanguageText.h"
 #include "UserImages.h"
 
 // Object names: "pages"; Commandes: "categories", "commands", "target",
@@ -50,7 +51,7 @@ QPushButton* Button(const QString& text, const char* name) {
 ToolbarCustomizeDialog::ToolbarCustomizeDialog(FrameToolbars* toolbars, QWidget* frame)
     : QDialog(frame), m_toolbars(toolbars) {
     setObjectName("customize");
-    setWindowTitle(QString::fromUtf8("Personnaliser"));
+    setWindowTitle(LanguageText("IDS_CUSTOMIZE_TITLE"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     // No help button: the frame ships no help for it.
@@ -58,10 +59,10 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(FrameToolbars* toolbars, QWidget*
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName("pages");
-    m_tabs->addTab(BuildCommandsPage(), QString::fromUtf8("&Commandes"));
-    m_tabs->addTab(BuildToolbarsPage(), QString::fromUtf8("&Barres d'outils"));
-    m_tabs->addTab(BuildOptionsPage(), QString::fromUtf8("&Options"));
-    auto* close = Button(QString::fromUtf8("Fermer"), "close");
+    m_tabs->addTab(BuildCommandsPage(), LanguageText("IDS_CUSTOMIZE_COMMANDS"));
+    m_tabs->addTab(BuildToolbarsPage(), LanguageText("IDS_CUSTOMIZE_TOOLBARS"));
+    m_tabs->addTab(BuildOptionsPage(), LanguageText("IDS_CUSTOMIZE_OPTIONS"));
+    auto* close = Button(LanguageText("IDS_CUSTOMIZE_CLOSE"), "close");
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
@@ -94,20 +95,20 @@ QWidget* ToolbarCustomizeDialog::BuildCommandsPage() {
     m_images->setMaximumHeight(80);
     m_buttons = new QListWidget;
     m_buttons->setObjectName("buttons");
-    m_add = Button(QString::fromUtf8("&Ajouter >"), "add");
-    m_remove = Button(QString::fromUtf8("&Retirer"), "remove");
+    m_add = Button(LanguageText("IDS_CUSTOMIZE_ADD"), "add");
+    m_remove = Button(LanguageText("IDS_CUSTOMIZE_REMOVE"), "remove");
 
     auto* grid = new QGridLayout(page);
-    grid->addWidget(new QLabel(QString::fromUtf8("Catégories :")), 0, 0);
-    grid->addWidget(new QLabel(QString::fromUtf8("Commandes :")), 0, 1);
-    grid->addWidget(new QLabel(QString::fromUtf8("Barre d'outils :")), 0, 3);
+    grid->addWidget(new QLabel(LanguageText("IDS_CUSTOMIZE_CATEGORIES")), 0, 0);
+    grid->addWidget(new QLabel(LanguageText("IDS_CUSTOMIZE_COMMAND_LIST")), 0, 1);
+    grid->addWidget(new QLabel(LanguageText("IDS_CUSTOMIZE_TOOLBAR")), 0, 3);
     grid->addWidget(m_categories, 1, 0, 3, 1);
     grid->addWidget(m_commands, 1, 1, 3, 1);
     grid->addWidget(m_add, 1, 2);
     grid->addWidget(m_target, 1, 3);
     grid->addWidget(m_buttons, 2, 3);
     grid->addWidget(m_remove, 3, 3);
-    grid->addWidget(new QLabel(QString::fromUtf8("Image utilisateur :")), 4, 0);
+    grid->addWidget(new QLabel(LanguageText("IDS_CUSTOMIZE_USER_IMAGE")), 4, 0);
     grid->addWidget(m_images, 5, 0, 1, 4);
 
     connect(m_categories, &QListWidget::currentRowChanged, this, [this] { RefreshCommands(); });
@@ -128,15 +129,15 @@ QWidget* ToolbarCustomizeDialog::BuildToolbarsPage() {
     m_toolbarList->setObjectName("toolbars");
     m_name = new QLineEdit;
     m_name->setObjectName("toolbarName");
-    m_new = Button(QString::fromUtf8("&Nouvelle"), "newToolbar");
-    m_rename = Button(QString::fromUtf8("Re&nommer"), "renameToolbar");
-    m_delete = Button(QString::fromUtf8("&Supprimer"), "deleteToolbar");
-    m_reset = Button(QString::fromUtf8("Ré&initialiser"), "resetToolbar");
-    m_textLabels = new QCheckBox(QString::fromUtf8("Afficher les étiquettes de &texte"));
+    m_new = Button(LanguageText("IDS_CUSTOMIZE_NEW"), "newToolbar");
+    m_rename = Button(LanguageText("IDS_CUSTOMIZE_RENAME"), "renameToolbar");
+    m_delete = Button(LanguageText("IDS_CUSTOMIZE_DELETE"), "deleteToolbar");
+    m_reset = Button(LanguageText("IDS_CUSTOMIZE_RESET"), "resetToolbar");
+    m_textLabels = new QCheckBox(LanguageText("IDS_CUSTOMIZE_TEXT_LABELS"));
     m_textLabels->setObjectName("textLabels");
 
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(new QLabel(QString::fromUtf8("Nom :")));
+    buttons->addWidget(new QLabel(LanguageText("IDS_CUSTOMIZE_NAME")));
     buttons->addWidget(m_name);
     for (QPushButton* b : {m_new, m_rename, m_delete, m_reset}) buttons->addWidget(b);
     buttons->addWidget(m_textLabels);
@@ -171,17 +172,17 @@ QWidget* ToolbarCustomizeDialog::BuildToolbarsPage() {
 
 QWidget* ToolbarCustomizeDialog::BuildOptionsPage() {
     auto* page = new QWidget;
-    m_shadows = new QCheckBox(QString::fromUtf8("&Ombres des menus"));
+    m_shadows = new QCheckBox(LanguageText("IDS_CUSTOMIZE_SHADOWS"));
     m_shadows->setObjectName("menuShadows");
     m_shadows->setChecked(m_toolbars->MenuShadows());
     m_animation = new QComboBox;
     m_animation->setObjectName("menuAnimation");
     m_animation->addItems(
-        {QString::fromUtf8("(Aucune)"), QString::fromUtf8("Déroulement"), QString::fromUtf8("Fondu")});
+        {LanguageText("IDS_ANIMATION_NONE"), LanguageText("IDS_ANIMATION_UNFOLD"), LanguageText("IDS_ANIMATION_FADE")});
     m_animation->setCurrentIndex(m_toolbars->GetMenuAnimation());
     auto* layout = new QGridLayout(page);
     layout->addWidget(m_shadows, 0, 0, 1, 2);
-    layout->addWidget(new QLabel(QString::fromUtf8("&Animations des menus :")), 1, 0);
+    layout->addWidget(new QLabel(LanguageText("IDS_CUSTOMIZE_ANIMATIONS")), 1, 0);
     layout->addWidget(m_animation, 1, 1);
     layout->setRowStretch(2, 1);
     connect(m_shadows, &QCheckBox::toggled, this, [this](bool on) {
@@ -202,7 +203,7 @@ void ToolbarCustomizeDialog::RefreshCategories() {
         auto* item = new QListWidgetItem(groups[i].menu, m_categories);
         item->setData(Qt::UserRole, static_cast<int>(i));
     }
-    auto* all = new QListWidgetItem(QString::fromUtf8("Toutes les commandes"), m_categories);
+    auto* all = new QListWidgetItem(LanguageText("IDS_ALL_COMMANDS"), m_categories);
     all->setData(Qt::UserRole, kAllCommands);
     m_categories->setCurrentRow(0);
 }
@@ -255,7 +256,7 @@ void ToolbarCustomizeDialog::RefreshButtons() {
     const QToolBar* bar = Target();
     if (!bar) return;
     for (QAction* a : ButtonActions(bar, m_toolbars->CustomizeCommand())) {
-        auto* item = a->isSeparator() ? new QListWidgetItem(QString::fromUtf8("— séparateur —"), m_buttons)
+        auto* item = a->isSeparator() ? new QListWidgetItem(LanguageText("IDS_SEPARATOR"), m_buttons)
                                       : new QListWidgetItem(a->icon(), FrameToolbars::PlainText(a->text()), m_buttons);
         item->setData(Qt::UserRole, FrameToolbars::CommandId(a));
     }
@@ -269,7 +270,7 @@ void ToolbarCustomizeDialog::RefreshImages() {
     // User images are for the commands of user toolbars.
     const bool offered = images.IsLoaded() && m_toolbars && m_toolbars->IsUserToolbar(Target());
     if (offered) {
-        auto* own = new QListWidgetItem(QString::fromUtf8("(propre)"), m_images);
+        auto* own = new QListWidgetItem(LanguageText("IDS_OWN_IMAGE"), m_images);
         own->setData(Qt::UserRole, kOwnImage);
         for (int i = 0; i < images.Count(); ++i) {
             auto* item = new QListWidgetItem(QIcon(images.Image(i)), QString::number(i + 1), m_images);

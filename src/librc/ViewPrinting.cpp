@@ -11,14 +11,14 @@
 #include <QWidget>
 
 #include "CMainFrame.h"
+#include "LanguageText.h"
 #include "Prompt.h"
 
 namespace {
 
-const char* const kNoPrinter = "Aucune imprimante n'est installée.";
-const char* const kNoPrinterDialog =
-    "Aucune imprimante n'est installée : le formulaire peut seulement être imprimé dans un fichier PDF.";
-const char* const kPrintFailed = "L'impression n'a pas pu commencer.";
+const char* const kNoPrinter = "IDS_NO_PRINTER";
+const char* const kNoPrinterDialog = "IDS_NO_PRINTER_PDF";
+const char* const kPrintFailed = "IDS_PRINT_FAILED";
 
 }  // namespace
 
@@ -32,11 +32,11 @@ ViewPrinting* ViewPrinting::Install(CMainFrame& frame) {
         const char* text;
         void (ViewPrinting::*handler)();
     } commands[] = {
-        {ID_FILE_PRINT_DIRECT, "Im&pression directe", &ViewPrinting::OnFilePrintDirect},
-        {ID_FILE_PRINT_PREVIEW, "&Aperçu avant impression", &ViewPrinting::OnFilePrintPreview},
+        {ID_FILE_PRINT_DIRECT, "IDS_PRINT_DIRECT", &ViewPrinting::OnFilePrintDirect},
+        {ID_FILE_PRINT_PREVIEW, "IDS_PRINT_PREVIEW", &ViewPrinting::OnFilePrintPreview},
     };
     for (const auto& c : commands) {
-        auto* action = new QAction(QString::fromUtf8(c.text), &frame);
+        auto* action = new QAction(LanguageText(c.text), &frame);
         action->setObjectName(QStringLiteral("c%1").arg(c.id));
         connect(action, &QAction::triggered, printing, c.handler);
         frame.addAction(action);
@@ -82,12 +82,12 @@ void ViewPrinting::Report(const QString& text) const {
 void ViewPrinting::OnFilePrint() {
     QWidget* view = m_frame.GetActiveView();
     if (!view) return;
-    if (!HavePrinter()) Report(QString::fromUtf8(kNoPrinterDialog));
+    if (!HavePrinter()) Report(LanguageText(kNoPrinterDialog));
     QPrinter printer(QPrinter::ScreenResolution);
     QPrintDialog dialog(&printer, &m_frame);
     dialog.setObjectName(QStringLiteral("printdialog"));
     if (dialog.exec() != QDialog::Accepted) return;
-    if (!Print(view, printer)) Report(QString::fromUtf8(kPrintFailed));
+    if (!Print(view, printer)) Report(LanguageText(kPrintFailed));
 }
 
 void ViewPrinting::OnFilePrintDirect() {
@@ -99,11 +99,11 @@ void ViewPrinting::OnFilePrintDirect() {
                              : QPrinterInfo())
             : QPrinterInfo::defaultPrinter();
     if (target.isNull()) {
-        Report(QString::fromUtf8(kNoPrinter));
+        Report(LanguageText(kNoPrinter));
         return;
     }
     QPrinter printer(target, QPrinter::ScreenResolution);
-    if (!Print(view, printer)) Report(QString::fromUtf8(kPrintFailed));
+    if (!Print(view, printer)) Report(LanguageText(kPrintFailed));
 }
 
 void ViewPrinting::OnFilePrintPreview() {

@@ -37,6 +37,8 @@ bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
     m_doc = std::make_unique<CQuilGenScriptDoc>(m_options.stamp ? *m_options.stamp : EditorStamp::Current());
     m_frame = std::make_unique<CMainFrame>(PROGRAM_NAME, QString(PROGRAM_NAME));
     m_frame->SetDocument(m_doc.get());
+    // The editor has a log: a failed save of the toolbars goes there.
+    m_frame->SetSettingsFailureHandler([this](const std::string& text) { m_log.Write("!%s", text.c_str()); });
     m_view = new CQuilGenScriptView(m_doc.get());
     m_frame->SetView(m_view);
     m_doc->SetView(m_view);

@@ -2,14 +2,24 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QStyle>
-#include <QToolBar>
+#include <QStatusBar>
 
 #include "AboutBox.h"
 #include "CMainFrame.h"
 #include "CQuilPostProcessingView.h"
+#include "Numbers.h"
+#include "LanguageText.h"
 #include "PackageConfig.h"
 #include "PostProcessingDocument.h"
+#include "TextCodec.h"
+
+const char* const CQuilPostProcessingApp::TOOLBAR_BITMAP = ":/toolbars/PostProcessingToolbar129.bmp";
+
+const std::vector<int>& CQuilPostProcessingApp::ToolbarButtons() {
+    static const std::vector<int> buttons{CMainFrame::ID_FILE_NEW, CMainFrame::ID_FILE_OPEN, ID_CONCATENATE, 0,
+                                          CMainFrame::ID_APP_ABOUT};
+    return buttons;
+}
 
 CQuilPostProcessingApp::CQuilPostProcessingApp(bool installPrompt) : m_start(TITLE, installPrompt) {}
 
@@ -41,19 +51,21 @@ bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>&) {
          {CMainFrame::ID_EDIT_UNDO, CMainFrame::ID_EDIT_CUT, CMainFrame::ID_EDIT_COPY, CMainFrame::ID_EDIT_PASTE})
         m_frame->GetCommand(id)->setEnabled(false);
 
-    auto* concatenate = new QAction(QString::fromUtf8("Concatenate"), m_frame.get());
+    auto* concatenate = new QAction(LanguageText("IDS_CONCATENATE"), m_frame.get());
     concatenate->setObjectName(QString("c%1").arg(ID_CONCATENATE));
-    concatenate->setToolTip("Concatenate");
-    concatenate->setStatusTip("Concatenate documents");
-    concatenate->setIcon(m_frame->style()->standardIcon(QStyle::SP_ArrowDown));
+    concatenate->setToolTip(LanguageText("IDS_CONCATENATE"));
+    concatenate->setStatusTip(LanguageText("IDS_CONCATENATE_PROMPT"));
     concatenate->setEnabled(false);
     connect(concatenate, &QAction::triggered, this, [this] { OnConcatenate(); });
-    QToolBar* bar = m_frame->GetToolBar();
-    QAction* about = m_frame->GetCommand(CMainFrame::ID_APP_ABOUT);
-    bar->insertAction(about, concatenate);
-    bar->insertSeparator(about);
+    // The joiner's own toolbar and images: New, Open, Concatenate, About.
+    m_frame->LoadToolBar(QString::fromLatin1(TOOLBAR_BITMAP), ToolbarButtons());
     connect(m_view, &CQuilPostProcessingView::listChanged, concatenate,
             [concatenate](int count) { concatenate->setEnabled(count != 0); });
+    m_document->GetDoc().SetJoinedHandler([this](int count, const std::string& output) {
+        m_frame->statusBar()->showMessage(
+            QString::fromStdString(platform::FormatC("%d %s '%s'", count, LanguageTextUtf8("IDS_FILES_JOINED").c_str(),
+                                                     platform::DecodeForDisplay(output).c_str())));
+    });
 
     m_frame->AddManualCommand(ID_HELP_MANUAL, [this] { OnHelpManual(); });
 

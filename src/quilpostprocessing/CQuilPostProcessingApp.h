@@ -21,6 +21,9 @@ public:
     static constexpr const char* STRING_SECTIONS = "STRING_USUAL STRING_POST_PROCESSOR";
     static constexpr int ID_CONCATENATE = 32771;
     static constexpr int ID_HELP_MANUAL = 32773;
+    // The joiner's toolbar strip and its buttons (0: a separator).
+    static const char* const TOOLBAR_BITMAP;
+    static const std::vector<int>& ToolbarButtons();
 
     // A QApplication must exist. With installPrompt, boxes go through a Qt
     // prompt owned by the application (tests install their own instead).

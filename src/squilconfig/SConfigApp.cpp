@@ -4,6 +4,7 @@
 #include <QMenu>
 
 #include "AboutBox.h"
+#include "LanguageText.h"
 #include "QtPrompt.h"
 #include "SConfigDoc.h"
 #include "SConfigMainFrm.h"
@@ -89,7 +90,7 @@ void SConfigApp::AddProgramCommands() {
 
     QMenu* helpMenu = frame->GetHelpMenu();
     QAction* help =
-        frame->AddCommand(helpMenu, SConfigMainFrm::ID_HELP, QString::fromUtf8("&Manuel"), QKeySequence(Qt::Key_F1));
+        frame->AddCommand(helpMenu, SConfigMainFrm::ID_HELP, LanguageText("IDS_MENU_MANUAL"), QKeySequence(Qt::Key_F1));
     if (!helpMenu->actions().isEmpty() && helpMenu->actions().first() != help) {
         helpMenu->removeAction(help);
         helpMenu->insertAction(helpMenu->actions().first(), help);

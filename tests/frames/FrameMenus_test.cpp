@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -213,6 +215,97 @@ TEST_F(FrameMenusTest, TheAcceleratorsAreTheTablesAndAnEmptyRecentListIsGreyed) 
     EXPECT_TRUE(recent->isVisible());
     EXPECT_FALSE(recent->isEnabled());
     EXPECT_EQ(recent->text(), QString::fromUtf8("Fichier récent"));
+}
+
+// The main toolbar of each program: its buttons in order (0 a separator),
+// each shown as its 16 x 15 image, never as words; the accelerators of the
+// next and previous pane.
+struct ToolbarSeen {
+    std::vector<int> buttons;
+    std::vector<std::string> withoutImage;
+    std::vector<std::string> shownAsText;
+};
+
+ToolbarSeen SeeToolbar(const CMainFrame* frame) {
+    ToolbarSeen seen;
+    const QToolBar* bar = frame->GetToolBar();
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator()) {
+            seen.buttons.push_back(0);
+            continue;
+        }
+        const int id = a->objectName().mid(1).toInt();
+        if (id == CMainFrame::ID_VIEW_CUSTOMIZE) continue;
+        seen.buttons.push_back(id);
+        const QList<QSize> sizes = a->icon().availableSizes();
+        if (a->icon().isNull() ||
+            !sizes.contains(QSize(CMainFrame::TOOLBAR_IMAGE_WIDTH, CMainFrame::TOOLBAR_IMAGE_HEIGHT)))
+            seen.withoutImage.push_back(a->objectName().toStdString());
+        const auto* button = qobject_cast<const QToolButton*>(bar->widgetForAction(a));
+        if (!button || button->toolButtonStyle() != Qt::ToolButtonIconOnly)
+            seen.shownAsText.push_back(a->objectName().toStdString());
+    }
+    return seen;
+}
+
+void ExpectToolbarAndPaneKeys(const CMainFrame* frame, const std::vector<int>& buttons) {
+    const ToolbarSeen seen = SeeToolbar(frame);
+    EXPECT_EQ(seen.buttons, buttons);
+    EXPECT_EQ(seen.withoutImage, std::vector<std::string>{});
+    EXPECT_EQ(seen.shownAsText, std::vector<std::string>{});
+    const struct {
+        int id;
+        QKeySequence key;
+    } panes[] = {{CMainFrame::ID_NEXT_PANE, QKeySequence(Qt::Key_F6)},
+                 {CMainFrame::ID_PREV_PANE, QKeySequence(Qt::SHIFT | Qt::Key_F6)}};
+    for (const auto& p : panes) {
+        SCOPED_TRACE(p.id);
+        QAction* a = uitest::Command(frame, p.id);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->shortcut(), p.key);
+        // A command of the window: its key works wherever the focus is.
+        EXPECT_TRUE(frame->actions().contains(a));
+    }
+}
+
+TEST_F(FrameMenusTest, EachProgramsToolbarShowsItsImagesAndF6MovesBetweenPanes) {
+    const std::vector<int> frameButtons{57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57607, 57664};
+    {
+        CQuilGenScriptApp::Options options;
+        options.installPrompt = false;
+        CQuilGenScriptApp app(options);
+        ASSERT_TRUE(app.InitInstance({}));
+        ExpectToolbarAndPaneKeys(app.GetMainFrame(), frameButtons);
+        // The editor's window as it opens holds its whole toolbar: no button
+        // is pushed behind the toolbar's overflow.
+        CMainFrame* frame = app.GetMainFrame();
+        uitest::Flush();
+        QToolBar* bar = frame->GetToolBar();
+        const QWidget* more = bar->findChild<QWidget*>(QStringLiteral("qt_toolbar_ext_button"));
+        EXPECT_TRUE(!more || !more->isVisible()) << frame->width();
+        for (QAction* a : bar->actions()) {
+            if (!a->isSeparator()) {
+                EXPECT_TRUE(bar->widgetForAction(a)->isVisible()) << a->objectName().toStdString();
+            }
+        }
+    }
+    {
+        CQuilPostProcessingApp app(false);
+        ASSERT_TRUE(app.InitInstance({}));
+        ExpectToolbarAndPaneKeys(app.GetMainFrame(), {57600, 57601, CQuilPostProcessingApp::ID_CONCATENATE, 0, 57664});
+    }
+    {
+        CQuilStringTableApp app(false);
+        ASSERT_TRUE(app.InitInstance({}));
+        ExpectToolbarAndPaneKeys(app.GetMainFrame(), frameButtons);
+    }
+    {
+        SConfigApp app(false);
+        ASSERT_TRUE(app.InitInstance({}));
+        ASSERT_TRUE(
+            uitest::WaitFor([&] { return !app.GetView()->GetSplash() || !app.GetView()->GetSplash()->IsShown(); }));
+        ExpectToolbarAndPaneKeys(app.GetMainFrame(), frameButtons);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
@@ -282,6 +283,16 @@ TEST_F(LauncherTest, LanguageChoiceRelabelsEveryTextAtOnceAndIsKept) {
     EXPECT_EQ(languages->count(), 2);
     EXPECT_EQ(languages->currentText(), "FRA");
     EXPECT_EQ(Label(Dlg::IDC_LABEL_CONFIG), Text("FRA", "IDS_APPSQUILCONFIG"));
+    // The group titles are texts of the language too.
+    const auto groupTitle = [this](int id) {
+        auto* box = uitest::Control<QGroupBox>(Dialog(), id);
+        return box ? box->title() : QStringLiteral("<no group %1>").arg(id);
+    };
+    const struct {
+        int id;
+        const char* key;
+    } groups[] = {{Dlg::IDC_HELP_GROUP, "IDS_GROUP_HELP"}, {Dlg::IDC_TOOLS, "IDS_GROUP_TOOLS"}};
+    for (const auto& g : groups) EXPECT_EQ(groupTitle(g.id), Text("FRA", g.key)) << g.key;
     // Qt's own buttons follow, in French where Qt's catalogue is installed.
     const auto qtYes = [] {
         QMessageBox box(QMessageBox::Question, "c", "t", QMessageBox::Yes);
@@ -307,6 +318,10 @@ TEST_F(LauncherTest, LanguageChoiceRelabelsEveryTextAtOnceAndIsKept) {
     }
     EXPECT_EQ(Label(Dlg::IDC_VERSION_GENSCRIPT), "QuilGenScript " + Text("ENG", "IDS_NON_AVAILABLE"));
     EXPECT_EQ(Dialog()->findChild<QLabel*>("description")->text(), Text("ENG", "IDS_MANAGER_DESCRIPTION"));
+    for (const auto& g : groups) {
+        EXPECT_EQ(groupTitle(g.id), Text("ENG", g.key)) << g.key;
+        EXPECT_NE(groupTitle(g.id), Text("FRA", g.key)) << g.key;
+    }
     EXPECT_TRUE(m_prompt.Boxes().empty());
 }
 

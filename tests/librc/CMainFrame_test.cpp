@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
@@ -203,6 +206,63 @@ TEST_F(CMainFrameTest, RecentFilesNameTheSameFileFromAnyFolder) {
         uitest::Command(&next, CMainFrame::ID_FILE_MRU_FILE1)->trigger();
         EXPECT_EQ(doc.GetPathName(), lab);
     }
+}
+
+// A stored entry holding a NUL would open the file its text names up to the
+// NUL, not the one it shows: it is dropped, the others stay.
+TEST_F(CMainFrameTest, ARecentEntryHoldingANulIsDropped) {
+    testsupport::TempDir dir;
+    const std::string lab = dir.file("lab.scg");
+    testsupport::WriteAll(lab, "x");
+    const std::string key = "Software\\ORVIKdev\\" + Program() + "\\Recent File List";
+    ASSERT_TRUE(platform::SettingsStore::SetString(platform::Hive::User, key, "File1", lab + std::string("\0.bak", 5)));
+    ASSERT_TRUE(platform::SettingsStore::SetString(platform::Hive::User, key, "File2", lab));
+    CMainFrame frame(Program(), "Test");
+    NullDocument doc;
+    frame.SetDocument(&doc);
+    EXPECT_EQ(frame.GetRecentFiles().GetPaths(), std::vector<std::string>{lab});
+    // Nor does a new entry take one.
+    frame.GetRecentFiles().Add(lab + std::string("\0x", 2));
+    EXPECT_EQ(frame.GetRecentFiles().GetPaths(), std::vector<std::string>{lab});
+}
+
+// F6 and Shift+F6 take the focus from pane to pane (the view, then each
+// docking window), back to where it was in each.
+TEST_F(CMainFrameTest, F6AndShiftF6MoveTheFocusFromPaneToPane) {
+    CMainFrame frame(Program(), "Test");
+    auto* view = new QWidget;
+    auto* first = new QLineEdit(view);
+    auto* second = new QLineEdit(view);
+    auto* layout = new QVBoxLayout(view);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    frame.SetView(view);
+    auto* dock = new QDockWidget("Dock", &frame);
+    auto* docked = new QLineEdit(dock);
+    dock->setWidget(docked);
+    frame.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    second->setFocus();
+    ASSERT_TRUE(second->hasFocus());
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        QWidget* focus;
+    } steps[] = {
+        {Qt::NoModifier, docked},     // next pane
+        {Qt::NoModifier, second},     // round to the view, where the focus was
+        {Qt::ShiftModifier, docked},  // previous pane
+        {Qt::ShiftModifier, second},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, step.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), step.focus);
+    }
+    // A pane shown no more is passed over.
+    dock->hide();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    EXPECT_EQ(QApplication::focusWidget(), second);
 }
 
 TEST_F(CMainFrameTest, ClosingAModifiedDocumentAsksAndCancelKeepsTheWindow) {

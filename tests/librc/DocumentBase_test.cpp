@@ -4,8 +4,10 @@
 
 #include "DocumentBase.h"
 #include "FrameTestEnv.h"
+#include "LibResourceString.h"
 #include "RecordingFakes.h"
 #include "TestSupport.h"
+#include "TextCodec.h"
 
 namespace {
 
@@ -171,7 +173,7 @@ TEST_F(DocumentBaseTest, NewUnbindsAndClearsTheFlagOnlyAfterTheQuestion) {
     EXPECT_TRUE(doc.GetPathName().empty());
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(doc.GetTitle(), "@IDS_UNTITLED@");
+    EXPECT_EQ(doc.GetTitle(), platform::DecodeForDisplay(LibResourceString::GetInstance()->GetString("IDS_UNTITLED")));
 }
 
 }  // namespace

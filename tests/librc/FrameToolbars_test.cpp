@@ -11,10 +11,19 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "CMainFrame.h"
 #include "FrameTestEnv.h"
 #include "FrameToolbars.h"
+#include "LibResourceString.h"
+#include "RecordingFakes.h"
+#include "TextCodec.h"
+#include "SettingsStore.h"
 #include "ToolbarCustomizeDialog.h"
 
 namespace {
@@ -281,6 +290,171 @@ TEST_F(FrameToolbarsTest, MenuOptionsAreKeptForTheNextStart) {
     EXPECT_FALSE(next.GetToolbars()->MenuShadows());
     EXPECT_EQ(next.GetToolbars()->GetMenuAnimation(), FrameToolbars::ANIMATION_FADE);
     EXPECT_TRUE(next.GetFileMenu()->windowFlags().testFlag(Qt::NoDropShadowWindowHint));
+}
+
+// A stored value outside what the setting has comes back inside it, at the
+// nearer end, and is written back so at the next change.
+TEST_F(FrameToolbarsTest, AStoredMenuAnimationOutsideItsValuesIsTakenAtTheNearerEnd) {
+    const std::string key = "Software\\ORVIKdev\\" + Program() + "\\Workspace\\Toolbars";
+    struct Case {
+        uint32_t stored;
+        int taken;
+    } cases[] = {
+        {0xFFFFFFFFu, FrameToolbars::ANIMATION_NONE},
+        {0x80000000u, FrameToolbars::ANIMATION_NONE},
+        {7, FrameToolbars::ANIMATION_FADE},
+        {FrameToolbars::ANIMATION_UNFOLD, FrameToolbars::ANIMATION_UNFOLD},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ASSERT_TRUE(platform::SettingsStore::SetDword(platform::Hive::User, key, "MenuAnimation", c.stored));
+        CMainFrame frame(Program(), "Test");
+        frame.show();
+        EXPECT_EQ(frame.GetToolbars()->GetMenuAnimation(), c.taken);
+        frame.GetToolbars()->SetMenuShadows(false);
+        platform::SettingValue value;
+        ASSERT_TRUE(platform::SettingsStore::Query(platform::Hive::User, key, "MenuAnimation", value));
+        EXPECT_EQ(value.dword, static_cast<uint32_t>(c.taken));
+    }
+}
+
+// Window managers that move a window on Alt+drag never let the program see
+// it: while the customise dialog is open a plain drag moves a button too.
+TEST_F(FrameToolbarsTest, WhileTheCustomiseDialogIsOpenAPlainDragMovesAButton) {
+    CMainFrame frame(Program(), "Test");
+    frame.SetView(new QWidget);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QToolBar* bar = frame.GetToolBar();
+    const auto drag = [&](int command, int onto) {
+        uitest::Flush();
+        QToolButton* from = ButtonOf(bar, command);
+        QToolButton* to = ButtonOf(bar, onto);
+        ASSERT_TRUE(from && to);
+        const QPoint target = from->mapFromGlobal(to->mapToGlobal(QPoint(2, to->height() / 2)));
+        QTest::mousePress(from, Qt::LeftButton, Qt::NoModifier, from->rect().center());
+        QTest::mouseMove(from, target);
+        QTest::mouseRelease(from, Qt::LeftButton, Qt::NoModifier, target);
+        uitest::Flush();
+    };
+    const std::vector<int> first = ButtonsOf(frame, bar);
+    // Closed: a plain press is a click of the button, nothing moves.
+    drag(CMainFrame::ID_APP_ABOUT, CMainFrame::ID_FILE_NEW);
+    EXPECT_EQ(ButtonsOf(frame, bar), first);
+
+    frame.OnViewCustomize();
+    ASSERT_NE(frame.GetCustomizeDialog(), nullptr);
+    int saves = 0;
+    QObject::connect(frame.GetCommand(CMainFrame::ID_FILE_SAVE), &QAction::triggered, [&saves] { ++saves; });
+    drag(CMainFrame::ID_FILE_SAVE, CMainFrame::ID_FILE_NEW);
+    EXPECT_EQ(ButtonsOf(frame, bar), (std::vector<int>{57603, 57600, 57601, 0, 57635, 57634, 57637, 0, 57607, 57664}));
+    EXPECT_EQ(saves, 0) << "a drag runs no command";
+
+    // Closed again: plain drags no longer move.
+    frame.GetCustomizeDialog()->close();
+    uitest::Flush();
+    const std::vector<int> moved = ButtonsOf(frame, bar);
+    drag(CMainFrame::ID_FILE_OPEN, CMainFrame::ID_FILE_SAVE);
+    EXPECT_EQ(ButtonsOf(frame, bar), moved);
+}
+
+// Saves of the user settings file seen by the kernel: each one renames a new
+// file over it.
+class SettingsSaves {
+public:
+    SettingsSaves() {
+        const std::string path = platform::SettingsStore::HivePath(platform::Hive::User);
+        m_name = std::filesystem::path(path).filename().string();
+        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ::inotify_add_watch(m_fd, std::filesystem::path(path).parent_path().c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    }
+    ~SettingsSaves() { ::close(m_fd); }
+    // Saves since the last call (the events are queued when the rename is done).
+    int Take() {
+        int saves = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if ((event->mask & IN_MOVED_TO) && event->len && m_name == event->name) ++saves;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return saves;
+    }
+
+private:
+    int m_fd = -1;
+    std::string m_name;
+};
+
+TEST_F(FrameToolbarsTest, EachChangeOfTheToolbarsSavesTheSettingsFileOnce) {
+    CMainFrame frame(Program(), "Test");
+    frame.show();
+    FrameToolbars* bars = frame.GetToolbars();
+    // The hive exists before the watch starts.
+    bars->SetMenuShadows(true);
+    SettingsSaves saves;
+    QToolBar* user = nullptr;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"a new toolbar", [&] { user = bars->CreateUserToolbar("Mes outils"); }},
+        {"a button on it", [&] { bars->AddButton(user, CMainFrame::ID_EDIT_CUT, 0); }},
+        {"text labels", [&] { bars->SetTextLabels(frame.GetToolBar(), true); }},
+        {"a renamed toolbar", [&] { bars->RenameToolbar(user, "Outils"); }},
+        {"a hidden toolbar", [&] { frame.GetToolBar()->hide(); }},
+        {"menu animation", [&] { bars->SetMenuAnimation(FrameToolbars::ANIMATION_FADE); }},
+        {"the main toolbar reset", [&] { bars->ResetMainToolbar(); }},
+        {"a deleted toolbar", [&] { bars->DeleteToolbar(user); }},
+        {"the window closed", [&] { frame.close(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_EQ(saves.Take(), 1);
+    }
+}
+
+// A settings file that cannot be written is said once, in a box by default,
+// and again only after a save went through.
+TEST_F(FrameToolbarsTest, AFailedSaveOfTheToolbarsIsSaidOnce) {
+    testsupport::TempDir broken;
+    // A file where the hive's folder should be: nothing can be saved there.
+    testsupport::WriteAll(broken.file("ORVIKdev"), "");
+    const std::string good = std::getenv("XDG_CONFIG_HOME");
+    uitest::RecordingPrompt prompt;
+    CMainFrame frame(Program(), "Test");
+    frame.show();
+    FrameToolbars* bars = frame.GetToolbars();
+    ::setenv("XDG_CONFIG_HOME", broken.path().c_str(), 1);
+    bars->SetTextLabels(frame.GetToolBar(), true);
+    bars->SetMenuShadows(false);
+    bars->SetMenuAnimation(FrameToolbars::ANIMATION_UNFOLD);
+    ASSERT_EQ(prompt.Texts().size(), 1u);
+    EXPECT_EQ(prompt.Texts()[0],
+              platform::DecodeForDisplay(LibResourceString::GetInstance()->GetString("IDS_CANNOT_SAVE_TOOLBARS")) +
+                  " '" + broken.file("ORVIKdev/registry.ini") + "'");
+    ::setenv("XDG_CONFIG_HOME", good.c_str(), 1);
+    bars->SetMenuShadows(true);
+    EXPECT_EQ(prompt.Texts().size(), 1u);
+    ::setenv("XDG_CONFIG_HOME", broken.path().c_str(), 1);
+    bars->SetMenuShadows(false);
+    EXPECT_EQ(prompt.Texts().size(), 2u);
+    ::setenv("XDG_CONFIG_HOME", good.c_str(), 1);
+
+    // A program with a log writes it there instead of a box.
+    std::vector<std::string> logged;
+    frame.SetSettingsFailureHandler([&logged](const std::string& text) { logged.push_back(text); });
+    bars->SetMenuShadows(true);
+    ::setenv("XDG_CONFIG_HOME", broken.path().c_str(), 1);
+    bars->SetMenuShadows(false);
+    ::setenv("XDG_CONFIG_HOME", good.c_str(), 1);
+    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_EQ(prompt.Texts().size(), 2u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPrinter>
 
 #include "EditorTestSupport.h"
+#include "LibResourceString.h"
 #include "ViewPrinting.h"
 
 namespace {
@@ -99,13 +100,16 @@ TEST_F(EditorPrintTest, PrintWritesAPageThatIsNotBlankAndSaysWhenNoPrinterIsInst
         EXPECT_TRUE(boxes.empty());
         GTEST_SKIP() << "a printer is installed: the box without one is not shown here";
     }
+    // The boxes' texts are the language file's (this one has none: each
+    // shows its key).
+    const auto text = [](const char* key) { return LibResourceString::GetInstance()->GetString(key); };
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find("Aucune imprimante"), std::string::npos);
+    EXPECT_EQ(boxes[0], text("IDS_NO_PRINTER_PDF"));
     // Direct print has nowhere to go: the box, nothing else.
     m_prompt.Clear();
     uitest::Command(Frame(), ViewPrinting::ID_FILE_PRINT_DIRECT)->trigger();
     ASSERT_EQ(m_prompt.Texts().size(), 1u);
-    EXPECT_EQ(m_prompt.Texts()[0], "Aucune imprimante n'est installée.");
+    EXPECT_EQ(m_prompt.Texts()[0], text("IDS_NO_PRINTER"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "Process.h"
 #include "ProgramSandbox.h"
 #include "RecordingFakes.h"
+#include "TextCodec.h"
 #include "UiHarness.h"
 
 namespace {
@@ -100,6 +102,12 @@ TEST_F(PostProcessingWindowTest, ConcatenateWritesTheJoinedBytes) {
     QAction* concatenate = uitest::Command(m_frame, CQuilPostProcessingApp::ID_CONCATENATE);
     ASSERT_NE(concatenate, nullptr);
     EXPECT_FALSE(concatenate->isEnabled()) << "nothing to join";
+    // Its prompt is a text of the language file.
+    const auto text = [this](const char* key) {
+        return platform::DecodeForDisplay(
+            platform::IniFile::GetString(m_box.LanguageFile("FRA"), "STRING_POST_PROCESSOR", key));
+    };
+    EXPECT_EQ(concatenate->statusTip().toStdString(), text("IDS_CONCATENATE_PROMPT"));
     OpenBThenA();
     EXPECT_TRUE(concatenate->isEnabled());
     m_chooser.Answer(m_box.Data("out.txt"));
@@ -108,6 +116,9 @@ TEST_F(PostProcessingWindowTest, ConcatenateWritesTheJoinedBytes) {
     EXPECT_EQ(m_chooser.Requests().back().defaultExtension, "txt");
     EXPECT_EQ(ReadAll(m_box.Data("out.txt")), "c\r\na\r\nb\r\n");
     EXPECT_TRUE(m_prompt.Boxes().empty());
+    // The status bar says how many files went into which file.
+    EXPECT_EQ(m_frame->statusBar()->currentMessage().toStdString(),
+              "2 " + text("IDS_FILES_JOINED") + " '" + m_box.Data("out.txt") + "'");
 }
 
 TEST_F(PostProcessingWindowTest, NewAsksAfterAnOpenAndNotAfterAJoin) {

@@ -31,8 +31,9 @@ void CQuilPostProcessingDoc::OnConcatenate() {
     if (!m_chooseOutput) return;
     std::optional<std::string> output = m_chooseOutput();
     if (!output) return;
-    m_postProcess.Concatenate(output->c_str());
+    const int result = m_postProcess.Concatenate(output->c_str());
     m_listChanged = false;
+    if (result == FileConcatenate::OK && m_onJoined) m_onJoined(m_postProcess.GetCount(), *output);
 }
 
 void CQuilPostProcessingDoc::PromptConcatenate() {

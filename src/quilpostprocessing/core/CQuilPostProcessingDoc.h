@@ -15,6 +15,8 @@ class CQuilPostProcessingDoc {
 public:
     // Asks for the output file; none when the user cancelled.
     using OutputChooser = std::function<std::optional<std::string>()>;
+    // Told after a join that succeeded: how many files went into which file.
+    using JoinedHandler = std::function<void(int count, const std::string& output)>;
 
     CQuilPostProcessingDoc();
     virtual ~CQuilPostProcessingDoc();
@@ -36,9 +38,11 @@ public:
     ZandrelPostProcess& GetPostProcess() { return m_postProcess; }
     bool IsListChanged() const { return m_listChanged; }
     void SetOutputChooser(OutputChooser chooser) { m_chooseOutput = std::move(chooser); }
+    void SetJoinedHandler(JoinedHandler handler) { m_onJoined = std::move(handler); }
 
 private:
     ZandrelPostProcess m_postProcess;
     bool m_listChanged = false;
     OutputChooser m_chooseOutput;
+    JoinedHandler m_onJoined;
 };
