@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "Clock.h"
+#include "IniLine.h"
 
 namespace platform {
 
@@ -48,45 +49,14 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-enum class Kind : unsigned char { Other, Section, Key };
-
-struct Line {
-    std::string text;  // the line's bytes without its terminator
-    std::string eol;   // its terminator as found: "", "\r", "\n" or "\r\n"
-    Kind kind = Kind::Other;
-    std::string name;   // section or key name, trimmed
-    std::string value;  // key value, trimmed
-};
-
-// Reads what a line is. first: the line starts the file.
-void Classify(Line& line, bool first) {
-    line.kind = Kind::Other;
-    line.name.clear();
-    line.value.clear();
-    std::string_view text = line.text;
-    // A byte-order mark some editors put first is no part of the first line.
-    if (first && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    text = Trim(text);
-    if (!text.empty() && text[0] == '[') {
-        size_t close = text.find(']');
-        line.kind = Kind::Section;
-        line.name =
-            std::string(Trim(text.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
-    } else if (!text.empty() && text[0] != ';') {
-        size_t eq = text.find('=');
-        if (eq != std::string_view::npos) {
-            line.name = std::string(Trim(text.substr(0, eq)));
-            line.value = std::string(Trim(text.substr(eq + 1)));
-            if (!line.name.empty()) line.kind = Kind::Key;
-        }
-    }
-}
+using Line = IniLine;
+using Kind = IniLine::Kind;
 
 Line MakeLine(std::string text) {
     Line line;
     line.text = std::move(text);
     line.eol = "\r\n";
-    Classify(line, false);
+    line.Classify(false);
     return line;
 }
 
@@ -152,22 +122,8 @@ std::atomic<unsigned long> g_parseCount{0};
 Model Parse(const std::string& c) {
     ++g_parseCount;
     Model m;
-    size_t pos = 0;
     std::vector<Line>* into = &m.preamble;
-    while (pos < c.size()) {
-        size_t nl = c.find('\n', pos);
-        size_t stop = nl == std::string::npos ? c.size() : nl;
-        size_t length = stop - pos;
-        size_t eol = nl == std::string::npos ? 0 : 1;
-        if (length > 0 && c[stop - 1] == '\r') {
-            --length;
-            ++eol;
-        }
-        Line line;
-        line.text.assign(c, pos, length);
-        line.eol.assign(c, pos + length, eol);
-        Classify(line, pos == 0);
-        pos = stop + (nl == std::string::npos ? 0 : 1);
+    for (Line& line : SplitIniLines(c)) {
         if (line.kind == Kind::Section) {
             m.sections.push_back(Section{std::move(line), {}, {}});
             into = &m.sections.back().body;
@@ -252,7 +208,7 @@ bool ApplyChange(Model& m, const Change& c) {
         // A CR ending the value would be read as part of a lone CR or CR LF
         // line end and lost: the line then ends with CR LF, after it.
         if (line.text.back() == '\r') line.eol = "\r\n";
-        Classify(line, false);
+        line.Classify(false);
         return true;
     }
     // After the last key of the section, or right after its head; blank and
@@ -619,14 +575,27 @@ namespace {
 // The batches of this thread; few, so a list does.
 thread_local std::vector<std::unique_ptr<IniFile::Batch::State>> t_batches;
 
+// The newest first: a draft stands in for a batch of its file made before it.
 IniFile::Batch::State* BatchOf(const std::string& path) {
     if (t_batches.empty()) return nullptr;
     const pid_t self = ::getpid();
-    for (auto& b : t_batches)
-        if (b->owner == self && b->path == path) return b.get();
+    for (auto b = t_batches.rbegin(); b != t_batches.rend(); ++b)
+        if ((*b)->owner == self && (*b)->path == path) return b->get();
     const std::string resolved = Resolve(path);
-    for (auto& b : t_batches)
-        if (b->owner == self && b->resolved == resolved) return b.get();
+    for (auto b = t_batches.rbegin(); b != t_batches.rend(); ++b)
+        if ((*b)->owner == self && (*b)->resolved == resolved) return b->get();
+    return nullptr;
+}
+
+// Takes a state out of the thread's list; null when it is no longer there.
+std::unique_ptr<IniFile::Batch::State> Unlist(IniFile::Batch::State* state) {
+    for (auto it = t_batches.begin(); it != t_batches.end(); ++it) {
+        if (it->get() == state) {
+            std::unique_ptr<IniFile::Batch::State> owned = std::move(*it);
+            t_batches.erase(it);
+            return owned;
+        }
+    }
     return nullptr;
 }
 
@@ -674,14 +643,7 @@ IniFile::Batch::~Batch() { Commit(); }
 
 bool IniFile::Batch::Commit() {
     if (!m_state) return true;
-    std::unique_ptr<State> state;
-    for (auto it = t_batches.begin(); it != t_batches.end(); ++it) {
-        if (it->get() == m_state) {
-            state = std::move(*it);
-            t_batches.erase(it);
-            break;
-        }
-    }
+    std::unique_ptr<State> state = Unlist(m_state);
     m_state = nullptr;
     if (!state || state->changes.empty()) return true;
     if (state->owner != ::getpid()) return false;  // the parent process saves its own batch
@@ -697,6 +659,21 @@ bool IniFile::Batch::Commit() {
         return changed;
     });
 }
+
+IniFile::Draft::Draft(const std::string& path, std::string_view start) {
+    auto state = std::make_unique<Batch::State>();
+    state->path = path;
+    state->resolved = Resolve(path);
+    state->owner = ::getpid();
+    state->base.assign(start);
+    state->model = Parse(state->base);
+    m_state = state.get();
+    t_batches.push_back(std::move(state));
+}
+
+IniFile::Draft::~Draft() { Unlist(m_state); }
+
+std::string IniFile::Draft::Content() const { return m_state->model.Serialize(); }
 
 // ---- Reads and writes -------------------------------------------------------
 

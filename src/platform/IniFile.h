@@ -92,6 +92,25 @@ public:
         State* m_state = nullptr;  // owned by the thread's list of batches; null when joined or done
     };
 
+    // The bytes of a file built in memory, for a writer that saves them its
+    // own way. While a Draft lives, the writes of the thread that made it to
+    // its path change the draft only, and that thread's reads of the path see
+    // the draft; a Batch of the path made meanwhile joins it. The file itself
+    // is neither read nor written: the draft starts from the bytes it is
+    // given, and ends without a save.
+    class Draft {
+    public:
+        explicit Draft(const std::string& path, std::string_view start = {});
+        ~Draft();
+        Draft(const Draft&) = delete;
+        Draft& operator=(const Draft&) = delete;
+        // The file's bytes with the draft's writes, as a save would write them.
+        std::string Content() const;
+
+    private:
+        Batch::State* m_state = nullptr;  // owned by the thread's list of batches
+    };
+
     // A stretch of work that looks up thousands of keys in files that nobody
     // is expected to change meanwhile (a runner's verification or run: each
     // trial reads the script and the language file many times). While a phase

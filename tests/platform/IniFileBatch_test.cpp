@@ -154,6 +154,45 @@ TEST(IniFileBatch, ASecondBatchOfTheFileJoinsTheFirst) {
     EXPECT_EQ(ReadAll(path), "[S]\r\na=1\r\nb=2\r\nc=4\r\n");
 }
 
+// A draft builds a file's bytes for a writer that saves them itself: the
+// file on disk is neither read nor written, whatever it holds.
+TEST(IniFileDraft, BuildsTheBytesInMemoryFromWhatItIsGiven) {
+    TempDir dir;
+    const std::string path = dir.file("d.ini");
+    const std::string onDisk = "; disk\r\n[Disk]\r\nk=1\r\n";
+    WriteAll(path, onDisk);
+    const ino_t before = InodeOf(path);
+    struct Case {
+        const char* name;
+        std::string start;
+        std::string content;
+    } cases[] = {
+        {"from nothing", "", "[S]\r\na=1\r\nb=2\r\n[Empty]\r\n"},
+        {"from given bytes", "; kept\r\n[S]\r\nz=0\r\n", "; kept\r\n[S]\r\nz=0\r\na=1\r\nb=2\r\n[Empty]\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile::Draft draft(path, c.start);
+        ASSERT_TRUE(IniFile::WriteString(path, "S", "a", "1"));
+        {
+            // A batch made meanwhile joins the draft and saves nothing.
+            IniFile::Batch batch(path);
+            ASSERT_TRUE(IniFile::WriteString(path, "S", "b", "2"));
+            EXPECT_TRUE(batch.Commit());
+        }
+        ASSERT_TRUE(IniFile::EnsureSection(path, "Empty"));
+        EXPECT_EQ(IniFile::GetString(path, "s", "B"), "2");
+        EXPECT_FALSE(IniFile::SectionExists(path, "Disk"));
+        EXPECT_EQ(draft.Content(), c.content);
+        EXPECT_EQ(ReadAll(path), onDisk);
+    }
+    // Ended, the draft leaves the file as it was and reads see the file again.
+    EXPECT_EQ(ReadAll(path), onDisk);
+    EXPECT_EQ(InodeOf(path), before);
+    EXPECT_EQ(IniFile::GetString(path, "Disk", "k"), "1");
+    EXPECT_FALSE(IniFile::SectionExists(path, "S"));
+}
+
 TEST(IniFileBatch, AnotherProcessWriteDuringTheBatchIsKept) {
     TempDir dir;
     const std::string path = dir.file("c.ini");
