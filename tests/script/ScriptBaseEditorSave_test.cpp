@@ -2,12 +2,15 @@
 // failing section, and sections that hold nothing yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
 
 #include <sys/stat.h>
 
+#include "RecordingPrompt.h"
+#include "RecordingReplaceSteps.h"
 #include "ScriptLogCapture.h"
 #include "ScriptZandrel.h"
 
@@ -323,6 +326,83 @@ TEST_F(EditorSaveTest, AnEmptyResponseFieldIsWrittenBackAndStaysAColumn) {
     EXPECT_EQ(runner.GetResponseField(0, 1), "chair");
     EXPECT_EQ(runner.GetResponseField(1, 1), "");
     EXPECT_EQ(runner.GetResponseField(2, 1), "chair");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> NamesIn(const testsupport::TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().extension() != ".log") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every save of a script, the editor's with its comment pass and a save into
+// the file as it stands alike, reaches the disk the one lasting way: the
+// whole new content synced under a temporary name beside the script, renamed
+// over it, the folder synced.
+TEST_F(EditorSaveTest, EverySaveIsSyncedWholeBeforeItTakesTheScriptsName) {
+    struct Case {
+        const char* name;
+        int mode;
+        bool exists;
+    } cases[] = {
+        {"the editor's save over the script", 99, true},
+        {"the editor's save of a new file", 99, false},
+        {"a save into the script as it stands", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = CopyFixture(m_dir, "comments.spt");
+        ScriptZandrel script;
+        script.SetFilePath(source.c_str());
+        ASSERT_TRUE(script.Load(true));
+        script.GetInformation()->SetAuthor("lab8");
+        const std::string target = c.exists ? source : m_dir.file("new.spt");
+        testsupport::RecordingReplaceSteps steps;
+        ASSERT_TRUE(script.Save(target.c_str(), c.mode));
+        const std::string saved = testsupport::ReadAll(target);
+        EXPECT_NE(saved.find("AUTHOR=lab8\r\n"), std::string::npos);
+        // The comment pass is part of what was synced, not a rewrite after it.
+        EXPECT_NE(saved.find("; a hard one\r\n"), std::string::npos);
+        ASSERT_EQ(steps.Steps(), (std::vector<std::string>{"sync", "rename", "folder"}));
+        const std::string folder = std::filesystem::canonical(m_dir.path()).string();
+        EXPECT_EQ(steps.Calls()[0].bytes, saved);
+        EXPECT_EQ(std::filesystem::path(steps.Calls()[0].path).parent_path(), folder);
+        EXPECT_EQ(steps.Calls()[1].to, std::filesystem::canonical(target).string());
+        EXPECT_EQ(steps.Calls()[2].path, folder);
+        EXPECT_EQ(NamesIn(m_dir), c.exists ? std::vector<std::string>{"comments.spt"}
+                                           : (std::vector<std::string>{"comments.spt", "new.spt"}));
+        std::filesystem::remove(m_dir.file("new.spt"));
+    }
+}
+
+TEST_F(EditorSaveTest, ASaveThatCannotBeMadeLastingKeepsTheOldScriptAndSaysSo) {
+    for (const char* step : {"sync", "rename"}) {
+        SCOPED_TRACE(step);
+        for (int mode : {99, 2}) {
+            SCOPED_TRACE(mode);
+            const std::string path = CopyFixture(m_dir, "comments.spt");
+            const std::string before = testsupport::ReadAll(path);
+            ScriptZandrel script;
+            script.SetFilePath(path.c_str());
+            ASSERT_TRUE(script.Load(true));
+            script.GetInformation()->SetAuthor("lab8");
+            testsupport::RecordingPrompt prompt;
+            testsupport::RecordingReplaceSteps steps;
+            steps.FailAt(step);
+            EXPECT_FALSE(script.Save(path.c_str(), mode));
+            EXPECT_FALSE(script.IsOk());
+            ASSERT_EQ(prompt.Count(), 1u);
+            EXPECT_EQ(prompt.Boxes()[0].caption, "@IDS_WARNING@");
+            EXPECT_EQ(prompt.Boxes()[0].text, "@IDS_CANNOT_SAVE_FILE@ " + path);
+            EXPECT_EQ(testsupport::ReadAll(path), before);
+            EXPECT_EQ(NamesIn(m_dir), std::vector<std::string>{"comments.spt"});
+        }
+    }
 }
 
 }  // namespace

@@ -3,41 +3,23 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "AsciiCase.h"
 #include "IniFile.h"
+#include "IniLine.h"
 #include "LibProfile.h"
 #include "LibResourceString.h"
 #include "LogExperiment.h"
 #include "Numbers.h"
 
 namespace {
-
-// The process's file-creation mask, read where the system shows it: setting
-// it to read it would race with other threads creating files.
-mode_t CurrentUmask() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    mode_t mask = 022;
-    if (!status) return mask;
-    char line[256];
-    while (std::fgets(line, sizeof line, status)) {
-        unsigned value = 0;
-        if (std::sscanf(line, "Umask: %o", &value) == 1) {
-            mask = static_cast<mode_t>(value);
-            break;
-        }
-    }
-    std::fclose(status);
-    return mask;
-}
 
 // Copies a text into a record field of a fixed size.
 std::string Cut(const std::string& text, std::size_t max) { return text.size() > max ? text.substr(0, max) : text; }
@@ -65,55 +47,10 @@ const std::pair<std::string, std::string>* FindLine(const KeyLines& lines, const
 // writes nothing).
 bool Writable(const std::string& value) { return !value.empty() && value != "<>"; }
 
-// One line of a script file as the INI layer reads it: its bytes without the
-// line end (a LF, with the CR before it), and what it is.
-struct RawLine {
-    std::string text;
-    std::string eol;  // as found: "", "\n" or "\r\n"
-    enum class Kind { Other, Comment, Head, Key } kind = Kind::Other;
-    std::string name;  // section or key name, trimmed
-};
+}  // namespace
 
-std::string TrimBlanks(const std::string& text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-    return text.substr(b, e - b);
-}
-
-std::vector<RawLine> SplitLines(const std::string& content) {
-    std::vector<RawLine> lines;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        const std::size_t nl = content.find('\n', pos);
-        std::size_t stop = nl == std::string::npos ? content.size() : nl;
-        const std::size_t next = nl == std::string::npos ? content.size() : nl + 1;
-        if (nl != std::string::npos && stop > pos && content[stop - 1] == '\r') --stop;
-        RawLine line;
-        line.text = content.substr(pos, stop - pos);
-        line.eol = content.substr(stop, next - stop);
-        if (pos == 0 && line.text.compare(0, 3, "\xEF\xBB\xBF") == 0) line.text.erase(0, 3);
-        const std::string trimmed = TrimBlanks(line.text);
-        if (!trimmed.empty() && trimmed[0] == '[') {
-            const std::size_t close = trimmed.find(']');
-            line.kind = RawLine::Kind::Head;
-            line.name = TrimBlanks(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
-        } else if (!trimmed.empty() && trimmed[0] == ';') {
-            line.kind = RawLine::Kind::Comment;
-        } else {
-            const std::size_t eq = trimmed.find('=');
-            if (eq != std::string::npos) {
-                line.name = TrimBlanks(trimmed.substr(0, eq));
-                if (!line.name.empty()) line.kind = RawLine::Kind::Key;
-            }
-        }
-        lines.push_back(std::move(line));
-        pos = next;
-    }
-    return lines;
-}
-
-bool ReadBytes(const std::string& path, std::string& out) {
+bool ScriptBase::ReadFileBytes(const std::string& path, std::string& out) {
+    out.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::ostringstream bytes;
@@ -121,8 +58,6 @@ bool ReadBytes(const std::string& path, std::string& out) {
     out = bytes.str();
     return !in.bad();
 }
-
-}  // namespace
 
 ScriptBase::ScriptBase() {
     m_strings = LibResourceString::GetInstance();
@@ -275,7 +210,7 @@ void ScriptBase::KeepPartialSection(ScriptSectionBase& section) {
 }
 
 // The lines a section's own write gives, found by writing a copy of it into a
-// file of its own.
+// file of its own; the writes stay in memory.
 bool ScriptBase::WrittenLines(const ScriptSectionTrialData& section, Lines& out) {
     out.clear();
     std::error_code error;
@@ -287,7 +222,7 @@ bool ScriptBase::WrittenLines(const ScriptSectionTrialData& section, Lines& out)
     ::close(fd);
     {
         ScriptSectionTrialData copy(section);
-        platform::IniFile::Batch batch(scratch);
+        platform::IniFile::Draft draft(scratch);
         copy.Write(scratch.c_str());
         out = LinesOf(scratch, copy.GetName());
     }
@@ -383,16 +318,19 @@ std::vector<std::string> ScriptBase::GetLinesASaveWouldLose() const {
 void ScriptBase::ReadComments() {
     m_comments.clear();
     std::string content;
-    if (!ReadBytes(m_path, content)) return;
+    if (!ReadFileBytes(m_path, content)) return;
     Comment pending;
     std::string section;
     bool inSection = false;
-    for (const RawLine& line : SplitLines(content)) {
-        if (line.kind == RawLine::Kind::Comment) {
-            pending.lines.push_back(line.text);
+    bool first = true;
+    for (const platform::IniLine& line : platform::SplitIniLines(content)) {
+        const bool firstLine = first;
+        first = false;
+        if (line.kind == platform::IniLine::Kind::Comment) {
+            pending.lines.emplace_back(line.Body(firstLine));
             continue;
         }
-        if (line.kind == RawLine::Kind::Head) {
+        if (line.kind == platform::IniLine::Kind::Section) {
             section = line.name;
             if (!pending.lines.empty()) {
                 // Notes above the first section belong to the file.
@@ -404,7 +342,7 @@ void ScriptBase::ReadComments() {
             inSection = true;
             continue;
         }
-        if (line.kind == RawLine::Kind::Key && inSection && !pending.lines.empty()) {
+        if (line.kind == platform::IniLine::Kind::Key && inSection && !pending.lines.empty()) {
             pending.at = Comment::At::Key;
             pending.section = section;
             pending.key = line.name;
@@ -416,94 +354,6 @@ void ScriptBase::ReadComments() {
         pending.at = inSection ? Comment::At::End : Comment::At::Top;
         m_comments.push_back(std::move(pending));
     }
-}
-
-std::string ScriptBase::WrittenKeyOf(const std::string& section, const std::string& key) const {
-    // The event section is written under new names (X10, X20, ...) unless it
-    // is written back as read.
-    if (!platform::EqualsNoCase(section, m_events.GetName()) || platform::EqualsNoCase(section, m_partialName))
-        return key;
-    // A section the read never reached is written back under its own names.
-    for (const auto& kept : m_keptSections)
-        if (platform::EqualsNoCase(kept.first, section) && m_events.GetCommandCount() == 0) return key;
-    if (platform::EqualsNoCase(key, "TITLE") || platform::EqualsNoCase(key, "REM")) return key;
-    for (int i = 0; i < m_events.GetCommandCount(); ++i)
-        if (platform::EqualsNoCase(m_events.GetCommandSourceKey(i), key))
-            return platform::FormatC("%s%d", "X", (i + 1) * 10);
-    return "";
-}
-
-// Puts the comments read with the script back into a file the save wrote:
-// each before the head or key it stood before; one whose key is gone at the
-// end of its section, one whose section is gone at the end of the file.
-bool ScriptBase::PlaceComments(const std::string& file) const {
-    if (m_comments.empty()) return true;
-    std::string content;
-    if (!ReadBytes(file, content)) return false;
-    std::vector<RawLine> lines = SplitLines(content);
-    // Where each comment goes: before line i, or at the end (lines.size()).
-    std::vector<std::size_t> before(m_comments.size(), lines.size());
-    std::vector<std::string> sectionOf(lines.size());
-    std::string section;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == RawLine::Kind::Head) section = lines[i].name;
-        sectionOf[i] = section;
-    }
-    auto headOf = [&](const std::string& name) {
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].kind == RawLine::Kind::Head && platform::EqualsNoCase(lines[i].name, name)) return i;
-        return lines.size();
-    };
-    auto endOf = [&](const std::string& name) {
-        std::size_t i = headOf(name);
-        if (i == lines.size()) return i;
-        for (++i; i < lines.size() && lines[i].kind != RawLine::Kind::Head; ++i) {
-        }
-        return i;
-    };
-    for (std::size_t c = 0; c < m_comments.size(); ++c) {
-        const Comment& comment = m_comments[c];
-        switch (comment.at) {
-            case Comment::At::Top:
-                before[c] = 0;
-                break;
-            case Comment::At::Head:
-                before[c] = headOf(comment.section);
-                break;
-            case Comment::At::Key: {
-                const std::string key = WrittenKeyOf(comment.section, comment.key);
-                const std::size_t head = headOf(comment.section);
-                std::size_t at = endOf(comment.section);
-                for (std::size_t i = head; !key.empty() && i < at; ++i)
-                    if (lines[i].kind == RawLine::Kind::Key && platform::EqualsNoCase(lines[i].name, key)) {
-                        at = i;
-                        break;
-                    }
-                before[c] = at;
-                break;
-            }
-            case Comment::At::End:
-                break;
-        }
-    }
-    std::string out;
-    out.reserve(content.size());
-    // A comment written after a last line without its end would join it.
-    if (!lines.empty() && lines.back().eol.empty()) lines.back().eol = "\r\n";
-    auto emit = [&](std::size_t position) {
-        for (std::size_t c = 0; c < m_comments.size(); ++c)
-            if (before[c] == position)
-                for (const std::string& text : m_comments[c].lines) out.append(text).append("\r\n");
-    };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        emit(i);
-        out.append(lines[i].text).append(lines[i].eol);
-    }
-    emit(lines.size());
-    std::ofstream file_out(file, std::ios::binary | std::ios::trunc);
-    file_out << out;
-    file_out.close();
-    return static_cast<bool>(file_out);
 }
 
 int ScriptBase::GetGroupNumber(int index) const {
@@ -521,170 +371,6 @@ int ScriptBase::GetGroupNumber(int index) const {
         number = stored > number ? stored : number + 1;
     }
     return number;
-}
-
-bool ScriptBase::Save(const char* path, int mode) {
-    m_path = path ? path : "";
-    auto fail = [&]() {
-        ErrorBox(Text("IDS_WARNING").c_str(), "%s %s", Text("IDS_CANNOT_SAVE_FILE").c_str(), m_path.c_str());
-        m_ok = false;
-        return false;
-    };
-    // Every key of the script goes into one batch, saved as one file write:
-    // a save costs one rewrite of the file, not one per key. The file is made
-    // first, as the first key written used to make it.
-    auto writeAll = [&](const std::string& file) {
-        if (!std::filesystem::exists(file)) {
-            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-            if (fd < 0) return false;
-            ::close(fd);
-        }
-        platform::IniFile::Batch batch(file);
-        const bool written = WriteAll(file.c_str());
-        return batch.Commit() && written;
-    };
-    if (mode != LibProfile::MODE_ERASE) {
-        LibProfile file;
-        if (!file.Open(m_path.c_str(), mode)) return fail();
-        if (!writeAll(m_path)) return fail();
-        m_ok = true;
-        return true;
-    }
-    // The new content is built beside the target and renamed over it: a save
-    // that fails half way leaves the old script untouched. A script reached
-    // through a symbolic link is written where the link points, so the link
-    // stays; the file keeps its permissions.
-    LibProfile target;
-    if (!target.Open(m_path.c_str(), LibProfile::MODE_CREATE)) return fail();
-    std::string real = m_path;
-    {
-        std::error_code error;
-        const std::filesystem::path resolved = std::filesystem::canonical(m_path, error);
-        if (!error) real = resolved.string();
-    }
-    struct stat old {};
-    const bool existed = ::stat(real.c_str(), &old) == 0;
-    const std::filesystem::path realPath(real);
-    const std::string pattern = std::string(".").append(realPath.filename().string()).append(".XXXXXX");
-    std::string temp = (realPath.parent_path() / pattern).string();
-    if (realPath.parent_path().empty()) temp = pattern;
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return fail();
-    ::close(fd);
-    auto removeTemp = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-    };
-    LibProfile file;
-    if (!file.Open(temp.c_str(), LibProfile::MODE_ERASE) || !writeAll(temp) || !PlaceComments(temp)) {
-        removeTemp();
-        return fail();
-    }
-    const mode_t permissions = existed ? (old.st_mode & 07777) : static_cast<mode_t>(0666 & ~CurrentUmask());
-    if (::chmod(temp.c_str(), permissions) != 0) {
-        removeTemp();
-        return fail();
-    }
-    if (::rename(temp.c_str(), real.c_str()) != 0) {
-        removeTemp();
-        return fail();
-    }
-    m_ok = true;
-    return true;
-}
-
-bool ScriptBase::WriteAll(const char* file) {
-    bool ok = true;
-    ok = m_information.Write(file) && ok;
-    if (!m_keptInformation.empty()) {
-        LibProfile profile;
-        ok = profile.Open(file, LibProfile::MODE_CREATE) && ok;
-        for (const auto& [key, value] : m_keptInformation)
-            ok = profile.WriteString("INFORMATION", key.c_str(), value.c_str()) && ok;
-    }
-    ok = platform::IniFile::EnsureSection(file, "INFORMATION") && ok;
-    // A section the read never reached is kept whole in the file while the
-    // model holds nothing for it.
-    auto keptWhole = [&](const std::string& name) {
-        for (const auto& kept : m_keptSections)
-            if (platform::EqualsNoCase(kept.first, name)) return true;
-        return false;
-    };
-    std::vector<std::string> written = {"INFORMATION"};
-    // The section the read stopped at goes back line for line.
-    auto writePartial = [&]() {
-        Lines lines;
-        if (!MergePartial(lines, nullptr)) {
-            ok = false;
-            return;
-        }
-        LibProfile profile;
-        ok = profile.Open(file, LibProfile::MODE_CREATE) && ok;
-        for (const auto& [key, value] : lines)
-            ok = profile.WriteString(m_partialName.c_str(), key.c_str(), value.c_str()) && ok;
-        ok = platform::IniFile::EnsureSection(file, m_partialName.c_str()) && ok;
-    };
-    const bool trialDataKept =
-        keptWhole("TRIAL_DATA") && m_trialData.GetRowCount() == 0 && m_trialData.GetColumnCount() == 0;
-    if (platform::EqualsNoCase(m_partialName, "TRIAL_DATA")) {
-        writePartial();
-        written.push_back("TRIAL_DATA");
-    } else if (!trialDataKept) {
-        ok = m_trialData.Write(file) && ok;
-        ok = platform::IniFile::EnsureSection(file, "TRIAL_DATA") && ok;
-        written.push_back("TRIAL_DATA");
-    } else {
-        WriteKept(file, "TRIAL_DATA", ok);
-    }
-    const bool eventsKept = keptWhole(m_events.GetName()) && m_events.GetCommandCount() == 0;
-    if (!m_partialName.empty() && platform::EqualsNoCase(m_partialName, m_events.GetName())) {
-        writePartial();
-    } else if (!eventsKept) {
-        ok = m_events.Write(file) && ok;
-        ok = platform::IniFile::EnsureSection(file, m_events.GetName().c_str()) && ok;
-    } else {
-        WriteKept(file, m_events.GetName(), ok);
-    }
-    written.push_back(m_events.GetName());
-    for (int i = 0; i < GetGroupCount(); ++i) {
-        const int number = GetGroupNumber(i);
-        m_settings = m_groups[static_cast<std::size_t>(i)];
-        m_settings.SetGroupNumber(number);
-        m_settings.Write(file);
-        // Keys with nothing to write are no failure of the save; a refused
-        // write is.
-        if (m_settings.LastWriteFailed()) ok = false;
-        // A group keeps its head even with nothing in it: the groups after it
-        // stay groups when the file is read again.
-        ok = platform::IniFile::EnsureSection(file, m_settings.GetName().c_str()) && ok;
-        written.push_back(m_settings.GetName());
-    }
-    LibProfile profile;
-    const bool open = profile.Open(file, LibProfile::MODE_CREATE);
-    for (const auto& kept : m_keptSections) {
-        bool taken = false;
-        for (const std::string& name : written) taken = taken || platform::EqualsNoCase(name, kept.first);
-        if (taken) continue;
-        ok = open && ok;
-        WriteKept(file, kept.first, ok);
-    }
-    // The written file must exist even when the script held nothing.
-    ok = ok && std::filesystem::exists(file);
-    return ok;
-}
-
-void ScriptBase::WriteKept(const char* file, const std::string& section, bool& ok) {
-    for (const auto& [name, lines] : m_keptSections) {
-        if (!platform::EqualsNoCase(name, section)) continue;
-        if (lines.empty()) {
-            ok = platform::IniFile::EnsureSection(file, name.c_str()) && ok;
-            return;
-        }
-        LibProfile profile;
-        ok = profile.Open(file, LibProfile::MODE_CREATE) && ok;
-        for (const auto& [key, value] : lines) ok = profile.WriteString(name.c_str(), key.c_str(), value.c_str()) && ok;
-        return;
-    }
 }
 
 // ---- Settings groups ------------------------------------------------------

@@ -36,8 +36,10 @@ public:
     const std::string& GetFilePath() const { return m_path; }
     virtual bool Load(bool allGroups);
     // Writes the whole script to path (mode is a profile open mode; the editor
-    // passes 99, which replaces the file's content). The file is built beside
-    // the target and renamed over it, so a failed save leaves the old file.
+    // passes 99, which replaces the file's content; any other mode writes the
+    // script into the file as it stands). The new content is built in memory
+    // and saved through LibReplaceFile: synced beside the target, renamed over
+    // it, the folder synced; so a failed save leaves the old file whole.
     // Sections and keys the model does not edit (command sections named by
     // TRIAL_COMMANDS and BREAK_INFO, unknown sections, groups the editor's
     // read did not keep, the settings lines Write does not rewrite) are
@@ -239,7 +241,8 @@ private:
     };
     bool LoadAllGroups();
     void ReadComments();
-    bool PlaceComments(const std::string& file) const;
+    std::string PlaceComments(const std::string& content) const;
+    static bool ReadFileBytes(const std::string& path, std::string& out);
     std::string WrittenKeyOf(const std::string& section, const std::string& key) const;
     void KeepPartialSection(ScriptSectionBase& section);
     bool MergePartial(Lines& out, std::vector<std::string>* lost) const;
