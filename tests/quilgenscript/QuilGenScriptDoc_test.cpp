@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "ScriptZandrel.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -306,6 +307,47 @@ TEST_F(EditorTest, OpenClearsTheEditorFlagsOfTheLastScript) {
     EXPECT_FALSE(Doc()->GetScript()->IsNewCommonGroup());
     EXPECT_FALSE(Doc()->GetScript()->IsNewGroup());
     EXPECT_EQ(Field(1001), "02/02/2015");
+}
+
+// A feedback key whose list names no item holds nothing the editor can
+// compose; the user did not touch it, so the save writes its line as read.
+// Alone in SETTINGS_COMMON, it is what keeps that group a group.
+TEST_F(EditorTest, AFeedbackKeyWhoseListNamesNoItemIsSavedAsRead) {
+    struct Case {
+        const char* name;
+        std::string common;  // the lines of SETTINGS_COMMON
+    } cases[] = {
+        {"text feedback alone", "TEXT_FEEDBACK=<POSITIVE\r\n"},
+        {"display feedback alone", "DISPLAY_FEEDBACK=<POSITIVE\r\n"},
+        {"sound feedback, an empty list closed", "SOUND_FEEDBACK=<NEGATIVE>\r\n"},
+        {"beside a key with a value", "TEXT_FEEDBACK=<POSITIVE\r\nPAUSE=<300>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.file("feedback.spt");
+        std::string text = ScriptText("DATE=07/03/2016\r\nVERSION=9.9.9.9\r\n");
+        text.insert(text.find("[SETTINGS_GROUP1]"), "[SETTINGS_COMMON]\r\n" + c.common);
+        testsupport::WriteAll(path, text);
+        platform::IniFile::ClearCache();
+        m_prompt.Clear();
+        ASSERT_TRUE(Start({path}));
+        ASSERT_TRUE(Doc()->GetScript()->IsCommonGroupPresent());
+        ASSERT_EQ(Doc()->GetScript()->GetGroupCount(), 2);
+
+        Doc()->SetModifiedFlag();
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(m_prompt.Boxes().empty());
+        EXPECT_FALSE(Doc()->IsModified());
+        EXPECT_EQ(testsupport::ReadAll(path), text);
+
+        platform::IniFile::ClearCache();
+        ScriptZandrel again;
+        again.SetFilePath(path.c_str());
+        ASSERT_TRUE(again.Load(true));
+        EXPECT_TRUE(again.IsCommonGroupPresent());
+        EXPECT_EQ(again.GetGroupCount(), 2);
+        m_app.reset();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,54 @@ TEST_F(ScriptKeyFeedbackTest, ItemsComposeAndCopy) {
     platform::IniFile::ClearCache();
     std::string value;
     EXPECT_FALSE(platform::IniFile::ReadString(out, "S", "TEXT_FEEDBACK", value));
+}
+
+// A key whose lists name no item is written back as read while nothing
+// changed it; an edit writes it from its lists again.
+TEST_F(ScriptKeyFeedbackTest, AKeyNamingNoItemIsWrittenAsReadUntilChanged) {
+    struct Case {
+        const char* name;
+        const char* value;
+        std::function<void(ScriptKeyFeedback&)> edit;
+        bool written;
+        const char* line;  // the value written
+    };
+    const Case cases[] = {
+        {"unchanged", "<POSITIVE", [](ScriptKeyFeedback&) {}, true, "<POSITIVE"},
+        {"an empty list closed", "<NEGATIVE>", [](ScriptKeyFeedback&) {}, true, "<NEGATIVE>"},
+        {"copied as the editor's groups are", "<POSITIVE",
+         [](ScriptKeyFeedback& key) {
+             ScriptKeyFeedback copy(key);
+             key = copy;
+         },
+         true, "<POSITIVE"},
+        {"cleared", "<POSITIVE", [](ScriptKeyFeedback& key) { key.Clear(); }, false, ""},
+        {"given an item", "<POSITIVE", [](ScriptKeyFeedback& key) { key.AddItem(LIST_NEGATIVE, "no.wav", true); }, true,
+         "<NEGATIVE no.wav>"},
+        {"two blanks end the list before its item", "<POSITIVE  a.wav >", [](ScriptKeyFeedback&) {}, true,
+         "<POSITIVE  a.wav >"},
+        {"a key with items, copied", "<POSITIVE a.wav><NEGATIVE>",
+         [](ScriptKeyFeedback& key) {
+             ScriptKeyFeedback copy(key);
+             key = copy;
+         },
+         true, "<POSITIVE a.wav>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Script("fb.spt", std::string("[S]\nSOUND_FEEDBACK=") + c.value + "\n");
+        ScriptKeyFeedback key;
+        ASSERT_EQ(key.ReadKey(file.c_str(), "S", 0, FEEDBACK_SOUND), 1);
+        c.edit(key);
+        const std::string out = m_dir.file("out.spt");
+        std::filesystem::remove(out);
+        EXPECT_EQ(key.HoldsNothing(), !c.written);
+        EXPECT_EQ(key.WriteKey(out.c_str(), "S", FEEDBACK_SOUND), c.written);
+        platform::IniFile::ClearCache();
+        std::string value;
+        EXPECT_EQ(platform::IniFile::ReadString(out, "S", "SOUND_FEEDBACK", value), c.written);
+        EXPECT_EQ(value, c.line);
+    }
 }
 
 }  // namespace

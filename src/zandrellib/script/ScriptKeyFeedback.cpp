@@ -1,5 +1,7 @@
 #include "ScriptKeyFeedback.h"
 
+#include "LibProfile.h"
+
 ScriptKeyFeedback::ScriptKeyFeedback() = default;
 
 ScriptKeyFeedback::ScriptKeyFeedback(const ScriptKeyFeedback& other)
@@ -7,7 +9,8 @@ ScriptKeyFeedback::ScriptKeyFeedback(const ScriptKeyFeedback& other)
       m_positive(other.m_positive),
       m_negative(other.m_negative),
       m_noResponse(other.m_noResponse),
-      m_kind(other.m_kind) {
+      m_kind(other.m_kind),
+      m_asRead(other.m_asRead) {
     ComposeParams();
 }
 
@@ -18,6 +21,7 @@ ScriptKeyFeedback& ScriptKeyFeedback::operator=(const ScriptKeyFeedback& other) 
     m_positive = other.m_positive;
     m_negative = other.m_negative;
     m_noResponse = other.m_noResponse;
+    m_asRead = other.m_asRead;
     ComposeParams();
     return *this;
 }
@@ -35,6 +39,8 @@ int ScriptKeyFeedback::ReadKey(const char* file, const char* section, int level,
     SetKind(kind);
     const std::string name = GetKeyName();
     if (Read(file, section, name.c_str(), level, 1) == 0) return 0;
+    // The check recomposes the value: what the file holds is taken first.
+    const std::string asRead = GetRawValue();
     if (GetParamCount() == 0) {
         Log("!! %s : %s (0) !!", name.c_str(), Text("IDS_INCORRECT_NUM_PARAM").c_str());
         return -1;
@@ -43,12 +49,22 @@ int ScriptKeyFeedback::ReadKey(const char* file, const char* section, int level,
         Log("!! %s : %s !!", name.c_str(), Text("IDS_WRONG_PARAM").c_str());
         return -1;
     }
+    if (m_positive.empty() && m_negative.empty() && m_noResponse.empty()) m_asRead = asRead;
     return 1;
+}
+
+bool ScriptKeyFeedback::HoldsNothing() const {
+    return m_positive.empty() && m_negative.empty() && m_noResponse.empty() && m_asRead.empty();
 }
 
 bool ScriptKeyFeedback::WriteKey(const char* file, const char* section, int kind) {
     SetKind(kind);
-    if (m_positive.empty() && m_negative.empty() && m_noResponse.empty()) return false;
+    if (HoldsNothing()) return false;
+    if (m_positive.empty() && m_negative.empty() && m_noResponse.empty()) {
+        LibProfile profile;
+        return profile.Open(file, LibProfile::MODE_CREATE) &&
+               profile.WriteString(section, GetKeyName().c_str(), m_asRead.c_str());
+    }
     return Write(file, section, GetKeyName().c_str(), 0);
 }
 
@@ -57,6 +73,7 @@ bool ScriptKeyFeedback::AddItem(int listFlags, const char* text, bool compose) {
     if (listFlags & LIST_POSITIVE) m_positive.push_back(item);
     if (listFlags & LIST_NEGATIVE) m_negative.push_back(item);
     if (listFlags & LIST_NO_RESPONSE) m_noResponse.push_back(item);
+    if (listFlags & (LIST_POSITIVE | LIST_NEGATIVE | LIST_NO_RESPONSE)) m_asRead.clear();
     if (compose) ComposeParams();
     return true;
 }
@@ -84,6 +101,7 @@ void ScriptKeyFeedback::Clear() {
     m_positive.clear();
     m_negative.clear();
     m_noResponse.clear();
+    m_asRead.clear();
 }
 
 bool ScriptKeyFeedback::ParseParams() {

@@ -29,10 +29,17 @@ public:
 
     // 1 read, 0 absent, -1 no parameter or a rejected list name.
     int ReadKey(const char* file, const char* section, int level, int kind);
-    // false and nothing written when the three lists are empty.
+    // Writes the lists. A key read from the file whose lists name no item
+    // (<POSITIVE>, <NEGATIVE) and that nothing changed since is written back
+    // as it was read: the lists cannot say it, and the editor drops no line
+    // the user did not touch. false and nothing written when the key holds
+    // nothing at all.
     bool WriteKey(const char* file, const char* section, int kind);
+    // True when WriteKey has nothing to write.
+    bool HoldsNothing() const;
 
-    // Appends text to every list whose flag is set; always true.
+    // Appends text to every list whose flag is set; always true. The key
+    // is then written from its lists.
     bool AddItem(int listFlags, const char* text, bool compose);
     // Size of the first selected list (16, 32, 64 in that order); -1 for none.
     int GetItemCount(int listFlag) const;
@@ -50,4 +57,7 @@ private:
     std::vector<std::string> m_negative;
     std::vector<std::string> m_noResponse;
     int m_kind = 0;
+    // The value as read, while the lists name no item and nothing cleared
+    // or filled them since.
+    std::string m_asRead;
 };

@@ -373,8 +373,7 @@ bool ScriptSectionSettings::Write(const char* file) {
     wrote(m_correct.Write(file, own, "CORRECT", 0), false);
     wrote(m_responseFormat.Write(file, own, "RESPONSE_FORMAT", 0), false);
     for (ScriptKeyFeedback* fb : {&m_soundFeedback, &m_displayFeedback, &m_textFeedback}) {
-        const bool nothing = fb->GetItemCount(LIST_POSITIVE) == 0 && fb->GetItemCount(LIST_NEGATIVE) == 0 &&
-                             fb->GetItemCount(LIST_NO_RESPONSE) == 0;
+        const bool nothing = fb->HoldsNothing();
         wrote(fb->WriteKey(file, own, fb->GetKind()), nothing);
     }
     wrote(m_pause.Write(file, own, "PAUSE", 0), false);
