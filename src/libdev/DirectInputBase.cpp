@@ -132,6 +132,7 @@ void DirectInputBase::Unacquire() {
 
 HRESULT DirectInputBase::Poll() {
     m_events.clear();
+    m_lostKeys = 0;
     m_inputSeen = SdlHost::Instance().InputSequence();
     m_polledSequence = m_inputSeen;
     if (m_joystickOpen) {
@@ -174,10 +175,10 @@ HRESULT DirectInputBase::ReadKeyboard() {
     if (!m_keyboardAcquired) return DIERR_NOTACQUIRED;
     std::vector<RawKeyEvent> items;
     HRESULT result = S_OK;
-    if (m_keyboard->Take(items)) {
-        result = DI_BUFFEROVERFLOW;
-        std::fputs("Buffer overflow!\n", stderr);
-    }
+    // Counted, not printed: the input thread says in the run's log whether a
+    // window lost keys, once and with the count.
+    m_lostKeys = m_keyboard->Take(items, &m_newestLost);
+    if (m_lostKeys != 0) result = DI_BUFFEROVERFLOW;
     for (const RawKeyEvent& item : items) {
         INDATA data{};
         const KeyRow* row = KeyNameTable::FindBySdl(item.sdlScancode);

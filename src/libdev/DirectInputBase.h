@@ -70,6 +70,12 @@ public:
     // counts a key only once it is in the keyboard's buffer, so a read that
     // succeeded (or overflowed) took every key counted up to it.
     std::uint64_t PolledSequence() const { return m_polledSequence; }
+    // How many key events the keyboard dropped, its buffer full, before the
+    // last read could take them (the read that returned DI_BUFFEROVERFLOW);
+    // 0 after a read that lost none.
+    std::size_t LostKeyCount() const { return m_lostKeys; }
+    // When the newest of those arrived (the keyboard drops its oldest first).
+    std::chrono::steady_clock::time_point NewestLostKeyStamp() const { return m_newestLost; }
     // When flushKeyboard, reads (and so drops) the keyboard's waiting events;
     // then empties the events.
     void ClearEvents(bool flushKeyboard);
@@ -110,5 +116,7 @@ private:
     int m_lastAxes[3] = {0, 0, 0};
     std::uint64_t m_inputSeen = 0;
     std::uint64_t m_polledSequence = 0;
+    std::size_t m_lostKeys = 0;
+    std::chrono::steady_clock::time_point m_newestLost;
     std::string m_errorText;
 };

@@ -45,18 +45,20 @@ void KeyBuffer::Push(const RawKeyEvent& event) {
     std::lock_guard<std::mutex> guard(m_lock);
     m_events.push_back(event);
     while (m_events.size() > m_capacity) {
+        m_newestLost = m_events.front().stamp;
         m_events.pop_front();
-        m_overflow = true;
+        ++m_lost;
     }
 }
 
-bool KeyBuffer::Take(std::vector<RawKeyEvent>& out) {
+std::size_t KeyBuffer::Take(std::vector<RawKeyEvent>& out, std::chrono::steady_clock::time_point* newestLost) {
     std::lock_guard<std::mutex> guard(m_lock);
     out.assign(m_events.begin(), m_events.end());
     m_events.clear();
-    bool overflow = m_overflow;
-    m_overflow = false;
-    return overflow;
+    std::size_t lost = m_lost;
+    m_lost = 0;
+    if (newestLost) *newestLost = m_newestLost;
+    return lost;
 }
 
 SdlHost& SdlHost::Instance() {

@@ -40,20 +40,23 @@ struct RawKeyEvent {
 };
 
 // The buffer of one acquired keyboard: at most `capacity` events wait between
-// two reads; beyond that the oldest are dropped and the next read reports the
-// overflow.
+// two reads; beyond that the oldest are dropped and the next read reports how
+// many.
 class KeyBuffer {
 public:
     explicit KeyBuffer(std::size_t capacity) : m_capacity(capacity) {}
     void Push(const RawKeyEvent& event);
-    // Takes every waiting event; true when some were lost since the last take.
-    bool Take(std::vector<RawKeyEvent>& out);
+    // Takes every waiting event; returns how many were dropped since the
+    // last take (0: none was lost) and, when newestLost is given, when the
+    // newest of them arrived.
+    std::size_t Take(std::vector<RawKeyEvent>& out, std::chrono::steady_clock::time_point* newestLost = nullptr);
 
 private:
     std::mutex m_lock;
     std::deque<RawKeyEvent> m_events;
     std::size_t m_capacity;
-    bool m_overflow = false;
+    std::size_t m_lost = 0;
+    std::chrono::steady_clock::time_point m_newestLost;
 };
 
 class SdlHost {

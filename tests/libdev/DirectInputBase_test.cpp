@@ -124,6 +124,9 @@ TEST(DirectInputBase, KeysBeforeAcquireOrAfterUnacquireAreNotKept) {
     EXPECT_EQ(input.GetEventCount(), 0);
 }
 
+// The read says how many keys were lost, and only the read: a subject who
+// presses keys faster than the buffer holds puts nothing on the terminal
+// (the input thread writes the count into the run's log).
 TEST(DirectInputBase, OverflowKeepsTheNewestSixteenAndReportsIt) {
     DirectInputBase input;
     ASSERT_EQ(input.Init(0, DIDEVICE_KEYBOARD), S_OK);
@@ -133,7 +136,10 @@ TEST(DirectInputBase, OverflowKeepsTheNewestSixteenAndReportsIt) {
         PushKey(static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i), SDLK_F1 + i, true);
         PushKey(static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i), SDLK_F1 + i, false);
     }
+    testing::internal::CaptureStderr();
     EXPECT_EQ(input.Poll(), DI_BUFFEROVERFLOW);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(input.LostKeyCount(), 20 - DI_KEYBOARD_BUFFER);
     std::vector<INDATA> events = Events(input);
     ASSERT_EQ(events.size(), DI_KEYBOARD_BUFFER);
     EXPECT_STREQ(events.front().name, "VK_F3");
@@ -142,6 +148,7 @@ TEST(DirectInputBase, OverflowKeepsTheNewestSixteenAndReportsIt) {
     EXPECT_EQ(events.back().state, 2);
     // The overflow is reported once.
     EXPECT_EQ(input.Poll(), S_OK);
+    EXPECT_EQ(input.LostKeyCount(), 0u);
 }
 
 TEST(DirectInputBase, ClearEventsFlushesWaitingKeys) {

@@ -139,6 +139,19 @@ void RestorePriority(const SavedPriority& saved) {
 // Said once per process: a run without raised priority still runs.
 std::atomic<bool> g_priorityNoted{false};
 
+// Keys a response window lost because more came at once than the keyboard
+// buffer holds: one line for the whole run, with their number, so that a lab
+// knows an answer may be missing and a subject who hammers the keys does not
+// fill the log (or the terminal) with a line per key.
+void NoteLostKeys(std::size_t count) {
+    if (count == 0) return;
+    LogExperiment* log = LogExperiment::GetInstance();
+    LibResourceString* strings = LibResourceString::GetInstance();
+    if (!log) return;
+    std::string text = strings ? strings->GetString("IDS_KEYS_LOST_IN_WINDOWS") : std::string();
+    log->Write("!! %s : %zu !!", text.c_str(), count);
+}
+
 void NotePriorityRefused() {
     if (g_priorityNoted.exchange(true)) return;
     LogExperiment* log = LogExperiment::GetInstance();
@@ -196,6 +209,9 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
     // A start that came while a closed window was still acquiring begins the
     // next acquisition at once.
     bool restart = false;
+    // Keys the keyboard dropped while a window was open; the keys it drops
+    // while idle (dropped at the first read anyway) are not counted.
+    std::size_t lostKeys = 0;
     SavedPriority saved;
     while (!quit) {
         if (!restart) {
@@ -241,6 +257,7 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
             if (polled != S_OK && !(first && polled == DI_BUFFEROVERFLOW))
                 data.SetErrorText(input.GetErrorText(polled));
             first = false;
+            lostKeys += SZandrelInput::LostInWindow(input, origin);
             bool accepted = SZandrelInput::OfferEvents(input, origin);
             if (DevFailed(polled)) RecoverDevices(input, block->window, mask, polled);
             if (accepted) events.response.Set();
@@ -275,6 +292,7 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
         if (!restart) RestorePriority(saved);
     }
     if (watching) watch.End();
+    NoteLostKeys(lostKeys);
     data.SetState(INPUT_STATE_ENDED);
     input.Release();
     return INPUT_THREAD_RESULT;
@@ -306,6 +324,13 @@ bool SZandrelInput::OfferEvents(const DirectInputBase& input, std::chrono::stead
         if (data.AddInput(event.name, ElapsedMs(origin, event.stamp))) accepted = true;
     }
     return accepted;
+}
+
+std::size_t SZandrelInput::LostInWindow(const DirectInputBase& input, std::chrono::steady_clock::time_point origin) {
+    // The keyboard drops its oldest keys first: when the newest it dropped
+    // came before the window opened, the window lost none.
+    if (input.LostKeyCount() == 0 || input.NewestLostKeyStamp() < origin) return 0;
+    return input.LostKeyCount();
 }
 
 bool SZandrelInput::Start(DevWindow window, int deviceMask) {

@@ -14,6 +14,7 @@
 //
 // One controller runs the input thread of a process at a time.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -110,6 +111,11 @@ public:
     // origin to the collection, timed from origin; true when any of them was
     // taken (also when a later event of the same read was refused).
     static bool OfferEvents(const DirectInputBase& input, std::chrono::steady_clock::time_point origin);
+    // How many keys the last read of the devices lost that may have been
+    // answers to the window opened at origin: none when all it lost came
+    // before, else every key it lost. The thread adds them up and, when it
+    // ends with the run, writes their number into the run's log in one line.
+    static std::size_t LostInWindow(const DirectInputBase& input, std::chrono::steady_clock::time_point origin);
 
     struct Block;
 

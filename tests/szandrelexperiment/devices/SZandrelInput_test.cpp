@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "DirectInputBase.h"
+#include "LibResourceString.h"
+#include "LogExperiment.h"
 #include "SdlHost.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -255,6 +258,65 @@ TEST(SZandrelInputEvents, KeysStampedBeforeTheWindowOpenedAreNotOffered) {
     EXPECT_EQ(data.GetName(0), "CK_W");
     EXPECT_EQ(data.GetTime(0), 0);
     data.Reset();
+}
+
+// Keys the keyboard could not hold between two reads: those that came while
+// a window was open are counted, and the run's log says how many in one line
+// when the input ends with the run (never a line per key, never the
+// terminal); those it dropped while idle, before any window, answer nothing
+// and are not counted.
+TEST(SZandrelInputLostKeys, TheRunsLogCountsTheKeysItsWindowsLost) {
+    testsupport::TempDir dir;
+    testsupport::WriteAll(dir.file("PackageString.ENG"),
+                          "[STRING_EXPERIMENT]\r\nIDS_KEYS_LOST_IN_WINDOWS=Keys lost\r\n");
+    LibResourceString strings;
+    ASSERT_TRUE(strings.Init("STRING_EXPERIMENT", dir.file("PackageString.ENG").c_str()));
+    LogExperiment::SetFolderOverride(dir.path().string());
+    LogExperiment log;
+    ASSERT_TRUE(log.Create("input.log", true));
+
+    // 20 transitions (F1..F10 pressed and released) for a buffer of 16:
+    // the oldest 4 are dropped.
+    auto pressTen = [] {
+        for (int i = 0; i < 10; ++i) Tap(static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + i), SDLK_F1 + i);
+    };
+    struct Case {
+        const char* name;
+        int windows;           // acquisitions, each with 20 transitions waiting at its start
+        bool pressedInWindow;  // after the window's origin, else before it
+        const char* logged;    // "" when nothing is
+    };
+    const Case cases[] = {
+        {"before the window", 1, false, ""},
+        {"in one window", 1, true, "!! Keys lost : 4 !!\r\n"},
+        {"in two windows", 2, true, "!! Keys lost : 8 !!\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::WriteAll(log.GetPath(), "");
+        testing::internal::CaptureStderr();
+        {
+            SZandrelInput input;
+            ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD)) << input.GetErrorText();
+            input.SetFilters(false);
+            for (int w = 0; w < c.windows; ++w) {
+                // The thread is idle: nothing reads the keyboard until the
+                // acquisition starts, which reads all that waits at once.
+                if (w > 0) {
+                    ASSERT_TRUE(input.StopAcquisition());
+                }
+                if (!c.pressedInWindow) pressTen();
+                const Clock::time_point origin = Clock::now();
+                if (c.pressedInWindow) pressTen();
+                ASSERT_TRUE(input.StartAcquisition(origin));
+            }
+            // Ends the thread, which reads what waited before it ends.
+            input.Quit();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(testsupport::ReadAll(log.GetPath()), c.logged);
+    }
+    LogExperiment::SetFolderOverride("");
 }
 
 TEST(SZandrelInputStart, DevicesDecideTheStart) {
