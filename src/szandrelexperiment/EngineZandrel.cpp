@@ -65,9 +65,13 @@ COLORREF ColourOfScript(int value) {
 
 // A device the run cannot do without is missing: besides the box and the
 // log, one line for whoever started the runner from a terminal or a script.
-void SayMissingDevice(const char* what, const char* dummy) {
-    std::fprintf(stderr, "SZandrelExperiment: %s. To run without it, set %s.\n", what, dummy);
+void SayMissingDevice(const char* what, const char* advice) {
+    std::fprintf(stderr, "SZandrelExperiment: %s. %s\n", what, advice);
 }
+
+// A stimulus window without a screen would wait for keys that never come:
+// the demo runs the runner under Xvfb and plays them.
+constexpr const char* NO_SCREEN_ADVICE = "Run it on a desktop, or under Xvfb as examples/run-demo.sh does.";
 
 // Said once per process.
 bool g_ownPriorityNoted = false;
@@ -563,12 +567,12 @@ bool EngineZandrel::StartViewer() {
     height -= STRIP_HEIGHT;
     m_view.reset();
     if (width <= 0 || height <= 0) {
-        SayMissingDevice("no display for the stimulus window", "SDL_VIDEODRIVER=dummy");
+        SayMissingDevice("no display for the stimulus window", NO_SCREEN_ADVICE);
         return false;
     }
     std::unique_ptr<StimulusScreen> view = m_devices.openScreen(width, height);
     if (!view) {
-        SayMissingDevice("the stimulus window cannot be opened", "SDL_VIDEODRIVER=dummy");
+        SayMissingDevice("the stimulus window cannot be opened", NO_SCREEN_ADVICE);
         return false;
     }
     m_view = std::move(view);
@@ -583,7 +587,7 @@ bool EngineZandrel::StartSoundSystem() {
     if (!EngineBase::StartSoundSystem()) return false;
     std::uint32_t window = m_view ? m_view->GetDisplayWindow() : 0;
     if (!m_sound->Init(window)) {
-        SayMissingDevice("no sound device", "SDL_AUDIODRIVER=dummy");
+        SayMissingDevice("no sound device", "To run without it, set SDL_AUDIODRIVER=dummy.");
         return false;
     }
     std::string path = GetConfig().GetProgramDirectory();

@@ -382,7 +382,8 @@ TEST_F(EngineZandrelTest, ScreenCommandsReachTheScreen) {
 }
 
 // The stimulus window takes the screen above the runner's strip; no screen,
-// or one that cannot open, stops the run.
+// or one that cannot open, stops the run, and the terminal is told how to
+// run it where keys can reach it (the dummy video driver cannot get any).
 TEST_F(EngineZandrelTest, ViewerNeedsAScreen) {
     struct Case {
         int height;
@@ -402,8 +403,18 @@ TEST_F(EngineZandrelTest, ViewerNeedsAScreen) {
         EngineZandrel fresh(std::move(devices));
         Configure(fresh, Script("TRIAL1=<a.bmp><two.wav>\r\n", "X10=DISPLAY_TEXT<x>\r\n"));
         ASSERT_TRUE(fresh.PrepareRun(false)) << sandbox.LogText();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(fresh.StartViewer(), c.started);
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(fresh.GetView() != nullptr, c.started);
+        if (c.started) {
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_NE(said.find("Run it on a desktop, or under Xvfb as examples/run-demo.sh does.\n"),
+                      std::string::npos)
+                << said;
+            EXPECT_EQ(said.find("dummy"), std::string::npos) << said;
+        }
         if (c.height > EngineZandrel::STRIP_HEIGHT) {
             EXPECT_EQ(askedHeight, c.height - EngineZandrel::STRIP_HEIGHT);
         }

@@ -54,10 +54,12 @@ TEST(RunnerCommand, WithoutADisplayOneLineSaysHowToRunAnyway) {
     testsupport::WriteAll(dir.file("a.spt"), "[INFORMATION]\r\n");
     testsupport::ProgramOutcome outcome = StartRunner("", testsupport::ShellQuoted(dir.file("a.spt")));
     EXPECT_EQ(outcome.exitCode, 1);
+    // Not the offscreen and dummy drivers, with which the runner would wait
+    // for a key that never comes: the demos, which play the subject's keys.
     EXPECT_EQ(outcome.err,
-              "SZandrelExperiment: no display could be opened (DISPLAY is not set). Run it on a desktop, or without a "
-              "screen with "
-              "QT_QPA_PLATFORM=offscreen SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy.\n");
+              "SZandrelExperiment: no display could be opened (DISPLAY is not set). Run it on a desktop. Without a "
+              "screen, the demos run the runners under Xvfb and play the subject's keys: examples/run-demo.sh "
+              "(SZandrelExperiment) and examples/run-web-demo.sh (MorvathExpe).\n");
 }
 
 }  // namespace

@@ -35,6 +35,13 @@ constexpr const char* USAGE =
     "before its end, no display could be opened, or another copy was running (it\n"
     "is brought to the front; nothing runs); 2 for a wrong command line.\n";
 
+// What the line said when no display can be opened goes on to say. Not the
+// offscreen and dummy drivers: no key reaches a runner started that way, and
+// it would wait at its instructions for ever.
+constexpr const char* NO_DISPLAY_ADVICE =
+    " Run it on a desktop. Without a screen, the demos run the runners under Xvfb and play the subject's "
+    "keys: examples/run-demo.sh (SZandrelExperiment) and examples/run-web-demo.sh (MorvathExpe).";
+
 // An Escape that a box or a menu takes for itself: it closes that box or
 // menu, and only that. The key goes first to the window the box or menu is,
 // then to its focus widget; both are recognised.
@@ -270,10 +277,7 @@ int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFact
     // The options are answered before any window or device is needed.
     if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, SExpeApp::StartCommandLine(identity)))
         return *code;
-    if (const std::optional<int> code =
-            ProgramStart::RequireDisplay(identity.programName,
-                                         " Run it on a desktop, or without a screen with QT_QPA_PLATFORM=offscreen "
-                                         "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy."))
+    if (const std::optional<int> code = ProgramStart::RequireDisplay(identity.programName, NO_DISPLAY_ADVICE))
         return *code;
     const std::string scriptPath = SExpeApp::ReadCommandLine(args).scriptPath;
     // Qt sees the program name only: a script path such as "-style" or
