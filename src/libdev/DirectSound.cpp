@@ -116,40 +116,27 @@ HRESULT DirectSound::LoadSegment(const char* path, float* beginMs, float* endMs)
     std::uint64_t rate = format.rate;
     std::uint64_t align = format.blockAlign;
     std::uint64_t frames = m_chunks.dataSize / align;
-    if (frames == 0) m_refusal = waveplay::CheckFrames(format, frames).reason;
-    // A segment may not start before the sound data or at or after its end:
-    // nothing outside the data is ever read.
-    if (!(*beginMs >= 0.0f)) {
+    // The segment the verification measures is the one the run plays: one
+    // decision for both, so a segment that could not become a buffer (it
+    // holds no whole frame) is refused with its reason before any subject,
+    // and nothing outside the data is ever read.
+    waveplay::Segment segment;
+    verdict = waveplay::CheckSegment(format, frames, *beginMs, *endMs, &segment);
+    if (!verdict.Playable()) {
+        const bool tooLong = verdict.refusal == waveplay::Refusal::Length && frames != 0;
+        m_refusal = std::move(verdict.reason);
+        // As when the buffer cannot be made: the segment asked for is not
+        // there, so the one before it is not played in its place.
+        if (m_deviceOpen) m_loaded = false;
         release();
-        return DSERR_INVALIDPARAM;
+        return tooLong ? E_OUTOFMEMORY : DSERR_INVALIDPARAM;
     }
-    // Frame numbers are compared with the data before they become integers,
-    // so no time, however large, is converted out of range.
-    double begin = static_cast<double>(rate) * *beginMs / 1000.0;
-    if (!(begin < static_cast<double>(frames))) {
-        release();
-        return DSERR_INVALIDPARAM;
-    }
-    std::uint64_t beginFrame = static_cast<std::uint64_t>(begin);
-    std::uint64_t endFrame = frames;
-    if (*endMs > 0.0f) {
-        double end = static_cast<double>(rate) * *endMs / 1000.0;
-        if (end < static_cast<double>(frames)) endFrame = static_cast<std::uint64_t>(end);
-    }
-    // An empty or reversed segment is measured (the caller refuses it) and
-    // cannot become a buffer; a long one is bounded as the mixer needs.
-    if (endFrame > beginFrame) {
-        verdict = waveplay::CheckFrames(format, endFrame - beginFrame);
-        if (!verdict.Playable()) {
-            m_refusal = std::move(verdict.reason);
-            release();
-            return E_OUTOFMEMORY;
-        }
-    }
+    const std::uint64_t beginFrame = segment.beginFrame;
+    const std::uint64_t endFrame = segment.endFrame;
     if (rate != 0) *endMs = static_cast<float>(static_cast<double>(endFrame) * 1000.0 / static_cast<double>(rate));
 
     std::size_t offset = m_chunks.dataOffset + static_cast<std::size_t>(beginFrame * align);
-    std::size_t length = endFrame > beginFrame ? static_cast<std::size_t>((endFrame - beginFrame) * align) : 0;
+    std::size_t length = static_cast<std::size_t>((endFrame - beginFrame) * align);
     if (m_deviceOpen) {
         m_loaded = false;
         std::shared_ptr<SoundVoice> voice;

@@ -54,8 +54,12 @@ public:
     HRESULT Init(DevWindow window);
     // Reads the file and cuts the segment [*beginMs, *endMs) of its sound
     // data; *endMs <= 0 means to the end. *endMs is corrected to the real end
-    // of the segment. After Init the segment becomes the current buffer, ready
-    // to play; the previous one plays on to its end.
+    // of the segment. A segment the players refuse (waveplay::CheckSegment:
+    // it begins outside the data or holds no whole frame) gives
+    // DSERR_INVALIDPARAM, one too long for the device E_OUTOFMEMORY, each
+    // with its reason, with or without a device. After Init the segment
+    // becomes the current buffer, ready to play; the previous one plays on to
+    // its end.
     HRESULT LoadSegment(const char* path, float* beginMs, float* endMs);
     // Plays the current buffer once from its start; volume 0 leaves it at full
     // volume. Returns at once.

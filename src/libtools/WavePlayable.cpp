@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataWave.h"
+#include "Numbers.h"
 
 namespace waveplay {
 
@@ -144,6 +145,39 @@ Verdict CheckFrames(const Format& format, std::uint64_t frames) {
                       static_cast<double>(frames) / format.rate, most);
         return Verdict::Refuse(Refusal::Length, text);
     }
+    return {};
+}
+
+Verdict CheckSegment(const Format& format, std::uint64_t frames, float beginMs, float endMs, Segment* out) {
+    *out = Segment{};
+    if (frames == 0) return CheckFrames(format, frames);
+    const double rate = format.rate;
+    // In the C locale: the reason goes into a log that is read anywhere.
+    auto ms = [](double value) { return platform::FormatC("%.6g ms", value); };
+    const double soundMs = static_cast<double>(frames) * 1000.0 / rate;
+    // Frame numbers are compared with the data before they become
+    // integers, so no time, however large, is converted out of range.
+    if (!(beginMs >= 0.0f))
+        return Verdict::Refuse(Refusal::Segment, "segment: begins at " + ms(beginMs) + ", before the sound");
+    const double begin = rate * beginMs / 1000.0;
+    if (!(begin < static_cast<double>(frames)))
+        return Verdict::Refuse(Refusal::Segment, "segment: begins at " + ms(beginMs) +
+                                                     ", at or after the end of the sound (" + ms(soundMs) + ")");
+    Segment segment;
+    segment.beginFrame = static_cast<std::uint64_t>(begin);
+    segment.endFrame = frames;
+    if (endMs > 0.0f) {
+        const double end = rate * endMs / 1000.0;
+        if (end < static_cast<double>(frames)) segment.endFrame = static_cast<std::uint64_t>(end);
+    }
+    // A segment that ends where it begins plays nothing: a player cannot
+    // make a sound of it, so the verification may not pass it either.
+    if (segment.endFrame <= segment.beginFrame)
+        return Verdict::Refuse(Refusal::Segment,
+                               "segment: " + ms(beginMs) + " to " + ms(endMs) + " holds no whole frame of sound");
+    Verdict verdict = CheckFrames(format, segment.endFrame - segment.beginFrame);
+    if (!verdict.Playable()) return verdict;
+    *out = segment;
     return {};
 }
 

@@ -14,7 +14,10 @@
 // - 1 to 8 channels, a block alignment of whole bytes for every channel;
 // - 1,000 to 384,000 samples per second;
 // - at least one whole frame, and no more than the device's memory bound
-//   once converted.
+//   once converted;
+// - for a segment of the file (the main runner's PLAY_SOUND), the same of
+//   the frames the segment holds: it begins inside the data and ends after
+//   it begins.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,7 +66,7 @@ struct Layout {
     bool hasData = false;
 };
 
-enum class Refusal { None, File, Layout, Format, Rate, Depth, Length };
+enum class Refusal { None, File, Layout, Format, Rate, Depth, Length, Segment };
 
 struct Verdict {
     Refusal refusal = Refusal::None;
@@ -86,5 +89,22 @@ Verdict CheckFrames(const Format& format, std::uint64_t frames);
 // The whole decision for a file played whole, as the web-page runner plays
 // its sounds: read, walked, its format and its frames checked.
 Verdict CheckFile(const char* path, Layout* out = nullptr);
+
+// The frames of a segment: from beginFrame up to endFrame, which is not in it.
+struct Segment {
+    std::uint64_t beginFrame = 0;
+    std::uint64_t endFrame = 0;
+};
+
+// A segment from beginMs to endMs of a sound of that many frames (endMs 0 or
+// below: to the end of the data), cut as the main runner's player cuts it:
+// rate x ms / 1000 frames, toward zero, an end past the data cut at its end.
+// Refused when the sound holds no whole frame, when the segment begins
+// before the data or at or after its end, when it holds no whole frame (it
+// ends where it begins, or before), or when it is longer than a converted
+// sound may be. The verification asks it before it measures, the player
+// before it plays: a segment the run would refuse never passes the
+// verification. *out gets the frames of a segment that is not refused.
+Verdict CheckSegment(const Format& format, std::uint64_t frames, float beginMs, float endMs, Segment* out);
 
 }  // namespace waveplay

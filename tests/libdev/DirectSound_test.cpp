@@ -100,6 +100,7 @@ struct SegmentCase {
     HRESULT result;
     float correctedEnd;
     float length;
+    const char* refusal = "";  // the reason given, for a refused segment
 };
 
 TEST(DirectSound, SegmentArithmetic) {
@@ -108,20 +109,28 @@ TEST(DirectSound, SegmentArithmetic) {
         {8000, 2, 10000, 0, -1, S_OK, 312.5f, 312.5f},
         {8000, 2, 10000, 100, -1, S_OK, 312.5f, 212.5f},
         {8000, 2, 10000, 100, 0, S_OK, 312.5f, 212.5f},
-        {8000, 2, 10000, 0, 99999, S_OK, 312.5f, 312.5f},        // an end past the data is clipped
-        {8000, 2, 10000, 200, 100, S_OK, 100.0f, -100.0f},       // measured, refused by the caller
-        {8000, 2, 10000, 312.5f, -1, DSERR_INVALIDPARAM, 0, 0},  // begins at the end of the data
-        {8000, 2, 10000, 5000, 6000, DSERR_INVALIDPARAM, 0, 0},
-        {8000, 2, 10000, -10, -1, DSERR_INVALIDPARAM, 0, 0},
-        {8000, 2, 10000, 1e30f, -1, DSERR_INVALIDPARAM, 0, 0},
+        {8000, 2, 10000, 0, 99999, S_OK, 312.5f, 312.5f},  // an end past the data is clipped
+        // Segments no player can make a sound of: refused in the
+        // verification's measure as in the run's load.
+        {8000, 2, 10000, 200, 100, DSERR_INVALIDPARAM, 0, 0, "segment: 200 ms to 100 ms holds no whole frame"},
+        {8000, 2, 10000, 312.5f, -1, DSERR_INVALIDPARAM, 0, 0,
+         "segment: begins at 312.5 ms, at or after the end of the sound (312.5 ms)"},
+        {8000, 2, 10000, 5000, 6000, DSERR_INVALIDPARAM, 0, 0, "segment: begins at 5000 ms, at or after"},
+        {8000, 2, 10000, -10, -1, DSERR_INVALIDPARAM, 0, 0, "segment: begins at -10 ms, before the sound"},
+        {8000, 2, 10000, 1e30f, -1, DSERR_INVALIDPARAM, 0, 0, "segment: begins at 1e+30 ms, at or after"},
         {8000, 2, 10000, 0, 1e30f, S_OK, 312.5f, 312.5f},
         // 16-bit mono at 44100 Hz, 2 s: 500 to 1500 ms is frames 22050 to 66150.
         {44100, 1, 176400, 500, 1500, S_OK, 1500.0f, 1000.0f},
+        // 500 to 500 ms is frame 22050 to frame 22050: no sound at all.
+        {44100, 1, 176400, 500, 500, DSERR_INVALIDPARAM, 0, 0, "segment: 500 ms to 500 ms holds no whole frame"},
+        // Less than a frame is no frame either; one frame is a sound.
+        {8000, 1, 1600, 50, 50.1f, DSERR_INVALIDPARAM, 0, 0, "segment: 50 ms to 50.1 ms holds no whole frame"},
+        {8000, 1, 1600, 50, 50.125f, S_OK, 50.125f, 0.125f},
         // The end is written back as whole frames.
         {8000, 1, 1600, 0, 50.07f, S_OK, 50.0f, 50.0f},
         // 800 s at 1000 Hz would take more than 256 MB once converted for the
         // device; 100 s of the same file would not.
-        {1000, 1, 1600000, 0, -1, E_OUTOFMEMORY, 0, 0},
+        {1000, 1, 1600000, 0, -1, E_OUTOFMEMORY, 0, 0, "length: 800 s, at most"},
         {1000, 1, 1600000, 0, 100000, S_OK, 100000.0f, 100000.0f},
     };
     testsupport::TempDir dir;
@@ -135,6 +144,8 @@ TEST(DirectSound, SegmentArithmetic) {
         DirectSound sound;
         float begin = c.begin, end = c.end;
         ASSERT_EQ(sound.LoadSegment(path.c_str(), &begin, &end), c.result);
+        EXPECT_EQ(sound.GetRefusal().rfind(c.refusal, 0), 0u) << sound.GetRefusal();
+        EXPECT_EQ(sound.GetRefusal().empty(), c.result == S_OK) << sound.GetRefusal();
         if (c.result != S_OK) continue;
         EXPECT_FLOAT_EQ(begin, c.begin);
         EXPECT_FLOAT_EQ(end, c.correctedEnd);

@@ -122,4 +122,53 @@ TEST(WavePlayable, LayoutsAndLengths) {
     EXPECT_EQ(waveplay::CheckFile(nullptr).refusal, Refusal::File);
 }
 
+// The segments of PLAY_SOUND, on 2 s of 44,100 Hz: what the verification
+// measures and the player plays, or refuses with the reason.
+TEST(WavePlayable, Segments) {
+    waveplay::Format format;
+    format.tag = waveplay::TAG_PCM;
+    format.channels = 1;
+    format.rate = 44100;
+    format.blockAlign = 2;
+    format.bits = 16;
+    const std::uint64_t frames = 88200;
+    struct Case {
+        float begin;
+        float end;
+        Refusal refusal;
+        std::uint64_t first;  // the segment's frames, when it is not refused
+        std::uint64_t last;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {0, -1, Refusal::None, 0, 88200, ""},
+        {0, 0, Refusal::None, 0, 88200, ""},
+        {500, 1500, Refusal::None, 22050, 66150, ""},
+        {500, 9000, Refusal::None, 22050, 88200, ""},     // an end past the data is cut there
+        {1999.99f, -1, Refusal::None, 88199, 88200, ""},  // its last frame
+        // A segment that ends where it begins, or before, holds no sound.
+        {500, 500, Refusal::Segment, 0, 0, "segment: 500 ms to 500 ms holds no whole frame of sound"},
+        {500, 500.01f, Refusal::Segment, 0, 0, "segment: 500 ms to 500.01 ms holds no whole frame of sound"},
+        {800, 500, Refusal::Segment, 0, 0, "segment: 800 ms to 500 ms holds no whole frame of sound"},
+        {2000, -1, Refusal::Segment, 0, 0, "segment: begins at 2000 ms, at or after the end of the sound (2000 ms)"},
+        {-1, -1, Refusal::Segment, 0, 0, "segment: begins at -1 ms, before the sound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.begin) + " to " + std::to_string(c.end));
+        waveplay::Segment segment;
+        const waveplay::Verdict verdict = waveplay::CheckSegment(format, frames, c.begin, c.end, &segment);
+        EXPECT_EQ(verdict.refusal, c.refusal) << verdict.reason;
+        EXPECT_EQ(verdict.reason, c.reason);
+        EXPECT_EQ(segment.beginFrame, c.first);
+        EXPECT_EQ(segment.endFrame, c.last);
+    }
+    // A sound without a whole frame, and a segment longer than a converted
+    // sound may be, are refused as the whole file would be.
+    waveplay::Segment segment;
+    EXPECT_EQ(waveplay::CheckSegment(format, 0, 0, -1, &segment).refusal, Refusal::Length);
+    format.rate = 1000;
+    EXPECT_EQ(waveplay::CheckSegment(format, 800000, 0, -1, &segment).refusal, Refusal::Length);
+    EXPECT_EQ(waveplay::CheckSegment(format, 800000, 0, 760000, &segment).refusal, Refusal::None);
+}
+
 }  // namespace

@@ -142,6 +142,37 @@ TEST_F(DiskAudio, OverlappingVoicesAndStopOfTheNewest) {
     EXPECT_EQ(single + both, 44100u * 2);
 }
 
+// Whatever segment of PLAY_SOUND the verification measures, the run plays;
+// what the run could not play, the verification refuses, with the same
+// reason: a script never passes its verification to end the run at a sound.
+TEST_F(DiskAudio, TheVerificationPassesTheSegmentsThePlayerPlays) {
+    const std::string path = Wave("tone.wav", 1000, 88200);  // 2 s at 44,100 Hz
+    ZandrelSound verification;
+    ZandrelSound player;
+    ASSERT_TRUE(player.Init(0));
+    struct Case {
+        float begin;
+        float end;
+        float length;  // -1: refused
+        const char* reason;
+    };
+    const Case cases[] = {
+        {500, 1500, 1000, ""},
+        {0, -1, 2000, ""},
+        {500, 500, -1, "segment: 500 ms to 500 ms holds no whole frame of sound"},
+        {800, 500, -1, "segment: 800 ms to 500 ms holds no whole frame of sound"},
+        {2000, -1, -1, "segment: begins at 2000 ms, at or after the end of the sound (2000 ms)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.begin) + " to " + std::to_string(c.end));
+        EXPECT_FLOAT_EQ(verification.GetDuration(path.c_str(), c.begin, c.end), c.length);
+        EXPECT_EQ(verification.GetRefusal(), c.reason);
+        EXPECT_FLOAT_EQ(player.LoadAndPlay(path.c_str(), c.begin, c.end), c.length);
+        EXPECT_EQ(player.GetRefusal(), c.reason);
+        player.Stop();
+    }
+}
+
 TEST(ZandrelSound, DurationWithoutDevice) {
     testsupport::TempDir dir;
     std::string path = dir.file("stereo.wav");
