@@ -128,8 +128,11 @@ TEST(EngineResponseFile, ExistingFileQuestion) {
             EXPECT_EQ(shown.caption, "@IDS_WARNING@");
             EXPECT_EQ(shown.text, "@IDS_RESPONSE_FILE_AVAILABLE@. @IDS_DO_YOU_WANT_TO_REPLACE@ : '" + path + "' ?");
         } else {
+            // The box says what to do: the setting, or another subject.
             EXPECT_EQ(shown.icon, platform::PromptIcon::Error) << c.name;
-            EXPECT_EQ(shown.text, "@IDS_RESPONSE_FILE_AVAILABLE@ : '" + path + "'");
+            EXPECT_EQ(shown.text, "@IDS_RESPONSE_FILE_AVAILABLE@ : '" + path +
+                                      "'\n@IDS_RESPONSE_FILE_TO_REPLACE@ \"@IDS_CAN_OVERWRITE_RESPONSES@\"\n"
+                                      "@IDS_RESPONSE_FILE_TO_KEEP@");
         }
         std::string log = box.LogText();
         EXPECT_NE(log.find("!! @IDS_RESPONSE_FILE_AVAILABLE@ : '" + path + "' !!"), std::string::npos) << c.name;
@@ -137,14 +140,37 @@ TEST(EngineResponseFile, ExistingFileQuestion) {
         EXPECT_EQ(ReadAll(path), "kept\r\n") << "the check itself never touches the file";
 
         // The whole simulation: a kept file stays as it was, a replaced one
-        // is emptied.
+        // is emptied, and the file gets its one box, no second one after it.
         box.prompt.Script(std::deque<int>(c.answers.begin(), c.answers.end()));
         TestEngine pass;
         box.Configure(pass, script);
         pass.GetConfig().SetAuthoriseResponseOverwriting(c.authorised);
+        const size_t before = box.prompt.Count();
         EXPECT_EQ(pass.RunSimulation(), c.passes ? 0 : 1) << c.name;
         EXPECT_EQ(ReadAll(path), c.passes ? "" : "kept\r\n") << c.name;
+        ASSERT_EQ(box.prompt.Count() - before, 1u) << c.name;
+        EXPECT_EQ(box.prompt.Boxes()[before].text, shown.text) << c.name;
     }
+}
+
+// A response folder of a long path: the box still ends with what to do.
+TEST(EngineResponseFile, ExistingFileBoxKeepsItsWayOnWithALongPath) {
+    EngineSandbox box;
+    std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
+    const std::string folder =
+        box.responses + "/" + std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c');
+    std::filesystem::create_directories(folder);
+    TestEngine engine;
+    box.Configure(engine, script);
+    engine.GetConfig().SetDirResponse(folder.c_str(), false);
+    const std::string path = box.ResponsePath(engine);
+    ASSERT_GT(path.size(), 600u);
+    WriteAll(path, "kept\r\n");
+    EXPECT_FALSE(engine.CheckConfiguration(true));
+    ASSERT_EQ(box.prompt.Count(), 1u);
+    const std::string text = box.prompt.Boxes()[0].text;
+    EXPECT_NE(text.find("'" + path + "'"), std::string::npos) << text;
+    EXPECT_TRUE(text.ends_with("@IDS_RESPONSE_FILE_TO_KEEP@")) << text;
 }
 
 TEST(EngineResponseFile, NoQuestionWithoutAFileOrInTheRun) {

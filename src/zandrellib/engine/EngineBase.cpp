@@ -203,7 +203,9 @@ bool EngineBase::PrepareRun(bool verification) {
     m_responseFileCreated = !verification && m_createdEvent && m_createdEvent->IsSet();
     m_lineAppended = false;
     if (!CheckConfiguration(verification)) {
-        ShowCancelErrorWithReason(Text("IDS_CONFIG_ERROR").c_str());
+        // An existing response file has had its one box already (the question,
+        // or what to do instead): a second one would say less.
+        if (!m_existingFileShown) ShowCancelErrorWithReason(Text("IDS_CONFIG_ERROR").c_str());
         return false;
     }
     const bool fileIsNew = m_config.IsResponseFileNew();
@@ -506,6 +508,7 @@ bool EngineBase::GiveFeedback() {
 std::string EngineBase::ResponsePath() { return m_config.GetResponseFileName(); }
 
 bool EngineBase::CheckConfiguration(bool askOverwrite) {
+    m_existingFileShown = false;
     int code = m_config.CheckSettings();
     if (code != 0) {
         Log("!! %s : %s", Text("IDS_CONFIG_ERROR").c_str(), m_config.GetCheckMessage(code));
@@ -525,8 +528,16 @@ bool EngineBase::CheckConfiguration(bool askOverwrite) {
         answer = AskYesNo(Text("IDS_WARNING").c_str(), "%s. %s : '%s' ?", available.c_str(),
                           Text("IDS_DO_YOU_WANT_TO_REPLACE").c_str(), path.c_str());
     } else {
-        ShowError("%s : '%s'", available.c_str(), path.c_str());
+        // The experimenter at the runner needs the way on, not only the
+        // refusal: the setting that lets the runner replace the file, or
+        // another subject code. Not cut as other boxes are: a long path must
+        // not push the way on out of it.
+        const std::string text = available + " : '" + path + "'\n" + Text("IDS_RESPONSE_FILE_TO_REPLACE") + " \"" +
+                                 Text("IDS_CAN_OVERWRITE_RESPONSES") + "\"\n" + Text("IDS_RESPONSE_FILE_TO_KEEP");
+        platform::GetPrompt().Show("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        LogText(text);
     }
+    m_existingFileShown = true;
     if (answer == platform::IDYES) {
         Log("%s", Text("IDS_RESPONSE_FILE_REPLACED").c_str());
         return true;

@@ -207,4 +207,6 @@ private:
     // of one): the file is the subject's data from then on.
     bool m_lineAppended = false;
     platform::ManualResetEvent* m_createdEvent = nullptr;
+    // CheckConfiguration showed the box about an existing response file.
+    bool m_existingFileShown = false;
 };
