@@ -501,14 +501,19 @@ int EngineZandrel::TakeAnswer() {
     int count = m_input->GetResponseCount();
     for (int k = 0; k < count; ++k)
         if (m_input->GetResponseName(k) == "VK_ESCAPE") return RESPONSE_ESCAPE;
-    // The window ends at its deadline: a key after it, taken while the
-    // command list was still running, answers nothing.
-    if (count > 0 && (m_windowDelay <= 0 || m_input->GetFirstResponseTime() < m_windowDelay)) {
-        SetReactionTime(static_cast<unsigned>(std::max(0, m_input->GetFirstResponseTime())));
-        std::string category = GetScript().GetInputCategoryOfKey(m_input->GetFirstResponseName().c_str());
+    for (int k = 0; k < count; ++k) {
+        const int time = m_input->GetResponseTime(k);
+        // A key stamped before the stimulus that opened the window answers
+        // nothing (its time would read 0, "no time", beside a status that
+        // says the subject answered); a key after the window's end, taken
+        // while the command list was still running, neither.
+        if (time < 0 || (m_windowDelay > 0 && time >= m_windowDelay)) continue;
+        SetReactionTime(static_cast<unsigned>(time));
+        std::string category = GetScript().GetInputCategoryOfKey(m_input->GetResponseName(k).c_str());
         SetResponse(category.c_str(), 0);
+        return -1;
     }
-    return -1;
+    return 0;
 }
 
 int EngineZandrel::WaitResponse(int ms) {
@@ -525,9 +530,15 @@ int EngineZandrel::WaitResponse(int ms) {
         last = true;
     }
     if (last) m_windowDeadline.reset();
-    if (m_input->WaitForResponseUntil(end, true, last)) {
+    // The keys are judged before the acquisition stops: one that answers
+    // nothing (it came before the window opened) leaves the window open for
+    // the next.
+    while (m_input->WaitForResponseUntil(end, false, last)) {
+        const int answer = TakeAnswer();
+        if (answer == 0) continue;
+        m_input->StopAcquisition();
         m_windowDeadline.reset();
-        return TakeAnswer();
+        return answer;
     }
     SetResponse("", 0);
     return last ? 0 : ms;

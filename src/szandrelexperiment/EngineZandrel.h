@@ -106,7 +106,9 @@ private:
     int GetPause();
     void WaitSoundEnd();
     void Post(int first, int second);
-    // The answer of a signalled response: -1, or -9999 when Escape was taken.
+    // The answer of the keys taken: -9999 when Escape is among them, -1 when
+    // one of them answers the window (the first stamped inside it), 0 when
+    // none does (keys from before its origin or after its end).
     int TakeAnswer();
     void NoteOwnPriority();
     // The clock of the stimuli and answers, and waits on it.

@@ -48,7 +48,9 @@ public:
     // an acquisition still runs stops that one first. The reaction times
     // count from origin when given (the instant the subject's page went to the
     // display, when nothing waited since), else from now; an origin in the
-    // future counts as now.
+    // future counts as now. A key stamped before the origin answers nothing:
+    // an input should not take it; one that does gives it a negative time,
+    // and the engine passes over it and waits on.
     virtual bool StartAcquisition(std::optional<TimePoint> origin) = 0;
     virtual bool StopAcquisition() = 0;
     virtual bool IsAcquiring() const = 0;
@@ -59,10 +61,11 @@ public:
     // when one came.
     virtual bool WaitForResponseUntil(TimePoint deadline, bool stopOnResponse, bool stopOnTimeout) = 0;
 
-    // The keys taken by the acquisition, in order, and the first one's
-    // reaction time in milliseconds.
+    // The keys taken by the acquisition, in order, and their reaction times
+    // in milliseconds.
     virtual int GetResponseCount() = 0;
     virtual std::string GetResponseName(int i) = 0;
+    virtual int GetResponseTime(int i) = 0;
     virtual std::string GetFirstResponseName() = 0;
     virtual int GetFirstResponseTime() = 0;
 };

@@ -293,7 +293,9 @@ TEST_F(EngineZandrelTest, ResponseWindowIsWaitedInSlicesToItsDeadline) {
 // The window lasts DELAY from its origin: what the command list took after
 // it opened is taken off its rest, a list that ran past it leaves it closed
 // late, and a key after its end, taken while the list still ran, answers
-// nothing.
+// nothing. Nor does a key stamped before its origin (the subject pressing
+// ahead of the stimulus): the window goes on and takes the first key inside
+// it, never a "correct answer" without a time.
 TEST_F(EngineZandrelTest, ResponseWindowEndsAtItsDelayFromTheOrigin) {
     struct Case {
         const char* events;
@@ -309,9 +311,12 @@ TEST_F(EngineZandrelTest, ResponseWindowEndsAtItsDelayFromTheOrigin) {
         {"X10=GET_INPUT<DELAY 3>\r\nX20=WAIT<5>\r\n", {{"CK_F", 2}}, 0, 5, "\tleft\t2\t"},
         {"X10=GET_INPUT<DELAY 3>\r\nX20=WAIT<5>\r\n", {{"CK_F", 4}}, 0, 5, "\txxx\tn.a.\t"},
         {"X10=GET_INPUT<DELAY 3>\r\nX20=WAIT<5>\r\n", {}, 0, 5, "\txxx\tn.a.\t"},
+        {"X10=GET_INPUT<DELAY 1000>\r\n", {{"CK_J", -1}, {"CK_F", 300}}, 1000, 300, "\tleft\t300\t"},
+        {"X10=GET_INPUT<DELAY 1000>\r\n", {{"CK_J", -1}}, 1000, 1000, "\txxx\tn.a.\t"},
+        {"X10=GET_INPUT<DELAY 3>\r\nX20=WAIT<5>\r\n", {{"CK_F", -1}}, 0, 5, "\txxx\tn.a.\t"},
     };
     std::string trials;
-    for (int t = 1; t <= 6; ++t) trials += "TRIAL" + std::to_string(t) + "=<a.bmp><two.wav>\r\n";
+    for (size_t t = 1; t <= std::size(cases); ++t) trials += "TRIAL" + std::to_string(t) + "=<a.bmp><two.wav>\r\n";
     int t = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.events);

@@ -62,7 +62,9 @@ struct DeviceRecord {
     // The input: each acquisition's origin as the engine gave it, the keys
     // the subject presses during key waits (one a look) and in response
     // windows (the front one is pressed in the next acquisition; one after
-    // its end is lost).
+    // its end is lost). Like a device whose buffer still holds them, it
+    // hands over keys stamped before the origin too (a negative time): the
+    // engine must pass over them.
     bool inputStarts = true;
     bool inputStarted = false;
     int deviceMask = 0;
@@ -190,8 +192,9 @@ public:
     }
     bool StopAcquisition() override {
         // A key that came before the stop is this acquisition's; a later one
-        // is lost with it.
-        if (m_acquiring && !m_r->answers.empty()) {
+        // is lost with it. Once the acquisition took a key, the keys after it
+        // are the next acquisitions'.
+        if (m_acquiring && m_taken.empty() && !m_r->answers.empty()) {
             if (KeyTime(m_r->answers.front()) <= Now(m_r->clock))
                 Take();
             else
@@ -219,6 +222,7 @@ public:
     }
     int GetResponseCount() override { return static_cast<int>(m_taken.size()); }
     std::string GetResponseName(int i) override { return m_taken.at(static_cast<size_t>(i)).name; }
+    int GetResponseTime(int i) override { return m_taken.at(static_cast<size_t>(i)).ms; }
     std::string GetFirstResponseName() override { return m_taken.empty() ? "" : m_taken.front().name; }
     int GetFirstResponseTime() override { return m_taken.empty() ? 0 : m_taken.front().ms; }
 

@@ -482,6 +482,8 @@ int SZandrelInput::GetResponseCount() { return SZandrelInputData::Instance().Get
 
 std::string SZandrelInput::GetResponseName(int i) { return SZandrelInputData::Instance().GetName(i); }
 
+int SZandrelInput::GetResponseTime(int i) { return SZandrelInputData::Instance().GetTime(i); }
+
 std::string SZandrelInput::GetFirstResponseName() { return SZandrelInputData::Instance().GetName(0); }
 
 int SZandrelInput::GetFirstResponseTime() { return SZandrelInputData::Instance().GetTime(0); }

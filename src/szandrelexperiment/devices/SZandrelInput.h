@@ -87,6 +87,7 @@ public:
 
     int GetResponseCount() override;
     std::string GetResponseName(int i) override;
+    int GetResponseTime(int i) override;
     std::string GetFirstResponseName() override;
     int GetFirstResponseTime() override;
     // True when "VK_ESCAPE" is among the taken keys; empties them in any case.
