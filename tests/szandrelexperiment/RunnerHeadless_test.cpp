@@ -193,7 +193,7 @@ protected:
     // a successful verification. Returns the commands posted.
     // betweenPasses runs after a verification that passed, before the run.
     std::vector<int> RunBoth(const std::string& script, const PackageConfig& config,
-                             const std::function<void()>& betweenPasses = {}) {
+                             const std::function<void(EXPE_THREAD_PARAM&)>& betweenPasses = {}) {
         platform::ManualResetEvent stopVerif, stopRegular, verifEnded, regularEnded, created;
         EXPE_THREAD_PARAM block;
         block.scriptPath = script;
@@ -216,7 +216,7 @@ protected:
         });
         VerificationThreadProc(&block, factory);
         if (window.commands.back() == ID_VERIFICATION_DONE) {
-            if (betweenPasses) betweenPasses();
+            if (betweenPasses) betweenPasses(block);
             ExperimentThreadProc(&block, factory);
         }
         finished.Set();
@@ -424,8 +424,9 @@ TEST_F(RunnerRun, ASoundThatFailsMidTrialEndsTheRunWithoutItsLine) {
             {30, Key(SDL_SCANCODE_SPACE, ' ')},
             {100, Key(SDL_SCANCODE_F, 'f')},
         });
-        commands = RunBoth(script, Config(false),
-                           [&] { testsupport::WriteAll(sandbox.stimuli + "/tone.wav", wavetest::Riff(chunks)); });
+        commands = RunBoth(script, Config(false), [&](EXPE_THREAD_PARAM&) {
+            testsupport::WriteAll(sandbox.stimuli + "/tone.wav", wavetest::Riff(chunks));
+        });
     }
     EXPECT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED})) << sandbox.LogText();
     // No line: the empty file this start created goes with the run.
@@ -483,13 +484,26 @@ TEST_F(RunnerRun, StartFailuresEndTheRunWithTheirMessage) {
 
 // Escape at the instructions: a response file this start created holds no
 // line and goes, so that the subject's next start is not refused; a file
-// that was there before (its replacement agreed to) stays, emptied.
+// that was there before (its replacement agreed to) stays, emptied. So too
+// when the stop comes between the passes (the strip's Escape, a signal):
+// the run stops before it has prepared anything, and the file the
+// verification created still goes.
 TEST_F(RunnerRun, EscapeAtTheInstructionsRemovesOnlyAnEmptyFileOfItsOwnMaking) {
     std::string script =
         sandbox.WriteScript("ins.spt", Script("TRIAL1=<table><left><3000><1>\r\n", "TRIAL_ORDER=<1>\r\n"));
     const std::string rsp = sandbox.responses + "/ins_AB121.rsp";
-    for (bool existed : {false, true}) {
-        SCOPED_TRACE(existed ? "a file was there" : "no file before");
+    const struct {
+        const char* name;
+        bool existed;
+        bool stoppedBetweenPasses;
+    } cases[] = {
+        {"no file before", false, false},
+        {"a file was there", true, false},
+        {"stopped between the passes", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool existed = c.existed;
         window.commands.clear();
         std::filesystem::remove(rsp);
         if (existed) {
@@ -497,7 +511,9 @@ TEST_F(RunnerRun, EscapeAtTheInstructionsRemovesOnlyAnEmptyFileOfItsOwnMaking) {
             sandbox.prompt.Answer(platform::IDYES);
         }
         std::vector<int> commands;
-        {
+        if (c.stoppedBetweenPasses) {
+            commands = RunBoth(script, Config(false), [](EXPE_THREAD_PARAM& block) { block.stopRegular->Set(); });
+        } else {
             Subject subject({{30, Key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}});
             commands = RunBoth(script, Config(false));
             EXPECT_EQ(subject.done.load(), 1);

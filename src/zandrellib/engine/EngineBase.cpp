@@ -152,6 +152,9 @@ void EngineBase::ShowCancelError(const char* text) {
 }
 
 void EngineBase::DiscardCreatedResponseFile() {
+    // A run stopped before it prepared anything (Escape or a signal between
+    // the two passes) knows from its verification all the same.
+    if (!m_verification && m_createdEvent && m_createdEvent->IsSet()) m_responseFileCreated = true;
     if (!m_responseFileCreated || m_lineAppended) return;
     m_responseFileCreated = false;
     if (m_createdEvent) m_createdEvent->Reset();
