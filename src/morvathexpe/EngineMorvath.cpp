@@ -117,6 +117,8 @@ int EngineMorvath::RunExperiment() {
 bool EngineMorvath::RunMessageLoop() {
     for (;;) {
         CheckStop();
+        // The run is over and nobody will click its cancel page's link.
+        if (m_ended && m_endEvent && m_endEvent->IsSet()) break;
         if (auto event = m_events.TryTake()) {
             if (!HandleEvent(*event)) break;
             continue;
@@ -126,8 +128,8 @@ bool EngineMorvath::RunMessageLoop() {
             continue;
         }
         // Once the run is over the stop event stays set: waiting on it again
-        // would never block.
-        m_events.Wait(m_ended ? nullptr : m_stopEvent, m_ended ? std::nullopt : m_waitDeadlineNs);
+        // would never block; the end event may still come.
+        m_events.Wait(m_ended ? m_endEvent : m_stopEvent, m_ended ? std::nullopt : m_waitDeadlineNs);
     }
     m_ended = true;
     return m_ended;

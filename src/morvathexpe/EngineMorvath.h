@@ -46,6 +46,9 @@ public:
     // ---- What the runner shell and the program give ----
     void SetMainWindow(RunnerWindow* window) { m_mainWindow = window; }
     void SetStopEvent(platform::ManualResetEvent* stopEvent) { m_stopEvent = stopEvent; }
+    // Set when nobody is there to click the cancel page (the runner was told
+    // to end by a signal): the loop ends as soon as the run is over.
+    void SetEndEvent(platform::ManualResetEvent* endEvent) { m_endEvent = endEvent; }
     void SetPageWindowFactory(PageWindowFactory factory) { m_pageFactory = std::move(factory); }
     void SetSoundPlayer(std::unique_ptr<SoundPlayer> player) { m_sound = std::move(player); }
     MorvathEventQueue& GetEvents() { return m_events; }
@@ -169,6 +172,7 @@ private:
 
     RunnerWindow* m_mainWindow = nullptr;
     platform::ManualResetEvent* m_stopEvent = nullptr;
+    platform::ManualResetEvent* m_endEvent = nullptr;
     PageWindowFactory m_pageFactory;
     std::unique_ptr<PageWindow> m_pageWindow;
     std::unique_ptr<SoundPlayer> m_sound;

@@ -17,6 +17,7 @@ unsigned MorvathExperimentThreadProc(EXPE_THREAD_PARAM* block, const MorvathEqui
         engine.SetMainWindow(block->mainWindow);
         engine.SetStopEvent(block->stopRegular);
         engine.SetResponseFileCreatedEvent(block->responseFileCreated);
+        engine.SetEndEvent(block->endRun);
         if (engine.RunExperiment() == 0) {
             engine.SelectEventSection();
             engine.RunMessageLoop();

@@ -541,6 +541,12 @@ int EngineZandrel::WaitResponse(int ms) {
         return answer;
     }
     SetResponse("", 0);
+    if (!last && m_endEvent && m_endEvent->IsSet()) {
+        // Nobody will answer: the window ends here, as on Escape.
+        m_input->StopAcquisition();
+        m_windowDeadline.reset();
+        return RESPONSE_ESCAPE;
+    }
     return last ? 0 : ms;
 }
 

@@ -34,6 +34,10 @@ public:
     void Init(const std::string& scriptPath, bool logHeader, const PackageConfig* config);
     void SetMainWindow(RunnerWindow* window) { m_mainWindow = window; }
     void SetStopEvent(platform::ManualResetEvent* stopEvent) { m_stopEvent = stopEvent; }
+    // Set when nobody is there to see the run out (the runner was told to
+    // end by a signal): a response window ends at its next slice as on
+    // Escape, instead of running to its deadline.
+    void SetEndEvent(platform::ManualResetEvent* endEvent) { m_endEvent = endEvent; }
     // True when the stop event is set or becomes set within ms (0: a look) of
     // the platform clock; the event is looked at every few milliseconds.
     bool IsStopRequested(std::uint32_t ms);
@@ -48,9 +52,10 @@ public:
     // else the milliseconds left of the response window (0: none).
     int ExecuteTrialCommands(int trialRow);
     // One slice (at most a second) of the response window: the milliseconds
-    // still to wait, -1 when an answer was taken, -9999 on Escape. The window
-    // that ExecuteTrialCommands opened ends at its exact instant (DELAY after
-    // the acquisition's origin), not at a whole millisecond.
+    // still to wait, -1 when an answer was taken, -9999 on Escape (and when
+    // the end event is set). The window that ExecuteTrialCommands opened
+    // ends at its exact instant (DELAY after the acquisition's origin), not
+    // at a whole millisecond.
     int WaitResponse(int ms);
     // After a command list whose response window had already passed while the
     // acquisition still ran: stops it and takes a key given before the
@@ -121,6 +126,7 @@ private:
 
     RunnerWindow* m_mainWindow = nullptr;
     platform::ManualResetEvent* m_stopEvent = nullptr;
+    platform::ManualResetEvent* m_endEvent = nullptr;
     // The screen's makers and the clock; the sound and input are below.
     ZandrelDevices m_devices;
     platform::Clock& m_clock;

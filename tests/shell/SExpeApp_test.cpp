@@ -10,12 +10,14 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <csignal>
 #include <unistd.h>
 
 #include "AboutBox.h"
 #include "FakeEngine.h"
 #include "LibRegistry.h"
 #include "QtPrompt.h"
+#include "RunnerSignals.h"
 #include "SExpeApp.h"
 #include "SExpeDoc.h"
 #include "SExpeMainFrm.h"
@@ -256,6 +258,57 @@ TEST_F(SExpeAppTest, ClosingWhileTheRunWaitsForABoxAnswersItAndEnds) {
     EXPECT_EQ(m_record->answer.load(), platform::IDNO);
     EXPECT_TRUE(m_record->stoppedBySignal.load());
     EXPECT_FALSE(SExpeDoc::IsThreadRunning(app->GetDocument()->GetExperimentThread()));
+}
+
+// Told to end by a signal (kill, Ctrl+C, the session closing), the runner
+// ends as after Escape whichever pass runs, without anybody at it: the box a
+// pass waits on is answered, the log names the signal and is not opened,
+// the exit status is 1.
+TEST_F(SExpeAppTest, ASignalEndsTheRunnerAsEscapeDoes) {
+    struct Case {
+        const char* name;
+        int signal;
+        bool duringVerification;
+        bool asks;
+        int experiments;
+    } cases[] = {
+        {"SIGTERM during the verification", SIGTERM, true, false, 0},
+        {"SIGINT during the run", SIGINT, false, false, 1},
+        {"SIGHUP while the run waits for an answer", SIGHUP, false, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shelltest::RecordingLauncher launcher;
+        m_plan = std::make_shared<FakePlan>();
+        m_record = std::make_shared<FakeRecord>();
+        m_plan->simulationWaitsForStop = c.duringVerification;
+        m_plan->experimentWaitsForStop = !c.duringVerification;
+        m_plan->experimentAsks = c.asks;
+        auto app = MakeApp(true);
+        bool shown = false;
+        QObject::connect(app->GetPrompt(), &QtPrompt::boxShown, [&](QMessageBox*) { shown = true; });
+        ASSERT_TRUE(app->InitInstance({m_script}));
+        ASSERT_TRUE(WaitFor([&] {
+            if (c.duringVerification) return m_record->simulations.load() == 1;
+            return m_record->experiments.load() == 1 && (!c.asks || shown);
+        }));
+        ASSERT_EQ(::kill(::getpid(), c.signal), 0);
+        ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+        EXPECT_EQ(app->GetSignal(), c.signal);
+        EXPECT_EQ(app->GetExitCode(), 1);
+        EXPECT_TRUE(m_record->stoppedBySignal.load());
+        EXPECT_EQ(m_record->experiments.load(), c.experiments);
+        if (c.asks) {
+            EXPECT_EQ(m_record->answer.load(), platform::IDNO);
+        }
+        EXPECT_TRUE(app->GetDocument()->GetThreadParam().endRun->IsSet());
+        EXPECT_EQ(m_record->showLogs.load(), 0);
+        EXPECT_TRUE(launcher.Started().empty());
+        const std::string log = testsupport::ReadAll(LogExperiment::GetInstance()->GetPath());
+        EXPECT_NE(log.find("!! @IDS_RUN_ENDED_BY_SIGNAL@ " + RunnerSignals::Name(c.signal) + " !!\r\n"),
+                  std::string::npos)
+            << log;
+    }
 }
 
 // Escape on a box of the run or on the strip's menu closes that box or menu

@@ -71,6 +71,8 @@ public:
         if (m_pid > 0 && !m_ended && ::waitpid(m_pid, &m_status, 0) == m_pid) m_ended = true;
         return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
     }
+    // Sends a signal to the process while it runs; false once it has ended.
+    bool Signal(int number) { return m_pid > 0 && !Ended() && ::kill(m_pid, number) == 0; }
     // Asks the process to end; true when a signal (this one) ended it rather
     // than an end of its own.
     bool Terminate() {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "Clock.h"
+#include "LogExperiment.h"
 #include "EngineZandrel.h"
 #include "SettingsStore.h"
 #include "RunnerEngine.h"
@@ -269,6 +271,64 @@ TEST_F(RunnerProgram, RunsTheScriptTheEditorWroteFromNothing) {
         EXPECT_EQ(rest.substr(tab), "\te2e\t\r");
     }
     EXPECT_EQ(count, std::size(expected));
+}
+
+// Told to end by a signal, the runner ends as after Escape wherever the run
+// stands: at the instructions the response file it created, still empty,
+// goes; after the first trial's line that line stays, and the second trial's
+// long response window ends at once rather than at its deadline. The log
+// names the signal and is not opened in a viewer; the exit status is 1.
+TEST_F(RunnerProgram, ASignalEndsTheRunAsEscapeDoes) {
+    std::string text = testsupport::ReadAll(script);
+    text.replace(text.find("DELAY 3000"), 10, "DELAY 600000");
+    const std::string longWindows = Env().scripts + "signal.spt";
+    testsupport::WriteAll(longWindows, text);
+    testsupport::WriteAll(Env().scripts + "signal.txt", "Press a key.\r\n");
+    const std::string responseFile = responses + "/signal_PR011.rsp";
+    struct Case {
+        const char* name;
+        std::vector<Subject::Key> keys;
+        std::string lines;  // in the file when the signal comes, and after
+    };
+    const Case cases[] = {
+        {"at the instructions", {}, ""},
+        {"after the first trial's line",
+         {{SDL_SCANCODE_SPACE, ' '}, {SDL_SCANCODE_SPACE, ' '}, {SDL_SCANCODE_SPACE, ' '}, {SDL_SCANCODE_F, 'f'}},
+         "PR01\tone\tleft\tok\t\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(responseFile);
+        RecordingPrompt prompt;
+        RecordingLauncher launcher;
+        auto app = MakeApp();
+        const int acquisitions = SZandrelInputData::Instance().GetAcquisitionCount();
+        {
+            Subject subject(c.keys);
+            ASSERT_TRUE(app->InitInstance({longWindows}));
+            // The run waits for its next key: the instructions' key wait, or
+            // the second trial's response window.
+            const int waiting = acquisitions + static_cast<int>(c.keys.size()) + 1;
+            ASSERT_TRUE(WaitFor(
+                [&] {
+                    return SZandrelInputData::Instance().GetAcquisitionCount() >= waiting &&
+                           std::filesystem::exists(responseFile) && testsupport::ReadAll(responseFile) == c.lines;
+                },
+                60000));
+            ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+            ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }, 60000));
+        }
+        EXPECT_EQ(app->GetExitCode(), 1);
+        if (c.lines.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(responseFile)) << "an empty file of this start refuses the next";
+        } else {
+            EXPECT_EQ(testsupport::ReadAll(responseFile), c.lines);
+        }
+        EXPECT_TRUE(launcher.Started().empty());
+        for (const auto& shown : prompt.Texts()) ADD_FAILURE() << "box: " << shown;
+        const std::string log = testsupport::ReadAll(LogExperiment::GetInstance()->GetPath());
+        EXPECT_NE(log.find("!! @IDS_RUN_ENDED_BY_SIGNAL@ SIGTERM !!"), std::string::npos) << log;
+    }
 }
 
 TEST_F(RunnerProgram, EscapeOfTheSubjectAbortsShowsTheLogAndEnds) {

@@ -38,6 +38,12 @@ struct EXPE_THREAD_PARAM {
     // line in it, so that an empty file does not refuse the subject's next
     // start.
     platform::ManualResetEvent* responseFileCreated = nullptr;
+    // Set, together with both stop events, when the runner is told to end by
+    // a signal: nobody is there to see the run out, so it ends without
+    // waiting for the subject (the web-page runner leaves its cancel page at
+    // once, the main runner's response window ends at its next slice) and
+    // the log is not opened in a viewer.
+    platform::ManualResetEvent* endRun = nullptr;
     // The suite settings (subject, group, folders, flags) read once when the
     // document opened. Both engines take their settings from this object, never
     // from the settings store again: a subject changed in the configuration

@@ -25,6 +25,9 @@ public:
     // The event by which the verification tells the run that this start
     // created the response file (EXPE_THREAD_PARAM::responseFileCreated).
     virtual void SetResponseFileCreatedEvent(platform::ManualResetEvent*) {}
+    // The event that ends the run without waiting for the subject
+    // (EXPE_THREAD_PARAM::endRun).
+    virtual void SetEndEvent(platform::ManualResetEvent*) {}
     // 0 on success, anything else on failure or when stopped.
     virtual int RunSimulation() = 0;
     virtual int RunExperiment() = 0;
@@ -57,6 +60,9 @@ public:
     void SetResponseFileCreatedEvent(platform::ManualResetEvent* event) override {
         if constexpr (requires(Engine & e) { e.SetResponseFileCreatedEvent(event); })
             m_engine.SetResponseFileCreatedEvent(event);
+    }
+    void SetEndEvent(platform::ManualResetEvent* event) override {
+        if constexpr (requires(Engine & e) { e.SetEndEvent(event); }) m_engine.SetEndEvent(event);
     }
     int RunSimulation() override { return m_engine.RunSimulation(); }
     int RunExperiment() override { return m_engine.RunExperiment(); }

@@ -22,8 +22,13 @@ unsigned RunPass(EXPE_THREAD_PARAM* block, const EngineFactory& factory, bool ve
             engine->SetMainWindow(window);
             engine->SetStopEvent(stop);
             engine->SetResponseFileCreatedEvent(block->responseFileCreated);
+            engine->SetEndEvent(block->endRun);
             result = verification ? engine->RunSimulation() : engine->RunExperiment();
-            if (result != 0) engine->ShowLog();
+            // A run ended by a signal opens no viewer: the session may be
+            // going, and whoever sent it is not at the screen. The log
+            // says why the run ended.
+            const bool signalled = block->endRun && block->endRun->IsSet();
+            if (result != 0 && !signalled) engine->ShowLog();
         }
         if (window) window->PostCommand(result == 0 ? succeeded : failed);
         if (ended) ended->Set();

@@ -12,6 +12,7 @@
 #include "Prompt.h"
 #include "QtPrompt.h"
 #include "RunnerDispatcher.h"
+#include "RunnerSignals.h"
 #include "SExpeDoc.h"
 #include "SExpeMainFrm.h"
 #include "SExpeView.h"
@@ -30,10 +31,13 @@ constexpr const char* USAGE =
     "  --version  show the version and exit\n"
     "  --         the next argument is the script, even when it begins with '-'\n"
     "\n"
+    "SIGTERM, SIGINT (Ctrl+C) and SIGHUP end the run as Escape does: the lines\n"
+    "written stay, an empty response file of this start is removed.\n"
+    "\n"
     "Exit status: 0 when the run went to its end; 1 when the script or the settings\n"
-    "were refused, a device failed, the run was cancelled (Escape) or stopped\n"
-    "before its end, no display could be opened, or another copy was running (it\n"
-    "is brought to the front; nothing runs); 2 for a wrong command line.\n";
+    "were refused, a device failed, the run was cancelled (Escape or a signal) or\n"
+    "stopped before its end, no display could be opened, or another copy was\n"
+    "running (it is brought to the front; nothing runs); 2 for a wrong command line.\n";
 
 // What the line said when no display can be opened goes on to say. Not the
 // offscreen and dummy drivers: no key reaches a runner started that way, and
@@ -75,6 +79,8 @@ SExpeApp::SExpeApp(RunnerIdentity identity, EngineFactory factory, bool installP
 
 SExpeApp::~SExpeApp() {
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    // The previous handlers come back before anything of the run goes.
+    m_signals.reset();
     // A worker waiting for an answer must get one before the document joins it.
     if (QtPrompt* prompt = m_start.GetPrompt()) prompt->AnswerAllPending();
     m_doc.reset();
@@ -167,6 +173,10 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
             return false;
     }
     connect(m_start.GetSingleInstance(), &SingleInstance::raiseRequested, this, &SExpeApp::OnRaiseRequested);
+    // From here on, and before the verification can create a response file,
+    // a signal ends the run as Escape does instead of killing it.
+    m_signals = std::make_unique<RunnerSignals>();
+    connect(m_signals.get(), &RunnerSignals::received, this, &SExpeApp::OnSignal);
 
     const std::string scriptPath = ParseCommandLine(args);
 
@@ -181,6 +191,7 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
 
     m_log.Create(m_identity.logName.c_str(), true);
     for (const std::string& note : m_start.TakeNotes()) m_log.Write("%s", note.c_str());
+    ApplySignal();
 
     m_dispatcher = std::make_unique<RunnerDispatcher>([this](int first, int second) { OnExpeProgress(first, second); },
                                                       [this](int command) {
@@ -214,6 +225,8 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
             view->SetStatusText(m_start.GetStrings().GetString("IDS_NO_SCRIPT_GIVEN").c_str());
 
     m_frame->ActivateFrame();
+    // A signal that came while the start-up showed a box.
+    ApplySignal();
     return true;
 }
 
@@ -241,6 +254,37 @@ bool SExpeApp::eventFilter(QObject* watched, QEvent* event) {
                 Qt::QueuedConnection);
     }
     return QObject::eventFilter(watched, event);
+}
+
+void SExpeApp::OnSignal(int number) {
+    if (m_signal != 0) return;
+    m_signal = number;
+    // Nobody is there to answer a box: every box, now and later, takes its
+    // default at once, so no pass waits for an answer that never comes.
+    if (QtPrompt* prompt = m_start.GetPrompt()) prompt->AnswerAllPending();
+    ApplySignal();
+}
+
+void SExpeApp::ApplySignal() {
+    if (m_signal == 0) return;
+    if (!m_signalLogged && m_log.IsCreated()) {
+        m_signalLogged = true;
+        // An error line: it is written whatever the log's detail at that
+        // moment, and a lab reading the log sees why the run ended.
+        m_log.Write("!! %s %s !!", m_start.GetStrings().GetString("IDS_RUN_ENDED_BY_SIGNAL").c_str(),
+                    RunnerSignals::Name(m_signal).c_str());
+    }
+    if (m_signalApplied || !m_doc) return;
+    m_signalApplied = true;
+    m_doc->EndRun();
+    // The strip shown without a script has no run to wait for.
+    if (m_withoutScript && m_frame && !m_doc->IsClosing())
+        QMetaObject::invokeMethod(
+            m_frame.get(),
+            [this] {
+                if (m_frame) m_frame->close();
+            },
+            Qt::QueuedConnection);
 }
 
 void SExpeApp::OnRaiseRequested() {

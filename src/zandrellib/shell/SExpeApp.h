@@ -15,6 +15,7 @@
 
 class QtPrompt;
 class RunnerDispatcher;
+class RunnerSignals;
 class SExpeDoc;
 class SExpeMainFrm;
 class SExpeView;
@@ -68,6 +69,13 @@ public:
 
     // WM_EXPE_PROGRESS on the GUI thread.
     void OnExpeProgress(int first, int second);
+    // SIGTERM, SIGINT or SIGHUP came (on the GUI thread, through
+    // RunnerSignals, which InitInstance installs): the run ends as after
+    // Escape, without waiting for anybody; the log says which signal. The
+    // first one decides, later ones change nothing.
+    void OnSignal(int number);
+    // The signal that ended the run; 0 when none came.
+    int GetSignal() const { return m_signal; }
     void OnAppAbout();
     void OnHelp();
 
@@ -95,6 +103,9 @@ private:
     static CommandLine ReadArguments(const std::vector<std::string>& args);
     void OnRaiseRequested();
     void OnDocumentClosed();
+    // What a signal asks for, done as far as the start-up has come (the log
+    // and the document may not exist yet); called again as they come.
+    void ApplySignal();
 
     RunnerIdentity m_identity;
     EngineFactory m_factory;
@@ -105,6 +116,10 @@ private:
     std::unique_ptr<RunnerDispatcher> m_dispatcher;
     std::unique_ptr<SExpeMainFrm> m_frame;
     std::unique_ptr<SExpeDoc> m_doc;
+    std::unique_ptr<RunnerSignals> m_signals;
+    int m_signal = 0;
+    bool m_signalLogged = false;
+    bool m_signalApplied = false;
     bool m_handedOver = false;
     bool m_withoutScript = false;
     bool m_ended = false;

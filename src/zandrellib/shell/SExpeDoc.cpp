@@ -69,6 +69,7 @@ bool SExpeDoc::OnOpenDocument(const char* path) {
     m_param.threadRegularKilled = &m_threadRegularKilled;
     m_param.runCompleted = &m_runCompletedEvent;
     m_param.responseFileCreated = &m_responseFileCreatedEvent;
+    m_param.endRun = &m_endRun;
     // Read once, for both passes: a subject changed in the configuration
     // program while this run is verified must not redirect its response file.
     m_config = std::make_unique<PackageConfig>();
@@ -103,6 +104,13 @@ bool SExpeDoc::IsThreadRunning(const platform::Thread& thread) {
 
 void SExpeDoc::SignalStopVerif() { m_stopVerif.Set(); }
 void SExpeDoc::SignalStopRegular() { m_stopRegular.Set(); }
+
+void SExpeDoc::EndRun() {
+    // First: a pass that sees its stop finds the end already set.
+    m_endRun.Set();
+    SignalStopVerif();
+    SignalStopRegular();
+}
 
 void SExpeDoc::OnCommand(int command) {
     switch (command) {

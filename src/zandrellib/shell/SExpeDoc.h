@@ -60,6 +60,9 @@ public:
 
     void SignalStopVerif();
     void SignalStopRegular();
+    // The runner was told to end by a signal: both stop events, and the
+    // event that ends the run without waiting for the subject.
+    void EndRun();
 
     const EXPE_THREAD_PARAM& GetThreadParam() const { return m_param; }
     const platform::Thread& GetVerificationThread() const { return m_verifThread; }
@@ -104,6 +107,7 @@ private:
     platform::ManualResetEvent m_threadRegularKilled;
     platform::ManualResetEvent m_runCompletedEvent;
     platform::ManualResetEvent m_responseFileCreatedEvent;
+    platform::ManualResetEvent m_endRun;
 
     QTimer m_stopTimer;
     std::vector<std::function<void()>> m_afterStop;

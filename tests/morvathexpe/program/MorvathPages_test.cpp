@@ -12,12 +12,14 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <memory>
 #include <string>
@@ -31,6 +33,7 @@
 #include "RecordingPlatform.h"
 #include "RunnerEngine.h"
 #include "RunnerIdentity.h"
+#include "RunnerSignals.h"
 #include "SExpeApp.h"
 #include "SettingsStore.h"
 #include "SdlHost.h"
@@ -224,6 +227,18 @@ protected:
         EXPECT_EQ(m_app->GetExitCode(), 1);
     }
 
+    // A signal to the process, as kill or Ctrl+C gives it: the run ends and
+    // its page window goes without a click.
+    void EndBySignal(int signal) {
+        ASSERT_EQ(::kill(::getpid(), signal), 0);
+        ASSERT_TRUE(Ended());
+        EXPECT_EQ(Frame(), nullptr);
+        EXPECT_EQ(m_app->GetExitCode(), 1);
+        EXPECT_EQ(m_launcher.Started().size(), 0u);
+        const std::string ended = LibResourceString::GetInstance()->GetString("IDS_RUN_ENDED_BY_SIGNAL");
+        EXPECT_NE(Log().find("!! " + ended + " " + RunnerSignals::Name(signal) + " !!"), std::string::npos) << Log();
+    }
+
     testsupport::RecordingPrompt m_prompt;
     testsupport::RecordingLauncher m_launcher;
     std::unique_ptr<SExpeApp> m_app;
@@ -345,6 +360,24 @@ TEST_F(MorvathPages, ClosingThePageWindowEndsTheProgram) {
     EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
     EXPECT_EQ(m_launcher.Started().size(), 0u);
     EXPECT_EQ(m_app->GetExitCode(), 1);
+}
+
+// Told to end by a signal, the runner ends its run at once wherever it
+// stands, without waiting at the cancel page for a click that nobody will
+// give: at the instructions the response file it created, still empty, goes;
+// after the first trial's line that line stays. The log names the signal.
+TEST_F(MorvathPages, ASignalAtTheInstructionsEndsTheRunAndItsEmptyFileGoes) {
+    Start();
+    ASSERT_TRUE(std::filesystem::exists(m_responseFile));
+    EndBySignal(SIGTERM);
+    EXPECT_FALSE(std::filesystem::exists(m_responseFile));
+}
+
+TEST_F(MorvathPages, ASignalAfterTheFirstTrialsLineEndsTheRunAndKeepsTheLine) {
+    ToSecondTrial();
+    ASSERT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
+    EndBySignal(SIGINT);
+    EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
 }
 
 TEST_F(MorvathPages, SpaceStopsTheSound) {
