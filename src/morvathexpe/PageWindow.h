@@ -33,10 +33,10 @@ public:
     virtual bool ReplaceBody(const std::string& html) = 0;
     // Appends to the body's inner HTML; false as for ReplaceBody.
     virtual bool AppendBody(const std::string& html) = 0;
-    // The runner's own text (the start of a phase, the end, the cancel page)
-    // as the body, whose links work whatever page was shown: a window that
-    // takes commands only from some pages shows it on a page of its own when
-    // the page shown is not one of them.
+    // The runner's own text (the start of a phase, the end, the cancel page),
+    // whose links work whatever page was shown and whatever its scripts do:
+    // the real window shows it in a page of its own that no page script
+    // reaches, until the next Navigate has loaded.
     virtual bool ShowRunnerPage(const std::string& html) { return ReplaceBody(html); }
 
     // Closes the window; Quit follows on the queue. Closing a window that is

@@ -27,6 +27,8 @@
 #include <utility>
 #include <unistd.h>
 
+#include "PageTrust.h"
+
 namespace {
 
 constexpr const char* COMMAND_SCHEME = "command";
@@ -127,36 +129,32 @@ public:
 
 // The pages' own requests leave the machine by no way at all: WebSockets
 // are refused whatever their address, and so is every request for an
-// address that is not local.
+// address that is not local. The runner's page asks for nothing but its
+// own text, which comes whole as a data address.
 class HtmlRequestGuard final : public QWebEngineUrlRequestInterceptor {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    HtmlRequestGuard(QObject* parent, bool runner) : QWebEngineUrlRequestInterceptor(parent), m_runner(runner) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeWebSocket || !IsLocalScheme(info.requestUrl()))
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeWebSocket ||
+            !(m_runner ? info.requestUrl().scheme() == QLatin1String("data") : IsLocalScheme(info.requestUrl())))
             info.block(true);
-    }
-};
-
-// The one object the channel offers: one call, a command.
-class HtmlCommandChannel final : public QObject {
-    Q_OBJECT
-public:
-    explicit HtmlCommandChannel(HtmlBrowser* browser) : QObject(browser), m_browser(browser) {}
-    Q_INVOKABLE void command(const QString& address, const QString& body) {
-        m_browser->OnChannelCommand(address, body);
     }
 
 private:
-    HtmlBrowser* m_browser;
+    bool m_runner;
 };
 
+// One page of the window, the experiment's or the runner's, with the trust
+// its commands get. It hands what the browser asks of it to the window.
 class HtmlPage final : public QWebEnginePage {
 public:
-    HtmlPage(HtmlBrowser* browser, QWebEngineProfile* profile) : QWebEnginePage(profile, browser), m_browser(browser) {}
+    HtmlPage(HtmlBrowser* browser, QWebEngineProfile* profile, const PageFileRule& files, PageTrust::Owner owner)
+        : QWebEnginePage(profile, browser), m_browser(browser), m_trust(files, owner) {}
+    PageTrust& Trust() { return m_trust; }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
-        return m_browser->OnNavigationRequest(url, type, isMainFrame);
+        return m_browser->OnNavigationRequest(this, url, type, isMainFrame);
     }
     // No pop-up windows.
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
@@ -165,6 +163,21 @@ protected:
 
 private:
     HtmlBrowser* m_browser;
+    PageTrust m_trust;
+};
+
+// The one object a page's channel offers: one call, a command.
+class HtmlCommandChannel final : public QObject {
+    Q_OBJECT
+public:
+    HtmlCommandChannel(HtmlBrowser* browser, HtmlPage* page) : QObject(page), m_browser(browser), m_page(page) {}
+    Q_INVOKABLE void command(const QString& address, const QString& body) {
+        m_browser->OnChannelCommand(m_page, address, body);
+    }
+
+private:
+    HtmlBrowser* m_browser;
+    HtmlPage* m_page;
 };
 
 HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
@@ -215,22 +228,49 @@ HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
 }
 
 HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
-    // A profile without a storage name is off the record.
-    m_profile = new QWebEngineProfile(this);
-    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    m_profile->setSpellCheckEnabled(false);
-    m_profile->installUrlSchemeHandler(COMMAND_SCHEME, new HtmlCommandScheme(m_profile));
-    m_profile->setUrlRequestInterceptor(new HtmlRequestGuard(m_profile));
-    connect(m_profile, &QWebEngineProfile::downloadRequested, this,
+    m_profile = MakeProfile(false);
+    m_runnerProfile = MakeProfile(true);
+
+    m_page = MakePage(m_profile, false);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlBrowser::OnLoadFinished);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &HtmlBrowser::OnLoadingChanged);
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { OnRenderProcessTerminated(status); });
+
+    m_runnerPage = MakePage(m_runnerProfile, true);
+    connect(m_runnerPage, &QWebEnginePage::loadFinished, this, &HtmlBrowser::OnRunnerLoadFinished);
+    connect(m_runnerPage, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { OnRunnerProcessTerminated(status); });
+
+    m_shown = m_page;
+    setPage(m_page);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    installEventFilter(this);
+    // The runner's page is made ready now, with its own process, so that a
+    // cancel page never waits for one to start.
+    LoadRunnerText(std::string(), nullptr);
+}
+
+QWebEngineProfile* HtmlBrowser::MakeProfile(bool runner) {
+    // A profile without a storage name is off the record. The runner's page
+    // has a profile of its own: the browser never puts pages of two profiles
+    // in one process, so no page of the experiment's, however busy, holds up
+    // the runner's.
+    auto* profile = new QWebEngineProfile(this);
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->setSpellCheckEnabled(false);
+    profile->installUrlSchemeHandler(COMMAND_SCHEME, new HtmlCommandScheme(profile));
+    profile->setUrlRequestInterceptor(new HtmlRequestGuard(profile, runner));
+    connect(profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
 
-    QWebEngineSettings* settings = m_profile->settings();
+    QWebEngineSettings* settings = profile->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, !runner);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
     settings->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
@@ -240,27 +280,27 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
     settings->setAttribute(QWebEngineSettings::AllowGeolocationOnInsecureOrigins, false);
     settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
     settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
+    // The runner's texts carry no script; only the runner's own, in its world.
+    if (runner) settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+    return profile;
+}
 
-    m_page = new HtmlPage(this, m_profile);
-    connect(m_page, &QWebEnginePage::featurePermissionRequested, m_page,
-            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
-                m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+HtmlPage* HtmlBrowser::MakePage(QWebEngineProfile* profile, bool runner) {
+    auto* page = new HtmlPage(this, profile, m_files, runner ? PageTrust::Owner::Runner : PageTrust::Owner::Experiment);
+    connect(page, &QWebEnginePage::featurePermissionRequested, page,
+            [page](const QUrl& origin, QWebEnginePage::Feature feature) {
+                page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
             });
-    connect(m_page, &QWebEnginePage::fileSystemAccessRequested, m_page,
+    connect(page, &QWebEnginePage::fileSystemAccessRequested, page,
             [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
-    connect(m_page, &QWebEnginePage::registerProtocolHandlerRequested, m_page,
+    connect(page, &QWebEnginePage::registerProtocolHandlerRequested, page,
             [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
-    connect(m_page, &QWebEnginePage::fullScreenRequested, m_page,
+    connect(page, &QWebEnginePage::fullScreenRequested, page,
             [](QWebEngineFullScreenRequest request) { request.reject(); });
-    connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlBrowser::OnLoadFinished);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, &HtmlBrowser::OnLoadingChanged);
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { OnRenderProcessTerminated(status); });
 
-    m_channel = new QWebChannel(m_page);
-    m_bridge = new HtmlCommandChannel(this);
-    m_channel->registerObject(QStringLiteral("runner"), m_bridge);
-    m_page->setWebChannel(m_channel, QWebEngineScript::ApplicationWorld);
+    auto* channel = new QWebChannel(page);
+    channel->registerObject(QStringLiteral("runner"), new HtmlCommandChannel(this, page));
+    page->setWebChannel(channel, QWebEngineScript::ApplicationWorld);
 
     QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     channelScript.open(QIODevice::ReadOnly);
@@ -270,20 +310,31 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
-    m_page->scripts().insert(script);
-
-    setPage(m_page);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
-    installEventFilter(this);
+    page->scripts().insert(script);
+    return page;
 }
 
 HtmlBrowser::~HtmlBrowser() {
-    // The page goes before its profile; callbacks it still owes answer
-    // "failed" and deliver nothing.
+    // The refusals of the page shown are told; the pages go before their
+    // profiles, and the answers still owed are "failed".
     m_destroying = true;
+    m_page->Trust().Close();
+    ReportRefusals();
+    if (m_runnerDone) std::exchange(m_runnerDone, nullptr)(false);
+    if (m_runnerNext && m_runnerNext->done) m_runnerNext->done(false);
+    m_runnerNext.reset();
+    delete m_runnerPage;
+    m_runnerPage = nullptr;
     delete m_page;
     m_page = nullptr;
+    m_shown = nullptr;
 }
+
+QWebEnginePage* HtmlBrowser::ExperimentPage() const { return m_page; }
+
+QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runnerPage; }
+
+int HtmlBrowser::RefusedCommandsForTests() const { return m_page->Trust().GetRefusedCount(); }
 
 void HtmlBrowser::SetCommandFolders(const std::vector<std::string>& folders) { m_files.SetFolders(folders); }
 
@@ -294,9 +345,6 @@ bool HtmlBrowser::IsCommandPage(const QUrl& url) const {
 }
 
 void HtmlBrowser::Navigate(const std::string& path) {
-    // The owner's page takes the place of a runner's page still on its way.
-    m_blankComing = false;
-    if (m_runnerPageDone) std::exchange(m_runnerPageDone, nullptr)(false);
     m_requestedUrl = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
     m_requestRetries = 0;
     ++m_requestSerial;
@@ -317,59 +365,54 @@ void HtmlBrowser::LoadRequestedAgain() {
     QMetaObject::invokeMethod(
         this,
         [self, serial] {
-            if (self && !self->m_destroying && serial == self->m_requestSerial && !self->m_requestedUrl.isEmpty() &&
-                !self->m_blankComing)
+            if (self && !self->m_destroying && serial == self->m_requestSerial && !self->m_requestedUrl.isEmpty())
                 self->m_page->load(self->m_requestedUrl);
         },
         Qt::QueuedConnection);
 }
 
-bool HtmlBrowser::OnNavigationRequest(const QUrl& url, int type, bool mainFrame) {
+bool HtmlBrowser::NavigationRequestForTests(const QUrl& url, int type) {
+    return OnNavigationRequest(m_page, url, type, true);
+}
+
+bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame) {
     const QString scheme = url.scheme().toLower();
+    const bool runners = page == m_runnerPage;
     if (scheme == QLatin1String(COMMAND_SCHEME)) {
-        if (MayCommand()) {
-            Pending pending;
-            pending.command.address = ToBytes(QString::fromLatin1(url.toEncoded()));
-            pending.command.escaped = true;
-            if (type == QWebEnginePage::NavigationTypeFormSubmitted) {
-                pending.ready = false;
-                pending.serial = ++m_serial;
-            }
-            m_pending.push_back(std::move(pending));
-            if (!m_pending.back().ready) TakeFormBody(m_pending.back().serial);
-            Deliver();
-        } else {
-            Refused(ToBytes(QString::fromLatin1(url.toEncoded())));
+        Pending pending;
+        pending.command.address = ToBytes(QString::fromLatin1(url.toEncoded()));
+        pending.command.escaped = true;
+        if (type == QWebEnginePage::NavigationTypeFormSubmitted && !runners) {
+            pending.ready = false;
+            pending.serial = ++m_serial;
         }
+        TakeCommand(page, std::move(pending));
         return false;
     }
-    // Local pages only: the runner fetches nothing remote.
-    if (!IsLocalScheme(url)) return false;
-    // The page that the runner's own replaces starts nothing more: neither a
-    // page of its own in its place nor a frame that would taint the
-    // runner's.
-    if (m_blankComing) return mainFrame && scheme == QLatin1String("data");
-    if (mainFrame) {
-        m_incomingUrl = url;
-        m_incomingForeign = false;
-        m_documentComing = true;
-    } else if (url.isLocalFile() && !IsCommandPage(url)) {
-        // Which page the frame belongs to, the one shown or the one coming,
-        // is not told: both lose their commands.
-        m_shownForeign = true;
-        m_incomingForeign = true;
-    }
+    // The runner's page shows its own text and goes nowhere.
+    if (runners) return mainFrame && scheme == QLatin1String("data");
+    // Local pages only: the runner fetches nothing remote, and an address Qt
+    // cannot read whole is nothing it loads.
+    if (!url.isValid() || !IsLocalScheme(url)) return false;
+    const std::string address = url.toEncoded().toStdString();
+    if (mainFrame)
+        page->Trust().MainFrameLoadStarted(address);
+    else
+        page->Trust().FrameLoad(address);
     return true;
 }
 
-bool HtmlBrowser::MayCommand() const {
-    if (!m_ownPage && !IsCommandPage(m_shownUrl)) return false;
-    if (m_shownForeign) return false;
-    return m_incomingUrl.isEmpty() || (IsCommandPage(m_incomingUrl) && !m_incomingForeign);
+void HtmlBrowser::TakeCommand(HtmlPage* page, Pending pending) {
+    if (!page->Trust().TakeCommand()) return;
+    const bool waits = !pending.ready;
+    m_pending.push_back(std::move(pending));
+    if (waits) TakeFormBody(m_pending.back().serial);
+    Deliver();
 }
 
-void HtmlBrowser::Refused(const std::string& address) {
-    if (m_onRefused && !m_destroying) m_onRefused(address);
+void HtmlBrowser::ReportRefusals() {
+    for (const PageTrust::Refusals& refusal : m_page->Trust().TakeRefusals())
+        if (m_onRefused) m_onRefused(refusal.page, refusal.count);
 }
 
 void HtmlBrowser::TakeFormBody(std::uint64_t serial) {
@@ -394,16 +437,11 @@ void HtmlBrowser::TakeFormBody(std::uint64_t serial) {
                           QWebEngineScript::ApplicationWorld, std::move(answer));
 }
 
-void HtmlBrowser::OnChannelCommand(const QString& address, const QString& body) {
-    if (!MayCommand()) {
-        Refused(ToBytes(address));
-        return;
-    }
+void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const QString& body) {
     Pending pending;
     pending.command.address = ToBytes(address);
     pending.command.body = ToBytes(body);
-    m_pending.push_back(std::move(pending));
-    Deliver();
+    TakeCommand(page, std::move(pending));
 }
 
 void HtmlBrowser::DropPostsOfGonePage() {
@@ -412,37 +450,30 @@ void HtmlBrowser::DropPostsOfGonePage() {
 }
 
 void HtmlBrowser::OnLoadFinished(bool ok) {
-    if (ok) {
-        // A new document is shown: what the previous one still owed went
-        // with it, and it is the page commands are judged by from now on.
-        m_hasDocument = true;
-        m_incomingUrl.clear();
-        DropPostsOfGonePage();
-        m_shownUrl = m_page->url();
-        m_ownPage = m_blankComing && !m_shownUrl.isLocalFile();
-        m_blankComing = false;
-        // A new document starts clean; the same one (its address changed
-        // within it) keeps what its frames showed. The runner's own page
-        // has no frame.
-        if (m_ownPage)
-            m_shownForeign = false;
-        else
-            m_shownForeign = m_documentComing ? m_incomingForeign : (m_shownForeign || m_incomingForeign);
-        m_incomingForeign = false;
-        m_documentComing = false;
-    }
-    if (m_runnerPageDone && !m_blankComing) std::exchange(m_runnerPageDone, nullptr)(ok && m_ownPage);
-    if (m_crashed) {
-        m_crashed = false;
-        Deliver();
-        emit pageProcessCrashed();
-        return;
-    }
-    if (!ok || !m_shownUrl.isLocalFile()) {
+    if (m_destroying) return;
+    if (!ok) {
         Deliver();
         return;
     }
-    m_lastPath = QFile::encodeName(m_shownUrl.toLocalFile()).toStdString();
+    // A new document is shown: what the previous one still owed went with
+    // it, and it is the page commands are judged by from now on. The page
+    // the owner asked for comes out from under the runner's.
+    m_hasDocument = true;
+    DropPostsOfGonePage();
+    const QUrl url = m_page->url();
+    const bool ownerAsked =
+        !m_requestedUrl.isEmpty() && url.isLocalFile() && url.toLocalFile() == m_requestedUrl.toLocalFile();
+    m_page->Trust().Committed(url.isValid() ? url.toEncoded().toStdString() : std::string(), ownerAsked);
+    ReportRefusals();
+    if (ownerAsked) {
+        m_requestedUrl.clear();
+        Raise(m_page);
+    }
+    if (!url.isLocalFile()) {
+        Deliver();
+        return;
+    }
+    m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
     Pending pending;
     pending.isLoad = true;
     pending.path = m_lastPath;
@@ -451,51 +482,103 @@ void HtmlBrowser::OnLoadFinished(bool ok) {
 }
 
 void HtmlBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
+    if (m_destroying) return;
     // The engine tells one end for each time it was loading, with the address
-    // of the last navigation it started meanwhile.
+    // of the last navigation it started meanwhile; a success is taken when
+    // the load has finished.
     const QWebEngineLoadingInfo::LoadStatus status = info.status();
-    if (status == QWebEngineLoadingInfo::LoadStartedStatus) return;
-    if (status == QWebEngineLoadingInfo::LoadSucceededStatus) {
-        m_requestedUrl.clear();
+    if (status == QWebEngineLoadingInfo::LoadStartedStatus || status == QWebEngineLoadingInfo::LoadSucceededStatus)
         return;
-    }
-    // Nothing is coming any more.
-    m_incomingUrl.clear();
-    m_incomingForeign = false;
-    m_documentComing = false;
-    if (m_blankComing && m_runnerPageDone && info.url().scheme() == QLatin1String("data")) {
-        // The runner's page did not come: the page shown stays, and says so.
-        m_blankComing = false;
-        std::exchange(m_runnerPageDone, nullptr)(false);
-    }
     if (status == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage()) {
         // An error page has replaced the page shown.
         m_requestedUrl.clear();
-        m_shownUrl.clear();
-        m_ownPage = false;
+        m_page->Trust().ErrorPage();
         DropPostsOfGonePage();
+        ReportRefusals();
         Deliver();
         return;
     }
-    // Stopped, or failed with the page shown left in place: a navigation the
-    // page started (and that was refused, or blocked as remote) can cancel
-    // the load the owner asked for, which would then never come.
+    // Stopped, or failed with the page shown left in place: nothing is
+    // coming any more. A navigation the page started (and that was refused,
+    // or blocked as remote) can cancel the load the owner asked for, which
+    // would then never come.
+    m_page->Trust().Abandoned();
     LoadRequestedAgain();
 }
 
 void HtmlBrowser::OnRenderProcessTerminated(int status) {
-    if (status == QWebEnginePage::NormalTerminationStatus) return;
-    // The posts of the dead page will never get their fields. A blank page
-    // takes its place, so that the runner can still show its own page; the
-    // crash is told once it is there.
+    if (m_destroying || status == QWebEnginePage::NormalTerminationStatus) return;
+    // The page went with its process: the posts of the dead page will never
+    // get their fields, and nothing of it is read or written any more. The
+    // owner shows its cancel page on the runner's page.
+    m_hasDocument = false;
     DropPostsOfGonePage();
-    m_crashed = true;
-    m_blankComing = true;
-    m_incomingUrl.clear();
-    m_incomingForeign = false;
-    m_documentComing = true;
-    m_page->setHtml(QStringLiteral("<html><body></body></html>"));
+    m_page->Trust().RenderProcessGone();
+    ReportRefusals();
     Deliver();
+    emit pageProcessCrashed();
+}
+
+void HtmlBrowser::Raise(HtmlPage* page) {
+    if (m_shown == page || m_destroying) return;
+    m_shown = page;
+    setPage(page);
+    setFocus();
+}
+
+HtmlPage* HtmlBrowser::BodyPage() const { return m_shown == m_runnerPage ? m_runnerPage : m_page; }
+
+void HtmlBrowser::ShowRunnerPage(const std::string& html, BodyWrite done) {
+    // From now on the experiment's page commands nothing until the owner's
+    // next page, and no load the owner asked for brings it back.
+    m_page->Trust().RunnerPageComing();
+    m_requestedUrl.clear();
+    ++m_requestSerial;
+    m_runnerHtml = html;
+    if (m_runnerLoading) {
+        // One text at a time: the newest waits for the one loading.
+        if (m_runnerNext && m_runnerNext->done) m_runnerNext->done(false);
+        m_runnerNext = RunnerText{html, std::move(done)};
+        return;
+    }
+    LoadRunnerText(html, std::move(done));
+}
+
+void HtmlBrowser::LoadRunnerText(const std::string& html, BodyWrite done) {
+    m_runnerLoading = true;
+    m_runnerDone = std::move(done);
+    m_runnerPage->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") +
+                          QString::fromStdString(html) + QStringLiteral("</body></html>"));
+}
+
+void HtmlBrowser::OnRunnerLoadFinished(bool ok) {
+    if (m_destroying || !m_runnerLoading) return;
+    m_runnerLoading = false;
+    BodyWrite done = std::exchange(m_runnerDone, nullptr);
+    if (m_runnerNext) {
+        RunnerText next = std::move(*m_runnerNext);
+        m_runnerNext.reset();
+        if (done) done(false);
+        LoadRunnerText(next.html, std::move(next.done));
+        return;
+    }
+    // The text made ready at the start is shown to nobody.
+    if (!done) return;
+    if (ok) {
+        m_runnerHasDocument = true;
+        Raise(m_runnerPage);
+    }
+    done(ok);
+}
+
+void HtmlBrowser::OnRunnerProcessTerminated(int status) {
+    if (m_destroying || status == QWebEnginePage::NormalTerminationStatus) return;
+    // The runner's text comes again, in a process of its own again.
+    m_runnerHasDocument = false;
+    if (!m_runnerLoading && m_shown != m_runnerPage) return;
+    BodyWrite done = m_runnerLoading ? std::exchange(m_runnerDone, nullptr) : BodyWrite([](bool) {});
+    if (!done) done = [](bool) {};
+    LoadRunnerText(m_runnerHtml, std::move(done));
 }
 
 void HtmlBrowser::Deliver() {
@@ -514,20 +597,22 @@ void HtmlBrowser::Deliver() {
 }
 
 void HtmlBrowser::GetBodyHtml(BodyRead done) {
-    if (!m_hasDocument) {
+    HtmlPage* page = BodyPage();
+    if (page == m_runnerPage ? !m_runnerHasDocument : !m_hasDocument) {
         done(false, {});
         return;
     }
     QPointer<HtmlBrowser> self(this);
-    m_page->runJavaScript(QStringLiteral("(function () { var b = document.body; return b ? b.innerHTML : null; })()"),
-                          QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
-                              const bool ok = self && !self->m_destroying && result.typeId() == QMetaType::QString;
-                              done(ok, ok ? ToBytes(result.toString()) : std::string());
-                          });
+    page->runJavaScript(QStringLiteral("(function () { var b = document.body; return b ? b.innerHTML : null; })()"),
+                        QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
+                            const bool ok = self && !self->m_destroying && result.typeId() == QMetaType::QString;
+                            done(ok, ok ? ToBytes(result.toString()) : std::string());
+                        });
 }
 
 void HtmlBrowser::SetBodyHtml(const std::string& html, bool replace, BodyWrite done) {
-    if (!m_hasDocument) {
+    HtmlPage* page = BodyPage();
+    if (page == m_runnerPage ? !m_runnerHasDocument : !m_hasDocument) {
         done(false);
         return;
     }
@@ -537,28 +622,9 @@ void HtmlBrowser::SetBodyHtml(const std::string& html, bool replace, BodyWrite d
                                .arg(ScriptLiteral(QString::fromStdString(html)),
                                     replace ? QStringLiteral("true") : QStringLiteral("false"));
     QPointer<HtmlBrowser> self(this);
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
+    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
         done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
     });
-}
-
-void HtmlBrowser::ShowRunnerPage(const std::string& html, BodyWrite done) {
-    if (m_hasDocument && !m_blankComing && MayCommand()) {
-        SetBodyHtml(html, true, std::move(done));
-        return;
-    }
-    // Over a page that may not command, the text replaces the page whole:
-    // nothing of that page (its scripts, its frames) is left to reach it.
-    if (m_runnerPageDone) std::exchange(m_runnerPageDone, nullptr)(false);
-    m_runnerPageDone = std::move(done);
-    m_requestedUrl.clear();
-    ++m_requestSerial;
-    m_blankComing = true;
-    m_incomingUrl.clear();
-    m_incomingForeign = false;
-    m_documentComing = true;
-    m_page->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") +
-                    QString::fromStdString(html) + QStringLiteral("</body></html>"));
 }
 
 QString HtmlBrowser::ScriptLiteral(const QString& text) {
@@ -586,7 +652,9 @@ void HtmlBrowser::ChangeFontSize(int delta) { SetFontSize(std::clamp(m_fontSize 
 void HtmlBrowser::SetFontSize(int size) {
     m_fontSize = std::clamp(size, 0, FONT_SIZE_COUNT - 1);
     m_fontSizeChanged = true;
-    setZoomFactor(FONT_ZOOM[m_fontSize]);
+    // Both pages, so that the size stays when the view shows the other one.
+    m_page->setZoomFactor(FONT_ZOOM[m_fontSize]);
+    m_runnerPage->setZoomFactor(FONT_ZOOM[m_fontSize]);
 }
 
 QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {

@@ -6,20 +6,26 @@
 // that the pages' own scripts cannot see. A navigation to a "command::" address
 // that still comes (a script changing the location, a click before the channel
 // is up, a form sent by a script) is refused and taken from its escaped
-// address. Commands are taken only from pages loaded from the folders the
-// owner names, and only while no frame of the page has shown a document from
-// elsewhere: local documents can script each other, and the engine does not
-// say which frame a navigation comes from. The runner's own pages (its texts
-// shown over a page that may not command, the blank page after a crash)
-// always command.
+// address.
 //
-// The profile is off the record: nothing a subject typed survives the window
-// or is offered to the next subject. No pop-up, download, permission or
-// developer tool is granted, and nothing leaves the machine: no remote
+// The view shows one of two pages. The experiment's page holds the pages the
+// owner asks for; whether a command of it counts is decided by its own
+// PageTrust, to which this window only forwards what the browser does (only
+// pages of the folders the owner names command, and only while no frame has
+// shown a local document from elsewhere). The runner's page holds the
+// runner's own texts (the start of a phase, the end, the cancel page): a
+// document of another profile, so of another process, that no page script can
+// reach or change and that a page whose script never returns cannot hold up.
+// Its links always command. It covers the experiment's page until the owner's
+// next page has loaded; meanwhile the covered page commands nothing.
+//
+// The profiles are off the record: nothing a subject typed survives the
+// window or is offered to the next subject. No pop-up, download, permission
+// or developer tool is granted, and nothing leaves the machine: no remote
 // address is loaded, no WebSocket opens and WebRTC has no network at all.
 //
 // Everything here runs on the GUI thread; body reads and writes answer
-// through callbacks, since the page runs in another process.
+// through callbacks, since the pages run in other processes.
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -28,11 +34,13 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "PageFileRule.h"
 
+class HtmlPage;
 class QMenu;
 class QWebEngineProfile;
 class QWebChannel;
@@ -81,9 +89,10 @@ public:
     // first page.
     void SetCommandHandler(std::function<void(const HtmlCommand&)> handler) { m_onCommand = std::move(handler); }
     void SetLoadHandler(std::function<void(const std::string& path)> handler) { m_onLoaded = std::move(handler); }
-    // Called with the address of every command refused because of the page
-    // it came from (as the page wrote it, or escaped).
-    void SetRefusalHandler(std::function<void(const std::string& address)> handler) {
+    // Called once for each document whose commands were refused (because
+    // of the page they came from), when it goes or the window closes: its
+    // address and how many were refused.
+    void SetRefusalHandler(std::function<void(const std::string& page, int count)> handler) {
         m_onRefused = std::move(handler);
     }
 
@@ -92,18 +101,26 @@ public:
     // The local path of the last page that loaded; "" before the first.
     std::string GetLastUrl() const { return m_lastPath; }
 
-    // The loaded document's body. done(false, ...) when there is no body (no
-    // page loaded yet) or the page went away. Texts cross as UTF-8.
+    // The body of the page shown (the experiment's, or the runner's while it
+    // covers it). done(false, ...) when there is no body (no page loaded yet)
+    // or the page went away. Texts cross as UTF-8.
     using BodyRead = std::function<void(bool ok, const std::string& html)>;
     using BodyWrite = std::function<void(bool ok)>;
     void GetBodyHtml(BodyRead done);
     // The body's content becomes html (replace) or gets html appended.
     void SetBodyHtml(const std::string& html, bool replace, BodyWrite done);
     void PutBodyHtml(const std::string& html, BodyWrite done) { SetBodyHtml(html, true, std::move(done)); }
-    // The runner's own text (the cancel page, ...) as the body: written into
-    // the page shown when that page may command, else on a page of the
-    // runner's own that replaces it, so that the text's links always work.
+    // The runner's own text (the cancel page, ...) as the body of the
+    // runner's page, which then covers the experiment's; done(true) once it
+    // is shown.
     void ShowRunnerPage(const std::string& html, BodyWrite done);
+
+    // Tests: the two pages, and whether the runner's covers the experiment's.
+    QWebEnginePage* ExperimentPage() const;
+    QWebEnginePage* RunnerPage() const;
+    bool RunnerPageShown() const { return m_shown == m_runnerPage && m_runnerPage; }
+    // Tests: the commands refused so far from the experiment's page shown.
+    int RefusedCommandsForTests() const;
 
     // Zoom: the level last applied (the normal size until the subject changes
     // it) and whether the subject has changed it.
@@ -123,7 +140,8 @@ public:
 
     // Tests: a navigation request as the browser hands one over (a request
     // the page sent a while ago may come late, after the next load started).
-    bool NavigationRequestForTests(const QUrl& url, int type) { return OnNavigationRequest(url, type, true); }
+    // The experiment's page.
+    bool NavigationRequestForTests(const QUrl& url, int type);
     // Tests: reads the fields a page script's form sent in place of the page
     // (answer(null): none kept), so that a test can hold the answer back.
     using FormBodyReader = std::function<void(std::function<void(const QVariant& form)> answer)>;
@@ -132,7 +150,7 @@ public:
 signals:
     // Every key that goes down in the page (not its repeats), as a Qt key.
     void keyPressed(int key);
-    // The page's process ended abnormally; a blank page has replaced it.
+    // The process of the experiment's page ended abnormally: its page is gone.
     void pageProcessCrashed();
 
 protected:
@@ -143,25 +161,6 @@ protected:
 private:
     friend class HtmlPage;
     friend class HtmlCommandChannel;
-    bool OnNavigationRequest(const QUrl& url, int type, bool mainFrame);
-    void OnChannelCommand(const QString& address, const QString& body);
-    void OnLoadFinished(bool ok);
-    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
-    void OnRenderProcessTerminated(int status);
-    void TakeFormBody(std::uint64_t serial);
-    // The page the owner asked for did not come: asked for again, a few times.
-    void LoadRequestedAgain();
-    static constexpr int MAX_LOAD_RETRIES = 3;
-    // Whether the page that sent a command may command: judged by the page
-    // shown (the last one that finished loading), never by the address of a
-    // load still under way, and while a load is under way only when the page
-    // coming may command too.
-    bool MayCommand() const;
-    void Refused(const std::string& address);
-    // The page shown has been replaced: form posts still waiting for their
-    // fields are dropped, as the fields went with their page.
-    void DropPostsOfGonePage();
-
     // Commands and loads leave in the order they came; a refused form post
     // holds its place until its body has been read from the page.
     struct Pending {
@@ -171,38 +170,65 @@ private:
         bool ready = true;
         std::uint64_t serial = 0;  // of a form post waiting for its body
     };
+    QWebEngineProfile* MakeProfile(bool runner);
+    HtmlPage* MakePage(QWebEngineProfile* profile, bool runner);
+    bool OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame);
+    void OnChannelCommand(HtmlPage* page, const QString& address, const QString& body);
+    void TakeCommand(HtmlPage* page, Pending pending);
+    // What the browser does with the experiment's page.
+    void OnLoadFinished(bool ok);
+    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
+    void OnRenderProcessTerminated(int status);
+    // And with the runner's.
+    void LoadRunnerText(const std::string& html, BodyWrite done);
+    void OnRunnerLoadFinished(bool ok);
+    void OnRunnerProcessTerminated(int status);
+    // The view shows the page.
+    void Raise(HtmlPage* page);
+    // The page whose body the owner reads and writes: the one shown.
+    HtmlPage* BodyPage() const;
+    void TakeFormBody(std::uint64_t serial);
+    // The page the owner asked for did not come: asked for again, a few times.
+    void LoadRequestedAgain();
+    static constexpr int MAX_LOAD_RETRIES = 3;
+    // The refusals of the documents that went are told.
+    void ReportRefusals();
+    // The page shown has been replaced: form posts still waiting for their
+    // fields are dropped, as the fields went with their page.
+    void DropPostsOfGonePage();
     void Deliver();
 
+    PageFileRule m_files;  // the folders whose pages may load and command
     QWebEngineProfile* m_profile = nullptr;
-    QWebEnginePage* m_page = nullptr;
-    QWebChannel* m_channel = nullptr;
-    QObject* m_bridge = nullptr;
-    PageFileRule m_files;  // the folders whose pages may command
+    QWebEngineProfile* m_runnerProfile = nullptr;
+    HtmlPage* m_page = nullptr;        // the experiment's
+    HtmlPage* m_runnerPage = nullptr;  // the runner's
+    HtmlPage* m_shown = nullptr;       // in the view
     std::function<void(const HtmlCommand&)> m_onCommand;
     std::function<void(const std::string&)> m_onLoaded;
-    std::function<void(const std::string&)> m_onRefused;
+    std::function<void(const std::string&, int)> m_onRefused;
     std::deque<Pending> m_pending;
     std::string m_lastPath;
-    QUrl m_shownUrl;             // of the last page that finished loading
-    QUrl m_incomingUrl;          // of a main-frame load under way, if any
-    bool m_ownPage = false;      // the runner's blank page after a crash is shown
-    bool m_blankComing = false;  // and is on its way
-    BodyWrite m_runnerPageDone;  // of the runner's page on its way
-    // A frame has shown a local document from outside the folders: in the
-    // page shown, in the one coming (whose load has started).
-    bool m_shownForeign = false;
-    bool m_incomingForeign = false;
-    bool m_documentComing = false;  // a main-frame load started since the last finished
+    bool m_hasDocument = false;  // the experiment's page has loaded a page
     FormBodyReader m_formBodyReader;
     QUrl m_requestedUrl;  // asked for by Navigate and not yet shown
     int m_requestRetries = 0;
     std::uint64_t m_requestSerial = 0;
+    // The runner's page: the text loading (with its answer), the one that
+    // waits for it, and the one last asked for (shown again after a crash).
+    struct RunnerText {
+        std::string html;
+        BodyWrite done;
+    };
+    bool m_runnerLoading = false;
+    BodyWrite m_runnerDone;
+    std::optional<RunnerText> m_runnerNext;
+    std::string m_runnerHtml;
+    bool m_runnerHasDocument = false;
     int m_fontSize = FONT_SIZE_NORMAL;
     bool m_fontSizeChanged = false;
     QString m_menuLabel = QStringLiteral("Taille de police");
     std::uint64_t m_serial = 0;
-    bool m_hasDocument = false;  // a page (or the blank one after a crash) has loaded
-    bool m_crashed = false;
     bool m_delivering = false;
     bool m_destroying = false;
 };

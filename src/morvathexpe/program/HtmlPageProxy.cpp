@@ -128,15 +128,17 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
         browser->SetLoadHandler([shared](const std::string& path) {
             shared->Post({MorvathEventKind::PageLoaded, path, 0});
         });
-        // A command from a page that may not command is not the run's: the
-        // log tells it, and the run goes on.
-        browser->SetRefusalHandler(
-            [](const std::string& address) { LogError("IDS_PAGE_COMMAND_REFUSED", LogSafe(address)); });
+        // Commands from a page that may not command are not the run's: the
+        // log tells it once for that page, with their number, and the run
+        // goes on.
+        browser->SetRefusalHandler([](const std::string& page, int count) {
+            LogError("IDS_PAGE_COMMAND_REFUSED", LogSafe(page) + " (" + std::to_string(count) + ")");
+        });
         QObject::connect(browser, &HtmlBrowser::keyPressed, frame, [shared](int key) {
             if (const int code = VirtualKey(key)) shared->Post({MorvathEventKind::PageKey, std::string(), code});
         });
         // The run cannot go on with the page it had: as after Escape, the
-        // cancel page comes on the blank page that replaced it.
+        // cancel page comes, on the runner's page.
         QObject::connect(browser, &HtmlBrowser::pageProcessCrashed, frame, [shared] {
             LogError("IDS_PAGE_PROCESS_ENDED", std::string());
             shared->Post({MorvathEventKind::PageKey, std::string(), PAGE_KEY_ESCAPE});

@@ -83,7 +83,9 @@ protected:
         browser()->SetCommandFolders({Env().pages});
         browser()->SetCommandHandler([this](const HtmlCommand& c) { m_commands.push_back(c); });
         browser()->SetLoadHandler([this](const std::string& path) { m_loads.push_back(path); });
-        browser()->SetRefusalHandler([this](const std::string& address) { m_refused.push_back(address); });
+        browser()->SetRefusalHandler([this](const std::string& page, int count) {
+            m_refused.push_back({page, count});
+        });
         QObject::connect(browser(), &HtmlBrowser::keyPressed, [this](int key) { m_keys.push_back(key); });
         m_frame->ShowPage();
     }
@@ -129,13 +131,17 @@ protected:
     bool WaitCommands(size_t count) {
         return uitest::WaitFor([&] { return m_commands.size() >= count; });
     }
-    bool WaitRefused(size_t count) {
-        return uitest::WaitFor([&] { return m_refused.size() >= count; });
+    // The commands refused from the page shown reach the count.
+    bool WaitRefused(int count) {
+        return uitest::WaitFor([&] { return browser()->RefusedCommandsForTests() >= count; });
+    }
+    static std::string Address(const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
     }
 
     QPointer<HtmlFrameWnd> m_frame;
     std::vector<HtmlCommand> m_commands;
-    std::vector<std::string> m_refused;
+    std::vector<std::pair<std::string, int>> m_refused;  // page, count
     std::vector<std::string> m_loads;
     std::vector<int> m_keys;
 };
@@ -322,7 +328,8 @@ TEST_F(PageWindow, PageScriptsSeeNeitherTheChannelNorTheInjectedScript) {
 
 TEST_F(PageWindow, NoPopUpAndNothingKept) {
     Load(Env().pages + "page.htm");
-    EXPECT_TRUE(browser()->page()->profile()->isOffTheRecord());
+    EXPECT_TRUE(browser()->ExperimentPage()->profile()->isOffTheRecord());
+    EXPECT_TRUE(browser()->RunnerPage()->profile()->isOffTheRecord());
     EXPECT_EQ(Run("window.open('page.htm') === null").toBool(), true);
     EXPECT_EQ(QApplication::topLevelWidgets().count(m_frame.data()), 1);
     int windows = 0;
@@ -428,7 +435,10 @@ TEST_F(PageWindow, KeysOfThePageAreTold) {
     EXPECT_EQ(m_keys[1], Qt::Key_Escape);
 }
 
-TEST_F(PageWindow, CrashedPageProcessIsToldAndABlankPageTakesItsPlace) {
+// The experiment's page gone with its process is told; nothing of it is
+// read or written any more, and the runner's page still shows its text and
+// takes its link.
+TEST_F(PageWindow, CrashedPageProcessIsToldAndTheRunnersPageStillCommands) {
     Load(Env().pages + "page.htm");
     bool crashed = false;
     QObject::connect(browser(), &HtmlBrowser::pageProcessCrashed, [&] { crashed = true; });
@@ -436,18 +446,25 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndABlankPageTakesItsPlace) {
     ASSERT_GT(pid, 0);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     ASSERT_TRUE(uitest::WaitFor([&] { return crashed; }));
-    bool done = false, ok = false;
-    browser()->SetBodyHtml("<p>cancelled</p><a id=\"quit\" href=\"COMMAND::FINISHED\">quit</a>", true, [&](bool r) {
+    bool done = false, ok = true;
+    browser()->SetBodyHtml("<p>x</p>", true, [&](bool r) {
         ok = r;
         done = true;
     });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(ok);
+    done = false;
+    browser()->ShowRunnerPage(
+        "<a href=\"COMMAND::FINISHED\" style=\"position:absolute;left:0;top:0;width:300px;height:28px\">quit</a>",
+        [&](bool r) {
+            ok = r;
+            done = true;
+        });
     ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
     EXPECT_TRUE(ok);
-    // The blank page is no page of the experiment's.
     EXPECT_EQ(m_loads.size(), 1u);
-    // It is the runner's own: the link the runner wrote into it is taken.
     ASSERT_TRUE(WaitCommandsReady());
-    Run("document.getElementById('quit').click()");
+    ClickAt(10);
     ASSERT_TRUE(WaitCommands(1));
     EXPECT_EQ(m_commands[0].address, "COMMAND::FINISHED");
 }
@@ -487,26 +504,27 @@ std::string WriteFramingPage(const std::string& framedFolder) {
 // frame a navigation comes from: a page that has shown a document from
 // outside the folders in a frame gives no command at all, whether the
 // subject clicks in that frame (in it or sent to the top) or on the page's
-// own links; each refusal is told. A new page starts clean.
+// own links. A new page starts clean; the refusals of each page are told
+// once, with their number, when it goes.
 TEST_F(PageWindow, APageWithAnOutsideFrameGivesNoCommand) {
     const std::string framing = WriteFramingPage(Env().outside);
     const int clicks[] = {10, 40, 70, 100, kOwnLinkY + 10};
-    size_t refused = 0;
     for (const int y : clicks) {
         SCOPED_TRACE(y);
         Load(framing);
         ClickAt(y);
-        ASSERT_TRUE(WaitRefused(++refused));
+        ASSERT_TRUE(WaitRefused(1));
     }
     // An address changed within the page keeps what its frames showed.
     Run("location.hash = 'x'");
     ClickAt(kOwnLinkY + 10);
-    ASSERT_TRUE(WaitRefused(++refused));
+    ASSERT_TRUE(WaitRefused(2));
     EXPECT_TRUE(m_commands.empty());
-    EXPECT_EQ(m_refused[0], "command::FINISHED");
-    EXPECT_EQ(m_refused[4], "command::finished");
     Load(Env().pages + "page.htm");
     ExpectTheLastLinkAlone();
+    using Report = std::pair<std::string, int>;
+    const Report once(Address(framing), 1);
+    EXPECT_EQ(m_refused, (std::vector<Report>{once, once, once, once, Report(Address(framing), 2)}));
 }
 
 TEST_F(PageWindow, FramesOfTheExperimentCommandInTheirFrameAndOverTheTop) {
@@ -529,25 +547,54 @@ TEST_F(PageWindow, FramesOfTheExperimentCommandInTheirFrameAndOverTheTop) {
     EXPECT_TRUE(m_refused.empty());
 }
 
-// The runner's own text (the cancel page, ...) over a page that may not
-// command replaces that page whole and its link is taken; over a page of the
-// experiment it is written into that page. Neither is a load.
-TEST_F(PageWindow, TheRunnersOwnPageAlwaysCommands) {
+// A page whose script puts its own body back whenever it changes and takes
+// every click before anything else sees it, with a command link of its own
+// where the runner's text has its link.
+const char* const kGuardedHtml =
+    "<html><head><title>guarded</title></head><body style=\"margin:0\">"
+    "<a href=\"COMMAND::NEXT_TRIAL\" style=\"position:absolute;left:0;top:0;width:300px;height:28px\">mine</a>"
+    "<script>var mine = document.body.innerHTML;"
+    "new MutationObserver(function () { if (document.body.innerHTML !== mine) document.body.innerHTML = mine; })"
+    ".observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });"
+    "window.addEventListener('click', function (e) { e.stopImmediatePropagation(); e.preventDefault(); }, true);"
+    "</script></body></html>";
+
+// The runner's own text (the cancel page, ...) is a document of the runner's,
+// in a process of its own, that covers the page shown: whatever that page
+// is (from elsewhere, with an outside frame, one of the experiment's, one
+// whose script guards its body and every click, one whose script never
+// returns), the text shows and its link is taken. None of it is a load.
+TEST_F(PageWindow, TheRunnersOwnPageAlwaysShowsAndCommands) {
     const std::string text =
         "<a id=\"quit\" href=\"COMMAND::FINISHED\" "
         "style=\"position:absolute;left:0;top:0;width:300px;height:28px\">Quit</a>";
+    testsupport::WriteAll(Env().pages + "guarded.htm", kGuardedHtml);
+    testsupport::WriteAll(
+        Env().pages + "looping.htm",
+        "<html><head><title>looping</title></head><body><script>while (true) {}</script></body></html>");
     struct Case {
         std::string page;
-        const char* titleAfter;
+        bool hangs;
     } cases[] = {
-        {Env().outside + "page.htm", ""},
-        {WriteFramingPage(Env().outside), ""},
-        {Env().pages + "page.htm", "page"},
+        {Env().outside + "page.htm", false},
+        {WriteFramingPage(Env().outside), false},
+        {Env().pages + "page.htm", false},
+        {Env().pages + "guarded.htm", false},
+        // Last: the page's process is held for good.
+        {Env().pages + "looping.htm", true},
     };
     size_t count = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        Load(c.page);
+        if (!c.hangs) {
+            Load(c.page);
+        } else {
+            browser()->Navigate(c.page);
+            QWebEnginePage* page = browser()->ExperimentPage();
+            ASSERT_TRUE(uitest::WaitFor([&] { return page->title() == "looping"; }));
+        }
+        // A page that never finishes loading stays under the runner's.
+        EXPECT_EQ(browser()->RunnerPageShown(), c.hangs);
         const size_t loads = m_loads.size();
         bool done = false, ok = false;
         browser()->ShowRunnerPage(text, [&](bool result) {
@@ -556,14 +603,18 @@ TEST_F(PageWindow, TheRunnersOwnPageAlwaysCommands) {
         });
         ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
         EXPECT_TRUE(ok);
-        EXPECT_EQ(Run("document.title").toString().toStdString(), c.titleAfter);
+        EXPECT_TRUE(browser()->RunnerPageShown());
+        // The runner's document, which runs no script of a page's.
+        EXPECT_EQ(Run("document.title + document.body.innerText", QWebEngineScript::ApplicationWorld).toString(),
+                  "Quit");
+        EXPECT_FALSE(Run("true").isValid());
         ASSERT_TRUE(WaitCommandsReady());
         ClickAt(10);
         ASSERT_TRUE(WaitCommands(++count));
         EXPECT_EQ(m_commands.back().address, "COMMAND::FINISHED");
         EXPECT_EQ(m_loads.size(), loads);
     }
-    EXPECT_TRUE(m_refused.empty());
+    EXPECT_NE(browser()->RunnerPage()->profile(), browser()->ExperimentPage()->profile());
 }
 
 TEST_F(PageWindow, OnlyFilesOfThisMachineAreExperimentPages) {

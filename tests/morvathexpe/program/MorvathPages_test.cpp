@@ -154,7 +154,9 @@ protected:
         HtmlBrowser* browser = Frame()->GetBrowser();
         return browser->focusProxy() ? browser->focusProxy() : browser;
     }
-    static QVariant Run(const QString& script, quint32 world = QWebEngineScript::MainWorld) {
+    // In the world of the runner's script: the runner's own page runs no
+    // script of a page's.
+    static QVariant Run(const QString& script, quint32 world = QWebEngineScript::ApplicationWorld) {
         HtmlFrameWnd* frame = Frame();
         if (!frame) return {};
         auto value = std::make_shared<QVariant>();
@@ -317,9 +319,51 @@ TEST_F(MorvathPages, EscapeThatClosesTheTextSizeMenuOnlyClosesIt) {
     QuitByTheCancelPage();
 }
 
+// A trial page whose script never returns holds its own process, not the
+// runner's: Escape brings the cancel page, and its link ends the program
+// with the status of a cancelled run.
+TEST_F(MorvathPages, AnEndlessLoopInAPageLeavesTheCancelPageWorking) {
+    testsupport::WriteAll(
+        Env().stimuli + "/t.htm",
+        "<html><head><title>looping</title></head><body><script>while (true) {}</script></body></html>");
+    Start();
+    Click("#go");
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
+    Click("a[href=\"COMMAND::NEXT_TRIAL\"]");
+    // The trial's page has come as far as its script.
+    ASSERT_TRUE(Wait([] {
+        for (QWebEnginePage* page : Frame()->GetBrowser()->findChildren<QWebEnginePage*>())
+            if (page->title() == "looping") return true;
+        return false;
+    }));
+    QuitByTheCancelPage();
+    const std::string silent = LibResourceString::GetInstance()->GetString("IDS_PAGE_NOT_ANSWERING");
+    EXPECT_EQ(Log().find(silent), std::string::npos) << Log();
+}
+
+// A trial page whose script puts its own body back whenever it changes and
+// takes every click cannot take the cancel page away: it is the runner's.
+TEST_F(MorvathPages, APageScriptCannotTakeTheCancelPageAway) {
+    testsupport::WriteAll(
+        Env().stimuli + "/t.htm",
+        "<html><body><p>guarded</p>"
+        "<script>var mine = document.body.innerHTML;"
+        "new MutationObserver(function () { if (document.body.innerHTML !== mine) document.body.innerHTML = mine; })"
+        ".observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });"
+        "window.addEventListener('click', function (e) { e.stopImmediatePropagation(); e.preventDefault(); }, true);"
+        "</script></body></html>");
+    Start();
+    Click("#go");
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
+    Click("a[href=\"COMMAND::NEXT_TRIAL\"]");
+    ASSERT_TRUE(Wait([] { return BodyHas("guarded"); }));
+    QuitByTheCancelPage();
+}
+
 // A page from outside the folders shown in a frame of the experiment's page
-// ends nothing: its link to the top page is refused and logged, and the run
-// goes on until the subject quits by the cancel page.
+// ends nothing: its link to the top page is refused, and the run goes on
+// until the subject quits by the cancel page. The log tells the refusals of
+// that page once, with their number.
 TEST_F(MorvathPages, AnOutsideFrameCannotEndTheRun) {
     testsupport::WriteAll(Env().outside + "/o.htm",
                           "<html><body style=\"margin:0\"><a id=\"end\" href=\"COMMAND::FINISHED\" target=\"_top\" "
@@ -333,11 +377,18 @@ TEST_F(MorvathPages, AnOutsideFrameCannotEndTheRun) {
         Run("(function () { var r = document.getElementById('f').getBoundingClientRect(); return [r.left, r.top]; })()")
             .toList();
     ASSERT_EQ(at.size(), 2);
-    QTest::mouseClick(Proxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt() + 10, at[1].toInt() + 10));
-    ASSERT_TRUE(Wait([&] { return Log().find(refused + " : command::FINISHED") != std::string::npos; })) << Log();
+    for (int click = 1; click <= 2; ++click) {
+        QTest::mouseClick(Proxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt() + 10, at[1].toInt() + 10));
+        ASSERT_TRUE(Wait([&] { return Frame()->GetBrowser()->RefusedCommandsForTests() == click; }));
+    }
     EXPECT_FALSE(m_app->HasEnded());
     EXPECT_NE(Frame(), nullptr);
     QuitByTheCancelPage();
+    const std::string intro =
+        QUrl::fromLocalFile(QString::fromStdString(Env().scripts + "/intro.htm")).toEncoded().toStdString();
+    const std::string log = Log();
+    EXPECT_NE(log.find("!! " + refused + " : " + intro + " (2) !!"), std::string::npos) << log;
+    EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
 }
 
 // Over a page reached by an ordinary link from outside the folders, the
