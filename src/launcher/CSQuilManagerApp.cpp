@@ -1,7 +1,5 @@
 #include "CSQuilManagerApp.h"
 
-#include <cstdio>
-
 #include "CSQuilManagerDlg.h"
 #include "SingleInstance.h"
 
@@ -13,6 +11,14 @@ CSQuilManagerApp::CSQuilManagerApp(Options options)
 }
 
 CSQuilManagerApp::~CSQuilManagerApp() { m_dialog.reset(); }
+
+ProgramStart::CommandLine CSQuilManagerApp::StartCommandLine() {
+    return {.name = PROGRAM_NAME,
+            .usage =
+                "\n"
+                "Shows the Zandrel suite's programs and their versions, starts them, and sets the\n"
+                "language of the texts and of the manuals.\n"};
+}
 
 bool CSQuilManagerApp::InitInstance() {
     // Looked at only once the settings are reachable, as the other programs do.
@@ -45,17 +51,8 @@ bool CSQuilManagerApp::InitInstance() {
 
 int SQuilManagerMain(int argc, char** argv) {
     const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    const ProgramStart::CommandLine commandLine{
-        CSQuilManagerApp::PROGRAM_NAME,
-        "\n"
-        "Shows the Zandrel suite's programs and their versions, starts them, and sets the\n"
-        "language of the texts and of the manuals.\n",
-        /*shortHelp=*/true, /*anyPlace=*/false};
-    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
-    if (!args.empty()) {
-        std::fprintf(stderr, "%s takes no argument (try --help)\n", CSQuilManagerApp::PROGRAM_NAME);
-        return 2;
-    }
+    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, CSQuilManagerApp::StartCommandLine()))
+        return *code;
     if (const std::optional<int> code = ProgramStart::RequireDisplay(CSQuilManagerApp::PROGRAM_NAME)) return *code;
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     CSQuilManagerApp app(CSQuilManagerApp::Options{});

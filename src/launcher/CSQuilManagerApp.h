@@ -36,6 +36,8 @@ public:
     // come forward).
     bool InitInstance();
     int GetExitCode() const { return m_exitCode; }
+    // The launcher's command line: its usage; it takes no file.
+    static ProgramStart::CommandLine StartCommandLine();
 
     CSQuilManagerDlg* GetDialog() const { return m_dialog.get(); }
 

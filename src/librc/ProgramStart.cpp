@@ -1,6 +1,5 @@
 #include "ProgramStart.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -15,6 +14,17 @@ namespace {
 
 std::string UsageText(const ProgramStart::CommandLine& commandLine) {
     return std::string("Usage: ") + commandLine.name + commandLine.usage;
+}
+
+// The usage's first line alone: a refusal says what is wrong and how the
+// command reads, and leaves the rest to "--help".
+std::string UsageLine(const ProgramStart::CommandLine& commandLine) {
+    const std::string usage = commandLine.usage;
+    return std::string("Usage: ") + commandLine.name + usage.substr(0, usage.find('\n')) + "\n";
+}
+
+ProgramStart::Request Refused(std::string error) {
+    return {ProgramStart::Request::Kind::Refused, {}, std::move(error)};
 }
 
 // What is printed for the request to the standard output; nothing when the
@@ -100,16 +110,27 @@ std::vector<std::string> ProgramStart::Arguments(int argc, char** argv) {
 }
 
 ProgramStart::Request ProgramStart::Read(const std::vector<std::string>& args, const CommandLine& commandLine) {
-    if (commandLine.read) return commandLine.read(args);
-    const size_t places = commandLine.anyPlace ? args.size() : std::min<size_t>(args.size(), 1);
-    for (size_t i = 0; i < places; ++i) {
-        const std::string& arg = args[i];
-        // What follows "--" is the program's, whatever it looks like.
-        if (arg == "--") break;
-        if (arg == "--help" || (commandLine.shortHelp && arg == "-h")) return {Request::Kind::Help, {}};
-        if (arg == "--version") return {Request::Kind::Version, {}};
+    using Kind = Request::Kind;
+    Request request;
+    bool haveFile = false;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (!optionsEnded) {
+            if (arg == "--") {
+                optionsEnded = true;
+                continue;
+            }
+            if (arg == "--help" || arg == "-h") return {Kind::Help, {}, {}};
+            if (arg == "--version") return {Kind::Version, {}, {}};
+            // "-" alone is a name, as a file name may be.
+            if (arg.size() > 1 && arg[0] == '-') return Refused("unknown option '" + arg + "'");
+        }
+        if (!commandLine.file) return Refused("unexpected argument '" + arg + "'");
+        if (haveFile) return Refused(std::string("one ") + commandLine.file + " only, '" + arg + "' is one too many");
+        request.file = arg;
+        haveFile = true;
     }
-    return {};
+    return request;
 }
 
 std::optional<std::string> ProgramStart::InfoText(const std::vector<std::string>& args,
@@ -121,7 +142,7 @@ std::optional<int> ProgramStart::AnswerInfoOption(const std::vector<std::string>
                                                   const CommandLine& commandLine) {
     const Request request = Read(args, commandLine);
     if (request.kind == Request::Kind::Refused) {
-        std::fprintf(stderr, "%s: %s\n%s", commandLine.name, request.error.c_str(), UsageText(commandLine).c_str());
+        std::fprintf(stderr, "%s: %s\n%s", commandLine.name, request.error.c_str(), UsageLine(commandLine).c_str());
         return 2;
     }
     const std::optional<std::string> text = InfoTextOf(request, commandLine);

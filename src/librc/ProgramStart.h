@@ -3,12 +3,11 @@
 // before its window: the suite's settings with the program's own "Settings"
 // key, the texts of the language file those settings name, boxes through a Qt
 // prompt and, for the programs that run once per user, the one-copy lock. And
-// the frame of their main(): the "--help" and "--version" options (and, for a
-// program that reads its arguments itself, the refusal of a wrong command
-// line), a Qt application that sees the program's name only, and the event
-// loop until the program's window ends it.
+// the frame of their main(): the one reading of their arguments ("--help",
+// "--version", the refusal of a wrong command line, the file to open), a Qt
+// application that sees the program's name only, and the event loop until
+// the program's window ends it.
 #include <QApplication>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,10 +27,15 @@ public:
     struct Request {
         enum class Kind { Go, Help, Version, Refused };
         Kind kind = Kind::Go;
+        std::string file;   // the file to open when the program goes on; "" for none
         std::string error;  // why the arguments were refused
     };
 
-    // What "--help" and "--version" print, and where they count.
+    // How a program's arguments read: the same rules for every program, so
+    // that an option is never opened as a file. "--help" (or "-h") and
+    // "--version" count in any place before a "--"; any other argument that
+    // begins with "-" there is refused, "--" ends the options, and what
+    // follows it is a file whatever it looks like.
     struct CommandLine {
         // The program's name: the usage starts with it, and the version line
         // too unless versionName is given.
@@ -39,17 +43,11 @@ public:
         // What follows "Usage: <name>": the rest of that line, then the lines
         // that say what the program does.
         const char* usage;
-        // "-h" asks for the usage too.
-        bool shortHelp = false;
-        // The options count in any place up to a "--"; otherwise only as the
-        // first argument.
-        bool anyPlace = false;
+        // What the program calls the one file it may be given ("script
+        // path"), in the refusal of a second; none: it takes no file.
+        const char* file = nullptr;
         // What the version line calls the program; name when none.
         const char* versionName = nullptr;
-        // For a program that reads its arguments itself, refusing what it
-        // does not know: what they ask. shortHelp and anyPlace then do not
-        // count, only what this says.
-        std::function<Request(const std::vector<std::string>&)> read = nullptr;
     };
 
     // How the one-copy lock answered.
@@ -101,16 +99,18 @@ public:
 
     // The program's arguments without its name.
     static std::vector<std::string> Arguments(int argc, char** argv);
-    // What args ask: the program's own reading, or "--help" and "--version"
-    // where commandLine says they count.
+    // What args ask, read in their order: the first option or refusal
+    // decides.
     static Request Read(const std::vector<std::string>& args, const CommandLine& commandLine);
     // What "--help" or "--version" among args prints: the usage, or the name
     // and the version of the running program's file; nothing when args hold
     // neither (or are refused).
     static std::optional<std::string> InfoText(const std::vector<std::string>& args, const CommandLine& commandLine);
     // Prints InfoText to the standard output and gives the exit code (0);
-    // for refused arguments, prints why and the usage to the standard error
-    // and gives 2; nothing when the program goes on.
+    // for refused arguments, prints why and the usage's first line to the
+    // standard error and gives 2; nothing when the program goes on. Called
+    // before any window, lock or hand-over, so that a wrong command line
+    // never reaches a running copy.
     static std::optional<int> AnswerInfoOption(const std::vector<std::string>& args, const CommandLine& commandLine);
     // Before the Qt application: when no display can be opened, prints one
     // line saying so (the advice given ends it) to the standard error and

@@ -20,16 +20,20 @@ CQuilGenScriptApp::~CQuilGenScriptApp() {
     m_doc.reset();
 }
 
-std::string CQuilGenScriptApp::ParseCommandLine(const std::vector<std::string>& args) {
-    if (args.empty()) return {};
-    if (args[0] == "--") return args.size() > 1 ? args[1] : std::string();
-    return args[0];
+ProgramStart::CommandLine CQuilGenScriptApp::StartCommandLine() {
+    return {.name = PROGRAM_NAME,
+            .usage =
+                " [--] [script.spt]\n"
+                "Opens the experiment script named, or a new one.\n",
+            .file = "script"};
 }
 
 bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
-    m_start.OpenSettings();
+    const ProgramStart::Request request = ProgramStart::Read(args, StartCommandLine());
+    if (request.kind != ProgramStart::Request::Kind::Go) return false;
+    const std::string& scriptPath = request.file;
 
-    const std::string scriptPath = ParseCommandLine(args);
+    m_start.OpenSettings();
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
     // Starting the editor empties the log that the runner also writes.
     m_log.Create("ZandrelExperiment.log", true);
@@ -81,11 +85,8 @@ void CQuilGenScriptApp::OnAppAbout() {
 
 int QuilGenScriptMain(int argc, char** argv) {
     const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    const ProgramStart::CommandLine commandLine{CQuilGenScriptApp::PROGRAM_NAME,
-                                                " [--] [script.spt]\n"
-                                                "Opens the experiment script named, or a new one.\n",
-                                                /*shortHelp=*/true, /*anyPlace=*/false};
-    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
+    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, CQuilGenScriptApp::StartCommandLine()))
+        return *code;
     // Qt sees the program name only: a script path such as "-style" is ours.
     if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilGenScriptApp::PROGRAM_NAME)) return *code;
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);

@@ -38,11 +38,12 @@ public:
     ~CQuilGenScriptApp() override;
 
     // Start-up; args are the program's arguments without its name: nothing
-    // (a new script) or the script to open, after an optional "--". false
-    // when the program must end (no language file, the script cannot be
-    // opened...).
+    // (a new script) or the script to open, read as StartCommandLine says.
+    // false when the program must end (a wrong command line, no language
+    // file, the script cannot be opened...).
     bool InitInstance(const std::vector<std::string>& args);
-    static std::string ParseCommandLine(const std::vector<std::string>& args);
+    // The editor's command line: its usage and one script.
+    static ProgramStart::CommandLine StartCommandLine();
 
     void OnAppAbout();
 

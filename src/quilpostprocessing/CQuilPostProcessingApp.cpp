@@ -29,7 +29,12 @@ CQuilPostProcessingApp::~CQuilPostProcessingApp() {
     m_document.reset();
 }
 
-bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>&) {
+ProgramStart::CommandLine CQuilPostProcessingApp::StartCommandLine() {
+    return {.name = TITLE, .usage = "\nJoins response files, line by line, into one text file.\n"};
+}
+
+bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>& args) {
+    if (ProgramStart::Read(args, StartCommandLine()).kind != ProgramStart::Request::Kind::Go) return false;
     m_start.OpenSettings();
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::None)) return false;
 
@@ -110,10 +115,9 @@ bool CQuilPostProcessingApp::eventFilter(QObject* watched, QEvent* event) {
 
 int QuilPostProcessingMain(int argc, char** argv) {
     const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    const ProgramStart::CommandLine commandLine{CQuilPostProcessingApp::TITLE,
-                                                "\nJoins response files, line by line, into one text file.\n",
-                                                /*shortHelp=*/false, /*anyPlace=*/true};
-    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
+    if (const std::optional<int> code =
+            ProgramStart::AnswerInfoOption(args, CQuilPostProcessingApp::StartCommandLine()))
+        return *code;
     if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilPostProcessingApp::TITLE)) return *code;
     // The frame's end ends the program, not the last window: a box left open
     // would otherwise keep it running.

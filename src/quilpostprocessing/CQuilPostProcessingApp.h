@@ -30,8 +30,12 @@ public:
     explicit CQuilPostProcessingApp(bool installPrompt = true);
     ~CQuilPostProcessingApp() override;
 
-    // Start-up; false when the program must end (no language file).
+    // Start-up; args are the program's arguments without its name, none
+    // expected. false when the program must end (a wrong command line, no
+    // language file).
     bool InitInstance(const std::vector<std::string>& args);
+    // The program's command line: its usage, and no file.
+    static ProgramStart::CommandLine StartCommandLine();
 
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
     PostProcessingDocument* GetDocument() const { return m_document.get(); }

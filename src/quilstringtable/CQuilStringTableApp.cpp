@@ -17,7 +17,17 @@ CQuilStringTableApp::~CQuilStringTableApp() {
     m_document.reset();
 }
 
+ProgramStart::CommandLine CQuilStringTableApp::StartCommandLine() {
+    return {.name = TITLE,
+            .usage =
+                " [--] [FILE]\n"
+                "Translates the suite's language files and creates new languages.\n",
+            .file = "file"};
+}
+
 bool CQuilStringTableApp::InitInstance(const std::vector<std::string>& args) {
+    const ProgramStart::Request request = ProgramStart::Read(args, StartCommandLine());
+    if (request.kind != ProgramStart::Request::Kind::Go) return false;
     m_start.OpenSettings();
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::None)) return false;
 
@@ -39,7 +49,8 @@ bool CQuilStringTableApp::InitInstance(const std::vector<std::string>& args) {
     });
 
     // A file named on the command line only names the window, as Open does.
-    const bool started = args.empty() ? m_document->NewDocument() : m_document->OpenDocumentFile(args.front(), false);
+    const bool started =
+        request.file.empty() ? m_document->NewDocument() : m_document->OpenDocumentFile(request.file, false);
     if (!started) return false;
     m_frame->show();
     m_frame->FitToView();
@@ -57,16 +68,13 @@ void CQuilStringTableApp::OnHelpManual() {
 }
 
 int QuilStringTableMain(int argc, char** argv) {
-    std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    const ProgramStart::CommandLine commandLine{CQuilStringTableApp::TITLE,
-                                                "\nTranslates the suite's language files and creates new languages.\n",
-                                                /*shortHelp=*/false, /*anyPlace=*/true};
-    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
+    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
+    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, CQuilStringTableApp::StartCommandLine()))
+        return *code;
     if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilStringTableApp::TITLE)) return *code;
     // The frame's end ends the program, not the last window: a box left open
     // would otherwise keep it running.
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
-    if (!args.empty() && args.front() == "--") args.erase(args.begin());
     CQuilStringTableApp app;
     if (!app.InitInstance(args)) return 1;
     return application.ExecUntil(&app, &CQuilStringTableApp::ended);

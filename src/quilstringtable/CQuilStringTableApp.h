@@ -25,8 +25,13 @@ public:
     explicit CQuilStringTableApp(bool installPrompt = true);
     ~CQuilStringTableApp() override;
 
-    // Start-up; false when the program must end (no language file).
+    // Start-up; args are the program's arguments without its name: nothing
+    // or a file, which only names the window, read as StartCommandLine says.
+    // false when the program must end (a wrong command line, no language
+    // file).
     bool InitInstance(const std::vector<std::string>& args);
+    // The program's command line: its usage and one file.
+    static ProgramStart::CommandLine StartCommandLine();
 
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
     StringTableDocument* GetDocument() const { return m_document.get(); }

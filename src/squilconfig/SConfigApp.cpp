@@ -20,19 +20,24 @@ SConfigApp::~SConfigApp() {
     m_doc.reset();
 }
 
-std::string SConfigApp::ParseCommandLine(const std::vector<std::string>& args) {
-    if (args.empty()) return {};
-    if (args[0] == "--") return args.size() > 1 ? args[1] : std::string();
-    return args[0];
+ProgramStart::CommandLine SConfigApp::StartCommandLine() {
+    return {.name = PROGRAM_NAME,
+            .usage =
+                " [--] [configuration.scg]\n"
+                "Keeps the lab's subjects and scripts and starts a run of SZandrelExperiment.\n",
+            .file = "configuration file"};
 }
 
 bool SConfigApp::InitInstance(const std::vector<std::string>& args) {
-    // The test comes first, so that a second copy is raised at once; it ends
-    // only once its arguments are read, and then silently.
+    // The arguments are read before the one-copy test: a wrong command line
+    // ends this copy without raising the running one.
+    const ProgramStart::Request request = ProgramStart::Read(args, StartCommandLine());
+    if (request.kind != ProgramStart::Request::Kind::Go) return false;
+    const std::string& configPath = request.file;
+
+    // The test comes next, so that a second copy is raised at once; it ends
+    // silently.
     const ProgramStart::Copy copy = m_start.OpenSettingsAsOnlyCopy();
-
-    const std::string configPath = ParseCommandLine(args);
-
     if (copy != ProgramStart::Copy::Only) {
         m_handedOver = copy == ProgramStart::Copy::HandedOver;
         return false;
@@ -114,12 +119,8 @@ void SConfigApp::OnAppAbout() {
 
 int SQuilConfigMain(int argc, char** argv) {
     const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    const ProgramStart::CommandLine commandLine{
-        SConfigApp::PROGRAM_NAME,
-        " [--] [configuration.scg]\n"
-        "Keeps the lab's subjects and scripts and starts a run of SZandrelExperiment.\n",
-        /*shortHelp=*/false, /*anyPlace=*/false};
-    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, commandLine)) return *code;
+    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, SConfigApp::StartCommandLine()))
+        return *code;
     if (const std::optional<int> code = ProgramStart::RequireDisplay(SConfigApp::PROGRAM_NAME)) return *code;
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     QApplication::setApplicationName(QString::fromLatin1(SConfigApp::PROGRAM_NAME));

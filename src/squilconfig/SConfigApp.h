@@ -26,15 +26,15 @@ public:
     explicit SConfigApp(bool installPrompt = true);
     ~SConfigApp() override;
 
-    // Start-up; args are the program's arguments without its name. False when
-    // the program must end now: another copy runs (HandedOver: it was raised),
-    // or the settings, the language file or the first document failed.
+    // Start-up; args are the program's arguments without its name, read as
+    // StartCommandLine says. False when the program must end now: a wrong
+    // command line, another copy runs (HandedOver: it was raised), or the
+    // settings, the language file or the first document failed.
     bool InitInstance(const std::vector<std::string>& args);
     bool HandedOver() const { return m_handedOver; }
 
-    // The configuration file of the arguments: the one argument, taken whole,
-    // after an optional "--"; "" when none.
-    static std::string ParseCommandLine(const std::vector<std::string>& args);
+    // The program's command line: its usage and one configuration file.
+    static ProgramStart::CommandLine StartCommandLine();
 
     void OnAppAbout();
 

@@ -109,7 +109,8 @@ TEST_F(EditorTest, TheCommandLineTakesTheScriptWhole) {
         {{"--", "-style.spt"}, "-style.spt"},
         {{"--"}, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(CQuilGenScriptApp::ParseCommandLine(c.args), c.path);
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgramStart::Read(c.args, CQuilGenScriptApp::StartCommandLine()).file, c.path);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ namespace {
 
 TEST(StringTableProgram, RunsAsAProgramOfTheSuite) {
     testsupport::TempDir dir;
-    testsupport::ExpectAProgramOfTheSuite(platform::ProgramFolder() + "QuilStringTable", "QuilStringTable", dir);
+    testsupport::ExpectAProgramOfTheSuite(platform::ProgramFolder() + "QuilStringTable", "QuilStringTable", dir,
+                                          " [--] [FILE]");
 }
 
 }  // namespace

@@ -508,35 +508,36 @@ TEST_F(SExpeAppTest, ScriptThatCannotBeReadEndsTheProgramWithABox) {
 }
 
 TEST(SExpeAppCommandLine, OptionsAreAnsweredAndUnknownOnesRefused) {
-    using Action = SExpeApp::CommandLine::Action;
+    using Kind = ProgramStart::Request::Kind;
+    const RunnerIdentity identity = RunnerIdentity::Zandrel();
     struct Case {
         std::vector<std::string> args;
-        Action action;
+        Kind action;
         std::string path;
         std::string error;
     } cases[] = {
-        {{}, Action::Run, "", ""},
-        {{"a.spt"}, Action::Run, "a.spt", ""},
-        {{"my scripts/a b.spt"}, Action::Run, "my scripts/a b.spt", ""},
-        {{"--", "-style"}, Action::Run, "-style", ""},
-        {{"--", "--help"}, Action::Run, "--help", ""},
-        {{"-"}, Action::Run, "-", ""},
-        {{"--help"}, Action::Help, "", ""},
-        {{"-h"}, Action::Help, "", ""},
-        {{"a.spt", "--version"}, Action::Version, "", ""},
-        {{"--version"}, Action::Version, "", ""},
-        {{"-style"}, Action::Refused, "", "unknown option '-style'"},
-        {{"--verbose", "a.spt"}, Action::Refused, "", "unknown option '--verbose'"},
-        {{"a.spt", "b.spt"}, Action::Refused, "", "one script path only, 'b.spt' is one too many"},
-        {{"--", "a.spt", "b.spt"}, Action::Refused, "", "one script path only, 'b.spt' is one too many"},
+        {{}, Kind::Go, "", ""},
+        {{"a.spt"}, Kind::Go, "a.spt", ""},
+        {{"my scripts/a b.spt"}, Kind::Go, "my scripts/a b.spt", ""},
+        {{"--", "-style"}, Kind::Go, "-style", ""},
+        {{"--", "--help"}, Kind::Go, "--help", ""},
+        {{"-"}, Kind::Go, "-", ""},
+        {{"--help"}, Kind::Help, "", ""},
+        {{"-h"}, Kind::Help, "", ""},
+        {{"a.spt", "--version"}, Kind::Version, "", ""},
+        {{"--version"}, Kind::Version, "", ""},
+        {{"-style"}, Kind::Refused, "", "unknown option '-style'"},
+        {{"--verbose", "a.spt"}, Kind::Refused, "", "unknown option '--verbose'"},
+        {{"a.spt", "b.spt"}, Kind::Refused, "", "one script path only, 'b.spt' is one too many"},
+        {{"--", "a.spt", "b.spt"}, Kind::Refused, "", "one script path only, 'b.spt' is one too many"},
     };
     for (const auto& c : cases) {
         std::string shown;
         for (const auto& a : c.args) shown += "[" + a + "]";
         SCOPED_TRACE(shown);
-        const SExpeApp::CommandLine line = SExpeApp::ReadCommandLine(c.args);
-        EXPECT_EQ(line.action, c.action);
-        EXPECT_EQ(line.scriptPath, c.path);
+        const ProgramStart::Request line = ProgramStart::Read(c.args, SExpeApp::StartCommandLine(identity));
+        EXPECT_EQ(line.kind, c.action);
+        EXPECT_EQ(line.file, c.path);
         EXPECT_EQ(line.error, c.error);
     }
     const std::string usage = SExpeApp::Usage("SZandrelExperiment");
@@ -552,11 +553,12 @@ TEST_F(SExpeAppTest, ScriptPathIsOneArgumentTakenWhole) {
         {{"plain.spt"}, "plain.spt"},
         {{"my scripts/a b.spt"}, "my scripts/a b.spt"},
         {{"\"quoted\".spt"}, "\"quoted\".spt"},
-        {{"-style"}, "-style"},
+        {{"--", "-style"}, "-style"},
         {{"--", "-platform"}, "-platform"},
         {{"--"}, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(SExpeApp::ParseCommandLine(c.args), c.path);
+    for (const auto& c : cases)
+        EXPECT_EQ(ProgramStart::Read(c.args, SExpeApp::StartCommandLine(RunnerIdentity::Zandrel())).file, c.path);
 
     // Such paths reach the engines unchanged, however long.
     const std::string deep = Env().scripts + std::string(120, 'd') + "/" + std::string(120, 'e') + "/";

@@ -652,6 +652,22 @@ TEST_F(SConfigProgramTest, SecondCopyRaisesTheFirstAndEndsWithoutOpeningItsFile)
     EXPECT_EQ(View()->GetSubjectRow(0).code, "A1");
 }
 
+// A wrong command line ends the second copy with 2 before its one-copy test:
+// the running copy is not raised by it, only by the right one after it.
+TEST_F(SConfigProgramTest, SecondCopyWithAWrongCommandLineEndsWithTwoAndLeavesTheFirstAlone) {
+    const std::string path = Scg("lab.scg", "[SUBJECTS]\r\nSUBJECT1=[A1][1][][][]\r\n");
+    Start({path});
+    int exitCode = -1;
+    ASSERT_TRUE(platform::RunProgramAndWait({BuildFolder() + "SQuilConfig", "--bogus"}, &exitCode));
+    EXPECT_EQ(exitCode, 2);
+    ASSERT_TRUE(platform::RunProgramAndWait({BuildFolder() + "SQuilConfig"}, &exitCode));
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_TRUE(uitest::WaitFor([&] { return m_app->GetRaiseCount() >= 1; }));
+    uitest::Flush();
+    EXPECT_EQ(m_app->GetRaiseCount(), 1);
+    EXPECT_EQ(Doc()->GetPathName(), path);
+}
+
 TEST_F(SConfigProgramTest, EndToEndASubjectAndAScriptOfTheFileStartARunAndTheLogIsShown) {
     const std::string runner = InstallRecorder(m_sandbox->ProgramFolder(), "SZandrelExperiment");
     const std::string viewer = InstallRecorder(m_sandbox->ProgramFolder(), "viewer");

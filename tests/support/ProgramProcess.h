@@ -145,7 +145,9 @@ inline bool StayRunning(const std::vector<ProgramProcess*>& processes, std::chro
 // What every document program of the suite does as a process: two copies run
 // at once (a copy that refused to run would end at once), and "--version" and
 // "--help" print and end with 0. The settings store is a fresh one in dir.
-inline void ExpectAProgramOfTheSuite(const std::string& program, const std::string& title, const TempDir& dir) {
+// synopsis is what follows the title on the usage's first line.
+inline void ExpectAProgramOfTheSuite(const std::string& program, const std::string& title, const TempDir& dir,
+                                     const std::string& synopsis = std::string()) {
     ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
     ::setenv("ZANDREL_MACHINE_REGISTRY", dir.file("machine.ini").c_str(), 1);
     {
@@ -158,7 +160,7 @@ inline void ExpectAProgramOfTheSuite(const std::string& program, const std::stri
         EXPECT_TRUE(second.Terminate());
     }
     const std::string version = title + " " + SystemAppVersion(program.c_str()).GetProductVersion(4) + "\n";
-    const std::string usage = "Usage: " + title + "\n";
+    const std::string usage = "Usage: " + title + synopsis + "\n";
     const struct {
         const char* option;
         const std::string& expected;

@@ -88,72 +88,13 @@ SExpeApp::~SExpeApp() {
     m_dispatcher.reset();
 }
 
-std::string SExpeApp::ParseCommandLine(const std::vector<std::string>& args) {
-    if (args.empty()) return {};
-    if (args[0] == "--") return args.size() > 1 ? args[1] : std::string();
-    return args[0];
-}
-
-SExpeApp::CommandLine SExpeApp::ReadCommandLine(const std::vector<std::string>& args) {
-    CommandLine line = ReadArguments(args);
-    if (line.action != CommandLine::Action::Run) line.scriptPath.clear();
-    return line;
-}
-
-SExpeApp::CommandLine SExpeApp::ReadArguments(const std::vector<std::string>& args) {
-    CommandLine line;
-    bool havePath = false;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            line.action = CommandLine::Action::Help;
-            return line;
-        }
-        if (!optionsEnded && arg == "--version") {
-            line.action = CommandLine::Action::Version;
-            return line;
-        }
-        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            line.action = CommandLine::Action::Refused;
-            line.error = "unknown option '" + arg + "'";
-            return line;
-        }
-        if (havePath) {
-            line.action = CommandLine::Action::Refused;
-            line.error = "one script path only, '" + arg + "' is one too many";
-            return line;
-        }
-        line.scriptPath = arg;
-        havePath = true;
-    }
-    return line;
-}
-
 std::string SExpeApp::Usage(const std::string& programName) { return "Usage: " + programName + USAGE; }
 
 ProgramStart::CommandLine SExpeApp::StartCommandLine(const RunnerIdentity& identity) {
-    ProgramStart::CommandLine commandLine{identity.programName.c_str(), USAGE};
-    commandLine.versionName = identity.title.c_str();
-    commandLine.read = [](const std::vector<std::string>& args) {
-        using Kind = ProgramStart::Request::Kind;
-        const CommandLine line = ReadCommandLine(args);
-        switch (line.action) {
-            case CommandLine::Action::Help:
-                return ProgramStart::Request{Kind::Help, {}};
-            case CommandLine::Action::Version:
-                return ProgramStart::Request{Kind::Version, {}};
-            case CommandLine::Action::Refused:
-                return ProgramStart::Request{Kind::Refused, line.error};
-            case CommandLine::Action::Run:
-                break;
-        }
-        return ProgramStart::Request{};
-    };
-    return commandLine;
+    return {.name = identity.programName.c_str(),
+            .usage = USAGE,
+            .file = "script path",
+            .versionName = identity.title.c_str()};
 }
 
 std::string SExpeApp::GetWindowClassName() const {
@@ -161,6 +102,12 @@ std::string SExpeApp::GetWindowClassName() const {
 }
 
 bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
+    // Read before the lock: a wrong command line must not reach a running
+    // copy as a hand-over.
+    const ProgramStart::Request request = ProgramStart::Read(args, StartCommandLine(m_identity));
+    if (request.kind != ProgramStart::Request::Kind::Go) return false;
+    const std::string& scriptPath = request.file;
+
     // Another copy is asked to come forward before anything of ours is made:
     // above all before the log is created, which would empty the running log.
     switch (m_start.OpenSettingsAsOnlyCopy()) {
@@ -177,8 +124,6 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
     // a signal ends the run as Escape does instead of killing it.
     m_signals = std::make_unique<RunnerSignals>();
     connect(m_signals.get(), &RunnerSignals::received, this, &SExpeApp::OnSignal);
-
-    const std::string scriptPath = ParseCommandLine(args);
 
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
     {
@@ -323,14 +268,12 @@ int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFact
         return *code;
     if (const std::optional<int> code = ProgramStart::RequireDisplay(identity.programName, NO_DISPLAY_ADVICE))
         return *code;
-    const std::string scriptPath = SExpeApp::ReadCommandLine(args).scriptPath;
     // Qt sees the program name only: a script path such as "-style" or
     // "-platform" is ours, not an option of Qt.
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     SExpeApp app(identity, std::move(factory));
     app.SetExperimentProc(std::move(experiment));
-    if (!app.InitInstance(scriptPath.empty() ? std::vector<std::string>()
-                                             : std::vector<std::string>{"--", scriptPath})) {
+    if (!app.InitInstance(args)) {
         // Nothing ran: a lab's script must not take the hand-over for a run.
         if (app.HandedOver())
             std::fprintf(stderr, "%s: another copy is running; it was brought to the front and this one ends.\n",

@@ -35,32 +35,18 @@ public:
     // with the engine factory); set before InitInstance.
     void SetExperimentProc(ExperimentProc proc) { m_experimentProc = std::move(proc); }
 
-    // Start-up. args are the program's arguments without the program name.
-    // False when the program must end now (another copy runs, the language file
-    // is missing, the script cannot be opened...).
+    // Start-up. args are the program's arguments without the program name:
+    // nothing (the strip alone) or the script, read as StartCommandLine says.
+    // False when the program must end now (a wrong command line, another copy
+    // runs, the language file is missing, the script cannot be opened...).
     bool InitInstance(const std::vector<std::string>& args);
     // True when InitInstance found another running copy and handed over to it.
     bool HandedOver() const { return m_handedOver; }
 
-    // The script path of a runner's arguments: the one argument, taken whole
-    // (blanks, quotes, a leading "-"), after an optional "--"; "" when none.
-    static std::string ParseCommandLine(const std::vector<std::string>& args);
-
-    // What the program is asked to do by its arguments: run a script (none:
-    // show the strip only), print its help or its version, or refuse an
-    // option it does not know or a second path. A script path that begins
-    // with "-" follows "--".
-    struct CommandLine {
-        enum class Action { Run, Help, Version, Refused };
-        Action action = Action::Run;
-        std::string scriptPath;
-        std::string error;  // why it was refused
-    };
-    static CommandLine ReadCommandLine(const std::vector<std::string>& args);
     static std::string Usage(const std::string& programName);
-    // The runner's options as the start of every program answers them: its
-    // usage, its title on the version line, its arguments read as above.
-    // identity must outlive it.
+    // The runner's command line as the start of every program reads it: its
+    // usage, its title on the version line, one script path (a path that
+    // begins with "-" follows "--"). identity must outlive it.
     static ProgramStart::CommandLine StartCommandLine(const RunnerIdentity& identity);
 
     // The name of the single-instance lock (the same from one start to the next).
@@ -100,7 +86,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static CommandLine ReadArguments(const std::vector<std::string>& args);
     void OnRaiseRequested();
     void OnDocumentClosed();
     // What a signal asks for, done as far as the start-up has come (the log
