@@ -6,12 +6,22 @@
 // A subclass names the event section and sets the level of every settings key
 // in its Reset (ScriptZandrel for the main runner and the editor).
 //
+// The class is implemented by concern: ScriptBase.cpp the object, the
+// runner's read and the sections' accessors; ScriptBaseSettings.cpp the
+// settings in use; ScriptBaseGroups.cpp the editor's groups;
+// ScriptBaseEditorRead.cpp the editor's read of every group, which keeps
+// aside what the model does not carry (ScriptComments, ScriptPartialSection,
+// ScriptKeyLines); ScriptBaseSave.cpp the save.
+//
 // An object belongs to the thread that uses it.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "DisplayFormat.h"
+#include "ScriptComments.h"
+#include "ScriptKeyLines.h"
+#include "ScriptPartialSection.h"
 #include "ScriptSectionCommands.h"
 #include "ScriptSectionInformation.h"
 #include "ScriptSectionSettings.h"
@@ -229,40 +239,24 @@ protected:
     std::vector<ScriptSectionSettings> m_groups;
 
 private:
-    using Lines = std::vector<std::pair<std::string, std::string>>;
-    // Comment lines (";") as read, with the line they stood before: the top
-    // of the file, a section's head, a key, or the end of the file.
-    struct Comment {
-        enum class At { Top, Head, Key, End };
-        At at = At::End;
-        std::string section;
-        std::string key;
-        std::vector<std::string> lines;
-    };
-    bool LoadAllGroups();
-    void ReadComments();
-    std::string PlaceComments(const std::string& content) const;
-    static bool ReadFileBytes(const std::string& path, std::string& out);
-    std::string WrittenKeyOf(const std::string& section, const std::string& key) const;
-    void KeepPartialSection(ScriptSectionBase& section);
-    bool MergePartial(Lines& out, std::vector<std::string>* lost) const;
-    static bool WrittenLines(const ScriptSectionTrialData& section, Lines& out);
     static bool ReadRequired(ScriptSectionBase& section, const char* path);
+    static bool ReadFileBytes(const std::string& path, std::string& out);
+    // The editor's read of every group (ScriptBaseEditorRead.cpp).
+    bool LoadAllGroups();
     void KeepUnloadedSections(bool trialDataReached, bool eventsReached);
-    void WriteKept(const char* file, const std::string& section, bool& ok);
+    void ReadComments();
+    // The save (ScriptBaseSave.cpp).
     bool WriteAll(const char* file);
+    void WriteKept(const char* file, const std::string& section, bool& ok);
+    std::string WrittenKeyOf(const std::string& section, const std::string& key) const;
 
     // Group number each element was read from; -1 for one the editor made.
     std::vector<int> m_groupNumbers;
     // Sections the editor's read did not take into the model, whole, in file
     // order, and the INFORMATION lines it does not edit.
-    std::vector<std::pair<std::string, Lines>> m_keptSections;
-    Lines m_keptInformation;
-    std::vector<Comment> m_comments;
-    // The section the editor's read stopped at (when it is in the file): its
-    // lines as read, and the lines the model made of them then (for the event
-    // section, the key each command came from and its text).
-    std::string m_partialName;
-    Lines m_partialRead;
-    Lines m_partialModel;
+    std::vector<std::pair<std::string, ScriptKeyLines>> m_keptSections;
+    ScriptKeyLines m_keptInformation;
+    ScriptComments m_comments;
+    // The section the editor's read stopped at, when it is in the file.
+    ScriptPartialSection m_partial;
 };

@@ -1,11 +1,13 @@
-// ScriptBase: the writing of a whole script file.
+// ScriptBase: the writing of a whole script file. The model is written into
+// the new content in memory together with what the editor's read kept aside
+// (sections it did not take, the section it stopped at, comment lines), and
+// the content replaces the file whole.
 #include "ScriptBase.h"
 
 #include <filesystem>
 
 #include "AsciiCase.h"
 #include "IniFile.h"
-#include "IniLine.h"
 #include "LibProfile.h"
 #include "LibReplaceFile.h"
 #include "Numbers.h"
@@ -34,7 +36,9 @@ bool ScriptBase::Save(const char* path, int mode) {
         if (!WriteAll(m_path.c_str())) return fail();
         content = draft.Content();
     }
-    if (replace) content = PlaceComments(content);
+    if (replace)
+        content = m_comments.Place(
+            content, [this](const std::string& section, const std::string& key) { return WrittenKeyOf(section, key); });
     // The one lasting way a whole file is saved: the content synced under a
     // temporary name beside the script, renamed over it, the folder synced.
     // A script reached through a symbolic link is written where the link
@@ -65,20 +69,20 @@ bool ScriptBase::WriteAll(const char* file) {
     std::vector<std::string> written = {"INFORMATION"};
     // The section the read stopped at goes back line for line.
     auto writePartial = [&]() {
-        Lines lines;
-        if (!MergePartial(lines, nullptr)) {
+        ScriptKeyLines lines;
+        if (!m_partial.Merge(m_events, m_trialData, lines, nullptr)) {
             ok = false;
             return;
         }
+        const char* name = m_partial.GetName().c_str();
         LibProfile profile;
         ok = profile.Open(file, LibProfile::MODE_CREATE) && ok;
-        for (const auto& [key, value] : lines)
-            ok = profile.WriteString(m_partialName.c_str(), key.c_str(), value.c_str()) && ok;
-        ok = platform::IniFile::EnsureSection(file, m_partialName.c_str()) && ok;
+        for (const auto& [key, value] : lines) ok = profile.WriteString(name, key.c_str(), value.c_str()) && ok;
+        ok = platform::IniFile::EnsureSection(file, name) && ok;
     };
     const bool trialDataKept =
         keptWhole("TRIAL_DATA") && m_trialData.GetRowCount() == 0 && m_trialData.GetColumnCount() == 0;
-    if (platform::EqualsNoCase(m_partialName, "TRIAL_DATA")) {
+    if (m_partial.Is("TRIAL_DATA")) {
         writePartial();
         written.push_back("TRIAL_DATA");
     } else if (!trialDataKept) {
@@ -89,7 +93,7 @@ bool ScriptBase::WriteAll(const char* file) {
         WriteKept(file, "TRIAL_DATA", ok);
     }
     const bool eventsKept = keptWhole(m_events.GetName()) && m_events.GetCommandCount() == 0;
-    if (!m_partialName.empty() && platform::EqualsNoCase(m_partialName, m_events.GetName())) {
+    if (m_partial.Is(m_events.GetName())) {
         writePartial();
     } else if (!eventsKept) {
         ok = m_events.Write(file) && ok;
@@ -140,8 +144,7 @@ void ScriptBase::WriteKept(const char* file, const std::string& section, bool& o
 std::string ScriptBase::WrittenKeyOf(const std::string& section, const std::string& key) const {
     // The event section is written under new names (X10, X20, ...) unless it
     // is written back as read.
-    if (!platform::EqualsNoCase(section, m_events.GetName()) || platform::EqualsNoCase(section, m_partialName))
-        return key;
+    if (!platform::EqualsNoCase(section, m_events.GetName()) || m_partial.Is(section)) return key;
     // A section the read never reached is written back under its own names.
     for (const auto& kept : m_keptSections)
         if (platform::EqualsNoCase(kept.first, section) && m_events.GetCommandCount() == 0) return key;
@@ -152,71 +155,10 @@ std::string ScriptBase::WrittenKeyOf(const std::string& section, const std::stri
     return "";
 }
 
-// Puts the comments read with the script back into the bytes the save wrote:
-// each before the head or key it stood before; one whose key is gone at the
-// end of its section, one whose section is gone at the end of the file.
-std::string ScriptBase::PlaceComments(const std::string& content) const {
-    if (m_comments.empty()) return content;
-    std::vector<platform::IniLine> lines = platform::SplitIniLines(content);
-    // Where each comment goes: before line i, or at the end (lines.size()).
-    std::vector<std::size_t> before(m_comments.size(), lines.size());
-    std::vector<std::string> sectionOf(lines.size());
-    std::string section;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].kind == platform::IniLine::Kind::Section) section = lines[i].name;
-        sectionOf[i] = section;
-    }
-    auto headOf = [&](const std::string& name) {
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].kind == platform::IniLine::Kind::Section && platform::EqualsNoCase(lines[i].name, name))
-                return i;
-        return lines.size();
-    };
-    auto endOf = [&](const std::string& name) {
-        std::size_t i = headOf(name);
-        if (i == lines.size()) return i;
-        for (++i; i < lines.size() && lines[i].kind != platform::IniLine::Kind::Section; ++i) {
-        }
-        return i;
-    };
-    for (std::size_t c = 0; c < m_comments.size(); ++c) {
-        const Comment& comment = m_comments[c];
-        switch (comment.at) {
-            case Comment::At::Top:
-                before[c] = 0;
-                break;
-            case Comment::At::Head:
-                before[c] = headOf(comment.section);
-                break;
-            case Comment::At::Key: {
-                const std::string key = WrittenKeyOf(comment.section, comment.key);
-                const std::size_t head = headOf(comment.section);
-                std::size_t at = endOf(comment.section);
-                for (std::size_t i = head; !key.empty() && i < at; ++i)
-                    if (lines[i].kind == platform::IniLine::Kind::Key && platform::EqualsNoCase(lines[i].name, key)) {
-                        at = i;
-                        break;
-                    }
-                before[c] = at;
-                break;
-            }
-            case Comment::At::End:
-                break;
-        }
-    }
-    std::string out;
-    out.reserve(content.size());
-    // A comment written after a last line without its end would join it.
-    if (!lines.empty() && (lines.back().eol.empty() || lines.back().eol.back() != '\n')) lines.back().eol = "\r\n";
-    auto emit = [&](std::size_t position) {
-        for (std::size_t c = 0; c < m_comments.size(); ++c)
-            if (before[c] == position)
-                for (const std::string& text : m_comments[c].lines) out.append(text).append("\r\n");
-    };
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        emit(i);
-        out.append(lines[i].text).append(lines[i].eol);
-    }
-    emit(lines.size());
-    return out;
+std::vector<std::string> ScriptBase::GetLinesASaveWouldLose() const {
+    std::vector<std::string> lost;
+    if (m_partial.IsEmpty()) return lost;
+    ScriptKeyLines merged;
+    m_partial.Merge(m_events, m_trialData, merged, &lost);
+    return lost;
 }
