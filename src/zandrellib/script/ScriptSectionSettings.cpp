@@ -146,78 +146,102 @@ void ScriptSectionSettings::ReadResponseItems(const char* file, int& result, boo
     }
 }
 
-int ScriptSectionSettings::ReadGroupChecked(const char* file, int trialCount) {
+// What the runner's read of a group carries from step to step.
+struct ScriptSectionSettings::CheckedRead {
+    const char* file;
+    int trialCount;
+    // 1 while the group holds; a step that finds a problem sets 0 and the
+    // read goes on, so that one pass logs every problem of the group.
     int result = 1;
+};
+
+int ScriptSectionSettings::ReadGroupChecked(const char* file, int trialCount) {
     Reset();
     if (ScriptSectionBase::Read(file) < 0) return 0;
-    const char* own = m_name.c_str();
-    const char* common = m_commonName.c_str();
+    CheckedRead read{file, trialCount};
+    ReadFormatsChecked(read);
+    ReadOrderChecked(read, m_trainingOrder, "TRAINING_ORDER", "IDS_TRAINING_PHASE");
+    ReadOrderChecked(read, m_trialOrder, "TRIAL_ORDER", "IDS_TEST_PHASE");
+    ReadOwnOrCommon(read, m_input, Fallback::MayReject,
+                    [&](const char* section, int level) { return m_input.ReadKey(file, section, level); });
+    ReadFirstParamChecked(read, m_correct, "CORRECT", "IDS_CORRECT_SETTINGS");
+    if (m_responseItemsOn == 1) ReadResponseItems(file, read.result, nullptr);
+    ReadResponseFormatChecked(read);
+    ReadFeedbackChecked(read);
+    ReadPauseChecked(read);
+    ReadFirstParamChecked(read, m_trialCommands, "TRIAL_COMMANDS", "IDS_TRIAL_COMMANDS");
+    ReadBreaksChecked(read);
+    ReadOwnOrCommon(read, m_responseStatus, Fallback::MayReject,
+                    [&](const char* section, int level) { return m_responseStatus.ReadKey(file, section, level); });
+    return read.result;
+}
 
-    // Keys whose read can reject a value: the group's own value first; a
-    // rejected value fails the group and is not replaced by the common one.
-    auto f1 = [&](ScriptKeyBase& key, const std::function<int(const char*, int)>& read) {
-        int r = read(own, KEY_OPTIONAL);
-        if (r < 0) {
-            result = 0;
-            return r;
-        }
-        if (r == 0) {
-            r = read(common, 0);
-            if (r < 0 || (r == 0 && key.IsRequired())) result = 0;
-        }
+int ScriptSectionSettings::ReadOwnOrCommon(CheckedRead& read, const ScriptKeyBase& key, Fallback fallback,
+                                           const KeyRead& keyRead) {
+    const bool mayReject = fallback == Fallback::MayReject;
+    // The group's own value first, read as optional: a key missing there is
+    // no problem while SETTINGS_COMMON has it. A value the key rejects fails
+    // the group and is not replaced by the common one.
+    int r = keyRead(m_name.c_str(), KEY_OPTIONAL);
+    if (mayReject && r < 0) {
+        read.result = 0;
         return r;
-    };
-    // Keys whose read only finds or misses them.
-    auto f2 = [&](ScriptKeyBase& key, const std::function<int(const char*, int)>& read) {
-        int r = read(own, KEY_OPTIONAL);
-        if (r == 0) {
-            r = read(common, 0);
-            if (r == 0 && key.IsRequired()) result = 0;
-        }
-        return r;
-    };
-    auto plain = [&](ScriptKeyBase& key, const char* name) {
-        return [&key, file, name](const char* section, int level) { return key.Read(file, section, name, level, 1); };
-    };
+    }
+    if (r == 0) {
+        r = keyRead(m_commonName.c_str(), 0);
+        if ((mayReject && r < 0) || (r == 0 && key.IsRequired())) read.result = 0;
+    }
+    return r;
+}
 
+int ScriptSectionSettings::ReadPlainChecked(CheckedRead& read, ScriptKeyBase& key, const char* name) {
+    const char* file = read.file;
+    return ReadOwnOrCommon(read, key, Fallback::FoundOrMissing, [&key, file, name](const char* section, int level) {
+        return key.Read(file, section, name, level, 1);
+    });
+}
+
+void ScriptSectionSettings::ReadFormatsChecked(CheckedRead& read) {
     for (ScriptKeyDisplayFmt* fmt : {&m_instructionFormat, &m_finalMessageFormat, &m_textFormat, &m_imageFormat}) {
         const int kind = fmt->GetKind();
-        f1(*fmt, [&](const char* section, int level) { return fmt->ReadKey(file, section, level, kind); });
+        ReadOwnOrCommon(read, *fmt, Fallback::MayReject,
+                        [&](const char* section, int level) { return fmt->ReadKey(read.file, section, level, kind); });
     }
+}
 
-    auto order = [&](ScriptKeyTrialOrder& key, const char* name, const char* phase) {
-        Log("%s :", Text(phase).c_str());
-        int r =
-            f1(key, [&](const char* section, int level) { return key.Read(file, section, name, level, trialCount); });
-        if (r == 0 && !key.IsRequired() && key.IsOptional()) Log("\t%s", Text("IDS_OPTION_MISSING").c_str());
-    };
-    order(m_trainingOrder, "TRAINING_ORDER", "IDS_TRAINING_PHASE");
-    order(m_trialOrder, "TRIAL_ORDER", "IDS_TEST_PHASE");
+void ScriptSectionSettings::ReadOrderChecked(CheckedRead& read, ScriptKeyTrialOrder& key, const char* name,
+                                             const char* phase) {
+    Log("%s :", Text(phase).c_str());
+    const int r = ReadOwnOrCommon(read, key, Fallback::MayReject, [&](const char* section, int level) {
+        return key.Read(read.file, section, name, level, read.trialCount);
+    });
+    if (r == 0 && !key.IsRequired() && key.IsOptional()) Log("\t%s", Text("IDS_OPTION_MISSING").c_str());
+}
 
-    f1(m_input, [&](const char* section, int level) { return m_input.ReadKey(file, section, level); });
-
-    f2(m_correct, plain(m_correct, "CORRECT"));
-    if (!m_correct.GetValue().empty()) {
-        if (!m_correct.GetParam(0).empty()) {
-            Log("%s : %s", Text("IDS_CORRECT_SETTINGS").c_str(), m_correct.GetParam(0).c_str());
-        } else {
-            Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), "CORRECT");
-            result = 0;
-        }
+void ScriptSectionSettings::ReadFirstParamChecked(CheckedRead& read, ScriptKeyBase& key, const char* name,
+                                                  const char* label) {
+    ReadPlainChecked(read, key, name);
+    if (key.GetValue().empty()) return;
+    if (!key.GetParam(0).empty()) {
+        Log("%s : %s", Text(label).c_str(), key.GetParam(0).c_str());
+    } else {
+        Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), name);
+        read.result = 0;
     }
+}
 
-    if (m_responseItemsOn == 1) ReadResponseItems(file, result, nullptr);
-
-    f2(m_responseFormat, plain(m_responseFormat, "RESPONSE_FORMAT"));
-    if (!m_responseFormat.GetValue().empty()) {
-        if (m_responseFormat.GetParamCount() > 0) {
-            Log("%s : %s", Text("IDS_RESPONSE_FORMAT").c_str(), m_responseFormat.GetValue().c_str());
-        } else {
-            Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), "RESPONSE_FORMAT");
-            result = 0;
-        }
+void ScriptSectionSettings::ReadResponseFormatChecked(CheckedRead& read) {
+    ReadPlainChecked(read, m_responseFormat, "RESPONSE_FORMAT");
+    if (m_responseFormat.GetValue().empty()) return;
+    if (m_responseFormat.GetParamCount() > 0) {
+        Log("%s : %s", Text("IDS_RESPONSE_FORMAT").c_str(), m_responseFormat.GetValue().c_str());
+    } else {
+        Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), "RESPONSE_FORMAT");
+        read.result = 0;
     }
+}
 
+void ScriptSectionSettings::ReadFeedbackChecked(CheckedRead& read) {
     struct Feedback {
         ScriptKeyFeedback* key;
         int bit;
@@ -226,54 +250,47 @@ int ScriptSectionSettings::ReadGroupChecked(const char* file, int trialCount) {
     for (const Feedback& fb : {Feedback{&m_soundFeedback, FEEDBACK_SOUND, "IDS_SOUND_FEEDBACK"},
                                Feedback{&m_displayFeedback, FEEDBACK_DISPLAY, "IDS_DISPLAY_FEEDBACK"},
                                Feedback{&m_textFeedback, FEEDBACK_TEXT, "IDS_TEXT_FEEDBACK"}}) {
-        f1(*fb.key, [&](const char* section, int level) { return fb.key->ReadKey(file, section, level, fb.bit); });
+        ReadOwnOrCommon(read, *fb.key, Fallback::MayReject, [&](const char* section, int level) {
+            return fb.key->ReadKey(read.file, section, level, fb.bit);
+        });
         const std::string value = fb.key->GetValue();
         if (!value.empty()) {
             m_feedbackFlags |= fb.bit;
             Log("%s : %s", Text(fb.label).c_str(), value.c_str());
         }
     }
+}
 
-    f2(m_pause, plain(m_pause, "PAUSE"));
-    if (!m_pause.GetValue().empty()) {
-        const int ms = GetPause();
-        if (ms > 0) {
-            Log("%s : %d ms", Text("IDS_PAUSE").c_str(), ms);
-        } else {
-            Log("!! %s '%s=%s' !!", Text("IDS_WRONG_PARAM").c_str(), "PAUSE", m_pause.GetValue().c_str());
-            result = 0;
-        }
+void ScriptSectionSettings::ReadPauseChecked(CheckedRead& read) {
+    ReadPlainChecked(read, m_pause, "PAUSE");
+    if (m_pause.GetValue().empty()) return;
+    const int ms = GetPause();
+    if (ms > 0) {
+        Log("%s : %d ms", Text("IDS_PAUSE").c_str(), ms);
+    } else {
+        Log("!! %s '%s=%s' !!", Text("IDS_WRONG_PARAM").c_str(), "PAUSE", m_pause.GetValue().c_str());
+        read.result = 0;
     }
+}
 
-    f2(m_trialCommands, plain(m_trialCommands, "TRIAL_COMMANDS"));
-    if (!m_trialCommands.GetValue().empty()) {
-        if (!m_trialCommands.GetParam(0).empty()) {
-            Log("%s : %s", Text("IDS_TRIAL_COMMANDS").c_str(), m_trialCommands.GetParam(0).c_str());
-        } else {
-            Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), "TRIAL_COMMANDS");
-            result = 0;
+void ScriptSectionSettings::ReadBreaksChecked(CheckedRead& read) {
+    // A BREAK_INFO its key rejects counts as read: it is not looked up in
+    // SETTINGS_COMMON, and whatever breaks it holds are checked below.
+    ReadOwnOrCommon(read, m_breakInfo, Fallback::FoundOrMissing,
+                    [&](const char* section, int level) { return m_breakInfo.ReadKey(read.file, section, level); });
+    if (m_breakInfo.GetRawValue().empty()) return;
+    for (int i = 0; i < m_breakInfo.GetBreakCount(); ++i) {
+        const int trials = m_breakInfo.GetBreakTrial(i);
+        const std::string section = m_breakInfo.GetBreakSection(i);
+        if (!section.empty() && trials <= GetTrialOrderCount()) {
+            Log("%s %d trials ([%s])", Text("IDS_BREAK_AFTER_N_TRIALS").c_str(), trials, section.c_str());
+            continue;
         }
+        if (section.empty()) Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), "BREAK_INFO");
+        if (trials > GetTrialOrderCount())
+            Log("!! %s %d (max = %d) !!", Text("IDS_BREAK_OVERFLOW").c_str(), trials, GetTrialOrderCount());
+        read.result = 0;
     }
-
-    f2(m_breakInfo, [&](const char* section, int level) { return m_breakInfo.ReadKey(file, section, level); });
-    if (!m_breakInfo.GetRawValue().empty()) {
-        for (int i = 0; i < m_breakInfo.GetBreakCount(); ++i) {
-            const int trials = m_breakInfo.GetBreakTrial(i);
-            const std::string section = m_breakInfo.GetBreakSection(i);
-            if (!section.empty() && trials <= GetTrialOrderCount()) {
-                Log("%s %d trials ([%s])", Text("IDS_BREAK_AFTER_N_TRIALS").c_str(), trials, section.c_str());
-                continue;
-            }
-            if (section.empty()) Log("!! %s '%s=< ? >' !!", Text("IDS_EMPTY_PARAM").c_str(), "BREAK_INFO");
-            if (trials > GetTrialOrderCount())
-                Log("!! %s %d (max = %d) !!", Text("IDS_BREAK_OVERFLOW").c_str(), trials, GetTrialOrderCount());
-            result = 0;
-        }
-    }
-
-    f1(m_responseStatus,
-       [&](const char* section, int level) { return m_responseStatus.ReadKey(file, section, level); });
-    return result;
 }
 
 int ScriptSectionSettings::ReadGroup(const char* file, int trialCount, int groupIndex) {

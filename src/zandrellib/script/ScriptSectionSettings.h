@@ -3,6 +3,7 @@
 // runner reads one subject's group with every key falling back to
 // SETTINGS_COMMON and every value checked (ReadGroupChecked); the editor reads
 // each section by itself (ReadGroup) and writes it back (Write).
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -189,6 +190,27 @@ public:
     const std::vector<std::pair<std::string, std::string>>& GetKeptLines() const { return m_keptLines; }
 
 private:
+    // The runner's read, step by step (ReadGroupChecked).
+    struct CheckedRead;
+    // One key read from a section at a level: 1 read, 0 absent, -1 rejected.
+    using KeyRead = std::function<int(const char* section, int level)>;
+    // How a key missing from the group's own section is taken from
+    // SETTINGS_COMMON: MayReject for keys whose read can refuse a value (a
+    // refusal in either section fails the group, and one in the group's
+    // section is not replaced); FoundOrMissing for keys whose read only finds
+    // or misses them. Either way a required key in neither section fails it.
+    enum class Fallback { MayReject, FoundOrMissing };
+    int ReadOwnOrCommon(CheckedRead& read, const ScriptKeyBase& key, Fallback fallback, const KeyRead& keyRead);
+    int ReadPlainChecked(CheckedRead& read, ScriptKeyBase& key, const char* name);
+    void ReadFormatsChecked(CheckedRead& read);
+    void ReadOrderChecked(CheckedRead& read, ScriptKeyTrialOrder& key, const char* name, const char* phase);
+    // A key whose first parameter is its value (CORRECT, TRIAL_COMMANDS):
+    // present without one fails the group.
+    void ReadFirstParamChecked(CheckedRead& read, ScriptKeyBase& key, const char* name, const char* label);
+    void ReadResponseFormatChecked(CheckedRead& read);
+    void ReadFeedbackChecked(CheckedRead& read);
+    void ReadPauseChecked(CheckedRead& read);
+    void ReadBreaksChecked(CheckedRead& read);
     void ReadResponseItems(const char* file, int& result, bool* anyRead);
     void KeepUnwrittenLines(const char* file);
 
