@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QMenu>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
@@ -129,19 +130,29 @@ public:
 
 // The pages' own requests leave the machine by no way at all: WebSockets
 // are refused whatever their address, and so is every request for an
-// address that is not local. The runner's page asks for nothing but its
-// own text, which comes whole as a data address.
+// address that is not local. Nor do they read the machine: a file is
+// loaded only from the experiment's folders, judged on its resolved path.
+// The runner's page asks for nothing but its own text, which comes whole as
+// a data address.
 class HtmlRequestGuard final : public QWebEngineUrlRequestInterceptor {
 public:
-    HtmlRequestGuard(QObject* parent, bool runner) : QWebEngineUrlRequestInterceptor(parent), m_runner(runner) {}
+    // files: the files pages may load; none for the runner's page.
+    HtmlRequestGuard(QObject* parent, const PageFileRule* files)
+        : QWebEngineUrlRequestInterceptor(parent), m_files(files) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeWebSocket ||
-            !(m_runner ? info.requestUrl().scheme() == QLatin1String("data") : IsLocalScheme(info.requestUrl())))
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeWebSocket || !Allowed(info.requestUrl()))
             info.block(true);
     }
 
 private:
-    bool m_runner;
+    bool Allowed(const QUrl& url) const {
+        const QString scheme = url.scheme().toLower();
+        if (!m_files) return scheme == QLatin1String("data");
+        if (scheme == QLatin1String("file")) return url.isValid() && m_files->Allows(url.toEncoded().toStdString());
+        return IsLocalScheme(url);
+    }
+
+    const PageFileRule* m_files;
 };
 
 // One page of the window, the experiment's or the runner's, with the trust
@@ -178,6 +189,31 @@ public:
 private:
     HtmlBrowser* m_browser;
     HtmlPage* m_page;
+};
+
+// The view of the runner's page, a child of the experiment's view that
+// covers it whole while it is shown (the pages never change views). Its keys
+// and right clicks are the page window's, as the experiment view's are.
+class HtmlRunnerView final : public QWebEngineView {
+public:
+    explicit HtmlRunnerView(HtmlBrowser* owner) : QWebEngineView(owner), m_owner(owner) {
+        setContextMenuPolicy(Qt::DefaultContextMenu);
+    }
+
+protected:
+    void childEvent(QChildEvent* event) override {
+        if (event->type() == QEvent::ChildAdded && event->child()->isWidgetType() &&
+            !static_cast<QWidget*>(event->child())->isWindow())
+            event->child()->installEventFilter(m_owner);
+        QWebEngineView::childEvent(event);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        m_owner->PopUpFontSizeMenu(event->globalPos());
+        event->accept();
+    }
+
+private:
+    HtmlBrowser* m_owner;
 };
 
 HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
@@ -246,6 +282,9 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
     setPage(m_page);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installEventFilter(this);
+    m_runnerView = new HtmlRunnerView(this);
+    m_runnerView->setPage(m_runnerPage);
+    m_runnerView->hide();
     // The runner's page is made ready now, with its own process, so that a
     // cancel page never waits for one to start.
     LoadRunnerText(std::string(), nullptr);
@@ -261,7 +300,7 @@ QWebEngineProfile* HtmlBrowser::MakeProfile(bool runner) {
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile->setSpellCheckEnabled(false);
     profile->installUrlSchemeHandler(COMMAND_SCHEME, new HtmlCommandScheme(profile));
-    profile->setUrlRequestInterceptor(new HtmlRequestGuard(profile, runner));
+    profile->setUrlRequestInterceptor(new HtmlRequestGuard(profile, runner ? nullptr : &m_files));
     connect(profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
 
@@ -270,6 +309,12 @@ QWebEngineProfile* HtmlBrowser::MakeProfile(bool runner) {
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    // A page reads no other file by script (fetch, XHR, a picture drawn and
+    // read back): what it may load, it only shows.
+    // Off, a local page could load no local file at all, not even its own
+    // pictures, style sheets, scripts, sounds and frames: which files it may
+    // load and read is decided by the request guard and the navigation
+    // check instead, on every request. The runner's page loads none.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, !runner);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
@@ -323,6 +368,8 @@ HtmlBrowser::~HtmlBrowser() {
     if (m_runnerDone) std::exchange(m_runnerDone, nullptr)(false);
     if (m_runnerNext && m_runnerNext->done) m_runnerNext->done(false);
     m_runnerNext.reset();
+    delete m_runnerView;
+    m_runnerView = nullptr;
     delete m_runnerPage;
     m_runnerPage = nullptr;
     delete m_page;
@@ -333,6 +380,8 @@ HtmlBrowser::~HtmlBrowser() {
 QWebEnginePage* HtmlBrowser::ExperimentPage() const { return m_page; }
 
 QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runnerPage; }
+
+QWebEnginePage* HtmlBrowser::ShownPage() const { return m_shown; }
 
 int HtmlBrowser::RefusedCommandsForTests() const { return m_page->Trust().GetRefusedCount(); }
 
@@ -345,6 +394,12 @@ bool HtmlBrowser::IsCommandPage(const QUrl& url) const {
 }
 
 void HtmlBrowser::Navigate(const std::string& path) {
+    // The owner's page is judged as every other: one from elsewhere (a link
+    // in a folder to a file outside) is not loaded, and the owner is told.
+    if (!m_files.AllowsPath(path)) {
+        if (m_onFileRefused) m_onFileRefused(path);
+        return;
+    }
     m_requestedUrl = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
     m_requestRetries = 0;
     ++m_requestSerial;
@@ -392,9 +447,11 @@ bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type,
     // The runner's page shows its own text and goes nowhere.
     if (runners) return mainFrame && scheme == QLatin1String("data");
     // Local pages only: the runner fetches nothing remote, and an address Qt
-    // cannot read whole is nothing it loads.
+    // cannot read whole is nothing it loads. No page or frame shows a file
+    // from outside the experiment's folders.
     if (!url.isValid() || !IsLocalScheme(url)) return false;
     const std::string address = url.toEncoded().toStdString();
+    if (PageFileRule::IsFileAddress(address) && !m_files.Allows(address)) return false;
     if (mainFrame)
         page->Trust().MainFrameLoadStarted(address);
     else
@@ -522,8 +579,20 @@ void HtmlBrowser::OnRenderProcessTerminated(int status) {
 void HtmlBrowser::Raise(HtmlPage* page) {
     if (m_shown == page || m_destroying) return;
     m_shown = page;
-    setPage(page);
-    setFocus();
+    if (page == m_runnerPage) {
+        m_runnerView->setGeometry(rect());
+        m_runnerView->show();
+        m_runnerView->raise();
+        m_runnerView->setFocus();
+    } else {
+        m_runnerView->hide();
+        setFocus();
+    }
+}
+
+void HtmlBrowser::resizeEvent(QResizeEvent* event) {
+    QWebEngineView::resizeEvent(event);
+    if (m_runnerView) m_runnerView->setGeometry(rect());
 }
 
 HtmlPage* HtmlBrowser::BodyPage() const { return m_shown == m_runnerPage ? m_runnerPage : m_page; }
@@ -677,13 +746,16 @@ QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
 }
 
 void HtmlBrowser::contextMenuEvent(QContextMenuEvent* event) {
+    PopUpFontSizeMenu(event->globalPos());
+    event->accept();
+}
+
+void HtmlBrowser::PopUpFontSizeMenu(const QPoint& globalPos) {
     QMenu* menu = CreateFontSizeMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    // Centred on the pointer.
-    QPoint at = event->globalPos();
+    QPoint at = globalPos;
     at.rx() -= menu->sizeHint().width() / 2;
     menu->popup(at);
-    event->accept();
 }
 
 void HtmlBrowser::childEvent(QChildEvent* event) {

@@ -8,16 +8,21 @@
 // is up, a form sent by a script) is refused and taken from its escaped
 // address.
 //
-// The view shows one of two pages. The experiment's page holds the pages the
-// owner asks for; whether a command of it counts is decided by its own
-// PageTrust, to which this window only forwards what the browser does (only
-// pages of the folders the owner names command, and only while no frame has
-// shown a local document from elsewhere). The runner's page holds the
-// runner's own texts (the start of a phase, the end, the cancel page): a
-// document of another profile, so of another process, that no page script can
-// reach or change and that a page whose script never returns cannot hold up.
-// Its links always command. It covers the experiment's page until the owner's
-// next page has loaded; meanwhile the covered page commands nothing.
+// The window shows one of two pages. The experiment's page, in this view,
+// holds the pages the owner asks for; whether a command of it counts is
+// decided by its own PageTrust, to which this window only forwards what the
+// browser does (only pages of the folders the owner names command, and only
+// while no frame has shown a local document from elsewhere). The runner's
+// page, in a view of its own over this one, holds the runner's own texts
+// (the start of a phase, the end, the cancel page): a document of another
+// profile, so of another process, that no page script can reach or change
+// and that a page whose script never returns cannot hold up. Its links
+// always command. It covers the experiment's page until the owner's next
+// page has loaded; meanwhile the covered page commands nothing.
+//
+// Nor does a page read the machine: it loads, and its scripts read, only
+// files of the owner's folders, judged by PageFileRule on the path they
+// resolve to, in the request guard and the navigation check alike.
 //
 // The profiles are off the record: nothing a subject typed survives the
 // window or is offered to the next subject. No pop-up, download, permission
@@ -77,8 +82,9 @@ public:
     explicit HtmlBrowser(QWidget* parent = nullptr);
     ~HtmlBrowser() override;
 
-    // The folders whose pages may give commands (the script's and the
-    // stimuli folder). None: no page may.
+    // The folders whose pages may load and give commands (the script's and
+    // the stimuli folder): no page, frame, picture, style sheet, script or
+    // sound of a page comes from anywhere else. None: no page at all.
     void SetCommandFolders(const std::vector<std::string>& folders);
     // A local file of those folders, on this machine, judged on the path it
     // resolves to.
@@ -96,7 +102,14 @@ public:
         m_onRefused = std::move(handler);
     }
 
-    // Loads a local page (a path in the file system's encoding).
+    // Called with the path of a page the owner asked for that is no file of
+    // the folders: it is not loaded.
+    void SetFileRefusalHandler(std::function<void(const std::string& path)> handler) {
+        m_onFileRefused = std::move(handler);
+    }
+
+    // Loads a local page (a path in the file system's encoding) of the
+    // folders.
     void Navigate(const std::string& path);
     // The local path of the last page that loaded; "" before the first.
     std::string GetLastUrl() const { return m_lastPath; }
@@ -115,9 +128,11 @@ public:
     // is shown.
     void ShowRunnerPage(const std::string& html, BodyWrite done);
 
-    // Tests: the two pages, and whether the runner's covers the experiment's.
+    // Tests: the two pages, the one shown, and whether the runner's covers
+    // the experiment's.
     QWebEnginePage* ExperimentPage() const;
     QWebEnginePage* RunnerPage() const;
+    QWebEnginePage* ShownPage() const;
     bool RunnerPageShown() const { return m_shown == m_runnerPage && m_runnerPage; }
     // Tests: the commands refused so far from the experiment's page shown.
     int RefusedCommandsForTests() const;
@@ -157,10 +172,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void childEvent(QChildEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class HtmlPage;
     friend class HtmlCommandChannel;
+    friend class HtmlRunnerView;
+    // The font-size menu at the pointer, centred on it.
+    void PopUpFontSizeMenu(const QPoint& globalPos);
     // Commands and loads leave in the order they came; a refused form post
     // holds its place until its body has been read from the page.
     struct Pending {
@@ -183,7 +202,8 @@ private:
     void LoadRunnerText(const std::string& html, BodyWrite done);
     void OnRunnerLoadFinished(bool ok);
     void OnRunnerProcessTerminated(int status);
-    // The view shows the page.
+    // The window shows the page: the runner's view over this one, or this
+    // one alone.
     void Raise(HtmlPage* page);
     // The page whose body the owner reads and writes: the one shown.
     HtmlPage* BodyPage() const;
@@ -201,12 +221,14 @@ private:
     PageFileRule m_files;  // the folders whose pages may load and command
     QWebEngineProfile* m_profile = nullptr;
     QWebEngineProfile* m_runnerProfile = nullptr;
-    HtmlPage* m_page = nullptr;        // the experiment's
-    HtmlPage* m_runnerPage = nullptr;  // the runner's
-    HtmlPage* m_shown = nullptr;       // in the view
+    HtmlPage* m_page = nullptr;              // the experiment's
+    HtmlPage* m_runnerPage = nullptr;        // the runner's
+    HtmlPage* m_shown = nullptr;             // in the window
+    QWebEngineView* m_runnerView = nullptr;  // of the runner's page, over this view while shown
     std::function<void(const HtmlCommand&)> m_onCommand;
     std::function<void(const std::string&)> m_onLoaded;
     std::function<void(const std::string&, int)> m_onRefused;
+    std::function<void(const std::string&)> m_onFileRefused;
     std::deque<Pending> m_pending;
     std::string m_lastPath;
     bool m_hasDocument = false;  // the experiment's page has loaded a page

@@ -134,6 +134,10 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
         browser->SetRefusalHandler([](const std::string& page, int count) {
             LogError("IDS_PAGE_COMMAND_REFUSED", LogSafe(page) + " (" + std::to_string(count) + ")");
         });
+        // A page of the run that is no file of its folders (a link in a
+        // folder to a file elsewhere) is not shown: the log says which.
+        browser->SetFileRefusalHandler(
+            [](const std::string& path) { LogError("IDS_PAGE_FILE_REFUSED", LogSafe(path)); });
         QObject::connect(browser, &HtmlBrowser::keyPressed, frame, [shared](int key) {
             if (const int code = VirtualKey(key)) shared->Post({MorvathEventKind::PageKey, std::string(), code});
         });

@@ -18,11 +18,13 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "HtmlBrowser.h"
 #include "HtmlFrameWnd.h"
 #include "TestSupport.h"
 #include "UiHarness.h"
+#include "WaveBuilder.h"
 #include "WebEngineTestEnv.h"
 
 namespace {
@@ -45,6 +47,10 @@ Environment& Env() {
         return e;
     }();
     return *env;
+}
+
+std::string FileUrl(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
 }
 
 // Links stacked 30 pixels apart from the top, then a post form.
@@ -110,14 +116,21 @@ protected:
     QVariant Run(const QString& script, quint32 world = QWebEngineScript::MainWorld) {
         QVariant value;
         bool done = false;
-        browser()->page()->runJavaScript(script, world, [&](const QVariant& v) {
+        browser()->ShownPage()->runJavaScript(script, world, [&](const QVariant& v) {
             value = v;
             done = true;
         });
         EXPECT_TRUE(uitest::WaitFor([&] { return done; }));
         return value;
     }
-    void ClickAt(int y) { QTest::mouseClick(proxy(), Qt::LeftButton, Qt::NoModifier, QPoint(10, y)); }
+    // A click where the subject sees the point: on the widget of the page
+    // shown there.
+    void ClickAt(int y) {
+        const QPoint at(10, y);
+        QWidget* widget = browser()->childAt(at);
+        if (!widget) widget = browser();
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->mapFrom(browser(), at));
+    }
     void ClickLink(int index) { ClickAt(30 * index + 10); }
     // After a page that gave nothing: the last link of the page shown is the
     // first command.
@@ -216,21 +229,37 @@ TEST_F(PageWindow, TwoQuickClicksArriveInTheirOrder) {
     EXPECT_EQ(m_commands[1].address, kLinks[1]);
 }
 
-TEST_F(PageWindow, PagesOutsideTheCommandFoldersGiveNoCommand) {
-    Load(Env().outside + "page.htm");
-    ClickLink(0);
-    Run("location.href = 'command::finished'");
-    Run("document.getElementById('f').submit()");
+TEST_F(PageWindow, PagesOutsideTheFoldersAreNeverShown) {
+    std::filesystem::remove(Env().pages + "away.htm");
+    std::filesystem::create_symlink(Env().outside + "page.htm", Env().pages + "away.htm");
     Load(Env().pages + "page.htm");
+    // Asked for by the owner: told, and not loaded.
+    std::vector<std::string> refused;
+    browser()->SetFileRefusalHandler([&](const std::string& path) { refused.push_back(path); });
+    browser()->Navigate(Env().outside + "page.htm");
+    browser()->Navigate(Env().pages + "away.htm");
+    browser()->Navigate(Env().pages + "../outside/page.htm");
+    EXPECT_EQ(refused, (std::vector<std::string>{Env().outside + "page.htm", Env().pages + "away.htm",
+                                                 Env().pages + "../outside/page.htm"}));
+    // Asked for by the page: not loaded either.
+    for (const std::string& path : {Env().outside + "page.htm", Env().pages + "away.htm"})
+        Run(QString::fromStdString("location.href = '" + FileUrl(path) + "'"));
+    // The page shown is the same, and gives its commands.
     ExpectTheLastLinkAlone();
+    Load(Env().pages + "page.htm");
+    EXPECT_EQ(m_loads, (std::vector<std::string>{Env().pages + "page.htm", Env().pages + "page.htm"}));
 }
 
-// A request the outside page sent may reach the window only after the next
-// page has been committed, when the browser already names the new page but
-// it has not finished loading: it is judged by the page that sent it, the
-// last one that finished loading.
-TEST_F(PageWindow, LateRequestsOfAnOutsidePageGiveNoCommandOnceTheNextPageIsCommitted) {
-    Load(Env().outside + "page.htm");
+// A request a page that may not command sent (here a blank page the
+// experiment's page went to) may reach the window only after the next page
+// has been committed, when the browser already names the new page but it
+// has not finished loading: it is judged by the page that sent it, the last
+// one that finished loading.
+TEST_F(PageWindow, LateRequestsOfAPageThatMayNotCommandGiveNoCommandOnceTheNextPageIsCommitted) {
+    Load(Env().pages + "page.htm");
+    Run("location.href = 'about:blank'");
+    QWebEnginePage* page = browser()->ExperimentPage();
+    ASSERT_TRUE(uitest::WaitFor([&] { return page->url() == QUrl("about:blank") && !page->isLoading(); }));
     const size_t loads = m_loads.size();
     int late = 0;
     auto sendLate = [&] {
@@ -250,37 +279,36 @@ TEST_F(PageWindow, LateRequestsOfAnOutsidePageGiveNoCommandOnceTheNextPageIsComm
 }
 
 // A navigation the page's script starts while the page asked for is on its
-// way (a form sent to a command and refused, a remote address blocked) can
-// cancel that load in the browser, which then never finishes it: the window
-// asks for the page again, so it comes. The browser's own stop as soon as
-// the load has started is that cancel made certain.
+// way (a file from outside the folders or a remote address refused, a
+// command taken) can cancel that load in the browser, which then never
+// finishes it: the window asks for the page again, so it comes. The
+// browser's own stop as soon as the load has started is that cancel made
+// certain.
 TEST_F(PageWindow, ALoadCancelledOnItsWayIsAskedForAgain) {
-    struct Case {
-        const char* from;
-        const char* script;  // none: the browser's stop
-    } cases[] = {
-        {"pages", nullptr},
-        {"outside", "document.getElementById('f').submit()"},
-        {"pages", "location.href = 'command::finished'"},
-        {"pages", "location.href = 'http://h/x.htm'"},
+    const std::string scripts[] = {
+        "",  // the browser's stop
+        "location.href = '" + FileUrl(Env().outside + "page.htm") + "'",
+        "location.href = 'command::finished'",
+        "location.href = 'http://h/x.htm'",
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.from) + ": " + (c.script ? c.script : "stop"));
-        Load((std::string(c.from) == "pages" ? Env().pages : Env().outside) + "page.htm");
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script);
+        Load(Env().pages + "page.htm");
         const size_t loads = m_loads.size();
+        const size_t commands = m_commands.size();
         QWebEnginePage* page = browser()->page();
         bool stopped = false;
         const QMetaObject::Connection stop = QObject::connect(page, &QWebEnginePage::loadStarted, [&] {
-            if (!c.script && !stopped) page->triggerAction(QWebEnginePage::Stop);
+            if (script.empty() && !stopped) page->triggerAction(QWebEnginePage::Stop);
             stopped = true;
         });
         browser()->Navigate(Env().pages + "page.htm");
-        if (c.script) page->runJavaScript(c.script);
+        if (!script.empty()) page->runJavaScript(QString::fromStdString(script));
         ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
         QObject::disconnect(stop);
         EXPECT_EQ(m_loads.back(), Env().pages + "page.htm");
+        EXPECT_LE(m_commands.size(), commands + 1);
     }
-    EXPECT_TRUE(m_commands.empty());
 }
 
 // A form sent by page script waits for its fields, read from its page; when
@@ -309,14 +337,16 @@ TEST_F(PageWindow, APostWhosePageWentBeforeItsFieldsCameHoldsNothingBack) {
 
 TEST_F(PageWindow, OnlySuccessfulLocalLoadsCount) {
     Load(Env().pages + "page.htm");
-    // A missing page and a remote address load nothing.
+    // A missing page, a remote address and a page from elsewhere load nothing.
     browser()->Navigate(Env().pages + "missing.htm");
     Run("location.href = 'http://h/x.htm'");
-    Load(Env().outside + "page.htm");
+    browser()->Navigate(Env().outside + "page.htm");
+    testsupport::WriteAll(Env().pages + "second.htm", PageHtml());
+    Load(Env().pages + "second.htm");
     ASSERT_EQ(m_loads.size(), 2u);
     EXPECT_EQ(m_loads[0], Env().pages + "page.htm");
-    EXPECT_EQ(m_loads[1], Env().outside + "page.htm");
-    EXPECT_EQ(browser()->GetLastUrl(), Env().outside + "page.htm");
+    EXPECT_EQ(m_loads[1], Env().pages + "second.htm");
+    EXPECT_EQ(browser()->GetLastUrl(), Env().pages + "second.htm");
 }
 
 TEST_F(PageWindow, PageScriptsSeeNeitherTheChannelNorTheInjectedScript) {
@@ -500,31 +530,44 @@ std::string WriteFramingPage(const std::string& framedFolder) {
     return Env().pages + "framing.htm";
 }
 
-// Local documents can script each other, and the browser does not say which
-// frame a navigation comes from: a page that has shown a document from
-// outside the folders in a frame gives no command at all, whether the
-// subject clicks in that frame (in it or sent to the top) or on the page's
-// own links. A new page starts clean; the refusals of each page are told
-// once, with their number, when it goes.
-TEST_F(PageWindow, APageWithAnOutsideFrameGivesNoCommand) {
-    const std::string framing = WriteFramingPage(Env().outside);
-    const int clicks[] = {10, 40, 70, 100, kOwnLinkY + 10};
-    for (const int y : clicks) {
-        SCOPED_TRACE(y);
-        Load(framing);
-        ClickAt(y);
-        ASSERT_TRUE(WaitRefused(1));
-    }
-    // An address changed within the page keeps what its frames showed.
-    Run("location.hash = 'x'");
+// A frame of a file from outside the folders is never shown: where its
+// links would be there is nothing to click, and the page, which never showed
+// a document from elsewhere, keeps its own commands.
+TEST_F(PageWindow, AnOutsideFrameIsNeverShownAndThePageKeepsItsCommands) {
+    Load(WriteFramingPage(Env().outside));
+    for (const int y : {10, 40, 70, 100}) ClickAt(y);
     ClickAt(kOwnLinkY + 10);
-    ASSERT_TRUE(WaitRefused(2));
-    EXPECT_TRUE(m_commands.empty());
+    ASSERT_TRUE(WaitCommands(1));
+    ASSERT_EQ(m_commands.size(), 1u);
+    EXPECT_EQ(m_commands[0].address, "command::finished");
+    EXPECT_EQ(browser()->RefusedCommandsForTests(), 0);
+}
+
+// Under the runner's page the experiment's page commands nothing, whatever
+// its scripts click or where they go, until the owner's next page; its
+// refusals are told once, with their number, when it goes.
+TEST_F(PageWindow, APageUnderTheRunnersCommandsNothingAndItsRefusalsAreToldOnce) {
     Load(Env().pages + "page.htm");
+    bool done = false;
+    browser()->ShowRunnerPage("<p>runner</p>", [&](bool) { done = true; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
+    QWebEnginePage* page = browser()->ExperimentPage();
+    const char* const scripts[] = {
+        "document.getElementById('l5').click()",
+        "document.getElementById('l0').click()",
+        "location.href = 'command::finished'",
+    };
+    int refused = 0;
+    for (const char* script : scripts) {
+        page->runJavaScript(script);
+        ASSERT_TRUE(WaitRefused(++refused)) << script;
+    }
+    EXPECT_TRUE(m_commands.empty());
+    EXPECT_TRUE(m_refused.empty());
+    Load(Env().pages + "page.htm");
+    EXPECT_EQ(m_refused, (std::vector<std::pair<std::string, int>>{{Address(Env().pages + "page.htm"), 3}}));
+    EXPECT_FALSE(browser()->RunnerPageShown());
     ExpectTheLastLinkAlone();
-    using Report = std::pair<std::string, int>;
-    const Report once(Address(framing), 1);
-    EXPECT_EQ(m_refused, (std::vector<Report>{once, once, once, once, Report(Address(framing), 2)}));
 }
 
 TEST_F(PageWindow, FramesOfTheExperimentCommandInTheirFrameAndOverTheTop) {
@@ -561,7 +604,7 @@ const char* const kGuardedHtml =
 
 // The runner's own text (the cancel page, ...) is a document of the runner's,
 // in a process of its own, that covers the page shown: whatever that page
-// is (from elsewhere, with an outside frame, one of the experiment's, one
+// is (with a frame from elsewhere, one of the experiment's, one
 // whose script guards its body and every click, one whose script never
 // returns), the text shows and its link is taken. None of it is a load.
 TEST_F(PageWindow, TheRunnersOwnPageAlwaysShowsAndCommands) {
@@ -576,7 +619,6 @@ TEST_F(PageWindow, TheRunnersOwnPageAlwaysShowsAndCommands) {
         std::string page;
         bool hangs;
     } cases[] = {
-        {Env().outside + "page.htm", false},
         {WriteFramingPage(Env().outside), false},
         {Env().pages + "page.htm", false},
         {Env().pages + "guarded.htm", false},
@@ -615,6 +657,128 @@ TEST_F(PageWindow, TheRunnersOwnPageAlwaysShowsAndCommands) {
         EXPECT_EQ(m_loads.size(), loads);
     }
     EXPECT_NE(browser()->RunnerPage()->profile(), browser()->ExperimentPage()->profile());
+}
+
+// A picture of one pixel, as a Windows bitmap.
+std::string Bitmap(unsigned char red, unsigned char green, unsigned char blue) {
+    std::string bytes;
+    const auto u16 = [&](unsigned v) {
+        bytes += static_cast<char>(v & 0xff);
+        bytes += static_cast<char>((v >> 8) & 0xff);
+    };
+    const auto u32 = [&](unsigned v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    bytes += "BM";
+    u32(58), u16(0), u16(0), u32(54);
+    u32(40), u32(1), u32(1), u16(1), u16(24), u32(0), u32(4), u32(2835), u32(2835), u32(0), u32(0);
+    bytes += {static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red), '\0'};
+    return bytes;
+}
+
+// A page of the experiment's that tries to read a file from elsewhere in
+// five ways: a fetch, a synchronous request, a picture drawn and read back,
+// a link in its folder to a file outside, and the text of a frame kept in
+// the window's name across a reload. What it got becomes its title.
+std::string ReadingPage(const std::string& secret, const std::string& secretPage, const std::string& picture) {
+    return "<html><head><title>reading</title></head><body><canvas id=\"c\" width=\"1\" height=\"1\"></canvas>"
+           "<iframe id=\"f\" src=\"" +
+           FileUrl(secretPage) +
+           "\"></iframe><script>\n"
+           "var got = {}, waiting = 4, again = window.name.indexOf('frame:') === 0;\n"
+           "function done(key, value) {\n"
+           "  got[key] = String(value);\n"
+           "  if (--waiting === 0 && again) { got.frame = window.name.substring(6); document.title = "
+           "JSON.stringify(got); }\n"
+           "}\n"
+           "fetch('" +
+           FileUrl(secret) +
+           "').then(function (r) { return r.text(); }).then(function (t) { done('fetch', t); },"
+           " function () { done('fetch', 'refused'); });\n"
+           "try { var x = new XMLHttpRequest(); x.open('GET', '" +
+           FileUrl(secret) +
+           "', false); x.send(); done('xhr', x.responseText); } catch (e) { done('xhr', 'refused'); }\n"
+           "var img = new Image();\n"
+           "img.onload = function () { try { var c = document.getElementById('c').getContext('2d');"
+           " c.drawImage(img, 0, 0); done('picture', Array.from(c.getImageData(0, 0, 1, 1).data).join(','));"
+           " } catch (e) { done('picture', 'tainted'); } };\n"
+           "img.onerror = function () { done('picture', 'refused'); };\n"
+           "img.src = '" +
+           FileUrl(picture) +
+           "';\n"
+           "fetch('link.txt').then(function (r) { return r.text(); }).then(function (t) { done('link', t); },"
+           " function () { done('link', 'refused'); });\n"
+           "window.addEventListener('load', function () {\n"
+           "  if (again) return;\n"
+           "  var text;\n"
+           "  try { text = document.getElementById('f').contentDocument.body.innerText; } catch (e) { text = "
+           "'refused'; }\n"
+           "  window.name = 'frame:' + text;\n"
+           "  location.reload();\n"
+           "});\n"
+           "</script></body></html>";
+}
+
+// A page reads no file from outside the folders, whichever way it asks: the
+// secret text and the picture's colour never reach it.
+TEST_F(PageWindow, PagesReadNoFileOutsideTheirFolders) {
+    const std::string canary = "CANARY-" + std::to_string(::getpid());
+    testsupport::WriteAll(Env().outside + "secret.txt", canary);
+    testsupport::WriteAll(Env().outside + "secret.htm", "<html><body><p>" + canary + "</p></body></html>");
+    testsupport::WriteAll(Env().outside + "secret.bmp", Bitmap(18, 52, 86));
+    std::filesystem::remove(Env().pages + "link.txt");
+    std::filesystem::create_symlink(Env().outside + "secret.txt", Env().pages + "link.txt");
+    testsupport::WriteAll(
+        Env().pages + "reading.htm",
+        ReadingPage(Env().outside + "secret.txt", Env().outside + "secret.htm", Env().outside + "secret.bmp"));
+    Load(Env().pages + "reading.htm");
+    QWebEnginePage* page = browser()->ExperimentPage();
+    ASSERT_TRUE(uitest::WaitFor([&] { return page->title().startsWith("{"); }));
+    const std::string got = page->title().toStdString();
+    for (const char* key : {"\"fetch\"", "\"xhr\"", "\"picture\"", "\"link\"", "\"frame\""})
+        EXPECT_NE(got.find(key), std::string::npos) << got;
+    EXPECT_EQ(got.find(canary), std::string::npos) << got;
+    EXPECT_EQ(got.find("18,52,86"), std::string::npos) << got;
+    EXPECT_EQ(Run("document.documentElement.outerHTML").toString().toStdString().find(canary + "<"), std::string::npos);
+}
+
+// The experiment's own pictures, style sheets, scripts and sounds load from
+// both folders, named relative to the page or by their file address.
+TEST_F(PageWindow, ThePagesOwnMediaLoadFromBothFolders) {
+    const std::string media = Env().root.file("media") + "/";
+    std::filesystem::create_directories(media);
+    browser()->SetCommandFolders({Env().pages, media});
+    testsupport::WriteAll(Env().pages + "own.bmp", Bitmap(1, 2, 3));
+    testsupport::WriteAll(Env().pages + "own.js", "window.ownScript = true;");
+    testsupport::WriteAll(media + "other.bmp", Bitmap(4, 5, 6));
+    testsupport::WriteAll(media + "other.js", "window.otherScript = true;");
+    testsupport::WriteAll(media + "style.css", "#mark { color: rgb(1, 2, 3); }");
+    testsupport::WriteAll(media + "tone.wav", wavetest::Riff(wavetest::Chunk("fmt ", wavetest::Fmt(1, 1, 8000, 8)) +
+                                                             wavetest::Chunk("data", std::string(800, '\x80'))));
+    testsupport::WriteAll(Env().pages + "media.htm",
+                          "<html><head><title>media</title><link rel=\"stylesheet\" href=\"../media/style.css\">"
+                          "<script src=\"own.js\"></script><script src=\"" +
+                              FileUrl(media + "other.js") +
+                              "\"></script></head><body><p id=\"mark\">x</p>"
+                              "<img id=\"own\" src=\"own.bmp\"><img id=\"other\" src=\"" +
+                              FileUrl(media + "other.bmp") +
+                              "\"><audio id=\"sound\" preload=\"auto\" src=\"../media/tone.wav\"></audio><script>"
+                              "var sound = new Promise(function (done) { var s = document.getElementById('sound');"
+                              "  if (s.readyState >= 1) done('ok');"
+                              "  s.addEventListener('loadedmetadata', function () { done('ok'); });"
+                              "  s.addEventListener('error', function () { done('error'); }); });"
+                              "window.addEventListener('load', function () { sound.then(function (audio) {"
+                              "  document.title = JSON.stringify({ own: document.getElementById('own').naturalWidth,"
+                              "    other: document.getElementById('other').naturalWidth,"
+                              "    style: getComputedStyle(document.getElementById('mark')).color,"
+                              "    scripts: !!(window.ownScript && window.otherScript), sound: audio }); }); });"
+                              "</script></body></html>");
+    Load(Env().pages + "media.htm");
+    QWebEnginePage* page = browser()->ExperimentPage();
+    ASSERT_TRUE(uitest::WaitFor([&] { return page->title().startsWith("{"); }));
+    EXPECT_EQ(page->title().toStdString(),
+              "{\"own\":1,\"other\":1,\"style\":\"rgb(1, 2, 3)\",\"scripts\":true,\"sound\":\"ok\"}");
 }
 
 TEST_F(PageWindow, OnlyFilesOfThisMachineAreExperimentPages) {

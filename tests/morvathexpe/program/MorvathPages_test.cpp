@@ -150,6 +150,14 @@ protected:
             if (auto* frame = qobject_cast<HtmlFrameWnd*>(w); frame && frame->isVisible()) return frame;
         return nullptr;
     }
+    // A click where the subject sees the point: on the widget of the page
+    // shown there.
+    static void ClickAt(const QPoint& at) {
+        HtmlBrowser* browser = Frame()->GetBrowser();
+        QWidget* widget = browser->childAt(at);
+        if (!widget) widget = browser;
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->mapFrom(browser, at));
+    }
     static QWidget* Proxy() {
         HtmlBrowser* browser = Frame()->GetBrowser();
         return browser->focusProxy() ? browser->focusProxy() : browser;
@@ -161,7 +169,7 @@ protected:
         if (!frame) return {};
         auto value = std::make_shared<QVariant>();
         auto done = std::make_shared<bool>(false);
-        frame->GetBrowser()->page()->runJavaScript(script, world, [value, done](const QVariant& v) {
+        frame->GetBrowser()->ShownPage()->runJavaScript(script, world, [value, done](const QVariant& v) {
             *value = v;
             *done = true;
         });
@@ -182,7 +190,7 @@ protected:
                     .arg(selector))
                 .toList();
         ASSERT_EQ(at.size(), 2) << selector.toStdString();
-        QTest::mouseClick(Proxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt(), at[1].toInt()));
+        ClickAt(QPoint(at[0].toInt(), at[1].toInt()));
     }
     static void Answer(const char* text) {
         Click("#answer");
@@ -296,6 +304,118 @@ TEST_F(MorvathPages, EscapeShowsTheCancelPageOnceAndItsLinkEndsTheProgram) {
     EXPECT_EQ(count, 1u) << log;
 }
 
+// A picture of one pixel, as a Windows bitmap.
+std::string Bitmap(unsigned char red, unsigned char green, unsigned char blue) {
+    std::string bytes;
+    const auto u16 = [&](unsigned v) {
+        bytes += static_cast<char>(v & 0xff);
+        bytes += static_cast<char>((v >> 8) & 0xff);
+    };
+    const auto u32 = [&](unsigned v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    bytes += "BM";
+    u32(58), u16(0), u16(0), u32(54);
+    u32(40), u32(1), u32(1), u16(1), u16(24), u32(0), u32(4), u32(2835), u32(2835), u32(0), u32(0);
+    bytes += {static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red), '\0'};
+    return bytes;
+}
+
+std::string FileUrl(const std::string& path) {
+    return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
+}
+
+// A trial page that tries to read a file from elsewhere in five ways (a
+// fetch, a synchronous request, a picture drawn and read back, a link in its
+// folder to a file outside, the text of a frame kept in the window's name
+// across a reload) and gives what it got as its answer, with the width of a
+// picture of the script's folder.
+std::string ReadingTemplate() {
+    const std::string secret = FileUrl(Env().outside + "/secret.txt");
+    return "<html><head><title>reading</title></head><body>"
+           "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\"><input name=\"answer\" id=\"answer\">"
+           "<input type=\"submit\" id=\"send\" value=\"Send\"></form>"
+           "<p><a name=\"MARKHIDDEN::$RESPONSE1\"></a>.</p><p><a id=\"n\" name=\"COMMAND::NEXT_TRIAL\">Next</a></p>"
+           "<img id=\"own\" src=\"../scripts/own.bmp\"><canvas id=\"c\" width=\"1\" height=\"1\"></canvas>"
+           "<script>\n"
+           "var got = [], waiting = 5, again = window.name.indexOf('frame:') === 0;\n"
+           "// The frame only in the first document: the one after the reload has none.\n"
+           "if (!again) document.write('<iframe id=\"f\" src=\"" +
+           FileUrl(Env().outside + "/secret.htm") +
+           "\"></iframe>');\n"
+           "function done(key, value) {\n"
+           "  got.push(key + ':' + value);\n"
+           "  if (--waiting > 0 || !again) return;\n"
+           "  got.push('frame:' + window.name.substring(6), 'own:' + document.getElementById('own').naturalWidth);\n"
+           "  document.getElementById('answer').value = got.join(' ');\n"
+           "  document.title = 'read';\n"
+           "}\n"
+           "fetch('" +
+           secret +
+           "').then(function (r) { return r.text(); }).then(function (t) { done('fetch', t); },"
+           " function () { done('fetch', 'refused'); });\n"
+           "try { var x = new XMLHttpRequest(); x.open('GET', '" +
+           secret +
+           "', false); x.send(); done('xhr', x.responseText); } catch (e) { done('xhr', 'refused'); }\n"
+           "var img = new Image();\n"
+           "img.onload = function () { try { var c = document.getElementById('c').getContext('2d');"
+           " c.drawImage(img, 0, 0); done('picture', Array.from(c.getImageData(0, 0, 1, 1).data).join('-'));"
+           " } catch (e) { done('picture', 'tainted'); } };\n"
+           "img.onerror = function () { done('picture', 'refused'); };\n"
+           "img.src = '" +
+           FileUrl(Env().outside + "/secret.bmp") +
+           "';\n"
+           "fetch('link.txt').then(function (r) { return r.text(); }).then(function (t) { done('link', t); },"
+           " function () { done('link', 'refused'); });\n"
+           "window.addEventListener('load', function () {\n"
+           "  if (again) return done('loaded', 'yes');\n"
+           "  var text;\n"
+           "  try { text = document.getElementById('f').contentDocument.body.innerText; }"
+           " catch (e) { text = 'refused'; }\n"
+           "  window.name = 'frame:' + text;\n"
+           "  location.reload();\n"
+           "});\n"
+           "</script></body></html>";
+}
+
+// No file from outside the folders reaches a page, however it asks, nor
+// through the page the response file; the page's own picture from the
+// script's folder still loads.
+TEST_F(MorvathPages, NoFileOutsideTheFoldersReachesThePageOrTheResponseFile) {
+    const std::string canary = "CANARY-" + std::to_string(::getpid());
+    testsupport::WriteAll(Env().outside + "/secret.txt", canary);
+    testsupport::WriteAll(Env().outside + "/secret.htm", "<html><body><p>" + canary + "</p></body></html>");
+    testsupport::WriteAll(Env().outside + "/secret.bmp", Bitmap(18, 52, 86));
+    testsupport::WriteAll(Env().scripts + "/own.bmp", Bitmap(1, 2, 3));
+    std::filesystem::remove(Env().stimuli + "/link.txt");
+    std::filesystem::create_symlink(Env().outside + "/secret.txt", Env().stimuli + "/link.txt");
+    testsupport::WriteAll(Env().stimuli + "/t.htm", ReadingTemplate());
+    // Nothing of the runner's rewrites the page before its answer is sent.
+    std::string script = kScript;
+    const std::string replace = "X20=REPLACE_STRING<WORD #WORD>\r\n";
+    script.erase(script.find(replace), replace.size());
+    testsupport::WriteAll(m_script, script);
+    Start();
+    Click("#go");
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
+    Click("a[href=\"COMMAND::NEXT_TRIAL\"]");
+    ASSERT_TRUE(Wait([] { return Run("document.title").toString() == "read"; }));
+    const std::string answer = Run("document.getElementById('answer').value").toString().toStdString();
+    for (const char* part : {"fetch:", "xhr:", "picture:", "link:", "frame:", "own:1"})
+        EXPECT_NE(answer.find(part), std::string::npos) << answer;
+    Click("#send");
+    ASSERT_TRUE(Wait([] { return Has("a#n[href]"); }));
+    EXPECT_FALSE(BodyHas(QString::fromStdString(canary)));
+    Click("a#n");
+    ASSERT_TRUE(Wait([&] { return !testsupport::ReadAll(m_responseFile).empty(); }));
+    QuitByTheCancelPage();
+    const std::string responses = testsupport::ReadAll(m_responseFile);
+    EXPECT_NE(responses.find("own%3A1"), std::string::npos) << responses;
+    EXPECT_EQ(responses.find(canary), std::string::npos) << responses;
+    EXPECT_EQ(responses.find("18-52-86"), std::string::npos) << responses;
+}
+
 // Escape that closes the text-size menu only closes it: the trial goes on
 // and takes its answer.
 TEST_F(MorvathPages, EscapeThatClosesTheTextSizeMenuOnlyClosesIt) {
@@ -360,46 +480,54 @@ TEST_F(MorvathPages, APageScriptCannotTakeTheCancelPageAway) {
     QuitByTheCancelPage();
 }
 
-// A page from outside the folders shown in a frame of the experiment's page
-// ends nothing: its link to the top page is refused, and the run goes on
-// until the subject quits by the cancel page. The log tells the refusals of
-// that page once, with their number.
-TEST_F(MorvathPages, AnOutsideFrameCannotEndTheRun) {
+// A frame of a file from outside the folders is not shown: where its link
+// to the top page would be there is nothing, and the page keeps its own
+// commands. Under the cancel page that page commands nothing, whatever its
+// scripts click; the log tells its refusals once, with their number.
+TEST_F(MorvathPages, NeitherAnOutsideFrameNorAPageUnderTheCancelPageCommands) {
     testsupport::WriteAll(Env().outside + "/o.htm",
                           "<html><body style=\"margin:0\"><a id=\"end\" href=\"COMMAND::FINISHED\" target=\"_top\" "
                           "style=\"position:absolute;left:0;top:0;width:200px;height:28px\">End</a></body></html>");
     WriteIntro("<iframe id=\"f\" src=\"" + OutsideUrl() + "\" style=\"width:300px;height:60px;border:0\"></iframe>");
     Start();
-    const std::string refused = LibResourceString::GetInstance()->GetString("IDS_PAGE_COMMAND_REFUSED");
-    ASSERT_EQ(Log().find(refused), std::string::npos);
-    // The frame's link, at the frame's top left.
     const QVariantList at =
         Run("(function () { var r = document.getElementById('f').getBoundingClientRect(); return [r.left, r.top]; })()")
             .toList();
     ASSERT_EQ(at.size(), 2);
+    ClickAt(QPoint(at[0].toInt() + 10, at[1].toInt() + 10));
+    Click("#go");
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
+    QTest::keyClick(Proxy(), Qt::Key_Escape);
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::FINISHED\"]"); }));
+    QWebEnginePage* intro = Frame()->GetBrowser()->ExperimentPage();
     for (int click = 1; click <= 2; ++click) {
-        QTest::mouseClick(Proxy(), Qt::LeftButton, Qt::NoModifier, QPoint(at[0].toInt() + 10, at[1].toInt() + 10));
+        intro->runJavaScript("document.getElementById('go').click()");
         ASSERT_TRUE(Wait([&] { return Frame()->GetBrowser()->RefusedCommandsForTests() == click; }));
     }
-    EXPECT_FALSE(m_app->HasEnded());
-    EXPECT_NE(Frame(), nullptr);
-    QuitByTheCancelPage();
-    const std::string intro =
+    ASSERT_TRUE(
+        Wait([&] { return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool(); }));
+    Click("a[href=\"COMMAND::FINISHED\"]");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(m_app->GetExitCode(), 1);
+    const std::string refused = LibResourceString::GetInstance()->GetString("IDS_PAGE_COMMAND_REFUSED");
+    const std::string page =
         QUrl::fromLocalFile(QString::fromStdString(Env().scripts + "/intro.htm")).toEncoded().toStdString();
     const std::string log = Log();
-    EXPECT_NE(log.find("!! " + refused + " : " + intro + " (2) !!"), std::string::npos) << log;
+    EXPECT_NE(log.find("!! " + refused + " : " + page + " (2) !!"), std::string::npos) << log;
     EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
 }
 
-// Over a page reached by an ordinary link from outside the folders, the
-// cancel page still ends the run: it is the runner's own.
-TEST_F(MorvathPages, TheCancelPageEndsTheRunOverAPageFromOutside) {
+// A link to a page outside the folders leads nowhere: the page stays and
+// still commands, and the cancel page ends the run.
+TEST_F(MorvathPages, ALinkToAPageOutsideTheFoldersLeadsNowhere) {
     testsupport::WriteAll(Env().outside + "/o.htm",
                           "<html><head><title>outside</title></head><body><p>Elsewhere.</p></body></html>");
     WriteIntro("<p><a id=\"away\" href=\"" + OutsideUrl() + "\">Away</a></p>");
     Start();
     Click("#away");
-    ASSERT_TRUE(Wait([] { return Frame()->GetBrowser()->GetLastUrl() == Env().outside + "/o.htm"; }));
+    Click("#go");
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
+    EXPECT_EQ(Frame()->GetBrowser()->GetLastUrl(), Env().scripts + "/intro.htm");
     QuitByTheCancelPage();
     EXPECT_EQ(m_launcher.Started().size(), 0u);
 }
