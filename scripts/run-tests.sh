@@ -1,34 +1,49 @@
 #!/usr/bin/env bash
 # Installs the dependencies, checks the formatting, builds the sanitizer test
-# build and runs every test, builds the release build with warnings as errors,
-# then runs the tests of the threaded layers once more under ThreadSanitizer.
-# Every step runs; the exit status is that of the first that failed.
-set -euo pipefail
+# build and runs every test, builds the release build with its tests and
+# benchmarks with warnings as errors, then runs the tests of the threaded
+# layers once more under ThreadSanitizer.
+# Every step runs, whatever failed before it; the exit status is that of the
+# first that failed, and the end says which ones did.
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup-deps.sh
 # CMAKE_BUILD_PARALLEL_LEVEL and CTEST_PARALLEL_LEVEL, when set, choose how
 # many jobs build and test; else every core.
 build_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 test_jobs=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 status=0
-# Keeps the first failure's status.
-failed() { [ "$status" -ne 0 ] || status=$1; }
-bash scripts/check-format.sh || failed $?
-cmake --preset test
-cmake --build --preset test -j "$build_jobs"
-# Tests that need a real X server run under Xvfb when it is installed.
-if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset test -j "$test_jobs" || failed $?
+failures=()
+# Runs one step; a failure is written down and the next step runs anyway.
+step() {
+  "$@"
+  local code=$?
+  if [ "$code" -ne 0 ]; then
+    [ "$status" -ne 0 ] || status=$code
+    failures+=("$* (exit status $code)")
+  fi
+}
+step bash scripts/setup-deps.sh
+step bash scripts/check-format.sh
+step cmake --preset test
+step cmake --build --preset test -j "$build_jobs"
+# Tests that need a real X server get one of the script's own when there is
+# no display: the server picks a free display number itself, so two test runs
+# on one machine never race for one.
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+  step bash scripts/own-xvfb.sh 1280x1024x24 ctest --preset test -j "$test_jobs"
 else
-  ctest --preset test -j "$test_jobs" || failed $?
+  step ctest --preset test -j "$test_jobs"
 fi
-# The build a lab installs, without a warning (no tests: it builds the
-# programs and the benchmarks).
-cmake --preset release-werror
-cmake --build --preset release-werror -j "$build_jobs" || failed $?
+# The build a lab installs, with the tests and benchmarks, without a warning.
+step cmake --preset release-werror
+step cmake --build --preset release-werror -j "$build_jobs"
 # The tsan tree builds only the tests of platform, config, engine, libdev and
 # the main runner's devices; they run headless.
-cmake --preset tsan
-cmake --build --preset tsan -j "$build_jobs"
-ctest --preset tsan -j "$test_jobs" || failed $?
+step cmake --preset tsan
+step cmake --build --preset tsan -j "$build_jobs"
+step ctest --preset tsan -j "$test_jobs"
+if [ "$status" -ne 0 ]; then
+  echo "run-tests.sh: these steps failed:" >&2
+  printf '  %s\n' "${failures[@]}" >&2
+fi
 exit "$status"
