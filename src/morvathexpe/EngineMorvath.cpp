@@ -38,7 +38,12 @@ bool Readable(const std::string& path) { return !path.empty() && LibPath(path.c_
 // ---------------------------------------------------------------------------
 // Construction
 
-EngineMorvath::EngineMorvath() : EngineBase(std::make_unique<ScriptMorvath>()) { ResetPhaseState(); }
+EngineMorvath::EngineMorvath(MorvathDevices devices)
+    : EngineBase(std::make_unique<ScriptMorvath>()),
+      m_pageFactory(std::move(devices.pageWindow)),
+      m_sound(std::move(devices.sound)) {
+    ResetPhaseState();
+}
 
 EngineMorvath::~EngineMorvath() {
     // The release steps of StopDevices, not through the virtual table.
@@ -290,7 +295,7 @@ int EngineMorvath::BeginTrial(int index, bool training) {
 bool EngineMorvath::StartViewer() {
     if (!EngineBase::StartViewer()) return false;
     m_pageWindow.reset();
-    if (m_pageFactory) m_pageWindow = m_pageFactory(m_events);
+    if (m_pageFactory) m_pageWindow = m_pageFactory(*this, m_events);
     return m_pageWindow != nullptr;
 }
 

@@ -21,6 +21,7 @@
 
 #include "EngineBase.h"
 #include "ExpeCommands.h"
+#include "MorvathDevices.h"
 #include "MorvathEventQueue.h"
 #include "PageWindow.h"
 #include "SoundPlayer.h"
@@ -40,7 +41,8 @@ struct CMD_TRIGGER {
 
 class EngineMorvath : public EngineBase {
 public:
-    EngineMorvath();
+    // No devices: the verification's engine.
+    explicit EngineMorvath(MorvathDevices devices = {});
     ~EngineMorvath() override;
 
     // ---- What the runner shell and the program give ----
@@ -49,8 +51,6 @@ public:
     // Set when nobody is there to click the cancel page (the runner was told
     // to end by a signal): the loop ends as soon as the run is over.
     void SetEndEvent(platform::ManualResetEvent* endEvent) { m_endEvent = endEvent; }
-    void SetPageWindowFactory(PageWindowFactory factory) { m_pageFactory = std::move(factory); }
-    void SetSoundPlayer(std::unique_ptr<SoundPlayer> player) { m_sound = std::move(player); }
     MorvathEventQueue& GetEvents() { return m_events; }
 
     // True when the stop event is set or becomes set within ms (0: a look).

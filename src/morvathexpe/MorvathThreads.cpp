@@ -6,13 +6,14 @@
 #include "IniFile.h"
 #include "RunnerWindow.h"
 
-unsigned MorvathExperimentThreadProc(EXPE_THREAD_PARAM* block, const MorvathEquip& equip) {
+unsigned MorvathExperimentThreadProc(EXPE_THREAD_PARAM* block, const MorvathEngineMaker& makeEngine) {
     {
         // The run reads the script and the language file at every page.
         platform::IniFile::SteadyPhase steady;
-        EngineMorvath engine;
+        std::unique_ptr<EngineMorvath> built = makeEngine ? makeEngine() : nullptr;
+        if (!built) built = std::make_unique<EngineMorvath>();
+        EngineMorvath& engine = *built;
         if (block->config) engine.SetConfig(*block->config);
-        if (equip) equip(engine);
         engine.Init(block->scriptPath.c_str(), false);
         engine.SetMainWindow(block->mainWindow);
         engine.SetStopEvent(block->stopRegular);

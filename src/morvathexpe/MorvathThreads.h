@@ -6,17 +6,19 @@
 // block's run-completed event first, so the program still ends with 0 then. (The verification thread is the shell's
 // own, with an EngineMorvath built by the program's engine factory.)
 #include <functional>
+#include <memory>
 
 #include "ExpeThreadParam.h"
 
 class EngineMorvath;
 
-// Gives a freshly built engine its page window factory and sound player.
-using MorvathEquip = std::function<void(EngineMorvath& engine)>;
+// Builds the engine of the run with its devices (the page window factory and
+// the sound player).
+using MorvathEngineMaker = std::function<std::unique_ptr<EngineMorvath>()>;
 
 // Builds the engine, prepares the run and shows the instruction page, runs
 // the loop until the page window closes, ends the experiment, waits
 // EngineMorvath::END_DELAY_MS, sets the run-completed event when the run went
 // to its end, posts ID_EXPERIMENT_ABORTED and sets
 // ThreadRegularKilled. Returns EXPERIMENT_THREAD_RESULT.
-unsigned MorvathExperimentThreadProc(EXPE_THREAD_PARAM* block, const MorvathEquip& equip);
+unsigned MorvathExperimentThreadProc(EXPE_THREAD_PARAM* block, const MorvathEngineMaker& makeEngine);

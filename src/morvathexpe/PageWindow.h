@@ -10,8 +10,6 @@
 // pagetext::CommandFromLink's text (the navigation itself cancelled), every
 // key that goes down as PageKey, and its closing, by Close() or by the
 // subject, as Quit. It shows no page before the first Navigate.
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,7 +41,3 @@ public:
     // already closed does nothing.
     virtual void Close() = 0;
 };
-
-// Builds the page window of a run, reporting to the given queue; null when
-// the window cannot be created.
-using PageWindowFactory = std::function<std::unique_ptr<PageWindow>(MorvathEventQueue& events)>;

@@ -369,15 +369,18 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     PackageConfig config = run.engine->GetConfig();
     block.config = &config;
     // The subject closes the page window at once.
-    auto equip = [&](EngineMorvath& engine) {
-        engine.SetClock(&run.sandbox.clock);
-        engine.SetPageWindowFactory([&](MorvathEventQueue& events) {
+    auto makeEngine = [&] {
+        MorvathDevices devices;
+        devices.pageWindow = [&](EngineMorvath&, MorvathEventQueue& events) {
             events.PostQuit();
             return std::make_unique<morvathtest::FakePageWindow>(events, run.page);
-        });
-        engine.SetSoundPlayer(std::make_unique<morvathtest::FakeSoundPlayer>(run.sound));
+        };
+        devices.sound = std::make_unique<morvathtest::FakeSoundPlayer>(run.sound);
+        auto engine = std::make_unique<EngineMorvath>(std::move(devices));
+        engine->SetClock(&run.sandbox.clock);
+        return engine;
     };
-    unsigned code = MorvathExperimentThreadProc(&block, equip);
+    unsigned code = MorvathExperimentThreadProc(&block, makeEngine);
     EXPECT_EQ(code, EXPERIMENT_THREAD_RESULT);
     EXPECT_EQ(run.window.Commands(), std::vector<int>{ID_EXPERIMENT_ABORTED});
     EXPECT_EQ(run.window.Progress().front(), std::make_pair(PROGRESS_SHOW_ESC, PROGRESS_SHOW_ESC));
@@ -392,7 +395,7 @@ TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     std::filesystem::remove(run.sandbox.scripts + "/intro.htm");
     regularKilled.Reset();
     run.sandbox.prompt.Clear();
-    MorvathExperimentThreadProc(&block, equip);
+    MorvathExperimentThreadProc(&block, makeEngine);
     EXPECT_EQ(run.window.Commands(), (std::vector<int>{ID_EXPERIMENT_ABORTED, ID_EXPERIMENT_ABORTED}));
     EXPECT_TRUE(regularKilled.IsSet());
     platform::SetClock(previous);
@@ -434,15 +437,18 @@ TEST(EngineMorvathThread, ARunWithoutALineRemovesOnlyTheFileItsVerificationCreat
         } else {
             testsupport::WriteAll(path, "old\t\r\n");
         }
-        auto equip = [&](EngineMorvath& engine) {
-            engine.SetClock(&run.sandbox.clock);
-            engine.SetPageWindowFactory([&](MorvathEventQueue& events) {
+        auto makeEngine = [&] {
+            MorvathDevices devices;
+            devices.pageWindow = [&](EngineMorvath&, MorvathEventQueue& events) {
                 events.PostQuit();
                 return std::make_unique<morvathtest::FakePageWindow>(events, run.page);
-            });
-            engine.SetSoundPlayer(std::make_unique<morvathtest::FakeSoundPlayer>(run.sound));
+            };
+            devices.sound = std::make_unique<morvathtest::FakeSoundPlayer>(run.sound);
+            auto engine = std::make_unique<EngineMorvath>(std::move(devices));
+            engine->SetClock(&run.sandbox.clock);
+            return engine;
         };
-        MorvathExperimentThreadProc(&block, equip);
+        MorvathExperimentThreadProc(&block, makeEngine);
         EXPECT_EQ(std::filesystem::exists(path), !createdByThisStart);
     }
     platform::SetClock(previous);

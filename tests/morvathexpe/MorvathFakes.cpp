@@ -70,7 +70,7 @@ std::vector<int> RecordingRunnerWindow::Commands() {
 MorvathRun::MorvathRun() = default;
 MorvathRun::~MorvathRun() = default;
 
-void MorvathRun::Script(const std::string& text) {
+void MorvathRun::Script(const std::string& text, std::unique_ptr<SoundPlayer> player) {
     std::string crlf;
     for (char c : text) {
         if (c == '\n') crlf += '\r';
@@ -79,7 +79,12 @@ void MorvathRun::Script(const std::string& text) {
     scriptPath = sandbox.WriteScript("pages.ksc", crlf);
     testsupport::WriteAll(sandbox.scripts + "/intro.htm",
                           "<p>Read me. <a href=\"COMMAND::INSTRUCTIONS_READ\">Go</a></p>");
-    engine = std::make_unique<EngineMorvath>();
+    MorvathDevices devices;
+    devices.pageWindow = [this](EngineMorvath&, MorvathEventQueue& events) {
+        return std::make_unique<FakePageWindow>(events, page);
+    };
+    devices.sound = player ? std::move(player) : std::make_unique<FakeSoundPlayer>(sound);
+    engine = std::make_unique<EngineMorvath>(std::move(devices));
     sandbox.Configure(*engine, scriptPath);
 }
 
@@ -93,9 +98,6 @@ void MorvathRun::StimulusFile(const std::string& name, const std::string& bytes)
 
 int MorvathRun::Start() {
     engine->SetMainWindow(&window);
-    engine->SetPageWindowFactory(
-        [this](MorvathEventQueue& events) { return std::make_unique<FakePageWindow>(events, page); });
-    engine->SetSoundPlayer(std::make_unique<FakeSoundPlayer>(sound));
     int result = engine->RunExperiment();
     if (result == 0) engine->SelectEventSection();
     Pump();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "EngineMorvath.h"
+#include "MorvathDevices.h"
 #include "PageWindow.h"
 #include "RunnerWindow.h"
 #include "SoundPlayer.h"
@@ -91,12 +92,13 @@ public:
     ~MorvathRun();
 
     // Writes the script (CR LF added to each "\n"), the instruction page and
-    // points a fresh engine at it.
-    void Script(const std::string& text);
+    // points a fresh engine at it, built with the fake page window and the
+    // given player (none: the recording fake).
+    void Script(const std::string& text, std::unique_ptr<SoundPlayer> player = nullptr);
     void Page(const std::string& name, const std::string& body);
     // Bytes as given (wave files).
     void StimulusFile(const std::string& name, const std::string& bytes);
-    // Gives the engine its fakes and starts the run up to its instruction page.
+    // Starts the run up to its instruction page.
     int Start();
     // The verification pass on its own engine.
     int Verify();

@@ -26,33 +26,28 @@ std::vector<std::string> PageCommandFolders(EngineMorvath& engine) {
     return folders;
 }
 
-PageWindowFactory MakeMissingPageWindowFactory(EngineMorvath& engine) {
-    return [&engine](MorvathEventQueue&) -> std::unique_ptr<PageWindow> {
-        engine.Log("!! This build of the runner has no page window: no page can be shown !!");
-        return nullptr;
-    };
+std::unique_ptr<PageWindow> MakeMissingPageWindow(EngineMorvath& engine, MorvathEventQueue&) {
+    engine.Log("!! This build of the runner has no page window: no page can be shown !!");
+    return nullptr;
 }
 
-PageWindowFactory MakeRunPageWindowFactory(EngineMorvath& engine) {
-    return [&engine](MorvathEventQueue& events) -> std::unique_ptr<PageWindow> {
-        if (HtmlBrowser::PrepareProcess().sandboxOff) {
-            const LibResourceString* strings = LibResourceString::GetInstance();
-            engine.Log("%s", strings ? strings->GetString("IDS_BROWSER_SANDBOX_OFF").c_str() : "");
-        }
-        return HtmlPageProxy::Create(events, PageCommandFolders(engine));
-    };
+std::unique_ptr<PageWindow> MakeRunPageWindow(EngineMorvath& engine, MorvathEventQueue& events) {
+    if (HtmlBrowser::PrepareProcess().sandboxOff) {
+        const LibResourceString* strings = LibResourceString::GetInstance();
+        engine.Log("%s", strings ? strings->GetString("IDS_BROWSER_SANDBOX_OFF").c_str() : "");
+    }
+    return HtmlPageProxy::Create(events, PageCommandFolders(engine));
 }
 
-ExperimentProc MakeMorvathExperimentProc(PageWindowMaker pages) {
+ExperimentProc MakeMorvathExperimentProc(PageWindowFactory pages) {
     return [pages = std::move(pages)](EXPE_THREAD_PARAM* block) {
-        return MorvathExperimentThreadProc(block, [&pages](EngineMorvath& engine) {
-            engine.SetSoundPlayer(std::make_unique<MorvathSound>());
-            // The factory is asked for at the start of the run, when the
-            // engine knows its script and settings.
-            engine.SetPageWindowFactory([&engine, &pages](MorvathEventQueue& events) -> std::unique_ptr<PageWindow> {
-                PageWindowFactory factory = pages ? pages(engine) : PageWindowFactory();
-                return factory ? factory(events) : nullptr;
-            });
+        return MorvathExperimentThreadProc(block, [&pages] {
+            MorvathDevices devices;
+            // The factory is asked at the start of the run, when the engine
+            // knows its script and settings.
+            devices.pageWindow = pages;
+            devices.sound = std::make_unique<MorvathSound>();
+            return std::make_unique<EngineMorvath>(std::move(devices));
         });
     };
 }
@@ -63,5 +58,5 @@ int MorvathMain(int argc, char** argv) {
     // The web engine's scheme and switches come before the application object.
     HtmlBrowser::PrepareProcess();
     return RunnerMain(argc, argv, RunnerIdentity::Morvath(), MakeEngineFactory<EngineMorvath>(),
-                      MakeMorvathExperimentProc(MakeRunPageWindowFactory));
+                      MakeMorvathExperimentProc(MakeRunPageWindow));
 }

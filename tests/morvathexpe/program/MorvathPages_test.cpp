@@ -123,7 +123,7 @@ protected:
         m_responseFile = Env().responses + "/demo_AB121.rsp";
         std::filesystem::remove(m_responseFile);
         m_app = std::make_unique<SExpeApp>(RunnerIdentity::Morvath(), MakeEngineFactory<EngineMorvath>(), false);
-        m_app->SetExperimentProc(MakeMorvathExperimentProc(MakeRunPageWindowFactory));
+        m_app->SetExperimentProc(MakeMorvathExperimentProc(MakeRunPageWindow));
     }
     void TearDown() override {
         // The shell waits for its threads, which end with the page window.

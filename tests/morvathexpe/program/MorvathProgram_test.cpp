@@ -58,26 +58,24 @@ TEST_F(MorvathProgramTest, TheExampleRunsToItsEndThroughTheShellAndEndsWith9993)
     std::atomic<int> words{0};
     std::vector<std::string> folders;
     std::mutex foldersLock;
-    PageWindowMaker maker = [&](EngineMorvath& engine) -> PageWindowFactory {
+    PageWindowFactory pages = [&](EngineMorvath& engine, MorvathEventQueue& events) -> std::unique_ptr<PageWindow> {
         {
             std::lock_guard lock(foldersLock);
             folders = PageCommandFolders(engine);
         }
-        return [&](MorvathEventQueue& events) -> std::unique_ptr<PageWindow> {
-            page.onNavigate = [&events, &words](const std::string& path) {
-                if (path.ends_with("/intro.htm")) {
-                    events.PostCommand("INSTRUCTIONS_READ");
-                    events.PostCommand("NEXT_TRIAL");
-                    return;
-                }
-                const int n = ++words;
-                events.PostCommand("POST_RESPONSES <answer=yes>");
+        page.onNavigate = [&events, &words](const std::string& path) {
+            if (path.ends_with("/intro.htm")) {
+                events.PostCommand("INSTRUCTIONS_READ");
                 events.PostCommand("NEXT_TRIAL");
-                if (n == 1) events.PostCommand("NEXT_TRIAL");  // the test phase's page
-                if (n == 5) events.PostCommand("FINISHED");
-            };
-            return std::make_unique<morvathtest::FakePageWindow>(events, page);
+                return;
+            }
+            const int n = ++words;
+            events.PostCommand("POST_RESPONSES <answer=yes>");
+            events.PostCommand("NEXT_TRIAL");
+            if (n == 1) events.PostCommand("NEXT_TRIAL");  // the test phase's page
+            if (n == 5) events.PostCommand("FINISHED");
         };
+        return std::make_unique<morvathtest::FakePageWindow>(events, page);
     };
 
     std::vector<int> commands;
@@ -89,7 +87,7 @@ TEST_F(MorvathProgramTest, TheExampleRunsToItsEndThroughTheShellAndEndsWith9993)
                                 });
     SExpeDoc document(MakeEngineFactory<EngineMorvath>(), &dispatcher);
     doc = &document;
-    document.SetExperimentProc(MakeMorvathExperimentProc(maker));
+    document.SetExperimentProc(MakeMorvathExperimentProc(pages));
     bool closed = false;
     QObject::connect(&document, &SExpeDoc::closeRequested, [&] { document.OnCloseDocument(); });
     QObject::connect(&document, &SExpeDoc::closed, [&] { closed = true; });

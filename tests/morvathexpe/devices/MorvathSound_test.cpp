@@ -111,6 +111,8 @@ TEST_F(MorvathSoundTest, WithoutAnAudioDeviceNothingPlaysUntilOneIsThere) {
 // command's error and the trial goes on; Space silences what plays.
 TEST_F(MorvathSoundTest, TheEngineReportsASoundThatCannotPlayAndSpaceStopsTheOneThatDoes) {
     morvathtest::MorvathRun run;
+    auto owned = std::make_unique<MorvathSound>();
+    MorvathSound* sound = owned.get();
     run.Script(
         "[INFORMATION]\n"
         "TITLE=Sounds\n"
@@ -125,15 +127,13 @@ TEST_F(MorvathSoundTest, TheEngineReportsASoundThatCannotPlayAndSpaceStopsTheOne
         "RESPONSE_ITEM1=<ITEM answer>\n"
         "[TRIAL_TEMPLATE]\n"
         "X10=SHOW_TEMPLATE<page.htm>\n"
-        "X20=GET_RESPONSES\n");
+        "X20=GET_RESPONSES\n",
+        std::move(owned));
     run.Page("page.htm", "<p>x</p>");
     run.StimulusFile("tone.wav", LongWave());
     run.StimulusFile("adpcm.wav",
                      Riff(Chunk("fmt ", Fmt(2, 1, 8000, 4, 16, 256)) + Chunk("data", std::string(2048, 'x'))));
     ASSERT_EQ(run.Start(), 0) << run.Log();
-    auto owned = std::make_unique<MorvathSound>();
-    MorvathSound* sound = owned.get();
-    run.engine->SetSoundPlayer(std::move(owned));
     run.Click("COMMAND::INSTRUCTIONS_READ");
     run.Click("COMMAND::NEXT_TRIAL");
     run.TakeBoxes();
