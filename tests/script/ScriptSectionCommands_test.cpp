@@ -7,6 +7,7 @@
 
 #include "LibProfile.h"
 #include "ScriptLogCapture.h"
+#include "TrialCommand.h"
 
 namespace {
 
@@ -28,6 +29,29 @@ std::string ValueInFile(const std::string& file, const char* section, const char
 std::vector<std::string> Texts(const ScriptSectionCommands& commands) {
     std::vector<std::string> out;
     for (int i = 0; i < commands.GetCommandCount(); ++i) out.push_back(commands.GetCommandText(i));
+    return out;
+}
+
+// A command as a runner takes it: number, first parameter, named ones.
+std::string Parts(const TrialCommand& command) {
+    std::string out = std::to_string(command.id) + " [" + command.first.text + "]";
+    for (const auto& [name, text] : command.named) out += " " + name + "=[" + text.text + "]";
+    return out;
+}
+
+// Every command's taken-apart form against its line as it stands now.
+std::vector<std::string> TakenApart(const ScriptSectionCommands& commands) {
+    std::vector<std::string> out;
+    for (int i = 0; i < commands.GetCommandCount(); ++i) out.push_back(Parts(commands.GetTrialCommand(i)));
+    return out;
+}
+std::vector<std::string> FromTheLines(const ScriptSectionCommands& commands) {
+    std::vector<std::string> out;
+    for (int i = 0; i < commands.GetCommandCount(); ++i) {
+        ScriptKeyBase line;
+        commands.GetCommand(line, i);
+        out.push_back(Parts(TrialCommand::Of(line)));
+    }
     return out;
 }
 
@@ -225,6 +249,47 @@ TEST_F(CommandsTest, EditingTheListAndWritingItsGaps) {
     EXPECT_EQ(back.Read(file.c_str()), 1);
     EXPECT_EQ(Texts(back),
               (std::vector<std::string>{"BEGIN", "START_CHRONO", "WAIT", "END", "FINISHED", "RESET_SCORE"}));
+}
+
+// A runner takes each command apart once; every way the list changes (read,
+// edit in place, insert, remove, a parameter set, a copy assigned back) must
+// leave that form saying what the line says, or a trial runs a stale command.
+TEST_F(CommandsTest, TakenApartFormFollowsEveryChange) {
+    const std::string file = Script("parts.spt",
+                                    "[TRIAL_EVENTS]\nX10=PLAY_SOUND<#SOUND><DURATION><DURATION 500><VOLUME #VOL>\n"
+                                    "X20={ID=2}GET_INPUT<DELAY 900>\nX30=wait<5>\n");
+    ScriptSectionCommands events;
+    events.SetName("TRIAL_EVENTS");
+    events.Read(file.c_str());
+    EXPECT_EQ(TakenApart(events), (std::vector<std::string>{"7 [#SOUND] #SOUND=[] DURATION=[500] VOLUME=[#VOL]",
+                                                            "9 [DELAY 900] DELAY=[900]", "-1 [5] 5=[]"}));
+    EXPECT_EQ(events.GetTrialCommand(0).Named("VOLUME").column, -1);
+    EXPECT_EQ(events.GetTrialCommand(0).Named("VOLUME").name, "VOL");
+    EXPECT_TRUE(events.GetTrialCommand(0).Named("VOLUME").reference);
+    EXPECT_FALSE(events.GetTrialCommand(1).Named("DELAY").reference);
+    EXPECT_EQ(events.GetTrialCommand(3).id, -1);  // outside the list
+    EXPECT_EQ(events.GetTrialCommand(-1).first.text, "");
+
+    events.SetCommand(2, "WAIT");
+    events.SetCommandParam(2, 0, "#3");
+    EXPECT_EQ(TakenApart(events)[2], "8 [#3] #3=[]");
+    EXPECT_EQ(events.GetTrialCommand(2).first.column, 2);
+    events.SetCommandParam(1, 0, "DELAY #2");
+    events.InsertCommand(0, "DISPLAY_TEXT");
+    events.SetCommandParam(0, 0, "#WORD");
+    events.RemoveCommand(1);
+    EXPECT_EQ(TakenApart(events), FromTheLines(events));
+    EXPECT_EQ(TakenApart(events),
+              (std::vector<std::string>{"4 [#WORD] #WORD=[]", "9 [DELAY #2] DELAY=[#2]", "8 [#3] #3=[]"}));
+
+    ScriptSectionCommands copy(events);
+    EXPECT_EQ(TakenApart(copy), TakenApart(events));
+    copy.SetCommand(4, "CLEAR_SCREEN");
+    copy.SetCommandParam(4, 0, "0x00FF00");
+    events = copy;
+    EXPECT_EQ(TakenApart(events), FromTheLines(events));
+    EXPECT_EQ(TakenApart(events)[3], "-1 []");  // the gap SetCommand left: no command
+    EXPECT_EQ(TakenApart(events)[4], "6 [0x00FF00] 0x00FF00=[]");
 }
 
 TEST_F(CommandsTest, CopyTakesCommandsAndAssignmentKeepsTheTargetName) {

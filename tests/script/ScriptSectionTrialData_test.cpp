@@ -167,6 +167,11 @@ TEST_F(TrialDataTest, ReferencesByNumberAndByNameInAnyCase) {
         EXPECT_EQ(data.ResolveFieldRef(text, 0), c.ok);
         EXPECT_EQ(text, c.result);
         EXPECT_EQ(TakeLog(), c.ok ? "" : Err(std::string("!! ") + c.text + " : @IDS_WRONG_PARAM@ (max=#3)"));
+        // The same text taken apart once, as a command's parameter is.
+        std::string out = "untouched";
+        EXPECT_EQ(data.ResolveFieldRef(TrialText::Of(c.text), 0, out), c.ok);
+        EXPECT_EQ(out, c.ok ? c.result : "untouched");
+        EXPECT_EQ(TakeLog(), c.ok ? "" : Err(std::string("!! ") + c.text + " : @IDS_WRONG_PARAM@ (max=#3)"));
     }
     std::string text = "#ANSWER";
     EXPECT_TRUE(data.ResolveFieldRef(text, 1));

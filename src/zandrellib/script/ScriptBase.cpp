@@ -115,17 +115,16 @@ void ScriptBase::ResetTrialData() { m_trialData.Reset(); }
 // ---- Trial commands -----------------------------------------------------------
 
 std::string ScriptBase::GetEventFirstParam(int index, int trial) {
-    std::string text;
-    m_events.GetCommandFirstParam(text, index);
-    std::string resolved = text;
-    return ResolveTrialField(resolved, trial) ? resolved : text;
+    return ResolveTrialText(m_events.GetTrialCommand(index).first, trial);
 }
 
 std::string ScriptBase::GetEventParamByName(const char* name, int index, int trial) {
-    std::string text;
-    m_events.GetCommandParamByName(text, name, index);
-    std::string resolved = text;
-    return ResolveTrialField(resolved, trial) ? resolved : text;
+    return ResolveTrialText(m_events.GetTrialCommand(index).Named(name), trial);
+}
+
+std::string ScriptBase::ResolveTrialText(const TrialText& text, int trial) {
+    std::string resolved;
+    return m_trialData.ResolveFieldRef(text, trial, resolved) ? resolved : text.text;
 }
 
 int ScriptBase::GetEventCommandCount() const { return m_events.GetCommandCount(); }

@@ -130,6 +130,13 @@ public:
     std::string GetEventParamByName(const char* name, int index, int trial);
     int GetEventCommandCount() const;
     int GetEventCommandId(int index) const;
+    // Event command `index`, taken apart when it was read or changed: what a
+    // runner runs at every trial, with ResolveTrialText for the trial's row.
+    const TrialCommand& GetEventCommand(int index) const { return m_events.GetTrialCommand(index); }
+    // A command's text for the 0-based trial row: as written, or the row's
+    // cell for a "#" reference; a reference that fails (logged) stays as
+    // written.
+    std::string ResolveTrialText(const TrialText& text, int trial);
     std::string GetEventText(int index) const;
     // Reads the named command section into the extra section; false without
     // a name or when the read fails.

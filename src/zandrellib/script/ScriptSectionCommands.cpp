@@ -1,28 +1,33 @@
 #include "ScriptSectionCommands.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "AsciiCase.h"
 
 #include "IniFile.h"
 
+ScriptSectionCommands::Line::Line(const ScriptKeyBase& line, std::string sourceKey)
+    : key(line), source(std::move(sourceKey)), parsed(TrialCommand::Of(line)) {}
+
+void ScriptSectionCommands::Line::Take(const ScriptKeyBase& line) {
+    key = line;
+    parsed = TrialCommand::Of(key);
+}
+
 ScriptSectionCommands::ScriptSectionCommands() = default;
 
 ScriptSectionCommands::ScriptSectionCommands(const ScriptSectionCommands& other)
-    : ScriptSectionBase(), m_commands(other.m_commands), m_sourceKeys(other.m_sourceKeys) {}
+    : ScriptSectionBase(), m_commands(other.m_commands) {}
 
 ScriptSectionCommands& ScriptSectionCommands::operator=(const ScriptSectionCommands& other) {
-    if (this != &other) {
-        m_commands = other.m_commands;
-        m_sourceKeys = other.m_sourceKeys;
-    }
+    if (this != &other) m_commands = other.m_commands;
     return *this;
 }
 
 void ScriptSectionCommands::Reset() {
     ScriptSectionBase::Reset();
     m_commands.clear();
-    m_sourceKeys.clear();
 }
 
 int ScriptSectionCommands::Read(const char* file) {
@@ -48,14 +53,12 @@ int ScriptSectionCommands::Read(const char* file) {
         if (platform::EqualsNoCase(keyName, "TITLE") || platform::EqualsNoCase(keyName, "REM")) continue;
         ScriptKeyBase command;
         if (!command.Read(file, section, keyName.c_str())) continue;
-        const std::string head = command.GetHead();
-        if (LookupCommandId(head.c_str()) < 0) {
+        m_commands.emplace_back(command, keyName);
+        if (m_commands.back().parsed.id < 0) {
             Log("!! %s : %s [%s] %s %s=%s !!", Text("IDS_SYNTAX_ERROR").c_str(), Text("IDS_SECTION").c_str(), section,
-                Text("IDS_KEY").c_str(), keyName.c_str(), head.c_str());
+                Text("IDS_KEY").c_str(), keyName.c_str(), command.GetHead().c_str());
             ok = false;
         }
-        m_commands.push_back(command);
-        m_sourceKeys.push_back(keyName);
     }
     if (ok) Log("[%s] : %s", section, Text("IDS_CORRECT").c_str());
     return ok ? 1 : 0;
@@ -67,7 +70,7 @@ bool ScriptSectionCommands::Write(const char* file) {
     for (int i = 0; i < GetCommandCount(); ++i) {
         char keyName[32];
         std::snprintf(keyName, sizeof keyName, "%s%d", "X", (i + 1) * 10);
-        ok = m_commands[static_cast<std::size_t>(i)].Write(file, m_name.c_str(), keyName, 0) && ok;
+        ok = m_commands[static_cast<std::size_t>(i)].key.Write(file, m_name.c_str(), keyName, 0) && ok;
     }
     return ok;
 }
@@ -77,18 +80,18 @@ bool ScriptSectionCommands::GetCommand(ScriptKeyBase& out, int i) const {
         out.Clear();
         return false;
     }
-    out = m_commands[static_cast<std::size_t>(i)];
+    out = m_commands[static_cast<std::size_t>(i)].key;
     return true;
 }
 
 int ScriptSectionCommands::GetCommandId(int i) const {
     if (!Valid(i)) return -1;
-    return LookupCommandId(m_commands[static_cast<std::size_t>(i)].GetHead().c_str());
+    return m_commands[static_cast<std::size_t>(i)].parsed.id;
 }
 
 int ScriptSectionCommands::GetCommandParamCount(int i) const {
     if (!Valid(i)) return -1;
-    return m_commands[static_cast<std::size_t>(i)].GetParamCount();
+    return m_commands[static_cast<std::size_t>(i)].key.GetParamCount();
 }
 
 bool ScriptSectionCommands::GetCommandFirstParam(std::string& out, int i) const { return GetCommandParam(out, i, 0); }
@@ -96,30 +99,31 @@ bool ScriptSectionCommands::GetCommandFirstParam(std::string& out, int i) const 
 bool ScriptSectionCommands::GetCommandParam(std::string& out, int i, int j) const {
     out.clear();
     if (!Valid(i)) return false;
-    out = m_commands[static_cast<std::size_t>(i)].GetParam(j);
+    out = m_commands[static_cast<std::size_t>(i)].key.GetParam(j);
     return true;
 }
 
 bool ScriptSectionCommands::GetCommandParamByName(std::string& out, const char* name, int i) const {
     out.clear();
     if (!Valid(i) || !name) return false;
-    const ScriptKeyBase& command = m_commands[static_cast<std::size_t>(i)];
-    for (int j = 0; j < command.GetParamCount(); ++j) {
-        if (command.GetParamName(j) != name) continue;
-        out = command.GetParamValue(j);
-        if (!out.empty()) break;
-    }
+    out = m_commands[static_cast<std::size_t>(i)].parsed.Named(name).text;
     return true;
 }
 
 std::string ScriptSectionCommands::GetCommandText(int i) const {
     if (!Valid(i)) return "";
-    return ScriptKeyBase::Trim(m_commands[static_cast<std::size_t>(i)].ComposeValue());
+    return ScriptKeyBase::Trim(m_commands[static_cast<std::size_t>(i)].key.ComposeValue());
 }
 
 std::string ScriptSectionCommands::GetCommandSourceKey(int i) const {
-    if (!Valid(i) || static_cast<std::size_t>(i) >= m_sourceKeys.size()) return "";
-    return m_sourceKeys[static_cast<std::size_t>(i)];
+    if (!Valid(i)) return "";
+    return m_commands[static_cast<std::size_t>(i)].source;
+}
+
+const TrialCommand& ScriptSectionCommands::GetTrialCommand(int i) const {
+    static const TrialCommand none;
+    if (!Valid(i)) return none;
+    return m_commands[static_cast<std::size_t>(i)].parsed;
 }
 
 ScriptKeyBase ScriptSectionCommands::MakeCommand(const char* text) {
@@ -130,8 +134,7 @@ ScriptKeyBase ScriptSectionCommands::MakeCommand(const char* text) {
 
 bool ScriptSectionCommands::AddCommand(const char* text) {
     if (!text) return false;
-    m_commands.push_back(MakeCommand(text));
-    m_sourceKeys.emplace_back();
+    m_commands.emplace_back(MakeCommand(text));
     return true;
 }
 
@@ -142,34 +145,29 @@ bool ScriptSectionCommands::AddCommandById(int id) {
 
 bool ScriptSectionCommands::SetCommand(int i, const char* text) {
     if (!text || i < 0) return false;
-    if (i >= GetCommandCount()) {
-        m_commands.resize(static_cast<std::size_t>(i) + 1);
-        m_sourceKeys.resize(static_cast<std::size_t>(i) + 1);
-    }
-    m_commands[static_cast<std::size_t>(i)] = MakeCommand(text);
+    if (i >= GetCommandCount()) m_commands.resize(static_cast<std::size_t>(i) + 1);
+    // An edit in place keeps the key the command came from.
+    m_commands[static_cast<std::size_t>(i)].Take(MakeCommand(text));
     return true;
 }
 
 bool ScriptSectionCommands::InsertCommand(int i, const char* text) {
     if (!text || i < 0) return false;
-    if (i > GetCommandCount()) {
-        m_commands.resize(static_cast<std::size_t>(i));
-        m_sourceKeys.resize(static_cast<std::size_t>(i));
-    }
-    m_commands.insert(m_commands.begin() + i, MakeCommand(text));
-    m_sourceKeys.insert(m_sourceKeys.begin() + i, std::string());
+    if (i > GetCommandCount()) m_commands.resize(static_cast<std::size_t>(i));
+    m_commands.insert(m_commands.begin() + i, Line(MakeCommand(text)));
     return true;
 }
 
 bool ScriptSectionCommands::RemoveCommand(int i) {
     if (!Valid(i)) return false;
     m_commands.erase(m_commands.begin() + i);
-    m_sourceKeys.erase(m_sourceKeys.begin() + i);
     return true;
 }
 
 bool ScriptSectionCommands::SetCommandParam(int i, int j, const char* text) {
     if (!Valid(i) || j < 0) return false;
-    m_commands[static_cast<std::size_t>(i)].SetParam(j, text);
+    Line& line = m_commands[static_cast<std::size_t>(i)];
+    line.key.SetParam(j, text);
+    line.parsed = TrialCommand::Of(line.key);
     return true;
 }

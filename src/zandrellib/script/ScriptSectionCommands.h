@@ -2,13 +2,16 @@
 // A section of trial commands (the event section every trial runs, or a break
 // section): an ordered list of command lines, each a head (the command name,
 // optionally after an option list in braces) and parameters in angle
-// brackets. Written back under the key names X10, X20, ...
+// brackets. Written back under the key names X10, X20, ... Each line is taken
+// apart once, when it is read or changed (TrialCommand), so a runner that
+// runs the list at every trial parses none of it again.
 #include <string>
 #include <vector>
 
 #include "ExpeCommands.h"
 #include "ScriptKeyBase.h"
 #include "ScriptSectionBase.h"
+#include "TrialCommand.h"
 
 class ScriptSectionCommands : public ScriptSectionBase {
 public:
@@ -40,6 +43,8 @@ public:
     // The key command i was read from; "" for a command made since. An edit
     // in place keeps it, so a save can put a command's comment back before it.
     std::string GetCommandSourceKey(int i) const;
+    // Command i taken apart (an empty command, id -1, outside the list).
+    const TrialCommand& GetTrialCommand(int i) const;
 
     // Editing; a null text changes nothing and gives false.
     bool AddCommand(const char* text);
@@ -53,10 +58,18 @@ public:
     int LookupCommandId(const char* name) const { return ExpeCommands::GetCommandId(name); }
 
 private:
+    // One command line: its key as read or set, the key name it was read
+    // from ("" for one made since), and the line taken apart.
+    struct Line {
+        explicit Line(const ScriptKeyBase& line = ScriptKeyBase(), std::string sourceKey = std::string());
+        void Take(const ScriptKeyBase& line);
+        ScriptKeyBase key;
+        std::string source;
+        TrialCommand parsed;
+    };
     bool Valid(int i) const { return i >= 0 && i < GetCommandCount(); }
     static ScriptKeyBase MakeCommand(const char* text);
 
-    std::vector<ScriptKeyBase> m_commands;
-    std::vector<std::string> m_sourceKeys;  // one per command
+    std::vector<Line> m_commands;
     ExpeCommands m_table;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "AsciiCase.h"
 #include "Numbers.h"
 
 namespace {
@@ -11,12 +12,6 @@ std::string RowKeyName(int number) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%s%d", "TRIAL", number);
     return buffer;
-}
-
-std::string Upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
 }
 
 }  // namespace
@@ -147,24 +142,29 @@ int ScriptSectionTrialData::HasKey(const char* file, const char* key) const {
 
 bool ScriptSectionTrialData::ResolveFieldRef(std::string& text, int row) {
     if (text.find('#') == std::string::npos) return true;
+    return ResolveFieldRef(TrialText::Of(text), row, text);
+}
+
+bool ScriptSectionTrialData::ResolveFieldRef(const TrialText& ref, int row, std::string& out) {
+    if (!ref.reference) {
+        out = ref.text;
+        return true;
+    }
     if (row < 0 || row >= GetRowCount()) return false;
-    std::string ref;
-    for (char c : text)
-        if (c != '#') ref += c;
-    ref = Upper(ref);
-    long long n = static_cast<long long>(platform::AtoI(ref.c_str())) - 1;
+    long long n = ref.column;
     if (n == -1) {
+        // The name is upper case already: a name of FIELDS in any case is it.
         for (int i = 0; i < m_fields.GetParamCount(); ++i) {
-            if (Upper(m_fields.GetParam(i)) == ref) {
+            if (platform::EqualsNoCase(m_fields.GetParam(i), ref.name)) {
                 n = i;
                 break;
             }
         }
     }
     if (n >= 0 && n < m_columnCount) {
-        text = GetCell(static_cast<int>(n), row);
+        out = GetCell(static_cast<int>(n), row);
         return true;
     }
-    Log("!! %s : %s (max=#%d)", text.c_str(), Text("IDS_WRONG_PARAM").c_str(), m_columnCount);
+    Log("!! %s : %s (max=#%d)", ref.text.c_str(), Text("IDS_WRONG_PARAM").c_str(), m_columnCount);
     return false;
 }

@@ -7,6 +7,7 @@
 
 #include "ScriptKeyBase.h"
 #include "ScriptSectionBase.h"
+#include "TrialText.h"
 
 class ScriptSectionTrialData : public ScriptSectionBase {
 public:
@@ -37,6 +38,9 @@ public:
     // false, text unchanged, for an unknown column (logged) or a row outside
     // the table.
     bool ResolveFieldRef(std::string& text, int row);
+    // The same for a text taken apart once: out becomes the text, or the
+    // row's cell for a reference; false, out unchanged, as above.
+    bool ResolveFieldRef(const TrialText& ref, int row, std::string& out);
 
 private:
     ScriptKeyBase NewRow() const;
