@@ -337,164 +337,190 @@ std::string EngineZandrel::StimulusPath(const std::string& parameter) const {
     return folder + name;
 }
 
-int EngineZandrel::ExecuteTrialCommands(int trialRow) {
-    ScriptBase& script = GetScript();
+// What one run of the command list carries from command to command.
+struct EngineZandrel::CommandList {
+    int row;
+    bool simulation;
     bool ok = true;
     // A stimulus the subject did not get, or a window that did not open,
     // leaves the trial without meaning: a later WAIT or CLEAR_SCREEN that
     // succeeds does not make it look normal.
     bool stimulusFailed = false;
-    const int n = script.GetEventCommandCount();
     // The instant the last page of this list went to the display, while no
     // command has waited since: a window opened then counts from it, not
     // from the moment the engine got round to opening it.
-    std::optional<Clock::time_point> shown;
-    auto presented = [&] { shown = m_view->GetLastPresent(); };
+    std::optional<Clock::time_point> shown{};
+
+    void StimulusFailed() {
+        ok = false;
+        stimulusFailed = true;
+    }
+};
+
+int EngineZandrel::ExecuteTrialCommands(int trialRow) {
+    ScriptBase& script = GetScript();
+    CommandList list{trialRow, IsVerification()};
     m_windowDeadline.reset();
     m_windowDelay = 0;
     m_lastWaveDuration = 0;
-    const bool simulation = IsVerification();
 
+    // Each command was taken apart when the script was read; a trial only
+    // takes its row's cells for the "#" references.
+    const int n = script.GetEventCommandCount();
     for (int i = 0; i < n; ++i) {
-        switch (script.GetEventCommandId(i)) {
-            case EXPE_CMD_DISPLAY_TEXT: {
-                std::string text = script.GetEventFirstParam(i, trialRow);
-                if (simulation) {
-                    Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), text.c_str());
-                } else if (m_view) {
-                    if (!m_view->DrawTextLines(text.c_str(), false) || !m_view->Flip()) {
-                        ok = false;
-                        stimulusFailed = true;
-                        Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_STRING").c_str(), text.c_str());
-                    } else {
-                        presented();
-                    }
-                }
+        const TrialCommand& command = script.GetEventCommand(i);
+        switch (command.id) {
+            case EXPE_CMD_DISPLAY_TEXT:
+                RunDisplayText(command, list);
                 break;
-            }
-            case EXPE_CMD_DISPLAY_FILEBMP: {
-                std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
-                if (simulation) {
-                    if (m_devices.canReadBitmapFile(path.c_str())) {
-                        Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), path.c_str());
-                    } else {
-                        Log("!! %s : '%s' !!", Text("IDS_CANNOT_READ_FILE").c_str(), path.c_str());
-                        ok = false;
-                        stimulusFailed = true;
-                    }
-                } else if (m_view) {
-                    // One page, one present: a blank shown first would put the
-                    // picture a refresh later than the window's origin.
-                    if (!m_view->Fill(script.GetImageBkColor()) || !m_view->DrawBitmapFile(path.c_str()) ||
-                        !m_view->Flip()) {
-                        ok = false;
-                        stimulusFailed = true;
-                        Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_FILE").c_str(), path.c_str());
-                    } else {
-                        presented();
-                    }
-                }
+            case EXPE_CMD_DISPLAY_FILEBMP:
+                RunDisplayBitmap(command, list);
                 break;
-            }
-            case EXPE_CMD_CLEAR_SCREEN: {
-                if (simulation) break;
-                std::string p = script.GetEventFirstParam(i, trialRow);
-                if (p.empty()) break;
-                int v = 0;
-                if (!platform::ScanInt(p.c_str(), &v)) v = 0;
-                if (m_view) {
-                    if (m_view->FillAndFlip(ColourOfScript(v))) {
-                        ok = true;
-                        presented();
-                    } else {
-                        ok = false;
-                        Log("!! %s '%s' !!", Text("IDS_CANNOT_CLEAR_SCREEN").c_str(), p.c_str());
-                    }
-                }
+            case EXPE_CMD_CLEAR_SCREEN:
+                RunClearScreen(command, list);
                 break;
-            }
-            case EXPE_CMD_PLAY_SOUND: {
-                std::string path = StimulusPath(script.GetEventFirstParam(i, trialRow));
-                float begin =
-                    static_cast<float>(platform::AtoF(script.GetEventParamByName("TIME_BEGIN", i, trialRow).c_str()));
-                float end =
-                    static_cast<float>(platform::AtoF(script.GetEventParamByName("TIME_END", i, trialRow).c_str()));
-                if (end <= 0) end = -1;
-                float duration =
-                    static_cast<float>(platform::AtoF(script.GetEventParamByName("DURATION", i, trialRow).c_str()));
-                if (duration > 0) end = begin + duration;
-                int volume = platform::AtoI(script.GetEventParamByName("VOLUME", i, trialRow).c_str());
-                if (volume < 0) m_sound->SetVolume(volume);
-                if (simulation) {
-                    m_lastWaveDuration = m_sound->GetDuration(path.c_str(), begin, end);
-                    if (m_lastWaveDuration < 0) {
-                        LogRefusal(path.c_str());
-                        Log("!! %s '%s' [%.0f ms] !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str(),
-                            static_cast<double>(m_lastWaveDuration));
-                        ok = false;
-                        stimulusFailed = true;
-                    } else {
-                        Log("\t%s '%s' [%.0f ms]", Text("IDS_AUDIO_STIMULUS").c_str(), path.c_str(),
-                            static_cast<double>(m_lastWaveDuration));
-                    }
-                } else {
-                    m_lastWaveDuration = m_sound->LoadAndPlay(path.c_str(), begin, end);
-                    if (m_lastWaveDuration < 0) {
-                        ok = false;
-                        stimulusFailed = true;
-                        Log("!! %s '%s' !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str());
-                    }
-                }
+            case EXPE_CMD_PLAY_SOUND:
+                RunPlaySound(command, list);
                 break;
-            }
-            case EXPE_CMD_WAIT: {
-                if (simulation) break;
-                int ms = platform::AtoI(script.GetEventFirstParam(i, trialRow).c_str());
-                if (ms > 0) {
-                    SleepMs(std::min(ms, MAX_WAIT));
-                    ok = true;
-                    // The subject has seen the page for a while: a window opened
-                    // now counts from now.
-                    shown.reset();
-                } else {
-                    // Zero, and a negative time that would otherwise be an endless
-                    // sleep, fail the command.
-                    ok = false;
-                    Log("!! %s '%d' !!", Text("IDS_CANNOT_WAIT").c_str(), ms);
-                }
+            case EXPE_CMD_WAIT:
+                RunWait(command, list);
                 break;
-            }
-            case EXPE_CMD_GET_INPUT: {
-                if (simulation) break;
-                int delay = platform::AtoI(script.GetEventParamByName("DELAY", i, trialRow).c_str());
-                if (delay == 0) delay = DEFAULT_DELAY;
-                if (m_input->StartAcquisition(shown)) {
-                    // The window lasts DELAY from the origin of its reaction times.
-                    m_windowDeadline = m_input->GetAcquisitionOrigin() + std::chrono::milliseconds(delay);
-                    m_windowDelay = delay;
-                } else {
-                    m_windowDeadline.reset();
-                    m_windowDelay = 0;
-                    ok = false;
-                    stimulusFailed = true;
-                    Log("!! %s !!", Text("IDS_INPUT_DOWN").c_str());
-                }
+            case EXPE_CMD_GET_INPUT:
+                RunGetInput(command, list);
                 break;
-            }
             default:
+                // The web-page runner's commands, and the remarks.
                 break;
         }
     }
 
-    if (stimulusFailed) ok = false;
-    if (!ok || simulation || !m_windowDeadline) {
+    if (list.stimulusFailed) list.ok = false;
+    if (!list.ok || list.simulation || !m_windowDeadline) {
         m_windowDeadline.reset();
-        return ok ? 0 : -1;
+        return list.ok ? 0 : -1;
     }
     int left = MsUntil(*m_windowDeadline);
     // A window already over is closed by CloseLateResponseWindow.
     if (left == 0) m_windowDeadline.reset();
     return left;
+}
+
+std::string EngineZandrel::TextOf(const TrialText& text, const CommandList& list) {
+    return GetScript().ResolveTrialText(text, list.row);
+}
+
+void EngineZandrel::RunDisplayText(const TrialCommand& command, CommandList& list) {
+    std::string text = TextOf(command.first, list);
+    if (list.simulation) {
+        Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), text.c_str());
+    } else if (m_view) {
+        if (!m_view->DrawTextLines(text.c_str(), false) || !m_view->Flip()) {
+            list.StimulusFailed();
+            Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_STRING").c_str(), text.c_str());
+        } else {
+            list.shown = m_view->GetLastPresent();
+        }
+    }
+}
+
+void EngineZandrel::RunDisplayBitmap(const TrialCommand& command, CommandList& list) {
+    std::string path = StimulusPath(TextOf(command.first, list));
+    if (list.simulation) {
+        if (m_devices.canReadBitmapFile(path.c_str())) {
+            Log("\t%s : '%s'", Text("IDS_VISUAL_STIMULUS").c_str(), path.c_str());
+        } else {
+            Log("!! %s : '%s' !!", Text("IDS_CANNOT_READ_FILE").c_str(), path.c_str());
+            list.StimulusFailed();
+        }
+    } else if (m_view) {
+        // One page, one present: a blank shown first would put the picture a
+        // refresh later than the window's origin.
+        if (!m_view->Fill(GetScript().GetImageBkColor()) || !m_view->DrawBitmapFile(path.c_str()) || !m_view->Flip()) {
+            list.StimulusFailed();
+            Log("!! %s '%s' !!", Text("IDS_CANNOT_DISPLAY_FILE").c_str(), path.c_str());
+        } else {
+            list.shown = m_view->GetLastPresent();
+        }
+    }
+}
+
+void EngineZandrel::RunClearScreen(const TrialCommand& command, CommandList& list) {
+    if (list.simulation) return;
+    std::string p = TextOf(command.first, list);
+    if (p.empty()) return;
+    int v = 0;
+    if (!platform::ScanInt(p.c_str(), &v)) v = 0;
+    if (!m_view) return;
+    if (m_view->FillAndFlip(ColourOfScript(v))) {
+        list.ok = true;
+        list.shown = m_view->GetLastPresent();
+    } else {
+        list.ok = false;
+        Log("!! %s '%s' !!", Text("IDS_CANNOT_CLEAR_SCREEN").c_str(), p.c_str());
+    }
+}
+
+void EngineZandrel::RunPlaySound(const TrialCommand& command, CommandList& list) {
+    std::string path = StimulusPath(TextOf(command.first, list));
+    auto number = [&](const char* name) { return platform::AtoF(TextOf(command.Named(name), list).c_str()); };
+    float begin = static_cast<float>(number("TIME_BEGIN"));
+    float end = static_cast<float>(number("TIME_END"));
+    if (end <= 0) end = -1;
+    float duration = static_cast<float>(number("DURATION"));
+    if (duration > 0) end = begin + duration;
+    int volume = platform::AtoI(TextOf(command.Named("VOLUME"), list).c_str());
+    if (volume < 0) m_sound->SetVolume(volume);
+    if (list.simulation) {
+        m_lastWaveDuration = m_sound->GetDuration(path.c_str(), begin, end);
+        if (m_lastWaveDuration < 0) {
+            LogRefusal(path.c_str());
+            Log("!! %s '%s' [%.0f ms] !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str(),
+                static_cast<double>(m_lastWaveDuration));
+            list.StimulusFailed();
+        } else {
+            Log("\t%s '%s' [%.0f ms]", Text("IDS_AUDIO_STIMULUS").c_str(), path.c_str(),
+                static_cast<double>(m_lastWaveDuration));
+        }
+    } else {
+        m_lastWaveDuration = m_sound->LoadAndPlay(path.c_str(), begin, end);
+        if (m_lastWaveDuration < 0) {
+            list.StimulusFailed();
+            Log("!! %s '%s' !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), path.c_str());
+        }
+    }
+}
+
+void EngineZandrel::RunWait(const TrialCommand& command, CommandList& list) {
+    if (list.simulation) return;
+    int ms = platform::AtoI(TextOf(command.first, list).c_str());
+    if (ms > 0) {
+        SleepMs(std::min(ms, MAX_WAIT));
+        list.ok = true;
+        // The subject has seen the page for a while: a window opened now
+        // counts from now.
+        list.shown.reset();
+    } else {
+        // Zero, and a negative time that would otherwise be an endless sleep,
+        // fail the command.
+        list.ok = false;
+        Log("!! %s '%d' !!", Text("IDS_CANNOT_WAIT").c_str(), ms);
+    }
+}
+
+void EngineZandrel::RunGetInput(const TrialCommand& command, CommandList& list) {
+    if (list.simulation) return;
+    int delay = platform::AtoI(TextOf(command.Named("DELAY"), list).c_str());
+    if (delay == 0) delay = DEFAULT_DELAY;
+    if (m_input->StartAcquisition(list.shown)) {
+        // The window lasts DELAY from the origin of its reaction times.
+        m_windowDeadline = m_input->GetAcquisitionOrigin() + std::chrono::milliseconds(delay);
+        m_windowDelay = delay;
+    } else {
+        m_windowDeadline.reset();
+        m_windowDelay = 0;
+        list.StimulusFailed();
+        Log("!! %s !!", Text("IDS_INPUT_DOWN").c_str());
+    }
 }
 
 int EngineZandrel::TakeAnswer() {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "EngineBase.h"
+#include "TrialCommand.h"
 #include "ZandrelDevices.h"
 
 class RunnerWindow;
@@ -111,6 +112,15 @@ private:
     int GetPause();
     void WaitSoundEnd();
     void Post(int first, int second);
+    // The trial's command list, one command at a time (ExecuteTrialCommands).
+    struct CommandList;
+    std::string TextOf(const TrialText& text, const CommandList& list);
+    void RunDisplayText(const TrialCommand& command, CommandList& list);
+    void RunDisplayBitmap(const TrialCommand& command, CommandList& list);
+    void RunClearScreen(const TrialCommand& command, CommandList& list);
+    void RunPlaySound(const TrialCommand& command, CommandList& list);
+    void RunWait(const TrialCommand& command, CommandList& list);
+    void RunGetInput(const TrialCommand& command, CommandList& list);
     // The answer of the keys taken: -9999 when Escape is among them, -1 when
     // one of them answers the window (the first stamped inside it), 0 when
     // none does (keys from before its origin or after its end).

@@ -489,6 +489,88 @@ TEST_F(EngineZandrelTest, FeedbackSoundPlaysAtFullVolumeAndTrialVolumeStays) {
               std::string::npos);
 }
 
+// Each command is taken apart once, when the script is read; what a "#"
+// reference names is taken from each trial's own row, in the simulation and
+// in the run, going back to an earlier row as well. A reference that names
+// no column is reported at its command, at every trial, and stays as written.
+TEST_F(EngineZandrelTest, EveryParameterTakesItsTrialsRow) {
+    testsupport::WriteAll(sandbox.stimuli + "/b.bmp", Bitmap());
+    testsupport::WriteAll(sandbox.stimuli + "/short.wav", "");
+    // Columns: picture, sound, word, colour, wait, sound start, volume, delay.
+    Configure(
+        Script("TRIAL1=<a.bmp><two.wav><cat><0x0000FF><40><100><-10><250>\r\n"
+               "TRIAL2=<b.bmp><short.wav><dog><0xFF0000><15><0><-3><90>\r\n",
+               "X10=CLEAR_SCREEN<#4>\r\nX20=DISPLAY_TEXT<#3>\r\nX30=DISPLAY_TEXT<#9>\r\n"
+               "X40=DISPLAY_FILEBMP<#picture>\r\n"
+               "X50=PLAY_SOUND<#SOUND><TIME_BEGIN #6><VOLUME #7><DURATION 20>\r\n"
+               "X60=WAIT<#5>\r\nX70=GET_INPUT<DELAY #8>\r\n",
+               "IMAGE_FORMAT=<BKCOLOR 0x00FF00>\r\n"));
+    struct Row {
+        int row;  // also the trial's place in the order <1-2>
+        std::string word, picture, sound, fill;
+        int volume, waited, delay;
+    };
+    const Row rows[] = {
+        {0, "cat", "a.bmp", "two.wav 100 120", "fill 0xFF0000", -10, 40, 250},
+        {1, "dog", "b.bmp", "short.wav 0 20", "fill 0x0000FF", -3, 15, 90},
+        {0, "cat", "a.bmp", "two.wav 100 120", "fill 0xFF0000", -10, 40, 250},
+    };
+
+    engine.SetVerification(true);
+    ASSERT_TRUE(engine.PrepareRun(true)) << sandbox.LogText();
+    for (const Row& r : rows) {
+        SCOPED_TRACE("simulation, row " + std::to_string(r.row));
+        const size_t from = sandbox.LogText().size();
+        record->sound.clear();
+        EXPECT_EQ(engine.BeginTrial(r.row, false), 0);
+        const std::string log = sandbox.LogText().substr(from);
+        const std::string lines[] = {
+            "@IDS_VISUAL_STIMULUS@ : '" + r.word + "'",
+            "!! #9 : @IDS_WRONG_PARAM@ (max=#8)",
+            "@IDS_VISUAL_STIMULUS@ : '#9'",
+            "@IDS_VISUAL_STIMULUS@ : '" + sandbox.stimuli + "/" + r.picture + "'",
+            "@IDS_AUDIO_STIMULUS@ '" + sandbox.stimuli + "/" + r.sound.substr(0, r.sound.find(' ')) + "' [20 ms]",
+        };
+        size_t at = 0;
+        for (const std::string& line : lines) {
+            at = log.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+        }
+        EXPECT_EQ(record->sound, std::vector<std::string>{"measure " + r.sound});
+    }
+    sandbox.RemoveResponseFile(engine);
+
+    engine.SetVerification(false);
+    ASSERT_TRUE(engine.PrepareRun(false)) << sandbox.LogText();
+    ASSERT_TRUE(engine.StartViewer());
+    ASSERT_TRUE(engine.StartSoundSystem());
+    ASSERT_TRUE(engine.ResetDevices());
+    ASSERT_TRUE(engine.GetInput().Start(0, INPUT_DEVICE_KEYBOARD));
+    // Pages take no time here: the clock moves by the WAIT and the window.
+    record->presentReturns = std::chrono::milliseconds(0);
+    for (const Row& r : rows) {
+        SCOPED_TRACE("run, row " + std::to_string(r.row));
+        ScreenCalls();
+        record->sound.clear();
+        const Clock::time_point start = Now();
+        // The WAIT before GET_INPUT: the window counts from its opening.
+        int left = engine.BeginTrial(r.row, false);
+        EXPECT_EQ(left, r.delay);
+        EXPECT_EQ(MsOf(Now() - start), r.waited);
+        while (left > 0) left = engine.WaitResponse(left);
+        EXPECT_EQ(MsOf(Now() - start), r.waited + r.delay);
+        std::vector<std::string> calls;
+        for (const std::string& call : ScreenCalls())
+            if (call != "format") calls.push_back(call);
+        EXPECT_EQ(calls, (std::vector<std::string>{r.fill, "flip", "text " + r.word, "flip", "text #9", "flip",
+                                                   "fill 0x00FF00", "bitmap " + r.picture, "flip"}));
+        EXPECT_EQ(record->sound, std::vector<std::string>{"play " + r.sound});
+        EXPECT_EQ(record->volume, r.volume);
+    }
+    engine.StopDevices();
+    sandbox.RemoveResponseFile(engine);
+}
+
 // A whole run on the fake devices: the instructions, a key to start each
 // phase, the training trial and the test trials with the subject's keys
 // (one too late for its window), each answer in the response file with its
