@@ -20,23 +20,22 @@ ProgramStart::CommandLine CSQuilManagerApp::StartCommandLine() {
                 "language of the texts and of the manuals.\n"};
 }
 
-bool CSQuilManagerApp::InitInstance() {
+bool CSQuilManagerApp::InitInstance(const std::vector<std::string>& args) {
+    // Read before the lock: an argument must not reach the running launcher
+    // as a hand-over.
+    if (ProgramStart::Read(args, StartCommandLine()).kind != ProgramStart::Request::Kind::Go) return false;
     // Looked at only once the settings are reachable, as the other programs do.
     switch (m_start.OpenSettingsAsOnlyCopy()) {
         case ProgramStart::Copy::Only:
             break;
         case ProgramStart::Copy::HandedOver:
             // The running launcher comes forward; this one ends quietly.
-            m_exitCode = 0;
+            m_handedOver = true;
             return false;
         case ProgramStart::Copy::Failed:
-            m_exitCode = 1;
             return false;
     }
-    if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) {
-        m_exitCode = 1;
-        return false;
-    }
+    if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
 
     m_dialog = std::make_unique<CSQuilManagerDlg>(m_options.showSplash);
     connect(m_start.GetSingleInstance(), &SingleInstance::raiseRequested, m_dialog.get(),
@@ -50,12 +49,7 @@ bool CSQuilManagerApp::InitInstance() {
 }
 
 int SQuilManagerMain(int argc, char** argv) {
-    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, CSQuilManagerApp::StartCommandLine()))
-        return *code;
-    if (const std::optional<int> code = ProgramStart::RequireDisplay(CSQuilManagerApp::PROGRAM_NAME)) return *code;
-    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
-    CSQuilManagerApp app(CSQuilManagerApp::Options{});
-    if (!app.InitInstance()) return app.GetExitCode();
-    return application.ExecUntil(&app, &CSQuilManagerApp::ended);
+    // A later launcher that brought the running one forward ends quietly.
+    return ProgramStart::Run(argc, argv, {.commandLine = CSQuilManagerApp::StartCommandLine(), .handedOverStatus = 0},
+                             [] { return std::make_unique<CSQuilManagerApp>(CSQuilManagerApp::Options{}); });
 }

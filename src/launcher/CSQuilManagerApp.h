@@ -31,11 +31,13 @@ public:
     explicit CSQuilManagerApp(Options options);
     ~CSQuilManagerApp() override;
 
-    // Start-up, then the window is shown. false when the program must end:
-    // GetExitCode tells how (0 when another launcher runs and was asked to
-    // come forward).
-    bool InitInstance();
-    int GetExitCode() const { return m_exitCode; }
+    // Start-up, then the window is shown; args are the program's arguments
+    // without its name, none expected. false when the program must end (a
+    // wrong command line, another launcher runs, no language file).
+    bool InitInstance(const std::vector<std::string>& args = {});
+    // True when InitInstance found another launcher running and asked it to
+    // come forward.
+    bool HandedOver() const { return m_handedOver; }
     // The launcher's command line: its usage; it takes no file.
     static ProgramStart::CommandLine StartCommandLine();
 
@@ -49,9 +51,10 @@ private:
     Options m_options;
     ProgramStart m_start;
     std::unique_ptr<CSQuilManagerDlg> m_dialog;
-    int m_exitCode = 0;
+    bool m_handedOver = false;
 };
 
-// The whole life of the program: --help and --version print and end; else the
-// launcher runs until its window closes. Returns the exit code.
+// The whole life of the program, through ProgramStart::Run: --help and
+// --version print and end; else the launcher runs until its window closes.
+// Returns the exit code: 0 also after a hand-over to the running launcher.
 int SQuilManagerMain(int argc, char** argv);

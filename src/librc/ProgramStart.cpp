@@ -151,6 +151,21 @@ std::optional<int> ProgramStart::AnswerInfoOption(const std::vector<std::string>
     return 0;
 }
 
+std::optional<int> ProgramStart::EndBeforeQt(const std::vector<std::string>& args, const Frame& frame) {
+    // The options are answered before any window or device is needed.
+    if (const std::optional<int> code = AnswerInfoOption(args, frame.commandLine)) return code;
+    return RequireDisplay(frame.commandLine.name, frame.noDisplayAdvice);
+}
+
+int ProgramStart::EndAfterHandOver(const Frame& frame) {
+    // A copy that ends with a failure status says why: nothing ran here,
+    // the running copy came forward instead.
+    if (frame.handedOverStatus != 0)
+        std::fprintf(stderr, "%s: another copy is running; it was brought to the front and this one ends.\n",
+                     frame.commandLine.name);
+    return frame.handedOverStatus;
+}
+
 std::optional<int> ProgramStart::RequireDisplay(const std::string& programName, const std::string& advice) {
     const std::optional<std::string> problem = displaycheck::Problem();
     if (!problem) return std::nullopt;

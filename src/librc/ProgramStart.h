@@ -3,14 +3,17 @@
 // before its window: the suite's settings with the program's own "Settings"
 // key, the texts of the language file those settings name, boxes through a Qt
 // prompt and, for the programs that run once per user, the one-copy lock. And
-// the frame of their main(): the one reading of their arguments ("--help",
-// "--version", the refusal of a wrong command line, the file to open), a Qt
-// application that sees the program's name only, and the event loop until
-// the program's window ends it.
+// the one frame of their main() (Run): the one reading of their arguments
+// ("--help", "--version", the refusal of a wrong command line, the file to
+// open), the display check, a Qt application that sees the program's name
+// only, the program's start-up and the event loop until the program's window
+// ends it; each program gives only what sets it apart (Frame).
 #include <QApplication>
+#include <concepts>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "LibResourceString.h"
@@ -48,6 +51,19 @@ public:
         const char* file = nullptr;
         // What the version line calls the program; name when none.
         const char* versionName = nullptr;
+    };
+
+    // What sets one program's start apart from the six others'.
+    struct Frame {
+        // Its name, usage and version line, and whether it takes a file (the
+        // launcher and the joiner refuse any argument).
+        CommandLine commandLine;
+        // What the line said when no display can be opened goes on to say.
+        const char* noDisplayAdvice = " Start it on a desktop.";
+        // For a program that runs once per user: the exit status of a later
+        // copy that brought the running one forward. Any status but 0 is
+        // explained in one line on the standard error, since nothing ran.
+        int handedOverStatus = 0;
     };
 
     // How the one-copy lock answered.
@@ -115,10 +131,26 @@ public:
     // Before the Qt application: when no display can be opened, prints one
     // line saying so (the advice given ends it) to the standard error and
     // gives the exit code (1); nothing when there is a display.
-    static std::optional<int> RequireDisplay(const std::string& programName,
-                                             const std::string& advice = " Start it on a desktop.");
+    static std::optional<int> RequireDisplay(const std::string& programName, const std::string& advice);
+
+    // The whole life of every program of the suite, in this order: its
+    // arguments read, "--help" and "--version" answered and a wrong command
+    // line refused (exit 2); the display checked (exit 1); the Qt
+    // application; the program's application object, made by makeApp, and
+    // its InitInstance(args); the event loop until the object's `ended`
+    // signal. The exit status is the loop's, 1 when the start-up failed, or
+    // the frame's handedOverStatus when the object's HandedOver() says that
+    // another copy was brought forward.
+    template <class MakeApp>
+    static int Run(int argc, char** argv, const Frame& frame, MakeApp makeApp);
 
 private:
+    // The part of Run before the Qt application: the exit code when the
+    // program ends there.
+    static std::optional<int> EndBeforeQt(const std::vector<std::string>& args, const Frame& frame);
+    // The end of a copy that handed over to the running one.
+    static int EndAfterHandOver(const Frame& frame);
+
     void Note(const std::string& text);
 
     std::string m_name;
@@ -133,6 +165,13 @@ private:
 };
 
 namespace programstart {
+// The application object of a program that runs once per user: it says
+// whether its start-up ended by bringing the running copy forward.
+template <class App>
+concept OneCopy = requires(const App& app) {
+    { app.HandedOver() } -> std::same_as<bool>;
+};
+
 // Holds the arguments Qt keeps a reference to; a base of ProgramApplication so
 // that it exists before the QApplication.
 struct QtArguments {
@@ -165,3 +204,21 @@ public:
         return QApplication::exec();
     }
 };
+
+template <class MakeApp>
+int ProgramStart::Run(int argc, char** argv, const Frame& frame, MakeApp makeApp) {
+    const std::vector<std::string> args = Arguments(argc, argv);
+    if (const std::optional<int> code = EndBeforeQt(args, frame)) return *code;
+    // Qt sees the program's path only: a file such as "-style" or "-platform"
+    // stays the program's. The frame's end ends the program, not the last
+    // window: a box left open would otherwise keep it running.
+    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
+    using App = typename std::invoke_result_t<MakeApp&>::element_type;
+    const std::unique_ptr<App> app = makeApp();
+    if (!app->InitInstance(args)) {
+        if constexpr (programstart::OneCopy<App>)
+            if (app->HandedOver()) return EndAfterHandOver(frame);
+        return 1;
+    }
+    return application.ExecUntil(app.get(), &App::ended);
+}

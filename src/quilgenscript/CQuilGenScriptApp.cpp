@@ -84,13 +84,6 @@ void CQuilGenScriptApp::OnAppAbout() {
 }
 
 int QuilGenScriptMain(int argc, char** argv) {
-    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, CQuilGenScriptApp::StartCommandLine()))
-        return *code;
-    // Qt sees the program name only: a script path such as "-style" is ours.
-    if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilGenScriptApp::PROGRAM_NAME)) return *code;
-    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
-    CQuilGenScriptApp app(CQuilGenScriptApp::Options{});
-    if (!app.InitInstance(args)) return 1;
-    return application.ExecUntil(&app, &CQuilGenScriptApp::ended);
+    return ProgramStart::Run(argc, argv, {.commandLine = CQuilGenScriptApp::StartCommandLine()},
+                             [] { return std::make_unique<CQuilGenScriptApp>(CQuilGenScriptApp::Options{}); });
 }

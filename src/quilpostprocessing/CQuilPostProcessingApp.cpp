@@ -114,15 +114,6 @@ bool CQuilPostProcessingApp::eventFilter(QObject* watched, QEvent* event) {
 }
 
 int QuilPostProcessingMain(int argc, char** argv) {
-    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    if (const std::optional<int> code =
-            ProgramStart::AnswerInfoOption(args, CQuilPostProcessingApp::StartCommandLine()))
-        return *code;
-    if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilPostProcessingApp::TITLE)) return *code;
-    // The frame's end ends the program, not the last window: a box left open
-    // would otherwise keep it running.
-    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
-    CQuilPostProcessingApp app;
-    if (!app.InitInstance(args)) return 1;
-    return application.ExecUntil(&app, &CQuilPostProcessingApp::ended);
+    return ProgramStart::Run(argc, argv, {.commandLine = CQuilPostProcessingApp::StartCommandLine()},
+                             [] { return std::make_unique<CQuilPostProcessingApp>(); });
 }

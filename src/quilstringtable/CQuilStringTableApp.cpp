@@ -68,14 +68,6 @@ void CQuilStringTableApp::OnHelpManual() {
 }
 
 int QuilStringTableMain(int argc, char** argv) {
-    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, CQuilStringTableApp::StartCommandLine()))
-        return *code;
-    if (const std::optional<int> code = ProgramStart::RequireDisplay(CQuilStringTableApp::TITLE)) return *code;
-    // The frame's end ends the program, not the last window: a box left open
-    // would otherwise keep it running.
-    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
-    CQuilStringTableApp app;
-    if (!app.InitInstance(args)) return 1;
-    return application.ExecUntil(&app, &CQuilStringTableApp::ended);
+    return ProgramStart::Run(argc, argv, {.commandLine = CQuilStringTableApp::StartCommandLine()},
+                             [] { return std::make_unique<CQuilStringTableApp>(); });
 }

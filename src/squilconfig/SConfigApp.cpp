@@ -118,13 +118,9 @@ void SConfigApp::OnAppAbout() {
 }
 
 int SQuilConfigMain(int argc, char** argv) {
-    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, SConfigApp::StartCommandLine()))
-        return *code;
-    if (const std::optional<int> code = ProgramStart::RequireDisplay(SConfigApp::PROGRAM_NAME)) return *code;
-    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
-    QApplication::setApplicationName(QString::fromLatin1(SConfigApp::PROGRAM_NAME));
-    SConfigApp app;
-    if (!app.InitInstance(args)) return app.HandedOver() ? 0 : 1;
-    return application.ExecUntil(&app, &SConfigApp::ended);
+    // A later copy that raised the running one ends as after a normal end.
+    return ProgramStart::Run(argc, argv, {.commandLine = SConfigApp::StartCommandLine(), .handedOverStatus = 0}, [] {
+        QApplication::setApplicationName(QString::fromLatin1(SConfigApp::PROGRAM_NAME));
+        return std::make_unique<SConfigApp>();
+    });
 }

@@ -369,7 +369,8 @@ TEST_F(LauncherTest, WithoutALanguageFileTheLauncherEndsWithItsBoxes) {
     fs::remove(Prog() / "PackageString.FRA");
     fs::remove(Prog() / "PackageString.ENG");
     EXPECT_FALSE(Start());
-    EXPECT_NE(m_app->GetExitCode(), 0);
+    // Not taken for a hand-over, which would end the program with 0.
+    EXPECT_FALSE(m_app->HandedOver());
     EXPECT_EQ(m_app->GetDialog(), nullptr);
     const auto texts = m_prompt.Texts();
     ASSERT_FALSE(texts.empty());

@@ -1,12 +1,16 @@
 // The one reading of every program's arguments: where "--help" and
 // "--version" count, so that a file the user names is never taken for one,
-// and an option is never opened as a file.
+// and an option is never opened as a file. And the one frame of every
+// program's main(), which ends each program as its start-up says.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QObject>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,4 +148,128 @@ TEST(ProgramStart, ARefusalSaysWhyAndTheUsageLineOnStandardErrorWithTwo) {
     }
 }
 
+// How a fake program's start-up goes, and what the frame did with it.
+struct Behaviour {
+    bool starts;                       // InitInstance gives true
+    bool handsOver;                    // it ended by bringing another copy forward
+    int loopStatus;                    // what its ended(int) signal gives
+    bool made = false;                 // the frame made the application object
+    std::vector<std::string> given{};  // the arguments InitInstance was given
+};
+
+// Application objects as the frame sees them: one of a program of which
+// several copies may run, whose end gives no status; one of a program that
+// runs once per user, whose end gives the status of its run.
+class SeveralCopiesApp : public QObject {
+    Q_OBJECT
+public:
+    explicit SeveralCopiesApp(Behaviour& behaviour) : m_behaviour(behaviour) { m_behaviour.made = true; }
+    bool InitInstance(const std::vector<std::string>& args) {
+        m_behaviour.given = args;
+        if (m_behaviour.starts)
+            QMetaObject::invokeMethod(
+                this, [this] { emit ended(); }, Qt::QueuedConnection);
+        return m_behaviour.starts;
+    }
+signals:
+    void ended();
+
+private:
+    Behaviour& m_behaviour;
+};
+
+class OneCopyApp : public QObject {
+    Q_OBJECT
+public:
+    explicit OneCopyApp(Behaviour& behaviour) : m_behaviour(behaviour) { m_behaviour.made = true; }
+    bool InitInstance(const std::vector<std::string>& args) {
+        m_behaviour.given = args;
+        if (!m_behaviour.starts) return false;
+        QMetaObject::invokeMethod(
+            this, [this] { emit ended(m_behaviour.loopStatus); }, Qt::QueuedConnection);
+        return true;
+    }
+    bool HandedOver() const { return !m_behaviour.starts && m_behaviour.handsOver; }
+signals:
+    void ended(int exitCode);
+
+private:
+    Behaviour& m_behaviour;
+};
+
+// The lines of err the frame wrote for the program "Editor", without what
+// Qt itself may say there.
+std::string FrameLines(const std::string& err) {
+    std::string lines;
+    size_t start = 0;
+    while (start < err.size()) {
+        const size_t end = std::min(err.find('\n', start), err.size() - 1) + 1;
+        const std::string line = err.substr(start, end - start);
+        if (line.rfind("Editor: ", 0) == 0 || line.rfind("Usage: Editor", 0) == 0) lines += line;
+        start = end;
+    }
+    return lines;
+}
+
+TEST(ProgramStart, TheFrameEndsEachProgramAsItsStartUpSays) {
+    testsupport::TempDir dir;
+    const std::string handedOverLine =
+        "Editor: another copy is running; it was brought to the front and this one ends.\n";
+    const struct Case {
+        const char* what;
+        bool oneCopy;
+        std::vector<std::string> args;
+        Behaviour behaviour;
+        int handedOverStatus;
+        int status;
+        bool made;
+        std::string err;
+    } cases[] = {
+        {"info option", true, {"a.spt", "--version"}, {true, false, 0}, 1, 0, false, ""},
+        {"refused",
+         true,
+         {"--bogus"},
+         {true, false, 0},
+         1,
+         2,
+         false,
+         "Editor: unknown option '--bogus'\nUsage: Editor [--] [file]\n"},
+        {"start-up fails", false, {"--", "-a.spt"}, {false, false, 0}, 0, 1, true, ""},
+        {"runs", false, {"a.spt"}, {true, false, 0}, 0, 0, true, ""},
+        {"runs with a status", true, {}, {true, false, 7}, 1, 7, true, ""},
+        {"handed over quietly", true, {"a.spt"}, {false, true, 0}, 0, 0, true, ""},
+        {"handed over, nothing ran", true, {}, {false, true, 0}, 1, 1, true, handedOverLine},
+        {"lock failed", true, {}, {false, false, 0}, 0, 1, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Behaviour behaviour = c.behaviour;
+        std::vector<std::string> words{"Editor"};
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const ProgramStart::Frame frame{.commandLine = withFile, .handedOverStatus = c.handedOverStatus};
+        int status = -1;
+        const std::string err = StandardErrorOf(dir.file("stderr"), [&] {
+            if (c.oneCopy)
+                status = ProgramStart::Run(static_cast<int>(words.size()), argv.data(), frame,
+                                           [&] { return std::make_unique<OneCopyApp>(behaviour); });
+            else
+                status = ProgramStart::Run(static_cast<int>(words.size()), argv.data(), frame,
+                                           [&] { return std::make_unique<SeveralCopiesApp>(behaviour); });
+        });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(FrameLines(err), c.err) << err;
+        EXPECT_EQ(behaviour.made, c.made);
+        // The start-up is given the arguments as they came, without the
+        // program's name.
+        if (c.made) {
+            EXPECT_EQ(behaviour.given, c.args);
+        }
+    }
+}
+
 }  // namespace
+
+#include "ProgramStart_test.moc"

@@ -4,7 +4,6 @@
 #include <QDialog>
 #include <QWindow>
 #include <QKeyEvent>
-#include <cstdio>
 #include <cstdlib>
 
 #include "AboutBox.h"
@@ -262,23 +261,14 @@ int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFact
 
 int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory,
                ExperimentProc experiment) {
-    const std::vector<std::string> args = ProgramStart::Arguments(argc, argv);
-    // The options are answered before any window or device is needed.
-    if (const std::optional<int> code = ProgramStart::AnswerInfoOption(args, SExpeApp::StartCommandLine(identity)))
-        return *code;
-    if (const std::optional<int> code = ProgramStart::RequireDisplay(identity.programName, NO_DISPLAY_ADVICE))
-        return *code;
-    // Qt sees the program name only: a script path such as "-style" or
-    // "-platform" is ours, not an option of Qt.
-    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
-    SExpeApp app(identity, std::move(factory));
-    app.SetExperimentProc(std::move(experiment));
-    if (!app.InitInstance(args)) {
-        // Nothing ran: a lab's script must not take the hand-over for a run.
-        if (app.HandedOver())
-            std::fprintf(stderr, "%s: another copy is running; it was brought to the front and this one ends.\n",
-                         identity.programName.c_str());
-        return 1;
-    }
-    return application.ExecUntil(&app, &SExpeApp::ended);
+    // Nothing ran after a hand-over: a lab's script must not take it for a
+    // run.
+    const ProgramStart::Frame frame{.commandLine = SExpeApp::StartCommandLine(identity),
+                                    .noDisplayAdvice = NO_DISPLAY_ADVICE,
+                                    .handedOverStatus = 1};
+    return ProgramStart::Run(argc, argv, frame, [&] {
+        auto app = std::make_unique<SExpeApp>(identity, std::move(factory));
+        app->SetExperimentProc(std::move(experiment));
+        return app;
+    });
 }

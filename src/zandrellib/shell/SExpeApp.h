@@ -111,10 +111,12 @@ private:
     int m_raiseCount = 0;
 };
 
-// The whole life of a runner program: answers its options, builds the Qt
-// application (which is never shown the script argument, so no path is taken
-// for a Qt option), starts up, runs until the strip closes. Returns the
-// process exit code.
+// The whole life of a runner program, through ProgramStart::Run with the
+// runner's usage, its no-display advice and the exit code 1 (and a line on
+// stderr) after a hand-over: answers its options, builds the Qt application
+// (which is never shown the script argument, so no path is taken for a Qt
+// option), starts up, runs until the strip closes. Returns the process exit
+// code.
 int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory);
 // The same for a runner with its own experiment-thread procedure.
 int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFactory factory, ExperimentProc experiment);
