@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -101,6 +102,9 @@ struct Row {
     std::string note;
     std::string missing;
     double load = -1;  // the one-minute load average when the figure was taken
+    // The p99 the verdict judges, when it is not the samples' own (the
+    // reaction time rows judge the p99 of the |error|).
+    std::optional<double> judgedP99{};
 };
 
 void PrintRows(const std::string& title, const std::vector<Row>& rows) {
@@ -116,8 +120,8 @@ void PrintRows(const std::string& title, const std::vector<Row>& rows) {
             continue;
         }
         std::printf("%-44s %6zu %10.3f %10.3f %10.3f  %-34s %-4s %s\n", r.name.c_str(), r.samples.size(),
-                    Rank(r.samples, 0.5), Rank(r.samples, 0.99), Rank(r.samples, 1.0), r.target.c_str(),
-                    r.verdict.c_str(), load);
+                    Rank(r.samples, 0.5), r.judgedP99.value_or(Rank(r.samples, 0.99)), Rank(r.samples, 1.0),
+                    r.target.c_str(), r.verdict.c_str(), load);
         if (!r.note.empty()) std::printf("    %s\n", r.note.c_str());
     }
     std::fflush(stdout);
@@ -564,6 +568,7 @@ int main(int argc, char** argv) {
             for (double e : row.samples) absolute.push_back(std::fabs(e));
             const double median = Rank(row.samples, 0.5);
             const double p99 = Rank(absolute, 0.99);
+            row.judgedP99 = p99;
             // Whole milliseconds cut the true time: a perfect runner's error
             // lies in (-1, 0], its median near -0.5; the median may stray
             // half a millisecond from there.
