@@ -1,10 +1,12 @@
 # The layer rules of docs/architecture.md, checked by the build: the core
 # libraries (everything up to the engine, the programs' core/ folders and the
-# runners' engines) build and test without Qt or SDL.
+# runners' engines) build and test without Qt or SDL, and so do the runners'
+# engines' own test programs, which run them on fakes.
 #
 # Included by the top-level CMakeLists, it defines zandrel_check_layers(), run
-# at the end of configure. Run as a script (cmake -P) it checks the sources of
-# one core library for Qt and SDL includes, as a build step of that library.
+# at the end of configure, and zandrel_core_tests(), which names the test
+# programs of a folder for it. Run as a script (cmake -P) it checks the sources
+# of one core target for Qt and SDL includes, as a build step of that target.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   # The policies of the project also when run as a script (if IN_LIST).
@@ -58,7 +60,7 @@ function(_zandrel_with_local_headers files out)
 endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  # Script mode: -DLIBRARY=<target> -DSTAMP=<file> -DFILES=<a;b;...>
+  # Script mode: -DLIBRARY=<target> -DKIND=<what it is> -DSTAMP=<file> -DFILES=<a;b;...>
   set(_bad)
   _zandrel_with_local_headers("${FILES}" _files)
   foreach(_f IN LISTS _files)
@@ -73,7 +75,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
   if(_bad)
     list(JOIN _bad "\n  " _bad)
-    message(FATAL_ERROR "Layer rule: core library ${LIBRARY} must include no Qt or SDL header (docs/architecture.md):\n  ${_bad}")
+    message(FATAL_ERROR "Layer rule: ${KIND} ${LIBRARY} must include no Qt or SDL header (docs/architecture.md):\n  ${_bad}")
   endif()
   file(TOUCH "${STAMP}")
   return()
@@ -124,20 +126,44 @@ function(_zandrel_forbidden_link_path target chain out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
+# zandrel_core_tests([<test kits>...])
+# Holds the test programs the calling folder has made so far (zandrel_tests),
+# and the given test kits, to the layer rules: they go on the global list
+# ZANDREL_CORE_TESTS, which the top-level CMakeLists checks with the core
+# libraries.
+function(zandrel_core_tests)
+  get_property(_programs GLOBAL PROPERTY ZANDREL_TEST_PROGRAMS)
+  set(_here ${ARGN})
+  foreach(_program IN LISTS _programs)
+    get_target_property(_dir ${_program} SOURCE_DIR)
+    if(_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+      list(APPEND _here ${_program})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ZANDREL_CORE_TESTS ${_here})
+endfunction()
+
 # zandrel_check_layers(<targets...>)
-# Stops configure when one of the core <targets> links Qt or SDL, even through
-# another library; adds to each a build step that fails when one of its sources
-# includes a Qt or SDL header (SDL's headers sit on the compiler's default
-# path, so such an include would otherwise build).
+# Stops configure when one of the core <targets> (libraries, or the test
+# programs of one) links Qt or SDL, even through another library; adds to each
+# a build step that fails when one of its sources includes a Qt or SDL header
+# (SDL's headers sit on the compiler's default path, so such an include would
+# otherwise build).
 function(zandrel_check_layers)
   foreach(_target IN LISTS ARGN)
     if(NOT TARGET ${_target})
-      message(FATAL_ERROR "Layer rule: no core library ${_target}")
+      message(FATAL_ERROR "Layer rule: no core target ${_target}")
+    endif()
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "EXECUTABLE")
+      set(_kind "core test program")
+    else()
+      set(_kind "core library")
     endif()
     set_property(GLOBAL PROPERTY _ZANDREL_LAYER_SEEN "")
     _zandrel_forbidden_link_path(${_target} ${_target} _found)
     if(_found)
-      message(FATAL_ERROR "Layer rule: core library ${_target} must not link Qt or SDL, but links ${_found} (docs/architecture.md)")
+      message(FATAL_ERROR "Layer rule: ${_kind} ${_target} must not link Qt or SDL, but links ${_found} (docs/architecture.md)")
     endif()
 
     # The sources, their headers, and every header of a folder that holds this
@@ -175,7 +201,7 @@ function(zandrel_check_layers)
     set(_stamp ${CMAKE_CURRENT_BINARY_DIR}/layer_rules/${_target}.stamp)
     add_custom_command(
       OUTPUT ${_stamp}
-      COMMAND ${CMAKE_COMMAND} -DLIBRARY=${_target} -DSTAMP=${_stamp} "-DFILES=${_files}"
+      COMMAND ${CMAKE_COMMAND} -DLIBRARY=${_target} "-DKIND=${_kind}" -DSTAMP=${_stamp} "-DFILES=${_files}"
               -P ${_zandrel_layer_rules_file}
       DEPENDS ${_depends} ${_zandrel_layer_rules_file}
       COMMENT "Checking that ${_target} includes no Qt or SDL header"

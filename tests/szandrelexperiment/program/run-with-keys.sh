@@ -25,7 +25,7 @@ if [ $# -lt 3 ]; then
   exit 2
 fi
 if [ -z "${ZANDREL_KEYS_OWN_DISPLAY:-}" ]; then
-  ZANDREL_KEYS_OWN_DISPLAY=1 exec bash "$(dirname "$0")/../../scripts/own-xvfb.sh" 1024x768x24 bash "$0" "$@"
+  ZANDREL_KEYS_OWN_DISPLAY=1 exec bash "$(dirname "$0")/../../../scripts/own-xvfb.sh" 1024x768x24 bash "$0" "$@"
 fi
 runner=$1 script=$2 stimuli=$3
 shift 3

@@ -151,7 +151,8 @@ KeyedRun RunWithKeys(const std::string& script, const std::map<std::string, std:
     for (const auto& [name, bytes] : stimuli) testsupport::WriteAll(folder + "/" + name, bytes);
     testsupport::WriteAll(dir.file("keys.spt"), script);
     testsupport::WriteAll(dir.file("keys.txt"), "Press a key.\r\n");
-    const fs::path helper = testsupport::FixturesDir().parent_path() / "szandrelexperiment" / "run-with-keys.sh";
+    const fs::path helper =
+        testsupport::FixturesDir().parent_path() / "szandrelexperiment" / "program" / "run-with-keys.sh";
     std::string command = "env " + std::string(kSoftwareDrawing) + environment + " bash " + Quoted(helper.string()) +
                           " " + Quoted(ProgramFolder() + "/SZandrelExperiment") + " " + Quoted(dir.file("keys.spt")) +
                           " " + Quoted(folder);
