@@ -9,6 +9,10 @@
 //     (read a file) and SaveDocument (write a file); override SaveAsRequest
 //     and OpenRequest for the chooser's filter and extension;
 //   - call SetModifiedFlag() whenever the user changes the data;
+//   - call TakeEdits() in SaveDocument before the data is written: a window
+//     that keeps edits of its own until a save (a form's fields) connects to
+//     aboutToSave() and puts them into the data then, so that the document
+//     never has to know its windows;
 //   - hand the document to CMainFrame::SetDocument, which wires the File
 //     menu, the recent files, the window title and the close question;
 //   - views connect to documentChanged() to refill themselves after New and
@@ -74,6 +78,10 @@ signals:
     void titleChanged();
     // A file the document was bound to by Open or Save As (recent files).
     void fileNamed(const std::string& path);
+    // The document is about to write its data: a window whose edits are not
+    // in the data yet puts them there now. Connect it directly: the write
+    // follows as soon as the signal returns.
+    void aboutToSave();
 
 protected:
     // Empty the data for a new document; false stops New.
@@ -84,6 +92,8 @@ protected:
     // Write the data to path; false when it could not (the program has shown
     // why).
     virtual bool SaveDocument(const std::string& path) = 0;
+    // Asks the windows for the edits they still hold (aboutToSave()).
+    void TakeEdits() { emit aboutToSave(); }
     // false when Save must not write over the bound file (it asks for a name).
     virtual bool CanSaveInPlace() const { return true; }
     // The chooser requests of Open and Save As.

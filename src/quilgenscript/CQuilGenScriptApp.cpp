@@ -45,7 +45,6 @@ bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
     m_frame->SetSettingsFailureHandler([this](const std::string& text) { m_log.Write("!%s", text.c_str()); });
     m_view = new CQuilGenScriptView(m_doc.get());
     m_frame->SetView(m_view);
-    m_doc->SetView(m_view);
     // The form prints as it shows.
     ViewPrinting::Install(*m_frame);
     m_view->SetTrialDataDialog([this](ScriptBase* script, QWidget* parent) {

@@ -1,6 +1,5 @@
 #include "CQuilGenScriptDoc.h"
 
-#include "CQuilGenScriptView.h"
 #include "LibResourceString.h"
 #include "LogExperiment.h"
 #include "Prompt.h"
@@ -94,13 +93,11 @@ bool CQuilGenScriptDoc::SaveDocument(const std::string& path) {
 }
 
 bool CQuilGenScriptDoc::SaveScript(const std::string& path, int mode) {
-    if (m_view) {
-        m_view->SetVersionDate(m_stamp.version, m_stamp.date);
-        m_view->UpdateScriptInformation();
-    } else {
-        m_script.GetInformation()->SetDate(m_stamp.date.c_str());
-        m_script.GetInformation()->SetVersion(m_stamp.version.c_str());
-    }
+    // The form keeps its fields until a save: they go into INFORMATION
+    // first, and then the stamp, whatever the form showed.
+    TakeEdits();
+    m_script.GetInformation()->SetDate(m_stamp.date.c_str());
+    m_script.GetInformation()->SetVersion(m_stamp.version.c_str());
     const std::string previous = m_script.GetFilePath();
     if (!m_script.Save(path.c_str(), mode)) {
         // The script stays bound to the file it came from.

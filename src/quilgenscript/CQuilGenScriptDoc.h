@@ -14,8 +14,6 @@
 #include "EditorStamp.h"
 #include "ScriptZandrel.h"
 
-class CQuilGenScriptView;
-
 class CQuilGenScriptDoc : public DocumentBase {
     Q_OBJECT
 public:
@@ -27,10 +25,8 @@ public:
     ScriptBase* GetScript() { return &m_script; }
     const std::string& GetVersion() const { return m_stamp.version; }
     const std::string& GetDate() const { return m_stamp.date; }
-    // The view whose fields a save takes (not owned).
-    void SetView(CQuilGenScriptView* view) { m_view = view; }
-
-    // The save routine: the view's fields, then the model's Save.
+    // The save routine: the form's fields (aboutToSave), the editor's stamp,
+    // then the model's Save.
     virtual bool SaveScript(const std::string& path, int mode);
 
     // The last Open stopped at a failing section.
@@ -54,7 +50,6 @@ private:
     ScriptZandrel m_script;
     EditorStamp m_stamp;
     std::string m_fileLabel;
-    CQuilGenScriptView* m_view = nullptr;
     bool m_readIncomplete = false;
     bool m_utf8 = false;
 };

@@ -98,6 +98,16 @@ CQuilGenScriptView::CQuilGenScriptView(CQuilGenScriptDoc* document, QWidget* par
         ++row;
     }
     grid->setColumnStretch(2, 1);
+
+    // The fields live here until a save takes them, with the editor's stamp
+    // shown in place of the file's.
+    connect(
+        m_document, &DocumentBase::aboutToSave, this,
+        [this] {
+            SetVersionDate(m_document->GetVersion(), m_document->GetDate());
+            UpdateScriptInformation();
+        },
+        Qt::DirectConnection);
 }
 
 CQuilGenScriptView::~CQuilGenScriptView() = default;

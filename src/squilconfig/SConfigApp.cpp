@@ -49,7 +49,6 @@ bool SConfigApp::InitInstance(const std::vector<std::string>& args) {
     m_doc = std::make_unique<SConfigDoc>();
     m_frame = std::make_unique<SConfigMainFrm>();
     m_view = new SConfigView(m_doc.get());
-    m_doc->SetView(m_view);
     m_frame->SetView(m_view);
     m_frame->SetDocument(m_doc.get());
     m_frame->SetAboutHandler([this] { OnAppAbout(); });

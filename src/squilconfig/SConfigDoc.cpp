@@ -9,7 +9,6 @@
 #include "LibResourceString.h"
 #include "Process.h"
 #include "Prompt.h"
-#include "SConfigView.h"
 #include "TextCodec.h"
 
 namespace {
@@ -47,8 +46,8 @@ bool SConfigDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool SConfigDoc::SaveDocument(const std::string& path) {
-    // The rows as the view shows them, in their display order.
-    if (m_view) m_view->UpdateDocumentFromView();
+    // The rows as the form shows them, in their display order.
+    TakeEdits();
     return SaveFile(path);
 }
 

@@ -2,14 +2,12 @@
 // The configuration program's document: the subject and script lists of one
 // configuration file and the values of the next run (SConfigModel), on the
 // suite's document layer (path, modified flag, New/Open/Save/Save As, the
-// question before changes are lost). The view carries its rows into it before
-// every save.
+// question before changes are lost). Before every save it asks the form for
+// its rows and fields (aboutToSave).
 #include <string>
 
 #include "DocumentBase.h"
 #include "SConfigModel.h"
-
-class SConfigView;
 
 class SConfigDoc : public DocumentBase, public SConfigModel {
     Q_OBJECT
@@ -19,9 +17,6 @@ public:
 
     explicit SConfigDoc(QObject* parent = nullptr);
     ~SConfigDoc() override;
-
-    // The view whose rows a save takes (not owned).
-    void SetView(SConfigView* view) { m_view = view; }
 
     // Opens the saved file in the text viewer; refused while the document
     // holds unsaved changes.
@@ -44,6 +39,5 @@ protected:
     FileChooserRequest SaveAsRequest() const override;
 
 private:
-    SConfigView* m_view = nullptr;
     bool m_fileIsUtf8 = false;
 };

@@ -128,6 +128,10 @@ bool IsFolder(const std::string& path, int* error) {
 SConfigView::SConfigView(SConfigDoc* document, QWidget* parent) : QWidget(parent), m_document(document) {
     setObjectName(QStringLiteral("d101"));
     BuildForm();
+    // The rows and fields live here until a save takes them.
+    if (m_document)
+        connect(m_document, &DocumentBase::aboutToSave, this, &SConfigView::UpdateDocumentFromView,
+                Qt::DirectConnection);
 }
 
 SConfigView::~SConfigView() {
