@@ -4,11 +4,11 @@
 
 #include "AboutBox.h"
 #include "CMainFrame.h"
-#include "CQuilGenScriptDoc.h"
 #include "CQuilGenScriptView.h"
 #include "DlgQuilTrialData.h"
 #include "DlgQuilTrialEvents.h"
 #include "DlgQuilTrialSettings.h"
+#include "GenScriptDocument.h"
 #include "LibResourceString.h"
 #include "ViewPrinting.h"
 
@@ -38,7 +38,7 @@ bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
     // Starting the editor empties the log that the runner also writes.
     m_log.Create("ZandrelExperiment.log", true);
 
-    m_doc = std::make_unique<CQuilGenScriptDoc>(m_options.stamp ? *m_options.stamp : EditorStamp::Current());
+    m_doc = std::make_unique<GenScriptDocument>(m_options.stamp ? *m_options.stamp : EditorStamp::Current());
     m_frame = std::make_unique<CMainFrame>(PROGRAM_NAME, QString(PROGRAM_NAME));
     m_frame->SetDocument(m_doc.get());
     // The editor has a log: a failed save of the toolbars goes there.
@@ -48,16 +48,16 @@ bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
     // The form prints as it shows.
     ViewPrinting::Install(*m_frame);
     m_view->SetTrialDataDialog([this](ScriptBase* script, QWidget* parent) {
-        DlgQuilTrialData dialog(script, parent, m_doc->IsUtf8());
+        DlgQuilTrialData dialog(script, parent, m_doc->GetDoc().IsUtf8());
         const bool ok = dialog.DoModal() == QDialog::Accepted;
         return CQuilGenScriptView::DialogOutcome{ok ? platform::IDOK : platform::IDCANCEL, false};
     });
     m_view->SetTrialEventsDialog([this](ScriptBase* script, QWidget* parent) {
-        DlgQuilTrialEvents dialog(script, parent, m_doc->IsUtf8());
+        DlgQuilTrialEvents dialog(script, parent, m_doc->GetDoc().IsUtf8());
         return CQuilGenScriptView::DialogOutcome{dialog.DoModal(), false};
     });
     m_view->SetSettingsDialog([this](ScriptBase* script, QWidget* parent) {
-        DlgQuilTrialSettings dialog(script, parent, m_doc->IsUtf8());
+        DlgQuilTrialSettings dialog(script, parent, m_doc->GetDoc().IsUtf8());
         dialog.m_title = LibResourceString::GetInstance()->GetString("IDS_BUTTONSETTINGS");
         dialog.m_groupNumber = 0;
         const int result = dialog.DoModal();

@@ -14,7 +14,7 @@
 #include "ProgramStart.h"
 
 class CMainFrame;
-class CQuilGenScriptDoc;
+class GenScriptDocument;
 class CQuilGenScriptView;
 
 class CQuilGenScriptApp final : public QObject {
@@ -48,7 +48,7 @@ public:
     void OnAppAbout();
 
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
-    CQuilGenScriptDoc* GetDocument() const { return m_doc.get(); }
+    GenScriptDocument* GetDocument() const { return m_doc.get(); }
     CQuilGenScriptView* GetView() const { return m_view; }
 
 signals:
@@ -60,7 +60,7 @@ private:
     Options m_options;
     ProgramStart m_start;
     LogExperiment m_log;
-    std::unique_ptr<CQuilGenScriptDoc> m_doc;
+    std::unique_ptr<GenScriptDocument> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     CQuilGenScriptView* m_view = nullptr;
 };

@@ -9,7 +9,7 @@
 #include <QStyle>
 
 #include "CMainFrame.h"
-#include "CQuilGenScriptDoc.h"
+#include "GenScriptDocument.h"
 #include "LibResourceString.h"
 #include "Prompt.h"
 #include "ScriptBase.h"
@@ -31,7 +31,7 @@ void Show(QWidget* control, const QString& text) {
 
 }  // namespace
 
-CQuilGenScriptView::CQuilGenScriptView(CQuilGenScriptDoc* document, QWidget* parent)
+CQuilGenScriptView::CQuilGenScriptView(GenScriptDocument* document, QWidget* parent)
     : QWidget(parent), m_document(document) {
     setObjectName(QString("d%1").arg(IDD_FORM));
     m_missingDataMessage = Text("IDS_MSG_CAPTURE_DATA");
@@ -104,13 +104,17 @@ CQuilGenScriptView::CQuilGenScriptView(CQuilGenScriptDoc* document, QWidget* par
     connect(
         m_document, &DocumentBase::aboutToSave, this,
         [this] {
-            SetVersionDate(m_document->GetVersion(), m_document->GetDate());
+            SetVersionDate(Doc().GetVersion(), Doc().GetDate());
             UpdateScriptInformation();
         },
         Qt::DirectConnection);
 }
 
 CQuilGenScriptView::~CQuilGenScriptView() = default;
+
+CQuilGenScriptDoc* CQuilGenScriptView::GetDocument() const { return &m_document->GetDoc(); }
+
+CQuilGenScriptDoc& CQuilGenScriptView::Doc() const { return m_document->GetDoc(); }
 
 std::string CQuilGenScriptView::Text(const char* key) const { return LibResourceString::GetInstance()->GetString(key); }
 
@@ -119,14 +123,14 @@ void CQuilGenScriptView::OnInitialUpdate() {
         frame->RecalcLayout();
         frame->FitToView();
     }
-    m_script = m_document->GetScript();
+    m_script = Doc().GetScript();
     FillInformation();
 }
 
 void CQuilGenScriptView::SetField(Field& field, QWidget* control, const std::string& bytes) {
     m_filling = true;
     field.bytes = bytes;
-    Show(control, QString::fromStdString(m_document->ToDisplay(bytes)));
+    Show(control, QString::fromStdString(Doc().ToDisplay(bytes)));
     // What the control shows, read back: a field nobody touched compares
     // equal even when the control normalised its text.
     field.shown = Shown(control);
@@ -138,11 +142,11 @@ std::string CQuilGenScriptView::FieldBytes(const Field& field, QWidget* control)
     if (now == field.shown) return field.bytes;
     // A value is one line of the script: typed line breaks become blanks.
     now.replace("\r\n", " ").replace('\n', ' ').replace('\r', ' ');
-    return m_document->FromDisplay(now.toStdString());
+    return Doc().FromDisplay(now.toStdString());
 }
 
 void CQuilGenScriptView::FillInformation() {
-    if (!m_script) m_script = m_document->GetScript();
+    if (!m_script) m_script = Doc().GetScript();
     ScriptSectionInformation* info = m_script->GetInformation();
     SetField(m_author, m_authorEdit, info->GetAuthor());
     SetField(m_title, m_titleEdit, info->GetTitle());
@@ -153,7 +157,7 @@ void CQuilGenScriptView::FillInformation() {
 }
 
 void CQuilGenScriptView::UpdateScriptInformation() {
-    if (!m_script) m_script = m_document->GetScript();
+    if (!m_script) m_script = Doc().GetScript();
     ScriptSectionInformation* info = m_script->GetInformation();
     info->SetDate(FieldBytes(m_date, m_dateEdit).c_str());
     info->SetVersion(FieldBytes(m_version, m_versionEdit).c_str());
@@ -182,14 +186,14 @@ void CQuilGenScriptView::ShowMessage(const std::string& text) {
 
 void CQuilGenScriptView::RunDialog(const ScriptDialog& dialog) {
     if (!dialog) return;
-    const DialogOutcome outcome = dialog(m_document->GetScript(), window());
+    const DialogOutcome outcome = dialog(Doc().GetScript(), window());
     if (outcome.result == platform::IDOK || outcome.changed) SetDocumentModified();
 }
 
 void CQuilGenScriptView::OnButtonTrialData() { RunDialog(m_trialDataDialog); }
 
 void CQuilGenScriptView::OnButtonTrialEvents() {
-    const int rows = m_document->GetScript()->GetTrialDataRowCount();
+    const int rows = Doc().GetScript()->GetTrialDataRowCount();
     if (rows - 1 < 1) {
         ShowMessage(m_missingDataMessage);
         return;
@@ -198,7 +202,7 @@ void CQuilGenScriptView::OnButtonTrialEvents() {
 }
 
 void CQuilGenScriptView::OnButtonSettings() {
-    ScriptBase* script = m_document->GetScript();
+    ScriptBase* script = Doc().GetScript();
     if (script->GetTrialDataRowCount() < 2) {
         ShowMessage(m_missingDataMessage);
         return;

@@ -10,6 +10,7 @@
 #include <string>
 
 class CQuilGenScriptDoc;
+class GenScriptDocument;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -42,10 +43,11 @@ public:
     };
     using ScriptDialog = std::function<DialogOutcome(ScriptBase* script, QWidget* parent)>;
 
-    explicit CQuilGenScriptView(CQuilGenScriptDoc* document, QWidget* parent = nullptr);
+    explicit CQuilGenScriptView(GenScriptDocument* document, QWidget* parent = nullptr);
     ~CQuilGenScriptView() override;
 
-    CQuilGenScriptDoc* GetDocument() const { return m_document; }
+    // The document the form edits (the frame's document holds it).
+    CQuilGenScriptDoc* GetDocument() const;
 
     // After every New and Open: fits the frame to the form and refills the
     // fields from the script.
@@ -80,8 +82,9 @@ private:
     void RunDialog(const ScriptDialog& dialog);
     void ShowMessage(const std::string& text);
     std::string Text(const char* key) const;
+    CQuilGenScriptDoc& Doc() const;
 
-    CQuilGenScriptDoc* m_document;
+    GenScriptDocument* m_document;
     ScriptBase* m_script = nullptr;
     Field m_author, m_date, m_purpose, m_title, m_version, m_remark;
     std::string m_missingDataMessage;

@@ -4,9 +4,9 @@
 #include <QMenu>
 
 #include "AboutBox.h"
+#include "ConfigDocument.h"
 #include "LanguageText.h"
 #include "QtPrompt.h"
-#include "SConfigDoc.h"
 #include "SConfigMainFrm.h"
 #include "SConfigView.h"
 #include "SingleInstance.h"
@@ -46,7 +46,7 @@ bool SConfigApp::InitInstance(const std::vector<std::string>& args) {
 
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
 
-    m_doc = std::make_unique<SConfigDoc>();
+    m_doc = std::make_unique<ConfigDocument>();
     m_frame = std::make_unique<SConfigMainFrm>();
     m_view = new SConfigView(m_doc.get());
     m_frame->SetView(m_view);
@@ -72,13 +72,13 @@ bool SConfigApp::InitInstance(const std::vector<std::string>& args) {
 void SConfigApp::AddProgramCommands() {
     SConfigMainFrm* frame = m_frame.get();
     SConfigView* view = m_view;
-    SConfigDoc* doc = m_doc.get();
+    ConfigDocument* doc = m_doc.get();
     // The form prints as it shows.
     ViewPrinting::Install(*frame);
     // No menu holds Edit as text: the command lives on the window.
     QAction* editAsText =
         frame->AddCommand(nullptr, SConfigMainFrm::ID_EDIT_AS_TEXT, QStringLiteral("Edit as text"), QKeySequence());
-    connect(editAsText, &QAction::triggered, doc, &SConfigDoc::OnEditAsText);
+    connect(editAsText, &QAction::triggered, doc, &ConfigDocument::OnEditAsText);
     editAsText->setEnabled(doc->CanEditAsText());
     connect(doc, &DocumentBase::titleChanged, editAsText,
             [editAsText, doc] { editAsText->setEnabled(doc->CanEditAsText()); });

@@ -10,7 +10,7 @@
 
 #include "ProgramStart.h"
 
-class SConfigDoc;
+class ConfigDocument;
 class SConfigMainFrm;
 class SConfigView;
 
@@ -38,7 +38,7 @@ public:
 
     void OnAppAbout();
 
-    SConfigDoc* GetDocument() const { return m_doc.get(); }
+    ConfigDocument* GetDocument() const { return m_doc.get(); }
     SConfigMainFrm* GetMainFrame() const { return m_frame.get(); }
     SConfigView* GetView() const { return m_view; }
     // How often a later copy brought this one to the front.
@@ -53,7 +53,7 @@ private:
     void AddProgramCommands();
 
     ProgramStart m_start;
-    std::unique_ptr<SConfigDoc> m_doc;
+    std::unique_ptr<ConfigDocument> m_doc;
     std::unique_ptr<SConfigMainFrm> m_frame;
     SConfigView* m_view = nullptr;
     bool m_handedOver = false;

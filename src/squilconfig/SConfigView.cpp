@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "ConfigDocument.h"
 #include "DirBrowseDlg.h"
 #include "FileChooser.h"
 #include "FindReplaceDlg.h"
@@ -34,7 +35,6 @@
 #include "PackageConfig.h"
 #include "Process.h"
 #include "Prompt.h"
-#include "SConfigDoc.h"
 #include "SplashORVIKabout.h"
 #include "TextCodec.h"
 
@@ -125,7 +125,7 @@ bool IsFolder(const std::string& path, int* error) {
 
 }  // namespace
 
-SConfigView::SConfigView(SConfigDoc* document, QWidget* parent) : QWidget(parent), m_document(document) {
+SConfigView::SConfigView(ConfigDocument* document, QWidget* parent) : QWidget(parent), m_document(document) {
     setObjectName(QStringLiteral("d101"));
     BuildForm();
     // The rows and fields live here until a save takes them.
@@ -137,6 +137,8 @@ SConfigView::SConfigView(SConfigDoc* document, QWidget* parent) : QWidget(parent
 SConfigView::~SConfigView() {
     if (m_findDialog) delete m_findDialog.data();
 }
+
+SConfigDoc* SConfigView::GetDocument() const { return m_document ? &m_document->GetDoc() : nullptr; }
 
 std::string SConfigView::Text(const char* key) const { return LibResourceString::GetInstance()->GetString(key); }
 
@@ -342,7 +344,7 @@ std::string SConfigView::EditBytes(const QLineEdit* edit, bool isPath) const {
     const QString text = edit->text();
     if (text == ForDisplay(given)) return given;
     if (isPath) return QFile::encodeName(text).toStdString();
-    return platform::EncodeForFile(text.toStdString(), m_document && m_document->IsFileUtf8());
+    return platform::EncodeForFile(text.toStdString(), m_document && m_document->GetDoc().IsFileUtf8());
 }
 
 void SConfigView::UpdateData(bool fromControls) {
@@ -393,57 +395,59 @@ void SConfigView::OnInitialUpdate() {
 }
 
 void SConfigView::UpdateViewFromDocument() {
-    m_scriptPath = m_document->GetScriptFile();
-    m_dirResponse = m_document->GetDirResponse();
-    m_dirStimuli = m_document->GetDirStimuli();
+    SConfigDoc& doc = m_document->GetDoc();
+    m_scriptPath = doc.GetScriptFile();
+    m_dirResponse = doc.GetDirResponse();
+    m_dirStimuli = doc.GetDirStimuli();
     m_subjectList->clear();
-    for (int i = 0; i < m_document->GetSubjectCount(); ++i) {
+    for (int i = 0; i < doc.GetSubjectCount(); ++i) {
         STRUCTSUBJECT record;
-        m_document->GetSubject(&record, i);
+        doc.GetSubject(&record, i);
         InsertSubjectItem(record);
     }
-    m_subjectCode = m_document->GetSubjectCode();
-    m_group = m_document->GetSubjectGroup();
-    m_firstName = m_document->GetFirstName();
-    m_lastName = m_document->GetLastName();
-    m_subjectInfo = m_document->GetSubjectInfo();
+    m_subjectCode = doc.GetSubjectCode();
+    m_group = doc.GetSubjectGroup();
+    m_firstName = doc.GetFirstName();
+    m_lastName = doc.GetLastName();
+    m_subjectInfo = doc.GetSubjectInfo();
     {
         // Filling the list is no choice of the user's.
         const QSignalBlocker blocker(m_scriptList);
         m_scriptList->clear();
-        for (int i = 0; i < m_document->GetScriptCount(); ++i) {
+        for (int i = 0; i < doc.GetScriptCount(); ++i) {
             STRUCTSCRIPT record;
-            m_document->GetScript(&record, i);
+            doc.GetScript(&record, i);
             InsertScriptItem(record);
         }
     }
-    m_joystick = m_document->GetJoystick();
-    m_keyboard = m_document->GetKeyboard();
+    m_joystick = doc.GetJoystick();
+    m_keyboard = doc.GetKeyboard();
     // The overwriting permission stays the user's choice of this session.
 }
 
 void SConfigView::UpdateDocumentFromView() {
+    SConfigDoc& doc = m_document->GetDoc();
     UpdateData(true);
-    m_document->SetDirResponse(m_dirResponse);
-    m_document->SetDirStimuli(m_dirStimuli);
-    m_document->SetSubjectCode(m_subjectCode);
-    m_document->SetSubjectGroup(m_group);
-    m_document->SetFirstName(m_firstName);
-    m_document->SetLastName(m_lastName);
-    m_document->SetSubjectInfo(m_subjectInfo);
-    m_document->SetJoystick(m_joystick);
-    m_document->SetKeyboard(m_keyboard);
-    m_document->SetAuthoriseResponseOverwriting(m_authoriseResponseOverwriting);
-    m_document->ClearSubjects();
+    doc.SetDirResponse(m_dirResponse);
+    doc.SetDirStimuli(m_dirStimuli);
+    doc.SetSubjectCode(m_subjectCode);
+    doc.SetSubjectGroup(m_group);
+    doc.SetFirstName(m_firstName);
+    doc.SetLastName(m_lastName);
+    doc.SetSubjectInfo(m_subjectInfo);
+    doc.SetJoystick(m_joystick);
+    doc.SetKeyboard(m_keyboard);
+    doc.SetAuthoriseResponseOverwriting(m_authoriseResponseOverwriting);
+    doc.ClearSubjects();
     for (int row = 0; row < GetSubjectRowCount(); ++row) {
         const STRUCTSUBJECT record = GetSubjectRow(row);
-        m_document->AddSubject(&record);
+        doc.AddSubject(&record);
     }
-    m_document->SetScriptFile(m_scriptPath);
-    m_document->ClearScripts();
+    doc.SetScriptFile(m_scriptPath);
+    doc.ClearScripts();
     for (int row = 0; row < GetScriptRowCount(); ++row) {
         const STRUCTSCRIPT record = GetScriptRow(row);
-        m_document->AddScript(&record);
+        doc.AddScript(&record);
     }
 }
 
@@ -645,7 +649,7 @@ void SConfigView::OnOpenResponseFolder() {
 
 void SConfigView::OnStart() {
     UpdateDocumentFromView();
-    if (m_document->StartExperiment()) {
+    if (m_document->GetDoc().StartExperiment()) {
         if (QWidget* main = window()) main->showMinimized();
         emit experimentStarted();
     }

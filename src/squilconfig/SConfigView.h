@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class ConfigDocument;
 class SConfigDoc;
 class SplashORVIKabout;
 
@@ -34,10 +35,11 @@ public:
     static constexpr const char* DOCUMENT_STRING =
         "SQuilConfig\n\nSQuilConfig\n\n\nSQuilConfig.Document\nSQuilConfig.Document";
 
-    explicit SConfigView(SConfigDoc* document, QWidget* parent = nullptr);
+    explicit SConfigView(ConfigDocument* document, QWidget* parent = nullptr);
     ~SConfigView() override;
 
-    SConfigDoc* GetDocument() const { return m_document; }
+    // The document the form edits (the frame's document holds it).
+    SConfigDoc* GetDocument() const;
 
     // After every New and Open: the splash window the first time, then the
     // values and rows from the document, the first script shown.
@@ -106,7 +108,7 @@ private:
     std::string EditBytes(const QLineEdit* edit, bool isPath) const;
     void SetEditBytes(QLineEdit* edit, const std::string& bytes);
 
-    SConfigDoc* m_document = nullptr;
+    ConfigDocument* m_document = nullptr;
     QTreeWidget* m_subjectList = nullptr;
     QTreeWidget* m_scriptList = nullptr;
     QComboBox* m_groupCombo = nullptr;

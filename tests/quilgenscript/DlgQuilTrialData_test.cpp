@@ -49,7 +49,7 @@ protected:
     static void PressOk(DlgQuilTrialData* dialog) {
         QTest::mouseClick(uitest::Control<QPushButton>(dialog, 1), Qt::LeftButton);
     }
-    ScriptBase* Script() { return Doc()->GetScript(); }
+    ScriptBase* Script() { return Doc()->GetDoc().GetScript(); }
     std::vector<std::string> TrialDataInMemory() {
         std::vector<std::string> out;
         std::string names;

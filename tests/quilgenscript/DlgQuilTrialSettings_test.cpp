@@ -35,7 +35,7 @@ const char* kCommonAndThree =
 
 class SettingsDialogTest : public EditorTest {
 protected:
-    ScriptBase* Script() { return Doc()->GetScript(); }
+    ScriptBase* Script() { return Doc()->GetDoc().GetScript(); }
     // Clicks the form's settings button and lets `answer` work in the dialog.
     bool RunDialog(const std::function<void(DlgQuilTrialSettings*)>& answer) {
         uitest::ModalAnswer modal([&](QWidget* widget) {

@@ -22,9 +22,9 @@
 
 #include "CMainFrame.h"
 #include "CQuilGenScriptApp.h"
-#include "CQuilGenScriptDoc.h"
 #include "CQuilGenScriptView.h"
 #include "Folders.h"
+#include "GenScriptDocument.h"
 #include "GridCtrl.h"
 #include "IniFile.h"
 #include "LibResourceString.h"
@@ -171,7 +171,7 @@ protected:
         return m_app->InitInstance(args);
     }
     CMainFrame* Frame() const { return m_app->GetMainFrame(); }
-    CQuilGenScriptDoc* Doc() const { return m_app->GetDocument(); }
+    GenScriptDocument* Doc() const { return m_app->GetDocument(); }
     template <class T = QWidget>
     T* Control(int id) const {
         return uitest::Control<T>(Frame(), id);

@@ -140,8 +140,8 @@ TEST_F(EditorTest, SaveAsNamesTheUnreadLinesAnEditWouldReplaceAndAsks) {
     const std::string path = m_dir.file("rows.spt");
     testsupport::WriteAll(path, text);
     ASSERT_TRUE(Start({path}));
-    Doc()->GetScript()->SetTrialDataCell(0, 0, "new");
-    Doc()->GetScript()->SetTrialDataCell(1, 0, "CK_A");
+    Doc()->GetDoc().GetScript()->SetTrialDataCell(0, 0, "new");
+    Doc()->GetDoc().GetScript()->SetTrialDataCell(1, 0, "CK_A");
     Doc()->SetModifiedFlag();
     m_prompt.Clear();
 
@@ -262,7 +262,7 @@ TEST_F(EditorTest, NewForgetsEveryGroupAndFlagOfTheLastScript) {
     testsupport::WriteAll(
         path, ScriptText("DATE=01/02/2015\r\nVERSION=1.0.0.0\r\n") + "[SETTINGS_COMMON]\r\nPAUSE=<300>\r\n");
     ASSERT_TRUE(Start({path}));
-    ScriptBase* script = Doc()->GetScript();
+    ScriptBase* script = Doc()->GetDoc().GetScript();
     ASSERT_TRUE(script->IsCommonGroupPresent());
     ASSERT_EQ(script->GetGroupCount(), 2);
     script->SetNewCommonGroup(true);
@@ -292,7 +292,7 @@ TEST_F(EditorTest, NewForgetsEveryGroupAndFlagOfTheLastScript) {
     m_prompt.Clear();
     ASSERT_TRUE(Doc()->OpenDocumentFile(fresh));
     EXPECT_TRUE(m_prompt.Boxes().empty()) << m_prompt.Boxes()[0].text;
-    EXPECT_FALSE(Doc()->IsReadIncomplete());
+    EXPECT_FALSE(Doc()->GetDoc().IsReadIncomplete());
 }
 
 TEST_F(EditorTest, OpenClearsTheEditorFlagsOfTheLastScript) {
@@ -301,11 +301,11 @@ TEST_F(EditorTest, OpenClearsTheEditorFlagsOfTheLastScript) {
     testsupport::WriteAll(first, ScriptText("DATE=01/02/2015\r\n"));
     testsupport::WriteAll(second, ScriptText("DATE=02/02/2015\r\n"));
     ASSERT_TRUE(Start({first}));
-    Doc()->GetScript()->SetNewCommonGroup(true);
-    Doc()->GetScript()->SetNewGroup(true);
+    Doc()->GetDoc().GetScript()->SetNewCommonGroup(true);
+    Doc()->GetDoc().GetScript()->SetNewGroup(true);
     ASSERT_TRUE(Doc()->OpenDocumentFile(second));
-    EXPECT_FALSE(Doc()->GetScript()->IsNewCommonGroup());
-    EXPECT_FALSE(Doc()->GetScript()->IsNewGroup());
+    EXPECT_FALSE(Doc()->GetDoc().GetScript()->IsNewCommonGroup());
+    EXPECT_FALSE(Doc()->GetDoc().GetScript()->IsNewGroup());
     EXPECT_EQ(Field(1001), "02/02/2015");
 }
 
@@ -331,8 +331,8 @@ TEST_F(EditorTest, AFeedbackKeyWhoseListNamesNoItemIsSavedAsRead) {
         platform::IniFile::ClearCache();
         m_prompt.Clear();
         ASSERT_TRUE(Start({path}));
-        ASSERT_TRUE(Doc()->GetScript()->IsCommonGroupPresent());
-        ASSERT_EQ(Doc()->GetScript()->GetGroupCount(), 2);
+        ASSERT_TRUE(Doc()->GetDoc().GetScript()->IsCommonGroupPresent());
+        ASSERT_EQ(Doc()->GetDoc().GetScript()->GetGroupCount(), 2);
 
         Doc()->SetModifiedFlag();
         Press(Qt::Key_S, Qt::ControlModifier);

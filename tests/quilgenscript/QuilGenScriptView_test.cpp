@@ -70,7 +70,7 @@ TEST_F(EditorTest, AnEditorThatChangedTheScriptMarksItWhateverClosedIt) {
         int runs = 0;
         m_app->GetView()->SetTrialDataDialog([&](ScriptBase* script, QWidget*) {
             ++runs;
-            EXPECT_EQ(script, Doc()->GetScript());
+            EXPECT_EQ(script, Doc()->GetDoc().GetScript());
             return CQuilGenScriptView::DialogOutcome{c.result, c.changed};
         });
         Click(1007);

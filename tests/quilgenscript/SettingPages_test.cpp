@@ -51,7 +51,7 @@ std::string WithTrials(int rows) {
 
 class SettingPagesTest : public EditorTest {
 protected:
-    ScriptBase* Script() { return Doc()->GetScript(); }
+    ScriptBase* Script() { return Doc()->GetDoc().GetScript(); }
 
     // Runs the wizard on group 1 of the open script for the keys given, as
     // the settings dialog does, and lets `answer` work in it.

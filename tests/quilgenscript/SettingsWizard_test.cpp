@@ -29,7 +29,7 @@ using editortest::TypeInto;
 
 class SettingsWizardTest : public EditorTest {
 protected:
-    ScriptBase* Script() { return Doc()->GetScript(); }
+    ScriptBase* Script() { return Doc()->GetDoc().GetScript(); }
 
     // Runs the wizard on the script's current settings for the keys given,
     // as the settings dialog does, and lets `answer` work in it.

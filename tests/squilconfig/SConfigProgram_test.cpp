@@ -24,19 +24,19 @@
 #include <vector>
 
 #include "CMainFrame.h"
+#include "ConfigDocument.h"
 #include "DirBrowseDlg.h"
 #include "FileChooser.h"
-#include "Folders.h"
 #include "FindReplaceDlg.h"
+#include "Folders.h"
 #include "IniFile.h"
 #include "LibResourceString.h"
 #include "PackageConfig.h"
 #include "Process.h"
 #include "RecordingFakes.h"
 #include "SConfigApp.h"
-#include "SConfigDoc.h"
 #include "SConfigMainFrm.h"
-#include "SConfigModelTestSupport.h"
+#include "SConfigTestSupport.h"
 #include "SConfigView.h"
 #include "SplashORVIKabout.h"
 #include "TextCodec.h"
@@ -119,7 +119,7 @@ protected:
         ASSERT_TRUE(uitest::WaitFor([&] { return !View()->GetSplash() || !View()->GetSplash()->IsShown(); }));
     }
     SConfigView* View() const { return m_app->GetView(); }
-    SConfigDoc* Doc() const { return m_app->GetDocument(); }
+    ConfigDocument* Doc() const { return m_app->GetDocument(); }
     SConfigMainFrm* Frame() const { return m_app->GetMainFrame(); }
     template <class T>
     T* Control(int id) const {

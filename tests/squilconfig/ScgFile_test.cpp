@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "IniFile.h"
-#include "SConfigModelTestSupport.h"
+#include "SConfigTestSupport.h"
 #include "TestSupport.h"
 
 namespace {

@@ -27,8 +27,8 @@ bool FileIsUtf8(const std::string& path) {
 
 }  // namespace
 
-CQuilGenScriptDoc::CQuilGenScriptDoc(EditorStamp stamp, QObject* parent)
-    : DocumentBase(parent), m_stamp(std::move(stamp)), m_fileLabel(Text("IDS_FILESCRIPT")) {}
+CQuilGenScriptDoc::CQuilGenScriptDoc(EditorStamp stamp)
+    : m_stamp(std::move(stamp)), m_fileLabel(Text("IDS_FILESCRIPT")) {}
 
 CQuilGenScriptDoc::~CQuilGenScriptDoc() = default;
 
@@ -75,9 +75,7 @@ bool CQuilGenScriptDoc::OnOpenDocument(const std::string& path) {
     return true;
 }
 
-bool CQuilGenScriptDoc::SaveDocument(const std::string& path) {
-    // Lines of a script read in part that an edit would replace are named
-    // first: the save goes on only when the user agrees to lose them.
+bool CQuilGenScriptDoc::MayLoseUnreadLines() {
     const std::vector<std::string> lost = m_script.GetLinesASaveWouldLose();
     if (!lost.empty()) {
         constexpr std::size_t shown = 10;
@@ -89,13 +87,11 @@ bool CQuilGenScriptDoc::SaveDocument(const std::string& path) {
                                        platform::PromptIcon::Warning) != platform::IDYES)
             return false;
     }
-    return SaveScript(path, SAVE_MODE);
+    return true;
 }
 
 bool CQuilGenScriptDoc::SaveScript(const std::string& path, int mode) {
-    // The form keeps its fields until a save: they go into INFORMATION
-    // first, and then the stamp, whatever the form showed.
-    TakeEdits();
+    // The stamp goes in whatever the form showed.
     m_script.GetInformation()->SetDate(m_stamp.date.c_str());
     m_script.GetInformation()->SetVersion(m_stamp.version.c_str());
     const std::string previous = m_script.GetFilePath();
@@ -107,18 +103,4 @@ bool CQuilGenScriptDoc::SaveScript(const std::string& path, int mode) {
     // The new file holds everything, also what an incomplete read kept.
     m_readIncomplete = false;
     return true;
-}
-
-FileChooserRequest CQuilGenScriptDoc::OpenRequest() const {
-    FileChooserRequest request = DocumentBase::OpenRequest();
-    return request;
-}
-
-FileChooserRequest CQuilGenScriptDoc::SaveAsRequest() const {
-    FileChooserRequest request = DocumentBase::SaveAsRequest();
-    request.filter = platform::DecodeForDisplay(m_fileLabel) + " (*.spt)";
-    request.defaultExtension = "spt";
-    request.fileName = "*.spt";
-    request.overwritePrompt = true;
-    return request;
 }

@@ -1,8 +1,11 @@
-#include "SConfigModel.h"
+#include "SConfigDoc.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "LibPath.h"
@@ -16,7 +19,7 @@
 
 namespace {
 
-void Box(const std::string& text, platform::PromptIcon icon, const std::string& caption = SConfigModel::CAPTION) {
+void Box(const std::string& text, platform::PromptIcon icon, const std::string& caption = SConfigDoc::CAPTION) {
     platform::GetPrompt().Show(platform::DecodeForDisplay(caption), text, platform::PromptButtons::Ok, icon);
 }
 
@@ -37,18 +40,26 @@ std::string AbsoluteScriptPath(const std::string& path) {
     return error ? path : absolute.string();
 }
 
+bool HoldsNonAscii(const std::string& bytes) {
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
-SConfigModel::SConfigModel()
-    : m_config(std::make_unique<PackageConfig>()), m_strings(LibResourceString::GetInstance()) {
+SConfigDoc::SConfigDoc() : m_config(std::make_unique<PackageConfig>()), m_strings(LibResourceString::GetInstance()) {
     ResetFromSettings();
 }
 
-SConfigModel::~SConfigModel() = default;
+SConfigDoc::~SConfigDoc() = default;
 
-std::string SConfigModel::Text(const char* key) const { return m_strings->GetString(key); }
+std::string SConfigDoc::Text(const char* key) const { return m_strings->GetString(key); }
 
-void SConfigModel::ResetFromSettings() {
+void SConfigDoc::ResetFromSettings() {
     m_config->ReadSettings();
     m_dirStimuli = m_config->GetDirStimuli();
     m_dirResponse = m_config->GetDirResponse();
@@ -65,7 +76,13 @@ void SConfigModel::ResetFromSettings() {
     m_scripts.clear();
 }
 
-bool SConfigModel::OpenFile(const std::string& path) {
+bool SConfigDoc::OnNewDocument() {
+    ResetFromSettings();
+    m_fileIsUtf8 = false;
+    return true;
+}
+
+bool SConfigDoc::OnOpenDocument(const std::string& path) {
     struct stat st {};
     // A folder opens for reading too, but holds no configuration.
     const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -82,10 +99,12 @@ bool SConfigModel::OpenFile(const std::string& path) {
         for (const std::string& key : skipped) keys += (keys.empty() ? "" : ", ") + key;
         Box(Compose(Text("IDS_SUBJECTS_WITHOUT_FIELDS"), " : ", keys), platform::PromptIcon::Warning);
     }
+    const std::string bytes = ReadBytes(path);
+    m_fileIsUtf8 = HoldsNonAscii(bytes) && platform::IsValidUtf8(bytes);
     return true;
 }
 
-bool SConfigModel::SaveFile(const std::string& path) {
+bool SConfigDoc::OnSaveDocument(const std::string& path) {
     if (!ScgFile::Save(path, m_subjects, m_scripts)) {
         Box(Compose(Text("IDS_CANNOT_SAVE_FILE"), " '", path, "'"), platform::PromptIcon::None);
         return false;
@@ -93,40 +112,40 @@ bool SConfigModel::SaveFile(const std::string& path) {
     return true;
 }
 
-bool SConfigModel::ReadSubjects(const std::string& path, std::vector<std::string>* skippedKeys) {
+bool SConfigDoc::ReadSubjects(const std::string& path, std::vector<std::string>* skippedKeys) {
     return ScgFile::ReadSubjects(path, m_subjects, skippedKeys);
 }
 
-bool SConfigModel::ReadScripts(const std::string& path) { return ScgFile::ReadScripts(path, m_scripts); }
+bool SConfigDoc::ReadScripts(const std::string& path) { return ScgFile::ReadScripts(path, m_scripts); }
 
-void SConfigModel::GetSubject(STRUCTSUBJECT* out, int index) const {
+void SConfigDoc::GetSubject(STRUCTSUBJECT* out, int index) const {
     if (out && index >= 0 && index < GetSubjectCount()) *out = m_subjects[static_cast<size_t>(index)];
 }
 
-void SConfigModel::AddSubject(const STRUCTSUBJECT* subject) {
+void SConfigDoc::AddSubject(const STRUCTSUBJECT* subject) {
     if (!subject) return;
     STRUCTSUBJECT copy;
     copy.Set(subject->code, subject->group, subject->firstName, subject->lastName, subject->info);
     m_subjects.push_back(std::move(copy));
 }
 
-void SConfigModel::RemoveSubject(int index) {
+void SConfigDoc::RemoveSubject(int index) {
     if (index >= 0 && index < GetSubjectCount()) m_subjects.erase(m_subjects.begin() + index);
 }
 
-void SConfigModel::GetScript(STRUCTSCRIPT* out, int index) const {
+void SConfigDoc::GetScript(STRUCTSCRIPT* out, int index) const {
     if (out && index >= 0 && index < GetScriptCount()) *out = m_scripts[static_cast<size_t>(index)];
 }
 
-void SConfigModel::AddScript(const STRUCTSCRIPT* script) {
+void SConfigDoc::AddScript(const STRUCTSCRIPT* script) {
     if (script) m_scripts.push_back(*script);
 }
 
-void SConfigModel::RemoveScript(int index) {
+void SConfigDoc::RemoveScript(int index) {
     if (index >= 0 && index < GetScriptCount()) m_scripts.erase(m_scripts.begin() + index);
 }
 
-bool SConfigModel::StartExperiment() {
+bool SConfigDoc::StartExperiment() {
     PackageConfig& config = *m_config;
     config.SetDirStimuli(m_dirStimuli.c_str(), false);
     config.SetDirResponse(m_dirResponse.c_str(), false);

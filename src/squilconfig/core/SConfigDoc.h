@@ -1,9 +1,10 @@
 #pragma once
-// What the configuration program's document holds, without its window: the
-// subject and script lists of the open configuration file, and beside them the
-// values of the next run (folders, subject, script, input flags), which are
-// not part of the file: they come from the suite's settings whenever the
-// document is made, renewed or opened, and go back to them when a run starts.
+// The configuration program's document, without its window: the subject and
+// script lists of the open configuration file, and beside them the values of
+// the next run (folders, subject, script, input flags), which are not part of
+// the file: they come from the suite's settings whenever the document is
+// made, renewed or opened, and go back to them when a run starts. The frame
+// binds it to a file through ConfigDocument.
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,26 +14,32 @@
 class LibResourceString;
 class PackageConfig;
 
-class SConfigModel {
+class SConfigDoc {
 public:
-    SConfigModel();
-    virtual ~SConfigModel();
-    SConfigModel(const SConfigModel&) = delete;
-    SConfigModel& operator=(const SConfigModel&) = delete;
+    SConfigDoc();
+    virtual ~SConfigDoc();
+    SConfigDoc(const SConfigDoc&) = delete;
+    SConfigDoc& operator=(const SConfigDoc&) = delete;
 
     // The run values from the suite's settings (read again), the script path
     // empty, both lists emptied.
     void ResetFromSettings();
 
+    // New: the values from the settings, no list, no file text.
+    bool OnNewDocument();
     // Open: when the file cannot be read, the box "<IDS_CANNOT_READ_FILE>
     // '<path>'" and false, and nothing here has changed. Else the run values
     // from the settings and the two lists from the file; subject keys whose
     // value holds no field are named in a box; true.
-    bool OpenFile(const std::string& path);
+    bool OnOpenDocument(const std::string& path);
     // Save of the two lists in place of the file's SUBJECTS and SCRIPTS (every
     // other section kept); a failure shows "<IDS_CANNOT_SAVE_FILE> '<path>'"
     // and gives false, the old file untouched.
-    bool SaveFile(const std::string& path);
+    bool OnSaveDocument(const std::string& path);
+
+    // True when the open file's text is UTF-8 (with some non-ASCII text):
+    // typed text then goes to it as UTF-8, else as Windows-1252.
+    bool IsFileUtf8() const { return m_fileIsUtf8; }
 
     // Appends the file's subjects and replaces the scripts (see ScgFile).
     bool ReadSubjects(const std::string& path, std::vector<std::string>* skippedKeys = nullptr);
@@ -107,4 +114,5 @@ private:
     int m_authoriseResponseOverwriting = 0;
     std::vector<STRUCTSUBJECT> m_subjects;
     std::vector<STRUCTSCRIPT> m_scripts;
+    bool m_fileIsUtf8 = false;
 };

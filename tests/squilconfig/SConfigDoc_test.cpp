@@ -1,4 +1,4 @@
-#include "SConfigModel.h"
+#include "SConfigDoc.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "IniFile.h"
 #include "LibResourceString.h"
 #include "PackageConfig.h"
-#include "SConfigModelTestSupport.h"
+#include "SConfigTestSupport.h"
 #include "TestSupport.h"
 
 namespace {
@@ -22,7 +22,7 @@ using squilconfigtest::BuildFolder;
 using squilconfigtest::InstallRecorder;
 using squilconfigtest::WaitForRecord;
 
-class SConfigModelTest : public ::testing::Test {
+class SConfigDocTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::IniFile::ClearCache();
@@ -43,19 +43,19 @@ protected:
         m_sandbox.reset();
     }
     std::string Text(const char* key) { return m_texts.GetString(key); }
-    // A model whose run values pass every check, for the script given.
-    void MakeRunnable(SConfigModel& model, const std::string& script) {
-        model.SetDirStimuli(m_work + "stimuli/");
-        model.SetDirResponse(m_work + "responses/");
-        model.SetSubjectCode("S01");
-        model.SetSubjectGroup("2");
-        model.SetFirstName("Ann");
-        model.SetLastName("Lee");
-        model.SetSubjectInfo("right-handed");
-        model.SetScriptFile(script);
-        model.SetJoystick(1);
-        model.SetKeyboard(0);
-        model.SetAuthoriseResponseOverwriting(1);
+    // A document whose run values pass every check, for the script given.
+    void MakeRunnable(SConfigDoc& doc, const std::string& script) {
+        doc.SetDirStimuli(m_work + "stimuli/");
+        doc.SetDirResponse(m_work + "responses/");
+        doc.SetSubjectCode("S01");
+        doc.SetSubjectGroup("2");
+        doc.SetFirstName("Ann");
+        doc.SetLastName("Lee");
+        doc.SetSubjectInfo("right-handed");
+        doc.SetScriptFile(script);
+        doc.SetJoystick(1);
+        doc.SetKeyboard(0);
+        doc.SetAuthoriseResponseOverwriting(1);
     }
 
     LibResourceString m_texts;
@@ -65,7 +65,7 @@ protected:
     std::filesystem::path m_previousFolder;
 };
 
-TEST_F(SConfigModelTest, StartGivesTheRunnerItsPathAndTheAbsoluteScriptPathAndWritesTheTenValues) {
+TEST_F(SConfigDocTest, StartGivesTheRunnerItsPathAndTheAbsoluteScriptPathAndWritesTheTenValues) {
     const std::string runner = InstallRecorder(m_sandbox->ProgramFolder(), "SZandrelExperiment");
     std::filesystem::create_directories(m_work + "my dir");
     struct Case {
@@ -82,13 +82,13 @@ TEST_F(SConfigModelTest, StartGivesTheRunnerItsPathAndTheAbsoluteScriptPathAndWr
         testsupport::WriteAll(c.received, "[INFORMATION]\r\n");
         std::filesystem::remove(m_record);
         testsupport::RecordingPrompt prompt;
-        SConfigModel model;
-        MakeRunnable(model, c.given);
-        ASSERT_TRUE(model.StartExperiment()) << c.given;
+        SConfigDoc doc;
+        MakeRunnable(doc, c.given);
+        ASSERT_TRUE(doc.StartExperiment()) << c.given;
         EXPECT_TRUE(prompt.Boxes().empty());
         EXPECT_EQ(WaitForRecord(m_record), (std::vector<std::string>{runner, c.received})) << c.given;
         // The path as given stays the document's.
-        EXPECT_EQ(model.GetScriptFile(), c.given);
+        EXPECT_EQ(doc.GetScriptFile(), c.given);
     }
     // The ten values as the runner reads them.
     PackageConfig reread;
@@ -104,41 +104,40 @@ TEST_F(SConfigModelTest, StartGivesTheRunnerItsPathAndTheAbsoluteScriptPathAndWr
     EXPECT_EQ(reread.GetSubjectInfo(), "right-handed");
 }
 
-TEST_F(SConfigModelTest, FailedCheckShowsItsTextAndWritesNothing) {
+TEST_F(SConfigDocTest, FailedCheckShowsItsTextAndWritesNothing) {
     InstallRecorder(m_sandbox->ProgramFolder(), "SZandrelExperiment");
     const std::string script = m_work + "lex.spt";
     testsupport::WriteAll(script, "[INFORMATION]\r\n");
     struct Case {
         const char* what;
-        std::function<void(SConfigModel&)> spoil;
+        std::function<void(SConfigDoc&)> spoil;
         const char* key;
     };
     const std::vector<Case> cases = {
-        {"response folder", [&](SConfigModel& m) { m.SetDirResponse(m_work + "nowhere/"); },
+        {"response folder", [&](SConfigDoc& m) { m.SetDirResponse(m_work + "nowhere/"); },
          "IDS_NONAVAILABLE_DIRRESPONSE"},
         {"both folders",
-         [&](SConfigModel& m) {
+         [&](SConfigDoc& m) {
              m.SetDirStimuli(m_work + "none/");
              m.SetDirResponse(m_work + "none/");
          },
          "IDS_NONAVAILABLE_DIRSTIMULI"},
-        {"short code", [](SConfigModel& m) { m.SetSubjectCode("S"); }, "IDS_WRONG_LENGTH_FOR_SUBJECT_CODE"},
-        {"code with blank", [](SConfigModel& m) { m.SetSubjectCode("S 1"); },
+        {"short code", [](SConfigDoc& m) { m.SetSubjectCode("S"); }, "IDS_WRONG_LENGTH_FOR_SUBJECT_CODE"},
+        {"code with blank", [](SConfigDoc& m) { m.SetSubjectCode("S 1"); },
          "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_CODE"},
-        {"code with accent", [](SConfigModel& m) { m.SetSubjectCode("S\xC3\xA9"); },
+        {"code with accent", [](SConfigDoc& m) { m.SetSubjectCode("S\xC3\xA9"); },
          "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_CODE"},
-        {"group", [](SConfigModel& m) { m.SetSubjectGroup("../1"); }, "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_GROUP"},
-        {"no script", [](SConfigModel& m) { m.SetScriptFile(""); }, "IDS_EMPTY_SCRIPTNAME"},
-        {"missing script", [&](SConfigModel& m) { m.SetScriptFile(m_work + "gone.spt"); },
-         "IDS_NONAVAILABLE_SCRIPTFILE"},
+        {"group", [](SConfigDoc& m) { m.SetSubjectGroup("../1"); }, "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_GROUP"},
+        {"no script", [](SConfigDoc& m) { m.SetScriptFile(""); }, "IDS_EMPTY_SCRIPTNAME"},
+        {"missing script", [&](SConfigDoc& m) { m.SetScriptFile(m_work + "gone.spt"); }, "IDS_NONAVAILABLE_SCRIPTFILE"},
     };
     for (const Case& c : cases) {
         testsupport::RecordingPrompt prompt;
-        SConfigModel model;
+        SConfigDoc doc;
         const std::string before = testsupport::ReadAll(m_sandbox->UserHive());
-        MakeRunnable(model, script);
-        c.spoil(model);
-        EXPECT_FALSE(model.StartExperiment()) << c.what;
+        MakeRunnable(doc, script);
+        c.spoil(doc);
+        EXPECT_FALSE(doc.StartExperiment()) << c.what;
         ASSERT_EQ(prompt.Boxes().size(), 1u) << c.what;
         EXPECT_EQ(prompt.Boxes()[0].text, Text(c.key)) << c.what;
         EXPECT_EQ(prompt.Boxes()[0].caption, Text("IDS_EXPERIMENT_CANNOT_START"));
@@ -148,14 +147,14 @@ TEST_F(SConfigModelTest, FailedCheckShowsItsTextAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(m_record));
 }
 
-TEST_F(SConfigModelTest, MissingRunnerIsNamedAndTheValuesStayWritten) {
+TEST_F(SConfigDocTest, MissingRunnerIsNamedAndTheValuesStayWritten) {
     const std::string script = m_work + "lex.spt";
     testsupport::WriteAll(script, "[INFORMATION]\r\n");
     testsupport::RecordingPrompt prompt;
-    SConfigModel model;
-    MakeRunnable(model, script);
-    model.SetSubjectCode("NEW7");
-    EXPECT_FALSE(model.StartExperiment());
+    SConfigDoc doc;
+    MakeRunnable(doc, script);
+    doc.SetSubjectCode("NEW7");
+    EXPECT_FALSE(doc.StartExperiment());
     ASSERT_EQ(prompt.Boxes().size(), 1u);
     EXPECT_EQ(prompt.Boxes()[0].text, Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION") + " : " +
                                           m_sandbox->ProgramFolder() + "SZandrelExperiment");
@@ -163,38 +162,38 @@ TEST_F(SConfigModelTest, MissingRunnerIsNamedAndTheValuesStayWritten) {
     EXPECT_EQ(PackageConfig().GetSubjectCode(), "NEW7");
 }
 
-TEST_F(SConfigModelTest, OpenTakesTheListsFromTheFileAndTheRunValuesFromTheSettings) {
+TEST_F(SConfigDocTest, OpenTakesTheListsFromTheFileAndTheRunValuesFromTheSettings) {
     const std::string path = m_work + "lab.scg";
     testsupport::WriteAll(path,
                           "[SUBJECTS]\r\nSUBJECT1=[S01][2][a][b][c]\r\nlost=nothing\r\nalso=\r\n"
                           "[SCRIPTS]\r\nScript1=/lab/lex.spt\r\nDirStimuli1=/st/\r\nDirResponse1=/re/\r\n");
     testsupport::RecordingPrompt prompt;
-    SConfigModel model;
-    model.SetSubjectCode("TYPED");
-    model.SetScriptFile("/typed.spt");
-    ASSERT_TRUE(model.OpenFile(path));
-    EXPECT_EQ(model.GetSubjectCode(), "XX");
-    EXPECT_EQ(model.GetScriptFile(), "");
-    ASSERT_EQ(model.GetSubjectCount(), 1);
+    SConfigDoc doc;
+    doc.SetSubjectCode("TYPED");
+    doc.SetScriptFile("/typed.spt");
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    EXPECT_EQ(doc.GetSubjectCode(), "XX");
+    EXPECT_EQ(doc.GetScriptFile(), "");
+    ASSERT_EQ(doc.GetSubjectCount(), 1);
     STRUCTSUBJECT subject;
-    model.GetSubject(&subject, 0);
+    doc.GetSubject(&subject, 0);
     EXPECT_EQ(subject.code, "S01");
-    ASSERT_EQ(model.GetScriptCount(), 1);
+    ASSERT_EQ(doc.GetScriptCount(), 1);
     STRUCTSCRIPT script;
-    model.GetScript(&script, 0);
+    doc.GetScript(&script, 0);
     EXPECT_EQ(script.path, "/lab/lex.spt");
     // The keys that gave no subject are named.
     ASSERT_EQ(prompt.Boxes().size(), 1u);
     EXPECT_EQ(prompt.Boxes()[0].text, Text("IDS_SUBJECTS_WITHOUT_FIELDS") + " : lost, also");
 }
 
-TEST_F(SConfigModelTest, OpenThatCannotReadLeavesEverythingAsItWas) {
+TEST_F(SConfigDocTest, OpenThatCannotReadLeavesEverythingAsItWas) {
     const std::string path = m_work + "lab.scg";
     testsupport::WriteAll(path, "[SUBJECTS]\r\nSUBJECT1=[S01][2][a][b][c]\r\n");
     testsupport::RecordingPrompt prompt;
-    SConfigModel model;
-    ASSERT_TRUE(model.OpenFile(path));
-    model.SetSubjectCode("TYPED");
+    SConfigDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path));
+    doc.SetSubjectCode("TYPED");
     std::vector<std::string> unreadable = {m_work + "missing.scg", m_work};
     if (!testsupport::RunningAsRoot()) {
         testsupport::WriteAll(m_work + "locked.scg", "[SUBJECTS]\r\nSUBJECT1=[Z9][1][][][]\r\n");
@@ -202,53 +201,53 @@ TEST_F(SConfigModelTest, OpenThatCannotReadLeavesEverythingAsItWas) {
         unreadable.push_back(m_work + "locked.scg");
     }
     for (const std::string& bad : unreadable) {
-        EXPECT_FALSE(model.OpenFile(bad));
+        EXPECT_FALSE(doc.OnOpenDocument(bad));
         ASSERT_FALSE(prompt.Boxes().empty());
         EXPECT_EQ(prompt.Boxes().back().text, Text("IDS_CANNOT_READ_FILE") + " '" + bad + "'");
-        EXPECT_EQ(model.GetSubjectCode(), "TYPED");
-        ASSERT_EQ(model.GetSubjectCount(), 1);
+        EXPECT_EQ(doc.GetSubjectCode(), "TYPED");
+        ASSERT_EQ(doc.GetSubjectCount(), 1);
     }
 }
 
-TEST_F(SConfigModelTest, FailedSaveIsShownWithThePath) {
+TEST_F(SConfigDocTest, FailedSaveIsShownWithThePath) {
     testsupport::RecordingPrompt prompt;
-    SConfigModel model;
+    SConfigDoc doc;
     STRUCTSUBJECT subject;
     subject.Set("S01", "1", "", "", "");
-    model.AddSubject(&subject);
+    doc.AddSubject(&subject);
     const std::string bad = m_work + "missing/lab.scg";
-    EXPECT_FALSE(model.SaveFile(bad));
+    EXPECT_FALSE(doc.OnSaveDocument(bad));
     ASSERT_EQ(prompt.Boxes().size(), 1u);
     EXPECT_EQ(prompt.Boxes()[0].text, Text("IDS_CANNOT_SAVE_FILE") + " '" + bad + "'");
-    EXPECT_TRUE(model.SaveFile(m_work + "lab.scg"));
+    EXPECT_TRUE(doc.OnSaveDocument(m_work + "lab.scg"));
     EXPECT_EQ(prompt.Boxes().size(), 1u);
 }
 
-TEST_F(SConfigModelTest, ListOperationsIgnoreIndexesOutsideTheList) {
-    SConfigModel model;
+TEST_F(SConfigDocTest, ListOperationsIgnoreIndexesOutsideTheList) {
+    SConfigDoc doc;
     STRUCTSUBJECT a, b, out;
     a.Set("A1", "1", "", "", "");
     b.Set("B2", "2", "", "", "");
-    model.AddSubject(&a);
-    model.AddSubject(nullptr);
-    model.AddSubject(&b);
-    model.RemoveSubject(2);
-    model.RemoveSubject(-1);
-    ASSERT_EQ(model.GetSubjectCount(), 2);
+    doc.AddSubject(&a);
+    doc.AddSubject(nullptr);
+    doc.AddSubject(&b);
+    doc.RemoveSubject(2);
+    doc.RemoveSubject(-1);
+    ASSERT_EQ(doc.GetSubjectCount(), 2);
     out.code = "untouched";
-    model.GetSubject(&out, 2);
+    doc.GetSubject(&out, 2);
     EXPECT_EQ(out.code, "untouched");
-    model.RemoveSubject(0);
-    model.GetSubject(&out, 0);
+    doc.RemoveSubject(0);
+    doc.GetSubject(&out, 0);
     EXPECT_EQ(out, b);
     STRUCTSCRIPT s{"n", "/p", "/s", "/r"};
-    model.AddScript(&s);
-    model.AddScript(nullptr);
-    model.RemoveScript(1);
-    EXPECT_EQ(model.GetScriptCount(), 1);
-    model.ClearScripts();
-    model.ClearSubjects();
-    EXPECT_EQ(model.GetScriptCount() + model.GetSubjectCount(), 0);
+    doc.AddScript(&s);
+    doc.AddScript(nullptr);
+    doc.RemoveScript(1);
+    EXPECT_EQ(doc.GetScriptCount(), 1);
+    doc.ClearScripts();
+    doc.ClearSubjects();
+    EXPECT_EQ(doc.GetScriptCount() + doc.GetSubjectCount(), 0);
 }
 
 }  // namespace
