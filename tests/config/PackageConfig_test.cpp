@@ -119,6 +119,31 @@ TEST_F(PackageConfigTest, LongValuesAreCutToTheirFields) {
     config.SetLastName(std::string(70, 'l').c_str(), false);
     EXPECT_EQ(config.GetLastName(), std::string(63, 'l'));
     EXPECT_EQ(UserString("LastName"), "Anonyme");
+
+    // The ten values set together are cut as one by one, and stay unwritten.
+    const std::string hive = ReadAll(m_box.UserHive());
+    RunSettings values = config.GetRunSettings();
+    values.subjectCode = std::string(33, 'B');
+    values.subjectGroup = "987654321";
+    values.firstName = std::string(64, 'g');
+    values.lastName = std::string(64, 'h');
+    values.subjectInfo = std::string(256, 'j');
+    values.dirStimuli = "/stimuli/";
+    values.joystick = 1;
+    values.keyboard = 0;
+    values.authoriseResponseOverwriting = 1;
+    config.SetRunSettings(values);
+    const RunSettings& kept = config.GetRunSettings();
+    EXPECT_EQ(kept.subjectCode, std::string(32, 'B'));
+    EXPECT_EQ(kept.subjectGroup, "98765432");
+    EXPECT_EQ(kept.firstName, std::string(63, 'g'));
+    EXPECT_EQ(kept.lastName, std::string(63, 'h'));
+    EXPECT_EQ(kept.subjectInfo, std::string(255, 'j'));
+    EXPECT_EQ(config.GetDirStimuli(), "/stimuli/");
+    EXPECT_EQ(config.GetJoystick(), 1);
+    EXPECT_EQ(config.GetKeyboard(), 0);
+    EXPECT_EQ(config.GetAuthoriseResponseOverwriting(), 1);
+    EXPECT_EQ(ReadAll(m_box.UserHive()), hive);
 }
 
 TEST_F(PackageConfigTest, ValuesWrittenByOneObjectAreSeenByTheNext) {

@@ -61,17 +61,8 @@ std::string SConfigDoc::Text(const char* key) const { return m_strings->GetStrin
 
 void SConfigDoc::ResetFromSettings() {
     m_config->ReadSettings();
-    m_dirStimuli = m_config->GetDirStimuli();
-    m_dirResponse = m_config->GetDirResponse();
-    m_subjectCode = m_config->GetSubjectCode();
-    m_subjectGroup = m_config->GetSubjectGroup();
-    m_firstName = m_config->GetFirstName();
-    m_lastName = m_config->GetLastName();
-    m_subjectInfo = m_config->GetSubjectInfo();
+    m_run = m_config->GetRunSettings();
     m_scriptFile.clear();
-    m_joystick = m_config->GetJoystick();
-    m_keyboard = m_config->GetKeyboard();
-    m_authoriseResponseOverwriting = m_config->GetAuthoriseResponseOverwriting();
     m_subjects.clear();
     m_scripts.clear();
 }
@@ -147,17 +138,9 @@ void SConfigDoc::RemoveScript(int index) {
 
 bool SConfigDoc::StartExperiment() {
     PackageConfig& config = *m_config;
-    config.SetDirStimuli(m_dirStimuli.c_str(), false);
-    config.SetDirResponse(m_dirResponse.c_str(), false);
-    config.SetSubjectCode(m_subjectCode.c_str(), false);
-    config.SetSubjectGroup(m_subjectGroup.c_str(), false);
-    config.SetFirstName(m_firstName.c_str(), false);
-    config.SetLastName(m_lastName.c_str(), false);
-    config.SetSubjectInfo(m_subjectInfo.c_str(), false);
+    // Into the settings object without writing them: cut to its fields.
+    config.SetRunSettings(m_run);
     config.SetScriptFile(m_scriptFile.c_str());
-    config.SetJoystick(m_joystick);
-    config.SetKeyboard(m_keyboard);
-    config.SetAuthoriseResponseOverwriting(m_authoriseResponseOverwriting);
 
     const std::string caption = Text("IDS_EXPERIMENT_CANNOT_START");
     const int code = config.CheckSettings();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConfigRecords.h"
+#include "RunSettings.h"
 
 class LibResourceString;
 class PackageConfig;
@@ -59,28 +60,28 @@ public:
     void ClearScripts() { m_scripts.clear(); }
     const std::vector<STRUCTSCRIPT>& GetScripts() const { return m_scripts; }
 
-    std::string GetDirStimuli() const { return m_dirStimuli; }
-    std::string GetDirResponse() const { return m_dirResponse; }
-    std::string GetSubjectCode() const { return m_subjectCode; }
-    std::string GetSubjectGroup() const { return m_subjectGroup; }
-    std::string GetFirstName() const { return m_firstName; }
-    std::string GetLastName() const { return m_lastName; }
-    std::string GetSubjectInfo() const { return m_subjectInfo; }
+    std::string GetDirStimuli() const { return m_run.dirStimuli; }
+    std::string GetDirResponse() const { return m_run.dirResponse; }
+    std::string GetSubjectCode() const { return m_run.subjectCode; }
+    std::string GetSubjectGroup() const { return m_run.subjectGroup; }
+    std::string GetFirstName() const { return m_run.firstName; }
+    std::string GetLastName() const { return m_run.lastName; }
+    std::string GetSubjectInfo() const { return m_run.subjectInfo; }
     std::string GetScriptFile() const { return m_scriptFile; }
-    int GetJoystick() const { return m_joystick; }
-    int GetKeyboard() const { return m_keyboard; }
-    int GetAuthoriseResponseOverwriting() const { return m_authoriseResponseOverwriting; }
-    void SetDirStimuli(const std::string& text) { m_dirStimuli = text; }
-    void SetDirResponse(const std::string& text) { m_dirResponse = text; }
-    void SetSubjectCode(const std::string& text) { m_subjectCode = text; }
-    void SetSubjectGroup(const std::string& text) { m_subjectGroup = text; }
-    void SetFirstName(const std::string& text) { m_firstName = text; }
-    void SetLastName(const std::string& text) { m_lastName = text; }
-    void SetSubjectInfo(const std::string& text) { m_subjectInfo = text; }
+    int GetJoystick() const { return m_run.joystick; }
+    int GetKeyboard() const { return m_run.keyboard; }
+    int GetAuthoriseResponseOverwriting() const { return m_run.authoriseResponseOverwriting; }
+    void SetDirStimuli(const std::string& text) { m_run.dirStimuli = text; }
+    void SetDirResponse(const std::string& text) { m_run.dirResponse = text; }
+    void SetSubjectCode(const std::string& text) { m_run.subjectCode = text; }
+    void SetSubjectGroup(const std::string& text) { m_run.subjectGroup = text; }
+    void SetFirstName(const std::string& text) { m_run.firstName = text; }
+    void SetLastName(const std::string& text) { m_run.lastName = text; }
+    void SetSubjectInfo(const std::string& text) { m_run.subjectInfo = text; }
     void SetScriptFile(const std::string& text) { m_scriptFile = text; }
-    void SetJoystick(int value) { m_joystick = value; }
-    void SetKeyboard(int value) { m_keyboard = value; }
-    void SetAuthoriseResponseOverwriting(int value) { m_authoriseResponseOverwriting = value; }
+    void SetJoystick(int value) { m_run.joystick = value; }
+    void SetKeyboard(int value) { m_run.keyboard = value; }
+    void SetAuthoriseResponseOverwriting(int value) { m_run.authoriseResponseOverwriting = value; }
 
     // Start of a run with the current values: they are checked (the first
     // failing check is shown, caption IDS_EXPERIMENT_CANNOT_START, and nothing
@@ -101,17 +102,10 @@ protected:
 private:
     std::unique_ptr<PackageConfig> m_config;
     LibResourceString* m_strings = nullptr;
-    std::string m_dirStimuli;
-    std::string m_dirResponse;
-    std::string m_subjectCode;
-    std::string m_subjectGroup;
-    std::string m_firstName;
-    std::string m_lastName;
-    std::string m_subjectInfo;
+    // The ten values the settings hold for the next run, and the script path
+    // that goes to the runner beside them.
+    RunSettings m_run;
     std::string m_scriptFile;
-    int m_joystick = 0;
-    int m_keyboard = 1;
-    int m_authoriseResponseOverwriting = 0;
     std::vector<STRUCTSUBJECT> m_subjects;
     std::vector<STRUCTSCRIPT> m_scripts;
     bool m_fileIsUtf8 = false;

@@ -122,9 +122,9 @@ void PackageConfig::ReadSettings() {
     SetFirstName(m_registry->ReadUserString("FirstName", "Sujet").c_str(), false);
     SetLastName(m_registry->ReadUserString("LastName", "Anonyme").c_str(), false);
     SetSubjectInfo(m_registry->ReadUserString("SubjectInfo", "?").c_str(), false);
-    m_joystick = m_registry->ReadUserInt("Joystick", 0);
-    m_keyboard = m_registry->ReadUserInt("Keyboard", 1);
-    m_overwrite = m_registry->ReadUserInt("AuthoriseResponseOverwriting", 0);
+    m_run.joystick = m_registry->ReadUserInt("Joystick", 0);
+    m_run.keyboard = m_registry->ReadUserInt("Keyboard", 1);
+    m_run.authoriseResponseOverwriting = m_registry->ReadUserInt("AuthoriseResponseOverwriting", 0);
     BuildResponseFileName();
 }
 
@@ -133,16 +133,16 @@ bool PackageConfig::WriteSettings() {
     // started after a half-written store would run with another subject's
     // values.
     bool ok = true;
-    ok &= WriteUserString("DirStimuli", m_dirStimuli);
-    ok &= WriteUserString("DirResponse", m_dirResponse);
-    ok &= WriteUserString("SubjectCode", m_subjectCode);
-    ok &= WriteUserString("SubjectGroup", m_subjectGroup);
-    ok &= WriteUserString("FirstName", m_firstName);
-    ok &= WriteUserString("LastName", m_lastName);
-    ok &= WriteUserString("SubjectInfo", m_subjectInfo);
-    ok &= WriteUserInt("Joystick", m_joystick);
-    ok &= WriteUserInt("Keyboard", m_keyboard);
-    ok &= WriteUserInt("AuthoriseResponseOverwriting", m_overwrite);
+    ok &= WriteUserString("DirStimuli", m_run.dirStimuli);
+    ok &= WriteUserString("DirResponse", m_run.dirResponse);
+    ok &= WriteUserString("SubjectCode", m_run.subjectCode);
+    ok &= WriteUserString("SubjectGroup", m_run.subjectGroup);
+    ok &= WriteUserString("FirstName", m_run.firstName);
+    ok &= WriteUserString("LastName", m_run.lastName);
+    ok &= WriteUserString("SubjectInfo", m_run.subjectInfo);
+    ok &= WriteUserInt("Joystick", m_run.joystick);
+    ok &= WriteUserInt("Keyboard", m_run.keyboard);
+    ok &= WriteUserInt("AuthoriseResponseOverwriting", m_run.authoriseResponseOverwriting);
     return ok;
 }
 
@@ -155,41 +155,54 @@ bool PackageConfig::WriteUserInt(const char* valueName, int value) {
 }
 
 void PackageConfig::SetDirStimuli(const char* folder, bool writeRegistry) {
-    m_dirStimuli = folder ? folder : "";
-    if (writeRegistry) WriteUserString("DirStimuli", m_dirStimuli);
+    m_run.dirStimuli = folder ? folder : "";
+    if (writeRegistry) WriteUserString("DirStimuli", m_run.dirStimuli);
 }
 
 void PackageConfig::SetDirResponse(const char* folder, bool writeRegistry) {
-    m_dirResponse = folder ? folder : "";
-    if (writeRegistry) WriteUserString("DirResponse", m_dirResponse);
+    m_run.dirResponse = folder ? folder : "";
+    if (writeRegistry) WriteUserString("DirResponse", m_run.dirResponse);
 }
 
 void PackageConfig::SetSubjectCode(const char* text, bool writeRegistry) {
-    m_subjectCode = Cut(text, SUBJECT_CODE_WIDTH);
-    if (writeRegistry) WriteUserString("SubjectCode", m_subjectCode);
+    m_run.subjectCode = Cut(text, SUBJECT_CODE_WIDTH);
+    if (writeRegistry) WriteUserString("SubjectCode", m_run.subjectCode);
 }
 
 void PackageConfig::SetSubjectGroup(const char* text, bool writeRegistry) {
-    m_subjectGroup = Cut(text, SUBJECT_GROUP_WIDTH);
-    if (writeRegistry) WriteUserString("SubjectGroup", m_subjectGroup);
+    m_run.subjectGroup = Cut(text, SUBJECT_GROUP_WIDTH);
+    if (writeRegistry) WriteUserString("SubjectGroup", m_run.subjectGroup);
 }
 
 void PackageConfig::SetFirstName(const char* text, bool writeRegistry) {
-    m_firstName = Cut(text, NAME_WIDTH);
-    if (writeRegistry) WriteUserString("FirstName", m_firstName);
+    m_run.firstName = Cut(text, NAME_WIDTH);
+    if (writeRegistry) WriteUserString("FirstName", m_run.firstName);
 }
 
 void PackageConfig::SetLastName(const char* text, bool writeRegistry) {
-    m_lastName = Cut(text, NAME_WIDTH);
-    if (writeRegistry) WriteUserString("LastName", m_lastName);
+    m_run.lastName = Cut(text, NAME_WIDTH);
+    if (writeRegistry) WriteUserString("LastName", m_run.lastName);
 }
 
 void PackageConfig::SetSubjectInfo(const char* text, bool writeRegistry) {
-    m_subjectInfo = Cut(text, SUBJECT_INFO_WIDTH);
-    if (writeRegistry) WriteUserString("SubjectInfo", m_subjectInfo);
+    m_run.subjectInfo = Cut(text, SUBJECT_INFO_WIDTH);
+    if (writeRegistry) WriteUserString("SubjectInfo", m_run.subjectInfo);
 }
 
 void PackageConfig::SetScriptFile(const char* path) { m_scriptFile = path ? path : ""; }
+
+void PackageConfig::SetRunSettings(const RunSettings& values) {
+    SetDirStimuli(values.dirStimuli.c_str(), false);
+    SetDirResponse(values.dirResponse.c_str(), false);
+    SetSubjectCode(values.subjectCode.c_str(), false);
+    SetSubjectGroup(values.subjectGroup.c_str(), false);
+    SetFirstName(values.firstName.c_str(), false);
+    SetLastName(values.lastName.c_str(), false);
+    SetSubjectInfo(values.subjectInfo.c_str(), false);
+    SetJoystick(values.joystick);
+    SetKeyboard(values.keyboard);
+    SetAuthoriseResponseOverwriting(values.authoriseResponseOverwriting);
+}
 
 // ---------------------------------------------------------------------------
 // Program paths
@@ -273,12 +286,12 @@ void PackageConfig::InitWindowPlacementMorvath() { InitWindowPlacement(kPlacemen
 // Checks before a run
 
 int PackageConfig::CheckSettings() {
-    if (!LibPath(m_dirStimuli.c_str()).Access(4)) return CHECK_DIR_STIMULI;
-    if (!LibPath(m_dirResponse.c_str()).Access(6)) return CHECK_DIR_RESPONSE;
-    if (m_subjectCode.size() < 2 || m_subjectCode.size() > SUBJECT_CODE_WIDTH) return CHECK_SUBJECT_CODE_LENGTH;
-    if (!AllPlainAlnum(m_subjectCode)) return CHECK_SUBJECT_CODE_CHARACTERS;
+    if (!LibPath(m_run.dirStimuli.c_str()).Access(4)) return CHECK_DIR_STIMULI;
+    if (!LibPath(m_run.dirResponse.c_str()).Access(6)) return CHECK_DIR_RESPONSE;
+    if (m_run.subjectCode.size() < 2 || m_run.subjectCode.size() > SUBJECT_CODE_WIDTH) return CHECK_SUBJECT_CODE_LENGTH;
+    if (!AllPlainAlnum(m_run.subjectCode)) return CHECK_SUBJECT_CODE_CHARACTERS;
     // The group becomes part of the response file's name, like the code.
-    if (!AllPlainAlnum(m_subjectGroup)) return CHECK_SUBJECT_GROUP_CHARACTERS;
+    if (!AllPlainAlnum(m_run.subjectGroup)) return CHECK_SUBJECT_GROUP_CHARACTERS;
     if (m_scriptFile.empty()) return CHECK_EMPTY_SCRIPT;
     if (!LibPath(m_scriptFile.c_str()).Access(4)) return CHECK_SCRIPT_FILE;
     return CHECK_OK;
@@ -305,9 +318,9 @@ const char* PackageConfig::GetCheckMessage(int code) {
 
 std::string PackageConfig::BuildResponseFileName() {
     LibPath path;
-    path.SetDirectory(m_dirResponse.c_str());
+    path.SetDirectory(m_run.dirResponse.c_str());
     std::string title = LibPath(m_scriptFile.c_str()).GetFileTitle();
-    path.SetFileName((title + "_" + m_subjectCode + m_subjectGroup + ".rsp").c_str());
+    path.SetFileName((title + "_" + m_run.subjectCode + m_run.subjectGroup + ".rsp").c_str());
     m_responseFilePath = path.GetFullPath();
     return m_responseFilePath;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "RunSettings.h"
+
 class LibRegistry;
 class LibResourceString;
 
@@ -57,21 +59,26 @@ public:
     void SetLastName(const char* text, bool writeRegistry);
     void SetSubjectInfo(const char* text, bool writeRegistry);
     void SetScriptFile(const char* path);
-    void SetJoystick(int value) { m_joystick = value; }
-    void SetKeyboard(int value) { m_keyboard = value; }
-    void SetAuthoriseResponseOverwriting(int value) { m_overwrite = value; }
+    void SetJoystick(int value) { m_run.joystick = value; }
+    void SetKeyboard(int value) { m_run.keyboard = value; }
+    void SetAuthoriseResponseOverwriting(int value) { m_run.authoriseResponseOverwriting = value; }
 
-    std::string GetDirStimuli() const { return m_dirStimuli; }
-    std::string GetDirResponse() const { return m_dirResponse; }
-    std::string GetSubjectCode() const { return m_subjectCode; }
-    std::string GetSubjectGroup() const { return m_subjectGroup; }
-    std::string GetFirstName() const { return m_firstName; }
-    std::string GetLastName() const { return m_lastName; }
-    std::string GetSubjectInfo() const { return m_subjectInfo; }
+    std::string GetDirStimuli() const { return m_run.dirStimuli; }
+    std::string GetDirResponse() const { return m_run.dirResponse; }
+    std::string GetSubjectCode() const { return m_run.subjectCode; }
+    std::string GetSubjectGroup() const { return m_run.subjectGroup; }
+    std::string GetFirstName() const { return m_run.firstName; }
+    std::string GetLastName() const { return m_run.lastName; }
+    std::string GetSubjectInfo() const { return m_run.subjectInfo; }
     std::string GetScriptFile() const { return m_scriptFile; }
-    int GetJoystick() const { return m_joystick; }
-    int GetKeyboard() const { return m_keyboard; }
-    int GetAuthoriseResponseOverwriting() const { return m_overwrite; }
+    int GetJoystick() const { return m_run.joystick; }
+    int GetKeyboard() const { return m_run.keyboard; }
+    int GetAuthoriseResponseOverwriting() const { return m_run.authoriseResponseOverwriting; }
+
+    // The ten values together. Setting them goes through the setters above
+    // (each text cut to its field) and writes nothing to the settings.
+    const RunSettings& GetRunSettings() const { return m_run; }
+    void SetRunSettings(const RunSettings& values);
     // Folder of the running program, ending with "/".
     std::string GetProgramDirectory() const { return m_programDirectory; }
 
@@ -132,19 +139,10 @@ private:
     LibResourceString* m_strings = nullptr;
     std::vector<std::string> m_languageCodes;
     std::vector<std::string> m_helpCodes;
-    std::string m_dirStimuli;
-    std::string m_dirResponse;
-    std::string m_subjectCode;
-    std::string m_subjectGroup;
-    std::string m_firstName;
-    std::string m_lastName;
-    std::string m_subjectInfo;
+    RunSettings m_run;
     std::string m_scriptFile;
     std::string m_programDirectory;
     std::string m_responseFilePath;
-    int m_joystick = 0;
-    int m_keyboard = 1;
-    int m_overwrite = 0;
     std::string m_checkMessage;
     std::string m_programPath;
 };
