@@ -44,6 +44,45 @@ constexpr const char* kBytesProperty = "zandrelBytes";
 
 QString ForDisplay(const std::string& bytes) { return QString::fromStdString(platform::DecodeForDisplay(bytes)); }
 
+// A text of the language file as a control shows it.
+QString Language(const char* key) { return ForDisplay(LibResourceString::GetInstance()->GetString(key)); }
+
+// The controls of the form, each named "c" + its number.
+QLabel* NewLabel(QWidget* parent, int id, const char* key) {
+    auto* label = new QLabel(Language(key), parent);
+    label->setObjectName(QStringLiteral("c%1").arg(id));
+    return label;
+}
+
+QLineEdit* NewEdit(QWidget* parent, int id) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QStringLiteral("c%1").arg(id));
+    return edit;
+}
+
+QPushButton* NewButton(QWidget* parent, int id, const char* key) {
+    auto* button = new QPushButton(Language(key), parent);
+    button->setObjectName(QStringLiteral("c%1").arg(id));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The picture buttons: the caption names the picture.
+QToolButton* NewPicture(QWidget* parent, int id, QStyle::StandardPixmap pixmap, const char* caption, int size) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("c%1").arg(id));
+    button->setIcon(parent->style()->standardIcon(pixmap));
+    button->setIconSize(QSize(size, size));
+    button->setAccessibleName(QString::fromLatin1(caption));
+    return button;
+}
+
+QGroupBox* NewGroup(QWidget* parent, int id, const char* key) {
+    auto* group = new QGroupBox(Language(key), parent);
+    group->setObjectName(QStringLiteral("c%1").arg(id));
+    return group;
+}
+
 // The case-insensitive comparison of character codes the lists sort with.
 int CompareNoCase(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
@@ -142,53 +181,37 @@ SConfigDoc* SConfigView::GetDocument() const { return m_document ? &m_document->
 
 std::string SConfigView::Text(const char* key) const { return LibResourceString::GetInstance()->GetString(key); }
 
+// The form is made in the order of its parts: the script group, the subject
+// group, the column of the start button, the foot. The controls are made in
+// that order, which is the order the Tab key follows.
 void SConfigView::BuildForm() {
-    auto label = [this](int id, const char* key) {
-        auto* l = new QLabel(ForDisplay(Text(key)), this);
-        l->setObjectName(QStringLiteral("c%1").arg(id));
-        return l;
-    };
-    auto edit = [this](int id) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QStringLiteral("c%1").arg(id));
-        return e;
-    };
-    auto button = [this](int id, const char* key) {
-        auto* b = new QPushButton(ForDisplay(Text(key)), this);
-        b->setObjectName(QStringLiteral("c%1").arg(id));
-        b->setAutoDefault(false);
-        return b;
-    };
-    // The picture buttons: the caption names the picture.
-    auto picture = [this](int id, QStyle::StandardPixmap pixmap, const char* caption, int size) {
-        auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("c%1").arg(id));
-        b->setIcon(style()->standardIcon(pixmap));
-        b->setIconSize(QSize(size, size));
-        b->setAccessibleName(QString::fromLatin1(caption));
-        return b;
-    };
-    auto group = [this](int id, const char* key) {
-        auto* g = new QGroupBox(ForDisplay(Text(key)), this);
-        g->setObjectName(QStringLiteral("c%1").arg(id));
-        return g;
-    };
+    QGroupBox* scripts = BuildScriptGroup();
+    QGroupBox* subjects = BuildSubjectGroup();
+    QBoxLayout* startColumn = BuildStartColumn();
+    QBoxLayout* foot = BuildFoot();
+    auto* middle = new QHBoxLayout();
+    middle->addWidget(subjects, 1);
+    middle->addLayout(startColumn);
+    auto* form = new QVBoxLayout(this);
+    form->addWidget(scripts, 1);
+    form->addLayout(middle, 1);
+    form->addLayout(foot);
+    SetUpListColumns();
+}
 
-    // The subject texts cannot hold ']': it would end their field in the file.
-    auto* noBracket = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\]]*")), this);
-
-    auto* experiments = group(1012, "IDS_EXPERIMENTS");
+QGroupBox* SConfigView::BuildScriptGroup() {
+    auto* experiments = NewGroup(this, 1012, "IDS_EXPERIMENTS");
     auto* top = new QGridLayout(experiments);
-    QPushButton* pick = button(1011, "IDS_PICKSCRIPT");
-    m_scriptEdit = edit(1010);
-    QPushButton* browseStimuli = button(1002, "IDS_BROWSESTIMULI");
-    m_stimuliEdit = edit(1003);
-    QPushButton* browseResponse = button(1004, "IDS_BROWSERESPONSE");
-    m_responseEdit = edit(1005);
-    QToolButton* editScript = picture(1033, QStyle::SP_FileIcon, "EDIT", 16);
-    QToolButton* openStimuli = picture(1036, QStyle::SP_DirOpenIcon, "DIR", 16);
-    QToolButton* openResponse = picture(1037, QStyle::SP_DirOpenIcon, "DIR", 16);
-    m_overwriteCheck = new QCheckBox(ForDisplay(Text("IDS_CAN_OVERWRITE_RESPONSES")), this);
+    QPushButton* pick = NewButton(this, 1011, "IDS_PICKSCRIPT");
+    m_scriptEdit = NewEdit(this, 1010);
+    QPushButton* browseStimuli = NewButton(this, 1002, "IDS_BROWSESTIMULI");
+    m_stimuliEdit = NewEdit(this, 1003);
+    QPushButton* browseResponse = NewButton(this, 1004, "IDS_BROWSERESPONSE");
+    m_responseEdit = NewEdit(this, 1005);
+    QToolButton* editScript = NewPicture(this, 1033, QStyle::SP_FileIcon, "EDIT", 16);
+    QToolButton* openStimuli = NewPicture(this, 1036, QStyle::SP_DirOpenIcon, "DIR", 16);
+    QToolButton* openResponse = NewPicture(this, 1037, QStyle::SP_DirOpenIcon, "DIR", 16);
+    m_overwriteCheck = new QCheckBox(Language("IDS_CAN_OVERWRITE_RESPONSES"), this);
     m_overwriteCheck->setObjectName(QStringLiteral("c1034"));
     top->addWidget(pick, 0, 0);
     top->addWidget(m_scriptEdit, 0, 1);
@@ -201,8 +224,8 @@ void SConfigView::BuildForm() {
     top->addWidget(openResponse, 2, 2);
     top->addWidget(m_overwriteCheck, 2, 3);
     auto* scriptButtons = new QVBoxLayout();
-    QToolButton* addScript = picture(1019, QStyle::SP_FileDialogNewFolder, "Refresh", 24);
-    QToolButton* deleteScript = picture(1020, QStyle::SP_TrashIcon, "delete", 24);
+    QToolButton* addScript = NewPicture(this, 1019, QStyle::SP_FileDialogNewFolder, "Refresh", 24);
+    QToolButton* deleteScript = NewPicture(this, 1020, QStyle::SP_TrashIcon, "delete", 24);
     scriptButtons->addStretch(1);
     scriptButtons->addWidget(addScript);
     scriptButtons->addWidget(deleteScript);
@@ -212,17 +235,33 @@ void SConfigView::BuildForm() {
     m_scriptList->setObjectName(QStringLiteral("c1018"));
     top->addWidget(m_scriptList, 3, 1, 1, 3);
 
-    auto* subjects = group(1013, "IDS_SUBJECT");
+    connect(browseResponse, &QPushButton::clicked, this, &SConfigView::OnBrowseResponse);
+    connect(browseStimuli, &QPushButton::clicked, this, &SConfigView::OnBrowseStimuli);
+    connect(pick, &QPushButton::clicked, this, &SConfigView::OnPickScript);
+    connect(addScript, &QToolButton::clicked, this, &SConfigView::OnAddScript);
+    connect(deleteScript, &QToolButton::clicked, this, &SConfigView::OnDeleteScript);
+    connect(m_scriptList, &QTreeWidget::itemSelectionChanged, this, &SConfigView::OnScriptItemChanged);
+    connect(editScript, &QToolButton::clicked, this, &SConfigView::OnEditScript);
+    connect(openStimuli, &QToolButton::clicked, this, &SConfigView::OnOpenStimuliFolder);
+    connect(openResponse, &QToolButton::clicked, this, &SConfigView::OnOpenResponseFolder);
+    return experiments;
+}
+
+QGroupBox* SConfigView::BuildSubjectGroup() {
+    // The subject texts cannot hold ']': it would end their field in the file.
+    auto* noBracket = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\]]*")), this);
+
+    auto* subjects = NewGroup(this, 1013, "IDS_SUBJECT");
     auto* bottom = new QGridLayout(subjects);
-    m_codeEdit = edit(1009);
+    m_codeEdit = NewEdit(this, 1009);
     m_groupCombo = new QComboBox(this);
     m_groupCombo->setObjectName(QStringLiteral("c1016"));
     m_groupCombo->setEditable(true);
     m_groupCombo->setInsertPolicy(QComboBox::InsertAlphabetically);
     for (int i = 1; i <= 9; ++i) m_groupCombo->addItem(QString::number(i));
-    m_firstNameEdit = edit(1007);
-    m_lastNameEdit = edit(1006);
-    m_infoEdit = edit(1008);
+    m_firstNameEdit = NewEdit(this, 1007);
+    m_lastNameEdit = NewEdit(this, 1006);
+    m_infoEdit = NewEdit(this, 1008);
     m_codeEdit->setMaxLength(static_cast<int>(STRUCTSUBJECT::CODE_WIDTH));
     m_groupCombo->lineEdit()->setMaxLength(static_cast<int>(STRUCTSUBJECT::GROUP_WIDTH));
     m_firstNameEdit->setMaxLength(static_cast<int>(STRUCTSUBJECT::FIRST_NAME_WIDTH));
@@ -231,20 +270,20 @@ void SConfigView::BuildForm() {
     for (QLineEdit* e : {m_codeEdit, m_groupCombo->lineEdit(), m_firstNameEdit, m_lastNameEdit, m_infoEdit})
         e->setValidator(noBracket);
     auto* subjectFields = new QHBoxLayout();
-    subjectFields->addWidget(label(1014, "IDS_CODESUBJECT"));
+    subjectFields->addWidget(NewLabel(this, 1014, "IDS_CODESUBJECT"));
     subjectFields->addWidget(m_codeEdit);
-    subjectFields->addWidget(label(1017, "IDS_GROUP"));
+    subjectFields->addWidget(NewLabel(this, 1017, "IDS_GROUP"));
     subjectFields->addWidget(m_groupCombo);
-    subjectFields->addWidget(label(1026, "IDS_FIRSTNAME"));
+    subjectFields->addWidget(NewLabel(this, 1026, "IDS_FIRSTNAME"));
     subjectFields->addWidget(m_firstNameEdit);
-    subjectFields->addWidget(label(1027, "IDS_LASTNAME"));
+    subjectFields->addWidget(NewLabel(this, 1027, "IDS_LASTNAME"));
     subjectFields->addWidget(m_lastNameEdit);
     bottom->addLayout(subjectFields, 0, 0, 1, 2);
-    bottom->addWidget(label(1029, "IDS_INFORMATION"), 1, 0);
+    bottom->addWidget(NewLabel(this, 1029, "IDS_INFORMATION"), 1, 0);
     bottom->addWidget(m_infoEdit, 1, 1);
     auto* subjectButtons = new QVBoxLayout();
-    QToolButton* addSubject = picture(1022, QStyle::SP_FileDialogNewFolder, "Refresh", 24);
-    QToolButton* deleteSubject = picture(1023, QStyle::SP_TrashIcon, "delete", 24);
+    QToolButton* addSubject = NewPicture(this, 1022, QStyle::SP_FileDialogNewFolder, "Refresh", 24);
+    QToolButton* deleteSubject = NewPicture(this, 1023, QStyle::SP_TrashIcon, "delete", 24);
     subjectButtons->addStretch(1);
     subjectButtons->addWidget(addSubject);
     subjectButtons->addWidget(deleteSubject);
@@ -254,41 +293,51 @@ void SConfigView::BuildForm() {
     m_subjectList->setObjectName(QStringLiteral("c1015"));
     bottom->addWidget(m_subjectList, 2, 1);
 
-    auto* response = group(1028, "IDS_RESPONSE");
+    connect(deleteSubject, &QToolButton::clicked, this, &SConfigView::OnDeleteSubject);
+    connect(addSubject, &QToolButton::clicked, this, &SConfigView::OnAddSubject);
+    connect(m_subjectList, &QTreeWidget::itemClicked, this, [this] { OnSubjectClick(); });
+    connect(m_subjectList, &QTreeWidget::itemDoubleClicked, this, [this] { OnSubjectClick(); });
+    return subjects;
+}
+
+QBoxLayout* SConfigView::BuildStartColumn() {
+    auto* response = NewGroup(this, 1028, "IDS_RESPONSE");
     auto* responseLayout = new QVBoxLayout(response);
-    m_joystickCheck = new QCheckBox(ForDisplay(Text("IDS_JOYSTICK")), this);
+    m_joystickCheck = new QCheckBox(Language("IDS_JOYSTICK"), this);
     m_joystickCheck->setObjectName(QStringLiteral("c1024"));
-    m_keyboardCheck = new QCheckBox(ForDisplay(Text("IDS_KEYBOARD")), this);
+    m_keyboardCheck = new QCheckBox(Language("IDS_KEYBOARD"), this);
     m_keyboardCheck->setObjectName(QStringLiteral("c1025"));
     responseLayout->addWidget(m_joystickCheck);
     responseLayout->addWidget(m_keyboardCheck);
-    QToolButton* start = picture(1021, QStyle::SP_MediaPlay, "ready", 48);
-    QPushButton* showLog = button(1030, "IDS_SHOW_LAST_LOG");
+    QToolButton* start = NewPicture(this, 1021, QStyle::SP_MediaPlay, "ready", 48);
+    auto* column = new QVBoxLayout();
+    column->addWidget(response);
+    column->addStretch(1);
+    column->addWidget(start, 0, Qt::AlignHCenter);
+
+    connect(start, &QToolButton::clicked, this, &SConfigView::OnStart);
+    return column;
+}
+
+QBoxLayout* SConfigView::BuildFoot() {
+    QPushButton* showLog = NewButton(this, 1030, "IDS_SHOW_LAST_LOG");
     m_osLabel = new QLabel(ForDisplay(platform::OsVersionText()), this);
     m_osLabel->setObjectName(QStringLiteral("c1001"));
-
-    auto* right = new QVBoxLayout();
-    right->addWidget(response);
-    right->addStretch(1);
-    right->addWidget(start, 0, Qt::AlignHCenter);
-    auto* middle = new QHBoxLayout();
-    middle->addWidget(subjects, 1);
-    middle->addLayout(right);
     auto* foot = new QHBoxLayout();
     foot->addWidget(m_osLabel);
     foot->addStretch(1);
     foot->addWidget(showLog);
     foot->addStretch(1);
-    auto* form = new QVBoxLayout(this);
-    form->addWidget(experiments, 1);
-    form->addLayout(middle, 1);
-    form->addLayout(foot);
 
-    // The columns, made once.
+    connect(showLog, &QPushButton::clicked, this, &SConfigView::OnShowLastLog);
+    return foot;
+}
+
+// The columns, made once.
+void SConfigView::SetUpListColumns() {
     m_subjectList->setColumnCount(5);
-    m_subjectList->setHeaderLabels({ForDisplay(Text("IDS_CODESUBJECT")), ForDisplay(Text("IDS_GROUP")),
-                                    ForDisplay(Text("IDS_FIRSTNAME")), ForDisplay(Text("IDS_LASTNAME")),
-                                    ForDisplay(Text("IDS_INFORMATION"))});
+    m_subjectList->setHeaderLabels({Language("IDS_CODESUBJECT"), Language("IDS_GROUP"), Language("IDS_FIRSTNAME"),
+                                    Language("IDS_LASTNAME"), Language("IDS_INFORMATION")});
     // A column is never narrower than its heading ("Groupe" is wider than a
     // group number).
     const int subjectWidths[] = {96, 30, 80, 80, 250};
@@ -300,8 +349,8 @@ void SConfigView::BuildForm() {
     m_subjectList->setMinimumWidth(m_subjectList->header()->length() + 2 * m_subjectList->frameWidth() +
                                    m_subjectList->verticalScrollBar()->sizeHint().width());
     m_scriptList->setColumnCount(3);
-    m_scriptList->setHeaderLabels({ForDisplay(Text("IDS_PICKSCRIPT")), ForDisplay(Text("IDS_BROWSESTIMULI")),
-                                   ForDisplay(Text("IDS_BROWSERESPONSE"))});
+    m_scriptList->setHeaderLabels(
+        {Language("IDS_PICKSCRIPT"), Language("IDS_BROWSESTIMULI"), Language("IDS_BROWSERESPONSE")});
     const int scriptWidths[] = {105, 280, 280};
     for (int c = 0; c < 3; ++c)
         m_scriptList->setColumnWidth(c, std::max(scriptWidths[c], m_scriptList->header()->sectionSizeHint(c)));
@@ -314,22 +363,6 @@ void SConfigView::BuildForm() {
         connect(list->header(), &QHeaderView::sectionClicked, this,
                 [this, list](int column) { SortRows(list, column); });
     }
-
-    connect(browseResponse, &QPushButton::clicked, this, &SConfigView::OnBrowseResponse);
-    connect(browseStimuli, &QPushButton::clicked, this, &SConfigView::OnBrowseStimuli);
-    connect(pick, &QPushButton::clicked, this, &SConfigView::OnPickScript);
-    connect(addScript, &QToolButton::clicked, this, &SConfigView::OnAddScript);
-    connect(deleteScript, &QToolButton::clicked, this, &SConfigView::OnDeleteScript);
-    connect(start, &QToolButton::clicked, this, &SConfigView::OnStart);
-    connect(deleteSubject, &QToolButton::clicked, this, &SConfigView::OnDeleteSubject);
-    connect(addSubject, &QToolButton::clicked, this, &SConfigView::OnAddSubject);
-    connect(m_subjectList, &QTreeWidget::itemClicked, this, [this] { OnSubjectClick(); });
-    connect(m_subjectList, &QTreeWidget::itemDoubleClicked, this, [this] { OnSubjectClick(); });
-    connect(m_scriptList, &QTreeWidget::itemSelectionChanged, this, &SConfigView::OnScriptItemChanged);
-    connect(showLog, &QPushButton::clicked, this, &SConfigView::OnShowLastLog);
-    connect(editScript, &QToolButton::clicked, this, &SConfigView::OnEditScript);
-    connect(openStimuli, &QToolButton::clicked, this, &SConfigView::OnOpenStimuliFolder);
-    connect(openResponse, &QToolButton::clicked, this, &SConfigView::OnOpenResponseFolder);
 }
 
 // ---- Exchange of values -------------------------------------------------------

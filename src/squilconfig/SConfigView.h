@@ -18,8 +18,10 @@
 #include "ConfigRecords.h"
 #include "FindReplaceDlg.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
@@ -90,7 +92,13 @@ signals:
 
 private:
     enum class Kind { Find, Replace };
+    // The form, part by part (see the source).
     void BuildForm();
+    QGroupBox* BuildScriptGroup();
+    QGroupBox* BuildSubjectGroup();
+    QBoxLayout* BuildStartColumn();
+    QBoxLayout* BuildFoot();
+    void SetUpListColumns();
     // Values between the members and the controls (the exchange of a form).
     void UpdateData(bool fromControls);
     void InsertSubjectItem(const STRUCTSUBJECT& record);
