@@ -1,6 +1,6 @@
 # Helpers shared by every folder of the tree.
 
-# zandrel_library(NAME <target> [QT] [SDL] DEPS <targets...>)
+# zandrel_library(NAME <target> DEPS <targets...>)
 # A static library made of every .cpp file of the calling folder. Globbing keeps
 # folders independent: adding a class never means editing a shared list.
 function(zandrel_library)
