@@ -16,6 +16,7 @@
 #include <thread>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 
 #include "HtmlBrowser.h"
 
@@ -31,6 +32,25 @@ extern "C" __attribute__((used)) const char* __lsan_default_options() {
 }
 
 namespace webtest {
+
+// A picture of one pixel, as a Windows bitmap: what a page may or may not
+// read back from a canvas.
+inline std::string Bitmap(unsigned char red, unsigned char green, unsigned char blue) {
+    std::string bytes;
+    const auto u16 = [&](unsigned v) {
+        bytes += static_cast<char>(v & 0xff);
+        bytes += static_cast<char>((v >> 8) & 0xff);
+    };
+    const auto u32 = [&](unsigned v) {
+        u16(v & 0xffff);
+        u16(v >> 16);
+    };
+    bytes += "BM";
+    u32(58), u16(0), u16(0), u32(54);
+    u32(40), u32(1), u32(1), u16(1), u16(24), u32(0), u32(4), u32(2835), u32(2835), u32(0), u32(0);
+    bytes += {static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red), '\0'};
+    return bytes;
+}
 
 inline std::unique_ptr<QApplication>& ApplicationSlot() {
     static std::unique_ptr<QApplication> app;

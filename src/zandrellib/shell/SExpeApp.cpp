@@ -189,13 +189,7 @@ bool SExpeApp::eventFilter(QObject* watched, QEvent* event) {
         !IsForABoxOrAMenu(watched)) {
         m_doc->SignalStopVerif();
         m_doc->SignalStopRegular();
-        if (m_withoutScript && m_frame && !m_doc->IsClosing())
-            QMetaObject::invokeMethod(
-                m_frame.get(),
-                [this] {
-                    if (m_frame) m_frame->close();
-                },
-                Qt::QueuedConnection);
+        CloseStripWithoutScript();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -221,14 +215,19 @@ void SExpeApp::ApplySignal() {
     if (m_signalApplied || !m_doc) return;
     m_signalApplied = true;
     m_doc->EndRun();
-    // The strip shown without a script has no run to wait for.
-    if (m_withoutScript && m_frame && !m_doc->IsClosing())
-        QMetaObject::invokeMethod(
-            m_frame.get(),
-            [this] {
-                if (m_frame) m_frame->close();
-            },
-            Qt::QueuedConnection);
+    CloseStripWithoutScript();
+}
+
+// The strip shown without a script has no run to wait for: it closes on the
+// next turn, as after Escape.
+void SExpeApp::CloseStripWithoutScript() {
+    if (!m_withoutScript || !m_frame || m_doc->IsClosing()) return;
+    QMetaObject::invokeMethod(
+        m_frame.get(),
+        [this] {
+            if (m_frame) m_frame->close();
+        },
+        Qt::QueuedConnection);
 }
 
 void SExpeApp::OnRaiseRequested() {

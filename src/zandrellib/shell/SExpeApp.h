@@ -91,6 +91,7 @@ private:
     // What a signal asks for, done as far as the start-up has come (the log
     // and the document may not exist yet); called again as they come.
     void ApplySignal();
+    void CloseStripWithoutScript();
 
     RunnerIdentity m_identity;
     EngineFactory m_factory;

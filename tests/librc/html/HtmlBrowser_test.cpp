@@ -659,24 +659,6 @@ TEST_F(PageWindow, TheRunnersOwnPageAlwaysShowsAndCommands) {
     EXPECT_NE(browser()->RunnerPage()->profile(), browser()->ExperimentPage()->profile());
 }
 
-// A picture of one pixel, as a Windows bitmap.
-std::string Bitmap(unsigned char red, unsigned char green, unsigned char blue) {
-    std::string bytes;
-    const auto u16 = [&](unsigned v) {
-        bytes += static_cast<char>(v & 0xff);
-        bytes += static_cast<char>((v >> 8) & 0xff);
-    };
-    const auto u32 = [&](unsigned v) {
-        u16(v & 0xffff);
-        u16(v >> 16);
-    };
-    bytes += "BM";
-    u32(58), u16(0), u16(0), u32(54);
-    u32(40), u32(1), u32(1), u16(1), u16(24), u32(0), u32(4), u32(2835), u32(2835), u32(0), u32(0);
-    bytes += {static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red), '\0'};
-    return bytes;
-}
-
 // A page of the experiment's that tries to read a file from elsewhere in
 // five ways: a fetch, a synchronous request, a picture drawn and read back,
 // a link in its folder to a file outside, and the text of a frame kept in
@@ -726,7 +708,7 @@ TEST_F(PageWindow, PagesReadNoFileOutsideTheirFolders) {
     const std::string canary = "CANARY-" + std::to_string(::getpid());
     testsupport::WriteAll(Env().outside + "secret.txt", canary);
     testsupport::WriteAll(Env().outside + "secret.htm", "<html><body><p>" + canary + "</p></body></html>");
-    testsupport::WriteAll(Env().outside + "secret.bmp", Bitmap(18, 52, 86));
+    testsupport::WriteAll(Env().outside + "secret.bmp", webtest::Bitmap(18, 52, 86));
     std::filesystem::remove(Env().pages + "link.txt");
     std::filesystem::create_symlink(Env().outside + "secret.txt", Env().pages + "link.txt");
     testsupport::WriteAll(
@@ -749,9 +731,9 @@ TEST_F(PageWindow, ThePagesOwnMediaLoadFromBothFolders) {
     const std::string media = Env().root.file("media") + "/";
     std::filesystem::create_directories(media);
     browser()->SetCommandFolders({Env().pages, media});
-    testsupport::WriteAll(Env().pages + "own.bmp", Bitmap(1, 2, 3));
+    testsupport::WriteAll(Env().pages + "own.bmp", webtest::Bitmap(1, 2, 3));
     testsupport::WriteAll(Env().pages + "own.js", "window.ownScript = true;");
-    testsupport::WriteAll(media + "other.bmp", Bitmap(4, 5, 6));
+    testsupport::WriteAll(media + "other.bmp", webtest::Bitmap(4, 5, 6));
     testsupport::WriteAll(media + "other.js", "window.otherScript = true;");
     testsupport::WriteAll(media + "style.css", "#mark { color: rgb(1, 2, 3); }");
     testsupport::WriteAll(media + "tone.wav", wavetest::Riff(wavetest::Chunk("fmt ", wavetest::Fmt(1, 1, 8000, 8)) +

@@ -304,24 +304,6 @@ TEST_F(MorvathPages, EscapeShowsTheCancelPageOnceAndItsLinkEndsTheProgram) {
     EXPECT_EQ(count, 1u) << log;
 }
 
-// A picture of one pixel, as a Windows bitmap.
-std::string Bitmap(unsigned char red, unsigned char green, unsigned char blue) {
-    std::string bytes;
-    const auto u16 = [&](unsigned v) {
-        bytes += static_cast<char>(v & 0xff);
-        bytes += static_cast<char>((v >> 8) & 0xff);
-    };
-    const auto u32 = [&](unsigned v) {
-        u16(v & 0xffff);
-        u16(v >> 16);
-    };
-    bytes += "BM";
-    u32(58), u16(0), u16(0), u32(54);
-    u32(40), u32(1), u32(1), u16(1), u16(24), u32(0), u32(4), u32(2835), u32(2835), u32(0), u32(0);
-    bytes += {static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red), '\0'};
-    return bytes;
-}
-
 std::string FileUrl(const std::string& path) {
     return QUrl::fromLocalFile(QString::fromStdString(path)).toString(QUrl::FullyEncoded).toStdString();
 }
@@ -386,8 +368,8 @@ TEST_F(MorvathPages, NoFileOutsideTheFoldersReachesThePageOrTheResponseFile) {
     const std::string canary = "CANARY-" + std::to_string(::getpid());
     testsupport::WriteAll(Env().outside + "/secret.txt", canary);
     testsupport::WriteAll(Env().outside + "/secret.htm", "<html><body><p>" + canary + "</p></body></html>");
-    testsupport::WriteAll(Env().outside + "/secret.bmp", Bitmap(18, 52, 86));
-    testsupport::WriteAll(Env().scripts + "/own.bmp", Bitmap(1, 2, 3));
+    testsupport::WriteAll(Env().outside + "/secret.bmp", webtest::Bitmap(18, 52, 86));
+    testsupport::WriteAll(Env().scripts + "/own.bmp", webtest::Bitmap(1, 2, 3));
     std::filesystem::remove(Env().stimuli + "/link.txt");
     std::filesystem::create_symlink(Env().outside + "/secret.txt", Env().stimuli + "/link.txt");
     testsupport::WriteAll(Env().stimuli + "/t.htm", ReadingTemplate());
