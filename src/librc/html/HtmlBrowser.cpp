@@ -5,6 +5,10 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QKeyEvent>
 #include <QResizeEvent>
 #include <QMenu>
@@ -110,6 +114,21 @@ constexpr const char* COMMAND_SCRIPT = R"JS(
 )JS";
 
 std::string ToBytes(const QString& text) { return text.toStdString(); }
+
+// The name of the OpenGL renderer Qt would compose with; "" without one.
+std::string OpenGlRenderer() {
+    // Drawn offscreen there is no display to ask (and no GPU, see
+    // PrepareProcess).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return {};
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    context.doneCurrent();
+    return renderer;
+}
 
 // The addresses a page may load: the local files, what a page makes of its
 // own (data, blob, about) and the commands, which are refused as loads.
@@ -263,7 +282,26 @@ HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
     return setup;
 }
 
+const SceneGraphChoice& HtmlBrowser::ChooseSceneGraph() {
+    static SceneGraphChoice choice;
+    static bool chosen = false;
+    if (chosen) return choice;
+    chosen = true;
+    std::string lab;
+    for (const char* name : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE"}) {
+        const QByteArray value = qgetenv(name);
+        if (lab.empty() && !value.isEmpty()) lab = std::string(name) + "=" + value.toStdString();
+    }
+    choice = SceneGraphChoice::Choose(lab, lab.empty() ? OpenGlRenderer() : std::string());
+    // Read by Qt when it makes its first scene graph, and by the web engine
+    // when it starts (with the first profile), which then draws its frames
+    // on the processor too.
+    if (choice.graph == SceneGraphChoice::Graph::Software) qputenv("QT_QUICK_BACKEND", "software");
+    return choice;
+}
+
 HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
+    ChooseSceneGraph();
     m_profile = MakeProfile(false);
     m_runnerProfile = MakeProfile(true);
 

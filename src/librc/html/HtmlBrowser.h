@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "PageFileRule.h"
+#include "SceneGraphChoice.h"
 
 class HtmlPage;
 class QMenu;
@@ -78,6 +79,10 @@ public:
     // Must run before the application object exists: registers the "command"
     // scheme and sets the engine's switches. Later calls do nothing more.
     static ProcessSetup PrepareProcess();
+    // The scene graph the page windows compose with, chosen when the first
+    // one is made (the application exists, no web view yet): the software
+    // one where OpenGL is a software rasteriser and the lab chose nothing.
+    static const SceneGraphChoice& ChooseSceneGraph();
 
     explicit HtmlBrowser(QWidget* parent = nullptr);
     ~HtmlBrowser() override;

@@ -36,7 +36,15 @@ std::unique_ptr<PageWindow> MakeRunPageWindow(EngineMorvath& engine, MorvathEven
         const LibResourceString* strings = LibResourceString::GetInstance();
         engine.Log("%s", strings ? strings->GetString("IDS_BROWSER_SANDBOX_OFF").c_str() : "");
     }
-    return HtmlPageProxy::Create(events, PageCommandFolders(engine));
+    std::unique_ptr<PageWindow> window = HtmlPageProxy::Create(events, PageCommandFolders(engine));
+    // Chosen by the first page window, on the GUI thread, before it
+    // answered.
+    if (window) {
+        const LibResourceString* strings = LibResourceString::GetInstance();
+        engine.Log("%s : %s", strings ? strings->GetString("IDS_PAGE_SCENE_GRAPH").c_str() : "",
+                   HtmlBrowser::ChooseSceneGraph().description.c_str());
+    }
+    return window;
 }
 
 ExperimentProc MakeMorvathExperimentProc(PageWindowFactory pages) {
