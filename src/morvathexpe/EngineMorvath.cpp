@@ -187,6 +187,9 @@ bool EngineMorvath::HandleEvent(const MorvathEvent& event) {
         case MorvathEventKind::NextTrialAuto:
             ExecutePageCommand(ExpeCommands::GetCommandName(EXPE_CMD_NEXT_TRIAL));
             return true;
+        case MorvathEventKind::FrameShown:
+            OnFrameShown(event.serial, event.timeNs);
+            return true;
     }
     return true;
 }
@@ -202,6 +205,14 @@ void EngineMorvath::OnPageLoaded(const std::string& path) {
     if (platform::ToUpperAscii(path) != platform::ToUpperAscii(m_expectedPage)) return;
     m_expectedPage.clear();
     RunTrialCommands(m_trialRow);
+}
+
+void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs) {
+    if (serial == 0 || serial != m_frameSerial || m_chronoMode != 1) return;
+    m_frameSerial = 0;
+    m_chronoStartNs = timeNs;
+    m_chronoStart =
+        std::max<std::uint32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(timeNs / 1'000'000)), 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -278,9 +289,7 @@ int EngineMorvath::BeginTrial(int index, bool training) {
     const bool known = EngineBase::BeginTrial(index, training) == 0;
     m_commandPosition = 0;
     m_triggers.clear();
-    m_chronoMode = 0;
-    m_chronoCommandId = 0;
-    m_chronoStart = 0;
+    StopChrono();
     // What the previous trial's list waited for ends with it: its WAIT must
     // not resume this list, nor its page load, nor a post of its form.
     ForgetListWait();
@@ -598,16 +607,30 @@ bool EngineMorvath::ShowTemplate(const std::string& text, std::string& page) {
     return false;
 }
 
-bool EngineMorvath::StartChrono(const std::string& text) {
+void EngineMorvath::StopChrono() {
     m_chronoMode = 0;
     m_chronoCommandId = 0;
     m_chronoStart = 0;
+    m_chronoStartNs.reset();
+    m_frameSerial = 0;
+}
+
+bool EngineMorvath::StartChrono(const std::string& text) {
+    StopChrono();
     if (IsVerification()) Log("\t%s : %s", Text("IDS_START_CHRONO").c_str(), text.c_str());
     ScriptKeyBase key;
     key.SetValue(text.c_str());
     if (key.GetParamCount() == 0) {
+        // The clock runs from now until the window says when the page, as
+        // the commands before this one left it, reached the screen: the
+        // subject's time starts when the page is seen, not when it was
+        // asked for or loaded.
         m_chronoMode = 1;
         m_chronoStart = std::max<std::uint32_t>(platform::TimeGetTime(), 1);
+        if (m_pageWindow && !IsVerification()) {
+            m_frameSerial = ++m_lastFrameSerial;
+            m_pageWindow->StampNextFrame(m_frameSerial);
+        }
         return true;
     }
     if (key.GetParamName(0) == "WITHCOMMAND") {
@@ -825,7 +848,15 @@ bool EngineMorvath::PostResponses(const std::string& text) {
     // a submit button) must neither skip the wait nor run a command twice.
     if (!anyActive && (m_listWait == ListWait::Timer || m_listWait == ListWait::Page)) return true;
 
-    if (m_chronoStart != 0) SetReactionTime(platform::TimeGetTime() - m_chronoStart);
+    if (m_chronoStartNs) {
+        // Whole milliseconds, cut, as every reaction time.
+        SetReactionTime(static_cast<std::uint32_t>(
+            std::max<std::int64_t>((platform::GetClock().NowNs() - *m_chronoStartNs) / 1'000'000, 0)));
+    } else if (m_chronoStart != 0) {
+        SetReactionTime(platform::TimeGetTime() - m_chronoStart);
+    }
+    // A frame stamp that comes after an answer was taken starts nothing.
+    m_frameSerial = 0;
     bool ok = true;
     const bool image = text.find(".x=", 1) != std::string::npos;
     ScriptKeyBase key;

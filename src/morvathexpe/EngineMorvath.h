@@ -83,6 +83,10 @@ public:
     int NextTrial();
     void ResetPhaseState();
     void OnPageLoaded(const std::string& path);
+    // The page of a START_CHRONO without param reached the screen at timeNs:
+    // the reaction clock starts there (a stamp asked for earlier, or come
+    // after an answer, moves nothing).
+    void OnFrameShown(std::uint64_t serial, std::int64_t timeNs);
 
     // ---- Trial commands ----
     bool RunTrialCommands(int trialRow);
@@ -160,6 +164,8 @@ private:
     void Cancel();
     // Forgets what the previous list waited for: its WAIT, its page, its answers.
     void ForgetListWait();
+    // The reaction clock off.
+    void StopChrono();
     std::string Resolved(const std::string& text);
     // Text of the script or of the language table for the page's body.
     static std::string ForPage(const std::string& text);
@@ -188,6 +194,12 @@ private:
     int m_chronoMode = 0;
     int m_chronoCommandId = 0;
     std::uint32_t m_chronoStart = 0;
+    // The start of START_CHRONO without param, in nanoseconds of the platform
+    // clock, once the page window has said when the page reached the screen.
+    std::optional<std::int64_t> m_chronoStartNs;
+    // The frame stamp asked for by that START_CHRONO; 0 when none is awaited.
+    std::uint64_t m_frameSerial = 0;
+    std::uint64_t m_lastFrameSerial = 0;
     ExpeCommands m_commandParser;
     std::string m_expectedPage;
     std::optional<std::int64_t> m_waitDeadlineNs;

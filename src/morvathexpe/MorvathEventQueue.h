@@ -18,6 +18,7 @@ enum class MorvathEventKind {
     PageLoaded,     // a navigation completed; text: the local path of the page
     PageKey,        // a key went down in the page window; key: its virtual-key code
     NextTrialAuto,  // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click
+    FrameShown,     // the frame a StampNextFrame asked for is on screen; serial, timeNs: its stamp
     Quit,           // the page window closed: the loop ends
 };
 
@@ -25,6 +26,8 @@ struct MorvathEvent {
     MorvathEventKind kind = MorvathEventKind::Quit;
     std::string text;
     int key = 0;
+    std::uint64_t serial = 0;
+    std::int64_t timeNs = 0;  // on the platform clock
 };
 
 // Virtual-key codes the loop acts on.
@@ -39,6 +42,9 @@ public:
     void PostKey(int key) { Post({MorvathEventKind::PageKey, std::string(), key}); }
     void PostNextTrialAuto() { Post({MorvathEventKind::NextTrialAuto, std::string(), 0}); }
     void PostQuit() { Post({MorvathEventKind::Quit, std::string(), 0}); }
+    void PostFrameShown(std::uint64_t serial, std::int64_t timeNs) {
+        Post({MorvathEventKind::FrameShown, std::string(), 0, serial, timeNs});
+    }
 
     // The oldest event, none when the queue is empty.
     std::optional<MorvathEvent> TryTake();

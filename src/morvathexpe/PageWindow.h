@@ -8,8 +8,10 @@
 // (MorvathEventQueue): a completed navigation as PageLoaded with the local
 // path it was given, every "COMMAND::" link or form as PageCommand with
 // pagetext::CommandFromLink's text (the navigation itself cancelled), every
-// key that goes down as PageKey, and its closing, by Close() or by the
-// subject, as Quit. It shows no page before the first Navigate.
+// key that goes down as PageKey, the frame a StampNextFrame asked for as
+// FrameShown, and its closing, by Close() or by the subject, as Quit. It shows
+// no page before the first Navigate.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,6 +38,12 @@ public:
     // the real window shows it in a page of its own that no page script
     // reaches, until the next Navigate has loaded.
     virtual bool ShowRunnerPage(const std::string& html) { return ReplaceBody(html); }
+
+    // Asks when the page shown, as the calls before this one left it, reaches
+    // the screen: FrameShown with the serial and the instant (platform clock)
+    // its first frame was on screen follows, or nothing when the window cannot
+    // tell (no page, no frame). A later call replaces an earlier one.
+    virtual void StampNextFrame(std::uint64_t serial) { (void)serial; }
 
     // Closes the window; Quit follows on the queue. Closing a window that is
     // already closed does nothing.

@@ -531,6 +531,64 @@ TEST_F(EngineMorvathTest, BreaksRunInBothPhasesAndLeavingThemWritesNoLine) {
     EXPECT_EQ(run.ResponseFile(), "1\t\r\n2\t\r\n");
 }
 
+// START_CHRONO without param: the clock starts when the page, as the commands
+// before it left it, reached the screen, as the window stamps it; without
+// such a stamp it starts at the command.
+TEST(EngineMorvathChrono, TheClockStartsAtTheFrameThatShowsThePage) {
+    struct Case {
+        const char* what;
+        // Milliseconds after START_CHRONO at which the window says the page
+        // is on screen; -1: it never says.
+        int shownAfterMs;
+        bool rightSerial;
+        // The stamp comes after a refused incomplete post.
+        bool afterAPost;
+        const char* rtime;
+    } cases[] = {
+        {"the page's frame 40 ms after the command", 40, true, false, "500"},
+        {"no frame stamp", -1, true, false, "540"},
+        {"a stamp asked for by another command", 40, false, false, "540"},
+        {"a stamp that comes after an answer", 40, true, true, "540"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::FakeClock clock;
+        platform::Clock* previous = platform::SetClock(&clock);
+        {
+            MorvathRun run;
+            run.Script(
+                PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\n"
+                           "RESPONSE_ITEM1=<ITEM answer>\n",
+                           "X10=SHOW_TEMPLATE<page.htm>\n"
+                           "X20=REPLACE_STRING<WORD #WORD>\n"
+                           "X30=START_CHRONO\n"
+                           "X40=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+            run.Page("page.htm", kTemplate);
+            ASSERT_EQ(run.Start(), 0) << run.Log();
+            run.Click("COMMAND::INSTRUCTIONS_READ");
+            const std::int64_t chrono = clock.NowNs();
+            run.Click("COMMAND::NEXT_TRIAL");
+            // One stamp asked for, after the page's last change.
+            ASSERT_EQ(run.page.frameStamps.size(), 1u);
+            EXPECT_EQ(run.page.calls.back(), "Replace");
+            if (c.afterAPost) {
+                clock.AdvanceMs(540);
+                run.Click("COMMAND::POST_RESPONSES", "answer=");
+                run.TakeBoxes();
+            }
+            if (c.shownAfterMs >= 0) {
+                const std::uint64_t serial = run.page.frameStamps.back() + (c.rightSerial ? 0 : 1);
+                run.engine->GetEvents().PostFrameShown(serial, chrono + std::int64_t{c.shownAfterMs} * 1'000'000);
+            }
+            if (!c.afterAPost) clock.AdvanceMs(540);
+            run.Click("COMMAND::POST_RESPONSES", "answer=cat");
+            run.Click("COMMAND::NEXT_TRIAL");
+            EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
+        }
+        platform::SetClock(previous);
+    }
+}
+
 TEST_F(EngineMorvathTest, TheReactionTimeRunsFromTheArmedCommandToTheLastPost) {
     platform::FakeClock clock;
     platform::Clock* previous = platform::SetClock(&clock);

@@ -31,6 +31,9 @@ struct PageRecord {
     bool reportLoads = true;
     bool closed = false;
     int navigations = 0;
+    // The serials of the frame stamps asked for, oldest first (the test
+    // answers them with FrameShown).
+    std::vector<std::uint64_t> frameStamps;
     // Called after each navigation with its path (to script a subject).
     std::function<void(const std::string& path)> onNavigate;
 };
@@ -44,6 +47,7 @@ public:
     std::optional<std::string> GetBody() override { return m_record.body; }
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
+    void StampNextFrame(std::uint64_t serial) override { m_record.frameStamps.push_back(serial); }
     void Close() override;
 
 private:

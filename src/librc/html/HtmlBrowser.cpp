@@ -32,6 +32,8 @@
 #include <utility>
 #include <unistd.h>
 
+#include "Clock.h"
+#include "DisplaySync.h"
 #include "PageTrust.h"
 
 namespace {
@@ -101,6 +103,15 @@ constexpr const char* COMMAND_SCRIPT = R"JS(
     if (building) return;
     lastForm = { method: methodOf(e.target, null), body: new URLSearchParams(e.formData).toString() };
   });
+  // The runner asks when the page, as it is now, reaches the screen: the
+  // next animation frame draws it.
+  var frameToTell = 0;
+  window.zandrelStampFrame = function (serial) {
+    requestAnimationFrame(function () {
+      if (runner) runner.frame(serial);
+      else frameToTell = serial;
+    });
+  };
   window.zandrelTakeForm = function () {
     var form = lastForm;
     lastForm = null;
@@ -109,6 +120,7 @@ constexpr const char* COMMAND_SCRIPT = R"JS(
   new QWebChannel(qt.webChannelTransport, function (channel) {
     runner = channel.objects.runner;
     window.zandrelCommandsReady = true;
+    if (frameToTell) runner.frame(frameToTell);
   });
 })();
 )JS";
@@ -203,6 +215,9 @@ public:
     HtmlCommandChannel(HtmlBrowser* browser, HtmlPage* page) : QObject(page), m_browser(browser), m_page(page) {}
     Q_INVOKABLE void command(const QString& address, const QString& body) {
         m_browser->OnChannelCommand(m_page, address, body);
+    }
+    Q_INVOKABLE void frame(double serial) {
+        if (serial > 0) m_browser->OnFrameNotice(m_page, static_cast<std::uint64_t>(serial));
     }
 
 private:
@@ -539,6 +554,52 @@ void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const
     TakeCommand(page, std::move(pending));
 }
 
+void HtmlBrowser::StampNextFrame(FrameStamp done) {
+    m_frameWatch.reset();
+    // The runner's page runs no script, and a page not loaded draws nothing.
+    if (m_destroying || m_shown != m_page || !m_hasDocument) return;
+    m_frameWatch = FrameWatch{++m_frameSerial, m_page, std::move(done)};
+    m_page->runJavaScript(QStringLiteral("typeof zandrelStampFrame === 'function' && zandrelStampFrame(%1)")
+                              .arg(static_cast<qulonglong>(m_frameSerial)),
+                          QWebEngineScript::ApplicationWorld);
+}
+
+void HtmlBrowser::OnFrameNotice(HtmlPage* page, std::uint64_t serial) {
+    if (!m_frameWatch || m_frameWatch->page != page || m_frameWatch->serial != serial || m_shown != page) return;
+    m_frameWatch->noticed = true;
+    // The frame can reach the window before the page's word of it: the
+    // first frame flushed since the request is then the one.
+    if (m_frameWatch->flushedAt) FinishFrameWatch(*m_frameWatch->flushedAt);
+}
+
+void HtmlBrowser::WindowFlushed() {
+    if (!m_frameWatch || !m_frameWatch->painted) return;
+    m_frameWatch->painted = false;
+    if (m_shown != m_frameWatch->page) {
+        m_frameWatch.reset();
+        return;
+    }
+    SyncWithDisplayServer();
+    const std::int64_t now = platform::GetClock().NowNs();
+    if (m_frameWatch->noticed)
+        FinishFrameWatch(now);
+    else if (!m_frameWatch->flushedAt)
+        m_frameWatch->flushedAt = now;
+}
+
+void HtmlBrowser::FinishFrameWatch(std::int64_t ns) {
+    FrameStamp done = std::move(m_frameWatch->done);
+    m_frameWatch.reset();
+    if (done) done(ns);
+}
+
+bool HtmlBrowser::event(QEvent* event) {
+    const bool handled = QWebEngineView::event(event);
+    // Shown on its own (tests), the view is the window that flushes.
+    if (event->type() == QEvent::UpdateRequest && isWindow()) WindowFlushed();
+    return handled;
+}
+
 void HtmlBrowser::DropPostsOfGonePage() {
     const auto waiting = [](const Pending& pending) { return !pending.ready; };
     m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), waiting), m_pending.end());
@@ -808,6 +869,11 @@ void HtmlBrowser::childEvent(QChildEvent* event) {
 }
 
 bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
+    // The widget that draws the experiment's page is painted: a frame of the
+    // page, which the window's flush that follows puts on screen.
+    if (event->type() == QEvent::Paint && m_frameWatch && watched != this && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->parentWidget() == this)
+        m_frameWatch->painted = true;
     // Keys of a pop-up (Escape that closes the menu) are not the page's.
     const bool popUp = watched != this && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
     if (event->type() == QEvent::KeyPress && !popUp) {

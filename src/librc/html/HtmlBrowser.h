@@ -133,6 +133,18 @@ public:
     // is shown.
     void ShowRunnerPage(const std::string& html, BodyWrite done);
 
+    // When the page shown, as it is now, reaches the screen: done(ns) once,
+    // with the instant (platform clock) at which its next animation frame,
+    // composed by Qt into the window, had been copied by the display server.
+    // Not called when no such frame comes (no page, the runner's page shown,
+    // the page went); a later call replaces an earlier one.
+    using FrameStamp = std::function<void(std::int64_t ns)>;
+    void StampNextFrame(FrameStamp done);
+    // The window has composed its widgets and handed the frame to the
+    // display server (HtmlFrameWnd tells it; the view tells it itself when
+    // it is the window).
+    void WindowFlushed();
+
     // Tests: the two pages, the one shown, and whether the runner's covers
     // the experiment's.
     QWebEnginePage* ExperimentPage() const;
@@ -174,6 +186,7 @@ signals:
     void pageProcessCrashed();
 
 protected:
+    bool event(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void childEvent(QChildEvent* event) override;
@@ -198,6 +211,8 @@ private:
     HtmlPage* MakePage(QWebEngineProfile* profile, bool runner);
     bool OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame);
     void OnChannelCommand(HtmlPage* page, const QString& address, const QString& body);
+    // The page's animation frame after a StampNextFrame has begun.
+    void OnFrameNotice(HtmlPage* page, std::uint64_t serial);
     void TakeCommand(HtmlPage* page, Pending pending);
     // What the browser does with the experiment's page.
     void OnLoadFinished(bool ok);
@@ -256,6 +271,22 @@ private:
     bool m_fontSizeChanged = false;
     QString m_menuLabel = QStringLiteral("Taille de police");
     std::uint64_t m_serial = 0;
+    // A frame stamp asked for. The page's next animation frame, which draws
+    // it as it is, has begun (noticed); the page's view has been painted
+    // since the last flush (painted); the first flush of a painted view since
+    // the request (flushedAt). The stamp is the first flush of a painted view
+    // once the page has noticed, or flushedAt when the frame came first.
+    struct FrameWatch {
+        std::uint64_t serial = 0;
+        HtmlPage* page = nullptr;
+        FrameStamp done;
+        bool noticed = false;
+        bool painted = false;
+        std::optional<std::int64_t> flushedAt{};
+    };
+    void FinishFrameWatch(std::int64_t ns);
+    std::optional<FrameWatch> m_frameWatch;
+    std::uint64_t m_frameSerial = 0;
     bool m_delivering = false;
     bool m_destroying = false;
 };

@@ -35,6 +35,14 @@ void HtmlFrameWnd::ShowPage() {
     m_browser->setFocus();
 }
 
+bool HtmlFrameWnd::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // An update request is where the window paints its widgets and flushes
+    // them to the display.
+    if (event->type() == QEvent::UpdateRequest && m_browser) m_browser->WindowFlushed();
+    return handled;
+}
+
 void HtmlFrameWnd::closeEvent(QCloseEvent* event) {
     event->accept();
     emit closed();

@@ -28,6 +28,8 @@ signals:
     void closed();
 
 protected:
+    // After each frame the window flushed, the browser may stamp it.
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -232,6 +232,18 @@ bool HtmlPageProxy::WriteBody(const std::string& html, Write how) {
     return Await(*m_shared, answer, m_waitMs, what).value_or(false);
 }
 
+void HtmlPageProxy::StampNextFrame(std::uint64_t serial) {
+    if (m_shared->closed) return;
+    std::shared_ptr<Shared> shared = m_shared;
+    // After the calls queued before it: the page as they left it.
+    OnGuiThread([shared, serial] {
+        if (HtmlBrowser* browser = shared->Browser())
+            browser->StampNextFrame([shared, serial](std::int64_t ns) {
+                shared->Post({MorvathEventKind::FrameShown, std::string(), 0, serial, ns});
+            });
+    });
+}
+
 void HtmlPageProxy::Close() {
     if (m_shared->closed) return;
     std::shared_ptr<Shared> shared = m_shared;

@@ -8,6 +8,7 @@
 // commands as pagetext::CommandFromLink gives them, the loads with their
 // local path, the keys as virtual-key codes, Quit when it closes). Once the
 // window has closed, every call answers at once with its failure.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,7 @@ public:
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
     bool ShowRunnerPage(const std::string& html) override;
+    void StampNextFrame(std::uint64_t serial) override;
     void Close() override;
 
     // The window has closed (by Close, by the subject, or with the program).

@@ -16,10 +16,12 @@
 #include <QWebEngineScript>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 #include <unistd.h>
 
+#include "Clock.h"
 #include "HtmlBrowser.h"
 #include "HtmlFrameWnd.h"
 #include "TestSupport.h"
@@ -463,6 +465,41 @@ TEST_F(PageWindow, KeysOfThePageAreTold) {
     ASSERT_GE(m_keys.size(), 2u);
     EXPECT_EQ(m_keys[0], Qt::Key_Space);
     EXPECT_EQ(m_keys[1], Qt::Key_Escape);
+}
+
+// A frame stamp: the instant the page, as the last write left it, was
+// composed into the window and flushed, after the stamp was asked for; a
+// later request replaces an earlier one, and the runner's page, which runs
+// no script, gives none.
+TEST_F(PageWindow, AFrameStampFollowsThePagesLastChange) {
+    Load(Env().pages + "page.htm");
+    bool written = false;
+    browser()->SetBodyHtml("<p style=\"font-size:80px\">WORD</p>", true, [&](bool ok) { written = ok; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return written; }));
+    const std::int64_t asked = platform::GetClock().NowNs();
+    int replacedCalls = 0;
+    browser()->StampNextFrame([&](std::int64_t) { ++replacedCalls; });
+    std::optional<std::int64_t> stamp;
+    browser()->StampNextFrame([&](std::int64_t ns) { stamp = ns; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return stamp.has_value(); }));
+    EXPECT_GE(*stamp, asked);
+    EXPECT_LE(*stamp, platform::GetClock().NowNs());
+    EXPECT_EQ(replacedCalls, 0);
+
+    bool shown = false;
+    browser()->ShowRunnerPage("<p>runner</p>", [&](bool ok) { shown = ok; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return shown; }));
+    int runnerStamps = 0;
+    browser()->StampNextFrame([&](std::int64_t) { ++runnerStamps; });
+    // The next page of the owner's gives its stamp; the runner's never did.
+    Load(Env().pages + "page.htm");
+    written = false;
+    browser()->SetBodyHtml("<p>WORD 2</p>", true, [&](bool ok) { written = ok; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return written; }));
+    std::optional<std::int64_t> next;
+    browser()->StampNextFrame([&](std::int64_t ns) { next = ns; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return next.has_value(); }));
+    EXPECT_EQ(runnerStamps, 0);
 }
 
 // The experiment's page gone with its process is told; nothing of it is
