@@ -1,11 +1,19 @@
-// The web-page runner's page path, measured from outside on an X server: the
-// real program (MorvathExpe) runs a generated experiment whose trial pages
-// each fill the window with one colour and are one large NEXT_TRIAL link. The
-// probe clicks the link through the server's XTest extension at an instant it
-// stamps itself, then watches a screen pixel for the next page's colour (the
-// command NEXT_TRIAL, which ends the trial and shows the next page with
-// SHOW_TEMPLATE, to the new page's first paint) and the response file for
-// the ended trial's line (click to line written).
+// The web-page runner's timing, measured from outside on an X server: the real
+// program (MorvathExpe) runs generated experiments while the probe clicks
+// through the server's XTest extension at instants it stamps itself and
+// watches a screen pixel.
+//
+// Page path: each trial page fills the window with one colour and is one
+// large NEXT_TRIAL link; from the click to the next page's colour (the command
+// NEXT_TRIAL, which ends the trial and shows the next page with SHOW_TEMPLATE,
+// to the new page's first paint), and to the ended trial's line in the
+// response file.
+//
+// Reaction time: each trial page is one large submit button whose colour a
+// REPLACE_STRING writes after the page has loaded, then START_CHRONO and
+// GET_RESPONSES; the probe sees the colour appear, clicks 150 to 350 ms
+// later, and compares the trial's $RTIME with its own time from the pixel to
+// the click.
 //
 //   web_page_bench [--runner PATH] [--pages N] [--label TEXT] [--screen-file FILE]
 //
@@ -14,7 +22,8 @@
 // -fbdir FOLDER writes FOLDER/Xvfb_screen0); the pixel is then read from
 // memory instead of asked of the server. Exits with 1 when a judged row
 // misses its target. ZANDREL_BENCH_VERBOSE=1 leaves the runner's own output on
-// the terminal.
+// the terminal; the scene graph the runner composes with follows Qt's
+// QT_QUICK_BACKEND, as for a lab.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -107,6 +117,37 @@ std::string Script(int trials) {
     return s;
 }
 
+// The reaction-time experiment: one template page whose colour and answer
+// button come from its trial's row, written in after the page has loaded.
+constexpr std::uint32_t RT_BACKGROUND = 0x808080;
+constexpr std::uint32_t RT_COLOURS[2] = {0xFF0000, 0x0000FF};
+
+std::string RtPage() {
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+           "<body style=\"margin:0;background:#808080\">"
+           "<div style=\"position:fixed;left:0;top:0;right:0;bottom:0;background:#TRIALCOLOUR\">"
+           "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\"><input type=\"hidden\" name=\"answer\" "
+           "value=\"seen\"><button type=\"submit\" style=\"display:block;width:100vw;height:100vh;border:0;"
+           "margin:0;padding:0;background:transparent\">&nbsp;</button></form></div></body></html>";
+}
+
+std::string RtScript(int trials) {
+    std::string s =
+        "[INFORMATION]\r\nTITLE=Reaction\r\nPURPOSE=Reaction time timing\r\n[TRIAL_DATA]\r\nFIELDS=<COLOUR>\r\n";
+    for (int i = 1; i <= trials; ++i) {
+        char rgb[8];
+        std::snprintf(rgb, sizeof rgb, "%06X", RT_COLOURS[(i - 1) % 2]);
+        s += "TRIAL" + std::to_string(i) + "=<" + rgb + ">\r\n";
+    }
+    s += "[SETTINGS_GROUP1]\r\nTITLE=Reaction\r\nINSTRUCTION_FORMAT=<intro.htm>\r\nTRIAL_ORDER=<1-" +
+         std::to_string(trials) +
+         ">\r\nRESPONSE_FORMAT=<$TRIAL><$RTIME>\r\n"
+         "RESPONSE_ITEM1=<ITEM answer>\r\n";
+    s += "[TRIAL_TEMPLATE]\r\nX10=SHOW_TEMPLATE<t.htm>\r\nX20=REPLACE_STRING<TRIALCOLOUR #COLOUR>\r\n"
+         "X30=START_CHRONO\r\nX40=GET_RESPONSES\r\nX50=NEXT_TRIAL_AUTO\r\n";
+    return s;
+}
+
 #if defined(PROBE_HAVE_X)
 using xprobe::KEY_RETURN;
 using xprobe::KEY_TAB;
@@ -123,6 +164,229 @@ std::uintmax_t ResponseBytes(const fs::path& folder) {
     }
     return total;
 }
+
+// The response file's lines, whole ones only.
+std::vector<std::string> ResponseLines(const fs::path& folder) {
+    std::vector<std::string> lines;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+// One run of the real runner on a script of its own, in folders of its own.
+class RunnerRun {
+public:
+    RunnerRun(const Options& o, const std::string& prefix) : m_options(o) {
+        m_root = xprobe::MakeWorkFolder(fs::temp_directory_path(), prefix);
+        if (m_root.empty()) return;
+        xprobe::MakeRunnerFolders(m_root, {"stimuli", "scripts"});
+        WriteFile(m_root / "config/ORVIKdev/registry.ini",
+                  "[Software\\ORVIKdev\\ZandrelPackage]\r\nDirStimuli=sz:\"" + (m_root / "stimuli").string() +
+                      "\"\r\nDirResponse=sz:\"" + (m_root / "responses").string() +
+                      "\"\r\nSubjectCode=sz:\"PROBE1\"\r\nSubjectGroup=sz:\"1\"\r\n"
+                      "AuthoriseResponseOverwriting=dword:0x00000001\r\n");
+    }
+    ~RunnerRun() {
+        Stop();
+        std::error_code ignored;
+        if (!m_root.empty()) fs::remove_all(m_root, ignored);
+    }
+    bool Ready() const { return !m_root.empty(); }
+    const fs::path& Root() const { return m_root; }
+    void Start(const fs::path& script) {
+        // Older than the runner's start: its settings layer reads it once.
+        fs::last_write_time(script, fs::file_time_type::clock::now() - std::chrono::minutes(10));
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            xprobe::EnterRunnerFolders(m_root);
+            ::unsetenv("QT_QPA_PLATFORM");
+            if (!std::getenv("ZANDREL_BENCH_VERBOSE")) xprobe::SilenceOutput();
+            ::execl(m_options.runner.c_str(), m_options.runner.c_str(), script.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    bool Ended() { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == m_pid && (m_pid = -1, true); }
+    // Until done() holds, the runner ends or the limit passes; between()
+    // every 700 ms meanwhile.
+    template <class Done, class Between>
+    bool WaitFor(Done done, std::chrono::milliseconds limit, Between between) {
+        const auto deadline = Clock::now() + limit;
+        auto last = Clock::now() - std::chrono::hours(1);
+        while (Clock::now() < deadline) {
+            if (done()) return true;
+            if (Ended()) return false;
+            if (Clock::now() - last > std::chrono::milliseconds(700)) {
+                between();
+                last = Clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    void Stop() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGTERM);
+        if (!WaitFor([] { return false; }, std::chrono::seconds(5), [] {}) && m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        m_pid = -1;
+    }
+
+private:
+    const Options& m_options;
+    fs::path m_root;
+    pid_t m_pid = -1;
+};
+
+// Instructions, then the phase page, up to the first trial's colour: the
+// instruction page is clicked, the phase page's link is reached with the
+// keyboard (it is not where the probe clicks).
+bool ReachFirstTrial(RunnerRun& run, XProbe& x, int lx, int ly, std::uint32_t first, std::string* failure) {
+    bool ready = run.WaitFor([&] { return x.Pixel(lx, ly) == INTRO_COLOUR; }, std::chrono::seconds(120), [] {});
+    if (!ready) {
+        *failure = "no instructions seen; ";
+        return false;
+    }
+    x.Button(true);
+    x.Button(false);
+    ready = run.WaitFor([&] { return x.Pixel(lx, ly) == first; }, std::chrono::seconds(30),
+                        [&] {
+                            x.Tap(KEY_TAB);
+                            x.Tap(KEY_RETURN);
+                        });
+    if (!ready) {
+        char seen[96];
+        std::snprintf(seen, sizeof seen, "no first trial page seen (the probe's pixel shows 0x%06X)", x.Pixel(lx, ly));
+        *failure += seen;
+    }
+    return ready;
+}
+
+struct Figures {
+    std::vector<double> paint, line, rtError;
+    std::string pathFailure, rtFailure;
+    double pathLoad = -1, rtLoad = -1;
+};
+
+void MeasurePagePath(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
+    RunnerRun run(o, "zandrel-web-");
+    if (!run.Ready()) {
+        f->pathFailure = "no work folder";
+        return;
+    }
+    const fs::path root = run.Root();
+    WriteFile(root / "scripts" / "intro.htm", Page(INTRO_COLOUR, "href=\"COMMAND::INSTRUCTIONS_READ\""));
+    WriteFile(root / "stimuli" / "a.htm", Page(PAGE_COLOURS[0], "name=\"COMMAND::NEXT_TRIAL\""));
+    WriteFile(root / "stimuli" / "b.htm", Page(PAGE_COLOURS[1], "name=\"COMMAND::NEXT_TRIAL\""));
+    const fs::path script = root / "scripts" / "pages.ksc";
+    // One trial more than pages measured: the last click ends the run.
+    WriteFile(script, Script(o.pages + 1));
+    run.Start(script);
+    bool ready = ReachFirstTrial(run, x, lx, ly, PAGE_COLOURS[0], &f->pathFailure);
+    std::uint32_t seed = 4242u;
+    for (int page = 0; ready && page < o.pages; ++page) {
+        const std::uint32_t next = PAGE_COLOURS[(page + 1) % 2];
+        // The next-trial link is made once the page has loaded: the subject
+        // reads for a while first.
+        seed = seed * 1103515245u + 12345u;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250 + (seed >> 8) % 150));
+        const std::uintmax_t before = ResponseBytes(root / "responses");
+        // A link follows on the release: the click's instant is the
+        // release's, as a subject's click is done when the button comes up.
+        x.Button(true);
+        const Clock::time_point clicked = x.Button(false);
+        Clock::time_point painted{}, written{};
+        const auto deadline = clicked + std::chrono::seconds(10);
+        while (Clock::now() < deadline && (painted == Clock::time_point{} || written == Clock::time_point{})) {
+            if (painted == Clock::time_point{} && x.Pixel(lx, ly) == next) painted = Clock::now();
+            if (written == Clock::time_point{} && ResponseBytes(root / "responses") > before) written = Clock::now();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        if (painted == Clock::time_point{} || written == Clock::time_point{}) {
+            f->pathFailure = std::string("page ") + std::to_string(page + 1) +
+                             (painted == Clock::time_point{} ? ": no next page seen" : ": no response line written");
+            break;
+        }
+        f->paint.push_back(MsBetween(clicked, painted));
+        f->line.push_back(MsBetween(clicked, written));
+    }
+    f->pathLoad = LoadNow();
+}
+
+void MeasureReactionTimes(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
+    RunnerRun run(o, "zandrel-webrt-");
+    if (!run.Ready()) {
+        f->rtFailure = "no work folder";
+        return;
+    }
+    const fs::path root = run.Root();
+    WriteFile(root / "scripts" / "intro.htm", Page(INTRO_COLOUR, "href=\"COMMAND::INSTRUCTIONS_READ\""));
+    WriteFile(root / "stimuli" / "t.htm", RtPage());
+    const fs::path script = root / "scripts" / "reaction.ksc";
+    // One trial more than answers measured: the runner is stopped on it.
+    WriteFile(script, RtScript(o.pages + 1));
+    run.Start(script);
+    bool ready = ReachFirstTrial(run, x, lx, ly, RT_COLOURS[0], &f->rtFailure);
+    std::uint32_t seed = 2424u;
+    for (int trial = 0; ready && trial < o.pages; ++trial) {
+        const std::uint32_t colour = RT_COLOURS[trial % 2];
+        // The onset: between the last look that did not see the trial's
+        // colour and the first that did (the first trial's was seen above,
+        // less closely).
+        Clock::time_point before{}, sent{}, answered{};
+        Clock::time_point onset{};
+        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        if (trial == 0) {
+            onset = Clock::now();
+        } else {
+            before = Clock::now();
+            while (Clock::now() < deadline) {
+                if (x.Pixel(lx, ly, &sent, &answered) == colour) {
+                    onset = before + (answered - before) / 2;
+                    break;
+                }
+                before = sent;
+            }
+        }
+        if (onset == Clock::time_point{}) {
+            f->rtFailure = "trial " + std::to_string(trial + 1) + ": its colour never seen";
+            break;
+        }
+        seed = seed * 1103515245u + 12345u;
+        const auto at = onset + std::chrono::milliseconds(150 + (seed >> 8) % 200);
+        std::this_thread::sleep_until(at);
+        const std::size_t lines = ResponseLines(root / "responses").size();
+        x.Button(true);
+        const Clock::time_point clicked = x.Button(false);
+        // The line is written when the trial ends, right after the answer.
+        std::vector<std::string> now;
+        while (Clock::now() < clicked + std::chrono::seconds(10) &&
+               (now = ResponseLines(root / "responses")).size() <= lines)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (now.size() <= lines) {
+            f->rtFailure = "trial " + std::to_string(trial + 1) + ": no response line written";
+            break;
+        }
+        const std::string& line = now.back();
+        const std::size_t tab = line.find('\t');
+        double rtime = -1;
+        if (tab != std::string::npos) rtime = std::atof(line.c_str() + tab + 1);
+        if (rtime < 0 || line.find('\t', tab + 1) == std::string::npos) {
+            f->rtFailure = "trial " + std::to_string(trial + 1) + ": no reaction time in \"" + line + "\"";
+            break;
+        }
+        // The first trial's onset is not known closely: it is no figure.
+        if (trial > 0) f->rtError.push_back(rtime - MsBetween(onset, clicked));
+    }
+    f->rtLoad = LoadNow();
+}
 #endif
 
 }  // namespace
@@ -130,8 +394,7 @@ std::uintmax_t ResponseBytes(const fs::path& folder) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, &o)) return 2;
-    std::printf("\n== web-page runner, page path, %s, real program under X, clicks through XTest ==\n",
-                o.label.c_str());
+    std::printf("\n== web-page runner, %s, real program under X, clicks through XTest ==\n", o.label.c_str());
 #if !defined(PROBE_HAVE_X)
     std::printf("not built: no X11 headers\n");
     return 0;
@@ -154,126 +417,53 @@ int main(int argc, char** argv) {
     std::string why = "no screen file given";
     if (!o.screenFile.empty()) x.UseScreenFile(o.screenFile, lx, ly, &why);
     const bool raised = RaiseProbePriority();
-
-    const fs::path root = xprobe::MakeWorkFolder(fs::temp_directory_path(), "zandrel-web-");
-    if (root.empty()) return 1;
-    xprobe::MakeRunnerFolders(root, {"stimuli", "scripts"});
-    WriteFile(root / "config/ORVIKdev/registry.ini", "[Software\\ORVIKdev\\ZandrelPackage]\r\nDirStimuli=sz:\"" +
-                                                         (root / "stimuli").string() + "\"\r\nDirResponse=sz:\"" +
-                                                         (root / "responses").string() +
-                                                         "\"\r\nSubjectCode=sz:\"PROBE1\"\r\nSubjectGroup=sz:\"1\"\r\n"
-                                                         "AuthoriseResponseOverwriting=dword:0x00000001\r\n");
-    WriteFile(root / "scripts" / "intro.htm", Page(INTRO_COLOUR, "href=\"COMMAND::INSTRUCTIONS_READ\""));
-    WriteFile(root / "stimuli" / "a.htm", Page(PAGE_COLOURS[0], "name=\"COMMAND::NEXT_TRIAL\""));
-    WriteFile(root / "stimuli" / "b.htm", Page(PAGE_COLOURS[1], "name=\"COMMAND::NEXT_TRIAL\""));
-    const fs::path script = root / "scripts" / "pages.ksc";
-    // One trial more than pages measured: the last click ends the run.
-    WriteFile(script, Script(o.pages + 1));
-    fs::last_write_time(script, fs::file_time_type::clock::now() - std::chrono::minutes(10));
-
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        xprobe::EnterRunnerFolders(root);
-        ::unsetenv("QT_QPA_PLATFORM");
-        if (!std::getenv("ZANDREL_BENCH_VERBOSE")) xprobe::SilenceOutput();
-        ::execl(o.runner.c_str(), o.runner.c_str(), script.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
     x.MoveTo(cx, cy);
-    std::string failure;
-    auto waitFor = [&](auto done, std::chrono::milliseconds limit, auto between) {
-        const auto deadline = Clock::now() + limit;
-        auto last = Clock::now() - std::chrono::hours(1);
-        while (Clock::now() < deadline) {
-            if (done()) return true;
-            if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
-            if (Clock::now() - last > std::chrono::milliseconds(700)) {
-                between();
-                last = Clock::now();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
-    };
-    // Instructions: click the page; the phase page's link is reached with
-    // the keyboard (it is not where the probe clicks).
-    bool ready = waitFor([&] { return x.Pixel(lx, ly) == INTRO_COLOUR; }, std::chrono::seconds(120), [] {});
-    if (!ready) failure = "no instructions seen; ";
-    if (ready) {
-        x.Button(true);
-        x.Button(false);
-        ready = waitFor([&] { return x.Pixel(lx, ly) == PAGE_COLOURS[0]; }, std::chrono::seconds(30),
-                        [&] {
-                            x.Tap(KEY_TAB);
-                            x.Tap(KEY_RETURN);
-                        });
-    }
-    std::vector<double> paint, line;
-    if (!ready) {
-        char seen[96];
-        std::snprintf(seen, sizeof seen, "no first trial page seen (the probe's pixel shows 0x%06X)", x.Pixel(lx, ly));
-        failure += seen;
-    }
-    std::uint32_t seed = 4242u;
-    for (int page = 0; ready && page < o.pages; ++page) {
-        const std::uint32_t now = PAGE_COLOURS[page % 2], next = PAGE_COLOURS[(page + 1) % 2];
-        // The next-trial link is made once the page has loaded: the subject
-        // reads for a while first.
-        seed = seed * 1103515245u + 12345u;
-        std::this_thread::sleep_for(std::chrono::milliseconds(250 + (seed >> 8) % 150));
-        const std::uintmax_t before = ResponseBytes(root / "responses");
-        // A link follows on the release: the click's instant is the
-        // release's, as a subject's click is done when the button comes up.
-        x.Button(true);
-        const Clock::time_point clicked = x.Button(false);
-        Clock::time_point painted{}, written{};
-        const auto deadline = clicked + std::chrono::seconds(10);
-        while (Clock::now() < deadline && (painted == Clock::time_point{} || written == Clock::time_point{})) {
-            if (painted == Clock::time_point{} && x.Pixel(lx, ly) == next) painted = Clock::now();
-            if (written == Clock::time_point{} && ResponseBytes(root / "responses") > before) written = Clock::now();
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
-        }
-        if (painted == Clock::time_point{} || written == Clock::time_point{}) {
-            failure = std::string("page ") + std::to_string(page + 1) +
-                      (painted == Clock::time_point{} ? ": no next page seen" : ": no response line written");
-            break;
-        }
-        paint.push_back(MsBetween(clicked, painted));
-        line.push_back(MsBetween(clicked, written));
-        (void)now;
-    }
-    const double load = LoadNow();
-    ::kill(pid, SIGTERM);
-    if (!waitFor([] { return false; }, std::chrono::seconds(5), [] {})) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
 
-    bool missed = !failure.empty();
-    std::printf("%-44s %6s %10s %10s %10s  %-14s %-4s %s\n", "figure (ms)", "n", "median", "p99", "max", "target",
+    Figures f;
+    MeasurePagePath(o, x, lx, ly, &f);
+    MeasureReactionTimes(o, x, lx, ly, &f);
+
+    bool missed = !f.pathFailure.empty() || !f.rtFailure.empty();
+    std::printf("%-44s %6s %10s %10s %10s  %-28s %-4s %s\n", "figure (ms)", "n", "median", "p99", "max", "target",
                 "met", "load");
-    auto row = [&](const char* name, const std::vector<double>& v, const char* note) {
+    // A row meets its target only with all its samples: need of them.
+    auto row = [&](const char* name, const std::vector<double>& v, std::size_t need, double load, const char* target,
+                   bool met, double p99, const std::string& note) {
         if (v.empty()) {
-            std::printf("%-44s %6s %10s %10s %10s  %-14s %-4s %.2f\n", name, "-", "-", "-", "-", "median <= 17", "NO",
-                        load);
+            std::printf("%-44s %6s %10s %10s %10s  %-28s %-4s %.2f\n", name, "-", "-", "-", "-", target, "NO", load);
+            missed = true;
             return;
         }
-        const bool met = Rank(v, 0.5) <= 17.0 && v.size() >= static_cast<std::size_t>(o.pages);
+        met = met && v.size() >= need;
         missed = missed || !met;
-        std::printf("%-44s %6zu %10.3f %10.3f %10.3f  %-14s %-4s %.2f\n", name, v.size(), Rank(v, 0.5), Rank(v, 0.99),
-                    Rank(v, 1.0), "median <= 17", met ? "yes" : "NO", load);
-        std::printf("    %s\n", note);
+        std::printf("%-44s %6zu %10.3f %10.3f %10.3f  %-28s %-4s %.2f\n", name, v.size(), Rank(v, 0.5), p99,
+                    Rank(v, 1.0), target, met ? "yes" : "NO", load);
+        std::printf("    %s\n", note.c_str());
     };
-    row("NEXT_TRIAL click to the next page's paint", paint,
+    const auto pages = static_cast<std::size_t>(o.pages);
+    row("NEXT_TRIAL click to the next page's paint", f.paint, pages, f.pathLoad, "median <= 17",
+        Rank(f.paint, 0.5) <= 17.0, Rank(f.paint, 0.99),
         "from the XTest click on the page's link to the next page's colour a quarter of the way into the screen, away "
         "from the pointer; the click's way through the X server and the web view to the command is included");
-    row("click to the response line written", line,
-        "from the same click to the ended trial's line in the response file");
-    if (!failure.empty()) std::printf("failed: %s\n", failure.c_str());
+    row("click to the response line written", f.line, pages, f.pathLoad, "median <= 17", Rank(f.line, 0.5) <= 17.0,
+        Rank(f.line, 0.99), "from the same click to the ended trial's line in the response file");
+    if (!f.pathFailure.empty()) std::printf("    failed: %s\n", f.pathFailure.c_str());
+    {
+        std::vector<double> absolute;
+        for (double e : f.rtError) absolute.push_back(std::fabs(e));
+        const double median = Rank(f.rtError, 0.5), p99 = Rank(absolute, 0.99);
+        char note[240];
+        std::snprintf(note, sizeof note,
+                      "$RTIME minus the probe's time from the page's colour at the pixel to the click's release "
+                      "(whole ms, cut); |error|: median %.3f, p99 %.3f; signed from %.3f to %.3f",
+                      Rank(absolute, 0.5), p99, Rank(f.rtError, 0.0), Rank(f.rtError, 1.0));
+        // The first trial's onset is not measured closely: one answer fewer.
+        row("RT error, web trial (START_CHRONO)", f.rtError, pages - 1, f.rtLoad, "median +-2, |error| p99 <= 17",
+            std::fabs(median) <= 2.0 && p99 <= 17.0, p99, note);
+    }
+    if (!f.rtFailure.empty()) std::printf("    failed: %s\n", f.rtFailure.c_str());
     std::printf("probe priority raised: %s; looks at the pixel: %s\n", raised ? "yes" : "no",
                 x.ReadsScreenFile() ? x.LooksAt().c_str() : ("X requests (" + why + ")").c_str());
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return missed ? 1 : 0;
 #endif
 }
