@@ -164,6 +164,13 @@ bool EngineMorvath::HandlePendingEvents() {
 }
 
 bool EngineMorvath::HandleEvent(const MorvathEvent& event) {
+    const bool goesOn = HandleEventNow(event);
+    // After each reaction the next trial's page may be prepared.
+    if (goesOn) PrepareNextTrial();
+    return goesOn;
+}
+
+bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
     switch (event.kind) {
         case MorvathEventKind::Quit:
             m_ended = true;
@@ -190,6 +197,9 @@ bool EngineMorvath::HandleEvent(const MorvathEvent& event) {
         case MorvathEventKind::FrameShown:
             OnFrameShown(event.serial, event.timeNs);
             return true;
+        case MorvathEventKind::PagePrepared:
+            OnPagePrepared(event.text);
+            return true;
     }
     return true;
 }
@@ -213,6 +223,117 @@ void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs) {
     m_chronoStartNs = timeNs;
     m_chronoStart =
         std::max<std::uint32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(timeNs / 1'000'000)), 1);
+}
+
+// ---------------------------------------------------------------------------
+// The next trial's page, prepared behind the page shown
+
+std::string EngineMorvath::ResolvedFor(const std::string& text, int row) {
+    std::string resolved = text;
+    return GetScript().ResolveTrialField(resolved, row) ? resolved : text;
+}
+
+void EngineMorvath::PrepareNextTrial() {
+    if (IsVerification() || m_ended || !m_pageWindow) return;
+    // The trial's own page loads first.
+    if (m_listWait == ListWait::Page) return;
+    ScriptBase& script = GetScript();
+    PreloadPlan::Phase phase;
+    phase.training = m_training;
+    phase.eventSectionActive = m_eventSectionActive;
+    phase.phaseTrialIndex = m_phaseTrialIndex;
+    phase.trainingCount = script.GetTrainingCount();
+    phase.trialCount = script.GetTrialCount();
+    for (int i = 0; i < script.GetBreakCount(); ++i) phase.breakTrials.push_back(script.GetBreakTrial(i));
+    const std::optional<int> index = PreloadPlan::NextTrialIndex(phase);
+    if (!index) return;
+    const int row = script.GetTrialNumber(*index, m_training) - 1;
+    ScriptSectionCommands* section = GetCommandSection();
+    if (row < 0 || !section) return;
+    if (m_prepared && m_prepared->training == m_training && m_prepared->index == *index && m_prepared->row == row)
+        return;
+    std::vector<PreloadPlan::Line> lines;
+    for (int i = 0; i < section->GetCommandCount(); ++i) lines.push_back({section->GetCommandId(i), GetCommandText(i)});
+    const PreloadPlan plan = PreloadPlan::For(lines);
+    m_prepared.reset();
+    if (!plan.CanPrepare()) return;
+    ScriptKeyBase key;
+    key.SetValue(lines[static_cast<size_t>(plan.templateLine)].text.c_str());
+    if (key.GetParamCount() == 0) return;
+    const std::string name = ResolvedFor(key.GetParam(0), row);
+    if (PreloadPlan::DependsOnAnswer(name)) return;
+    const std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
+    // A page that cannot be shown is reported at its time.
+    if (!file || !Readable(*file)) return;
+    m_prepared = Prepared{m_training, *index, row, *file, plan, std::move(lines)};
+    if (!m_pageWindow->Prepare(*file)) m_prepared.reset();
+}
+
+void EngineMorvath::OnPagePrepared(const std::string& path) {
+    if (!m_prepared || m_prepared->ready || m_prepared->path != path || !m_pageWindow) return;
+    Prepared& prepared = *m_prepared;
+    const int first = prepared.plan.templateLine + 1;
+    bool ok = true;
+    if (first < prepared.plan.aheadEnd) {
+        std::optional<std::string> body = m_pageWindow->GetPreparedBody();
+        ok = body.has_value();
+        for (int i = first; ok && i < prepared.plan.aheadEnd; ++i)
+            ok = ApplyAhead(*body, prepared.lines[static_cast<size_t>(i)], prepared.row);
+        ok = ok && m_pageWindow->ReplacePreparedBody(*body);
+    }
+    if (ok)
+        prepared.ready = true;
+    else
+        m_prepared.reset();
+}
+
+bool EngineMorvath::ApplyAhead(std::string& body, const PreloadPlan::Line& line, int row) {
+    ScriptKeyBase key;
+    key.SetValue(line.text.c_str());
+    switch (line.id) {
+        case EXPE_CMD_REPLACE_STRING:
+            if (key.GetParamCount() == 0) return false;
+            for (int i = 0; i < key.GetParamCount(); ++i) {
+                const std::string value = ResolvedFor(key.GetParamValue(i), row);
+                if (PreloadPlan::DependsOnAnswer(value)) return false;
+                pagetext::ReplaceAll(body, ForPage(key.GetParamName(i)), ForPage(value));
+            }
+            return true;
+        case EXPE_CMD_SHOW_MARK:
+            pagetext::NormaliseClosingAnchors(body);
+            for (int i = 0; i < key.GetParamCount(); ++i) {
+                const std::string param = key.GetParam(i);
+                const std::string shown = ResolvedFor(param, row);
+                if (shown.empty() || shown[0] == '#' || PreloadPlan::DependsOnAnswer(shown)) return false;
+                if (pagetext::InsertAtMarks(body, ForPage(param), ForPage(shown)) != pagetext::MarkResult::Inserted)
+                    return false;
+            }
+            return true;
+        case EXPE_CMD_SHOW_NEXT_TRIAL_MARK: {
+            const std::string link = MakeCommandLink(EXPE_CMD_NEXT_TRIAL);
+            return body.find(link) != std::string::npos && pagetext::NameToHref(body, link);
+        }
+        default:
+            return false;
+    }
+}
+
+bool EngineMorvath::ShowPreparedPage(int line, const std::string& text, int* aheadEnd) {
+    // A page prepared for a later trial waits for it (this is a later page
+    // of the trial shown).
+    if (!m_prepared || m_prepared->training != m_training || m_prepared->index != m_trialIndex) return false;
+    const Prepared prepared = std::move(*m_prepared);
+    m_prepared.reset();
+    if (!prepared.ready || !m_eventSectionActive || prepared.row != m_trialRow || prepared.plan.templateLine != line)
+        return false;
+    // The page the command names now is the one prepared.
+    ScriptKeyBase key;
+    key.SetValue(text.c_str());
+    if (key.GetParamCount() == 0) return false;
+    const std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), Resolved(key.GetParam(0)));
+    if (!file || *file != prepared.path || !m_pageWindow || !m_pageWindow->ShowPrepared()) return false;
+    *aheadEnd = prepared.plan.aheadEnd;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -287,6 +408,7 @@ int EngineMorvath::NextTrial() {
 int EngineMorvath::BeginTrial(int index, bool training) {
     // An unknown trial is reported there; its commands still run, with no row.
     const bool known = EngineBase::BeginTrial(index, training) == 0;
+    m_trialIndex = index;
     m_commandPosition = 0;
     m_triggers.clear();
     StopChrono();
@@ -426,14 +548,23 @@ bool EngineMorvath::RunTrialCommands(int) {
                     m_listWait = ListWait::Timer;
                 }
                 break;
-            case EXPE_CMD_SHOW_TEMPLATE:
+            case EXPE_CMD_SHOW_TEMPLATE: {
                 m_expectedPage.clear();
+                // Prepared behind the page shown, with the page commands
+                // that follow it: it comes in front, and the list goes on
+                // after them.
+                int aheadEnd = 0;
+                if (run && ShowPreparedPage(i, text, &aheadEnd)) {
+                    i = aheadEnd - 1;
+                    break;
+                }
                 ok = ShowTemplate(text, m_expectedPage) && ok;
                 if (run) {
                     going = false;
                     m_listWait = ListWait::Page;
                 }
                 break;
+            }
             case EXPE_CMD_SHOW_MARK:
             case EXPE_CMD_REPLACE_STRING:
             case EXPE_CMD_SHOW_NEXT_TRIAL_MARK:

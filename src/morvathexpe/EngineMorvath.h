@@ -24,6 +24,7 @@
 #include "MorvathDevices.h"
 #include "MorvathEventQueue.h"
 #include "PageWindow.h"
+#include "PreloadPlan.h"
 #include "SoundPlayer.h"
 
 class RunnerWindow;
@@ -87,6 +88,11 @@ public:
     // the reaction clock starts there (a stamp asked for earlier, or come
     // after an answer, moves nothing).
     void OnFrameShown(std::uint64_t serial, std::int64_t timeNs);
+    // The next trial's page is prepared behind the page shown where it can be
+    // (PreloadPlan): asked for once the current trial's page is shown, and
+    // made as the trial's list would make it when it has loaded.
+    void PrepareNextTrial();
+    void OnPagePrepared(const std::string& path);
 
     // ---- Trial commands ----
     bool RunTrialCommands(int trialRow);
@@ -158,6 +164,8 @@ private:
     enum class ListWait { None, Timer, Page, Answers };
 
     void Post(int first, int second);
+    // One event, before the next trial's page may be prepared.
+    bool HandleEventNow(const MorvathEvent& event);
     void ShowBox(const char* key);
     // The end of the run from inside (the response file failed): the cancel
     // page, and nothing runs any more.
@@ -166,6 +174,14 @@ private:
     void ForgetListWait();
     // The reaction clock off.
     void StopChrono();
+    // A trial's text with the "#" references of the given row resolved.
+    std::string ResolvedFor(const std::string& text, int row);
+    // One page command of a plan applied ahead to the prepared page's body;
+    // false when it would fail or report anything (it then runs at its time).
+    bool ApplyAhead(std::string& body, const PreloadPlan::Line& line, int row);
+    // The SHOW_TEMPLATE on that line shows the page prepared for it: true,
+    // with the first line that runs at its time, once it is in front.
+    bool ShowPreparedPage(int line, const std::string& text, int* aheadEnd);
     std::string Resolved(const std::string& text);
     // Text of the script or of the language table for the page's body.
     static std::string ForPage(const std::string& text);
@@ -211,4 +227,17 @@ private:
     ListWait m_listWait = ListWait::None;
     // A trial begun and not yet ended: NEXT_TRIAL ends each trial once.
     bool m_trialOpen = false;
+    // The index in its phase of the trial begun last.
+    int m_trialIndex = -1;
+    // The next trial's page prepared behind the page shown.
+    struct Prepared {
+        bool training = false;
+        int index = -1;
+        int row = -1;
+        std::string path;
+        PreloadPlan plan;
+        std::vector<PreloadPlan::Line> lines;
+        bool ready = false;  // loaded, and the commands ahead applied
+    };
+    std::optional<Prepared> m_prepared;
 };

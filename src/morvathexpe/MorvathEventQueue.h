@@ -18,6 +18,7 @@ enum class MorvathEventKind {
     PageLoaded,     // a navigation completed; text: the local path of the page
     PageKey,        // a key went down in the page window; key: its virtual-key code
     NextTrialAuto,  // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click
+    PagePrepared,   // a page Prepare asked for has loaded behind the page shown; text: its local path
     FrameShown,     // the frame a StampNextFrame asked for is on screen; serial, timeNs: its stamp
     Quit,           // the page window closed: the loop ends
 };
@@ -42,6 +43,7 @@ public:
     void PostKey(int key) { Post({MorvathEventKind::PageKey, std::string(), key}); }
     void PostNextTrialAuto() { Post({MorvathEventKind::NextTrialAuto, std::string(), 0}); }
     void PostQuit() { Post({MorvathEventKind::Quit, std::string(), 0}); }
+    void PostPrepared(const std::string& path) { Post({MorvathEventKind::PagePrepared, path, 0}); }
     void PostFrameShown(std::uint64_t serial, std::int64_t timeNs) {
         Post({MorvathEventKind::FrameShown, std::string(), 0, serial, timeNs});
     }

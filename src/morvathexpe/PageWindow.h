@@ -8,7 +8,8 @@
 // (MorvathEventQueue): a completed navigation as PageLoaded with the local
 // path it was given, every "COMMAND::" link or form as PageCommand with
 // pagetext::CommandFromLink's text (the navigation itself cancelled), every
-// key that goes down as PageKey, the frame a StampNextFrame asked for as
+// key that goes down as PageKey, the load of a page prepared behind it as
+// PagePrepared, the frame a StampNextFrame asked for as
 // FrameShown, and its closing, by Close() or by the subject, as Quit. It shows
 // no page before the first Navigate.
 #include <cstdint>
@@ -38,6 +39,26 @@ public:
     // the real window shows it in a page of its own that no page script
     // reaches, until the next Navigate has loaded.
     virtual bool ShowRunnerPage(const std::string& html) { return ReplaceBody(html); }
+
+    // ---- The next trial's page, prepared behind the page shown ----
+    // Loads a local page behind the page shown, where it stays out of sight,
+    // takes no key and commands nothing; PagePrepared with the path follows
+    // its load (never PageLoaded). A later call replaces the page prepared.
+    // False when this window cannot: the trial then navigates at its time.
+    virtual bool Prepare(const std::string& path) {
+        (void)path;
+        return false;
+    }
+    // The prepared page's body, and its replacement, as GetBody and
+    // ReplaceBody do for the page shown.
+    virtual std::optional<std::string> GetPreparedBody() { return std::nullopt; }
+    virtual bool ReplacePreparedBody(const std::string& html) {
+        (void)html;
+        return false;
+    }
+    // The prepared page comes in front of the page shown, with the keyboard,
+    // and is the page shown from now on; false when none has loaded.
+    virtual bool ShowPrepared() { return false; }
 
     // Asks when the page shown, as the calls before this one left it, reaches
     // the screen: FrameShown with the serial and the instant (platform clock)

@@ -103,6 +103,76 @@ TEST_F(EngineMorvathTest, TwoTrialsOfOneTemplateWriteExactlyTheirTwoLines) {
     EXPECT_TRUE(run.engine->IsEnded());
 }
 
+// The next trial's page prepared behind the page shown changes nothing the
+// subject sees or the file keeps: the same pages after every click, the same
+// boxes and lines, whether the window prepares, prepares too late, or not.
+TEST(EngineMorvathPrepared, APreparedPageShowsWhatTheTrialWouldHaveMade) {
+    struct Case {
+        const char* what;
+        bool prepares;
+        bool preparedLoads;
+        int navigationsOfTheTemplate;
+    } cases[] = {
+        {"navigated at its time", false, false, 3},
+        {"prepared behind the page shown", true, true, 0},
+        {"prepared, its load not come in time", true, false, 3},
+    };
+    std::vector<std::string> reference;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MorvathRun run;
+        run.page.prepares = c.prepares;
+        run.page.reportPrepared = c.preparedLoads;
+        run.Script(
+            PageScript("TRIAL_ORDER=<1-3>\n"
+                       "RESPONSE_FORMAT=<$TRIAL><$RESPONSE1><$RESP_STATUS1>\n"
+                       "RESPONSE_ITEM1=<ITEM answer><VALUES yes no><CORRECT #ANSWER>\n",
+                       "X10=SHOW_TEMPLATE<page.htm>\n"
+                       "X20=REPLACE_STRING<WORD #WORD>\n"
+                       "X30=SHOW_MARK<#ANSWER>\n"
+                       "X40=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"
+                       "X50=SHOW_MARK<$RESPONSE1>\n"
+                       "X60=SHOW_NEXT_TRIAL_MARK\n"));
+        run.Page("page.htm",
+                 "<p>Is WORD a word?</p><p>Key: <a name=\"MARKHIDDEN::#ANSWER\"></a></p>"
+                 "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\"><input name=\"answer\"></form>"
+                 "<p>You: <a name=\"MARKHIDDEN::$RESPONSE1\"></a>.</p>"
+                 "<a id=\"n\" name=\"COMMAND::NEXT_TRIAL\">Next</a>");
+        ASSERT_EQ(run.Start(), 0) << run.Log();
+        std::vector<std::string> seen;
+        const std::pair<const char*, const char*> steps[] = {
+            {"COMMAND::INSTRUCTIONS_READ", ""},
+            {"COMMAND::NEXT_TRIAL", ""},
+            {"COMMAND::POST_RESPONSES", "answer="},
+            {"COMMAND::POST_RESPONSES", "answer=yes"},
+            {"COMMAND::NEXT_TRIAL", ""},
+            {"COMMAND::POST_RESPONSES", "answer=yes"},
+            {"COMMAND::NEXT_TRIAL", ""},
+            {"COMMAND::POST_RESPONSES", "answer=no"},
+            {"COMMAND::NEXT_TRIAL", ""},
+        };
+        for (const auto& [address, post] : steps) {
+            run.Click(address, post);
+            std::string step = std::string(address) + " " + post + " -> " + run.page.body.value_or("(none)");
+            for (const std::string& box : run.TakeBoxes()) step += " [" + box + "]";
+            seen.push_back(step);
+        }
+        seen.push_back(run.ResponseFile());
+        if (reference.empty())
+            reference = seen;
+        else
+            EXPECT_EQ(seen, reference);
+        const std::string page = "Navigate:" + run.sandbox.stimuli + "/page.htm";
+        EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), page), c.navigationsOfTheTemplate);
+        EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "ShowPrepared"),
+                  3 - c.navigationsOfTheTemplate);
+    }
+    EXPECT_NE(reference.back().find("1\tyes\tok"), std::string::npos) << reference.back();
+    EXPECT_NE(reference[1].find("Is table a word?</p><p>Key: <a name=\"MARKHIDDEN::#ANSWER\"></A>yes"),
+              std::string::npos)
+        << reference[1];
+}
+
 // The session sound beside the program that does not play: the log names
 // the cause, the device when the file is there, the file when it is not.
 TEST(EngineMorvathSound, TheSessionSoundThatDoesNotPlayNamesItsCause) {

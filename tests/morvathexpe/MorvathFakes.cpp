@@ -32,6 +32,30 @@ bool FakePageWindow::AppendBody(const std::string& html) {
     return true;
 }
 
+bool FakePageWindow::Prepare(const std::string& path) {
+    if (!m_record.prepares) return false;
+    m_record.calls.push_back("Prepare:" + path);
+    std::error_code ec;
+    m_record.preparedBody = std::filesystem::is_regular_file(path, ec) ? testsupport::ReadAll(path) : std::string();
+    if (m_record.reportPrepared) m_events.PostPrepared(path);
+    return true;
+}
+
+bool FakePageWindow::ReplacePreparedBody(const std::string& html) {
+    if (!m_record.preparedBody) return false;
+    m_record.calls.push_back("ReplacePrepared");
+    m_record.preparedBody = html;
+    return true;
+}
+
+bool FakePageWindow::ShowPrepared() {
+    if (!m_record.preparedBody) return false;
+    m_record.calls.push_back("ShowPrepared");
+    m_record.body = std::move(m_record.preparedBody);
+    m_record.preparedBody.reset();
+    return true;
+}
+
 void FakePageWindow::Close() {
     if (m_record.closed) return;
     m_record.closed = true;

@@ -31,6 +31,12 @@ struct PageRecord {
     bool reportLoads = true;
     bool closed = false;
     int navigations = 0;
+    // The window prepares pages behind the one shown ("Prepare:<path>",
+    // "ShowPrepared"; PagePrepared reported at once with reportLoads).
+    bool prepares = false;
+    // Report a prepared page's load (else it never loads).
+    bool reportPrepared = true;
+    std::optional<std::string> preparedBody;
     // The serials of the frame stamps asked for, oldest first (the test
     // answers them with FrameShown).
     std::vector<std::uint64_t> frameStamps;
@@ -48,6 +54,10 @@ public:
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
     void StampNextFrame(std::uint64_t serial) override { m_record.frameStamps.push_back(serial); }
+    bool Prepare(const std::string& path) override;
+    std::optional<std::string> GetPreparedBody() override { return m_record.preparedBody; }
+    bool ReplacePreparedBody(const std::string& html) override;
+    bool ShowPrepared() override;
     void Close() override;
 
 private:
