@@ -193,6 +193,8 @@ public:
     HtmlPage(HtmlBrowser* browser, QWebEngineProfile* profile, const PageFileRule& files, PageTrust::Owner owner)
         : QWebEnginePage(profile, browser), m_browser(browser), m_trust(files, owner) {}
     PageTrust& Trust() { return m_trust; }
+    // A page has loaded in it, and not gone since.
+    bool hasDocument = false;
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
@@ -225,12 +227,13 @@ private:
     HtmlPage* m_page;
 };
 
-// The view of the runner's page, a child of the experiment's view that
-// covers it whole while it is shown (the pages never change views). Its keys
-// and right clicks are the page window's, as the experiment view's are.
-class HtmlRunnerView final : public QWebEngineView {
+// The view of the runner's page, or of the second experiment's page: a child
+// of the first experiment's view that covers it whole while it is in front
+// (the pages never change views). Its keys and right clicks are the page
+// window's, as the first view's are.
+class HtmlChildView final : public QWebEngineView {
 public:
-    explicit HtmlRunnerView(HtmlBrowser* owner) : QWebEngineView(owner), m_owner(owner) {
+    explicit HtmlChildView(HtmlBrowser* owner) : QWebEngineView(owner), m_owner(owner) {
         setContextMenuPolicy(Qt::DefaultContextMenu);
     }
 
@@ -320,11 +323,38 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
     m_profile = MakeProfile(false);
     m_runnerProfile = MakeProfile(true);
 
-    m_page = MakePage(m_profile, false);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &HtmlBrowser::OnLoadFinished);
-    connect(m_page, &QWebEnginePage::loadingChanged, this, &HtmlBrowser::OnLoadingChanged);
-    connect(m_page, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { OnRenderProcessTerminated(status); });
+    m_firstPage = MakePage(m_profile, false);
+    m_secondPage = MakePage(m_profile, false);
+    m_page = m_firstPage;
+    m_other = m_secondPage;
+    // The page behind prepares; what happens to it is told apart from what
+    // happens to the page in front.
+    for (HtmlPage* page : {m_firstPage, m_secondPage}) {
+        connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
+            if (page == m_page)
+                OnLoadFinished(ok);
+            else
+                OnPreparedLoadFinished(ok);
+        });
+        connect(page, &QWebEnginePage::loadingChanged, this, [this, page](const QWebEngineLoadingInfo& info) {
+            if (page == m_page)
+                OnLoadingChanged(info);
+            else if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus &&
+                     info.status() != QWebEngineLoadingInfo::LoadSucceededStatus)
+                page->Trust().Abandoned();
+        });
+        connect(page, &QWebEnginePage::renderProcessTerminated, this,
+                [this, page](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                    if (page == m_page) {
+                        OnRenderProcessTerminated(status);
+                    } else if (!m_destroying && status != QWebEnginePage::NormalTerminationStatus) {
+                        page->hasDocument = false;
+                        m_preparedLoaded = false;
+                        page->Trust().RenderProcessGone();
+                    }
+                });
+    }
+    m_other->Trust().Behind();
 
     m_runnerPage = MakePage(m_runnerProfile, true);
     connect(m_runnerPage, &QWebEnginePage::loadFinished, this, &HtmlBrowser::OnRunnerLoadFinished);
@@ -335,9 +365,12 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
     setPage(m_page);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installEventFilter(this);
-    m_runnerView = new HtmlRunnerView(this);
+    m_secondView = new HtmlChildView(this);
+    m_secondView->setPage(m_secondPage);
+    m_runnerView = new HtmlChildView(this);
     m_runnerView->setPage(m_runnerPage);
     m_runnerView->hide();
+    PlaceViews();
     // The runner's page is made ready now, with its own process, so that a
     // cancel page never waits for one to start.
     LoadRunnerText(std::string(), nullptr);
@@ -417,16 +450,20 @@ HtmlBrowser::~HtmlBrowser() {
     // profiles, and the answers still owed are "failed".
     m_destroying = true;
     m_page->Trust().Close();
+    m_other->Trust().Close();
     ReportRefusals();
     if (m_runnerDone) std::exchange(m_runnerDone, nullptr)(false);
     if (m_runnerNext && m_runnerNext->done) m_runnerNext->done(false);
     m_runnerNext.reset();
     delete m_runnerView;
     m_runnerView = nullptr;
+    delete m_secondView;
+    m_secondView = nullptr;
     delete m_runnerPage;
     m_runnerPage = nullptr;
-    delete m_page;
-    m_page = nullptr;
+    delete m_secondPage;
+    delete m_firstPage;
+    m_page = m_other = m_firstPage = m_secondPage = nullptr;
     m_shown = nullptr;
 }
 
@@ -435,6 +472,12 @@ QWebEnginePage* HtmlBrowser::ExperimentPage() const { return m_page; }
 QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runnerPage; }
 
 QWebEnginePage* HtmlBrowser::ShownPage() const { return m_shown; }
+
+QWebEnginePage* HtmlBrowser::PreparedPage() const { return m_other; }
+
+QWidget* HtmlBrowser::PreparedView() const { return ViewOf(m_other); }
+
+int HtmlBrowser::RefusedPreparedCommandsForTests() const { return m_other->Trust().GetRefusedCount(); }
 
 int HtmlBrowser::RefusedCommandsForTests() const { return m_page->Trust().GetRefusedCount(); }
 
@@ -521,8 +564,9 @@ void HtmlBrowser::TakeCommand(HtmlPage* page, Pending pending) {
 }
 
 void HtmlBrowser::ReportRefusals() {
-    for (const PageTrust::Refusals& refusal : m_page->Trust().TakeRefusals())
-        if (m_onRefused) m_onRefused(refusal.page, refusal.count);
+    for (HtmlPage* page : {m_page, m_other})
+        for (const PageTrust::Refusals& refusal : page->Trust().TakeRefusals())
+            if (m_onRefused) m_onRefused(refusal.page, refusal.count);
 }
 
 void HtmlBrowser::TakeFormBody(std::uint64_t serial) {
@@ -557,7 +601,7 @@ void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const
 void HtmlBrowser::StampNextFrame(FrameStamp done) {
     m_frameWatch.reset();
     // The runner's page runs no script, and a page not loaded draws nothing.
-    if (m_destroying || m_shown != m_page || !m_hasDocument) return;
+    if (m_destroying || m_shown != m_page || !m_page->hasDocument) return;
     m_frameWatch = FrameWatch{++m_frameSerial, m_page, std::move(done)};
     m_page->runJavaScript(QStringLiteral("typeof zandrelStampFrame === 'function' && zandrelStampFrame(%1)")
                               .arg(static_cast<qulonglong>(m_frameSerial)),
@@ -614,7 +658,7 @@ void HtmlBrowser::OnLoadFinished(bool ok) {
     // A new document is shown: what the previous one still owed went with
     // it, and it is the page commands are judged by from now on. The page
     // the owner asked for comes out from under the runner's.
-    m_hasDocument = true;
+    m_page->hasDocument = true;
     DropPostsOfGonePage();
     const QUrl url = m_page->url();
     const bool ownerAsked =
@@ -667,7 +711,7 @@ void HtmlBrowser::OnRenderProcessTerminated(int status) {
     // The page went with its process: the posts of the dead page will never
     // get their fields, and nothing of it is read or written any more. The
     // owner shows its cancel page on the runner's page.
-    m_hasDocument = false;
+    m_page->hasDocument = false;
     DropPostsOfGonePage();
     m_page->Trust().RenderProcessGone();
     ReportRefusals();
@@ -685,13 +729,104 @@ void HtmlBrowser::Raise(HtmlPage* page) {
         m_runnerView->setFocus();
     } else {
         m_runnerView->hide();
-        setFocus();
+        PlaceViews();
+        ViewOf(page)->setFocus();
     }
+}
+
+QWebEngineView* HtmlBrowser::ViewOf(const HtmlPage* page) const {
+    return page == m_runnerPage ? m_runnerView : page == m_secondPage ? m_secondView : const_cast<HtmlBrowser*>(this);
+}
+
+void HtmlBrowser::PlaceViews() {
+    if (!m_secondView) return;
+    // This view cannot lie over its child: when it is the one in front, the
+    // second view lies just below the area, where Qt draws nothing of it,
+    // still shown to Qt and to the browser.
+    if (m_page == m_secondPage) {
+        m_secondView->setGeometry(rect());
+        m_secondView->raise();
+    } else {
+        m_secondView->setGeometry(rect().translated(0, std::max(1, height())));
+    }
+    m_secondView->show();
+    if (m_runnerView) m_runnerView->raise();
+}
+
+bool HtmlBrowser::IsOfShownView(const QObject* watched) const {
+    if (!watched->isWidgetType()) return false;
+    const auto* widget = static_cast<const QWidget*>(watched);
+    const QWidget* view =
+        widget == this || widget == m_secondView || widget == m_runnerView ? widget : widget->parentWidget();
+    if (m_shown == m_runnerPage) return view == m_runnerView;
+    return view == ViewOf(m_page);
 }
 
 void HtmlBrowser::resizeEvent(QResizeEvent* event) {
     QWebEngineView::resizeEvent(event);
     if (m_runnerView) m_runnerView->setGeometry(rect());
+    PlaceViews();
+}
+
+bool HtmlBrowser::Prepare(const std::string& path) {
+    if (m_destroying) return false;
+    if (!m_files.AllowsPath(path)) {
+        if (m_onFileRefused) m_onFileRefused(path);
+        return false;
+    }
+    m_preparedUrl = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    m_preparedLoaded = false;
+    m_other->Trust().Behind();
+    m_other->load(m_preparedUrl);
+    return true;
+}
+
+void HtmlBrowser::OnPreparedLoadFinished(bool ok) {
+    if (m_destroying || !ok) return;
+    const QUrl url = m_other->url();
+    const bool asked =
+        !m_preparedUrl.isEmpty() && url.isLocalFile() && url.toLocalFile() == m_preparedUrl.toLocalFile();
+    m_other->hasDocument = true;
+    m_other->Trust().Committed(url.isValid() ? url.toEncoded().toStdString() : std::string(), asked);
+    ReportRefusals();
+    if (!asked) return;
+    m_preparedUrl.clear();
+    m_preparedLoaded = true;
+    m_preparedPath = QFile::encodeName(url.toLocalFile()).toStdString();
+    if (m_onPrepared) m_onPrepared(m_preparedPath);
+}
+
+bool HtmlBrowser::ShowPrepared() {
+    if (m_destroying || !m_preparedLoaded) return false;
+    m_preparedLoaded = false;
+    std::swap(m_page, m_other);
+    m_page->Trust().Raised();
+    m_other->Trust().Behind();
+    // What the page that went behind still owed goes with it: a page asked
+    // for in it, its form posts, a frame stamp.
+    m_requestedUrl.clear();
+    ++m_requestSerial;
+    DropPostsOfGonePage();
+    m_frameWatch.reset();
+    m_lastPath = m_preparedPath;
+    Raise(m_page);
+    return true;
+}
+
+void HtmlBrowser::GetPreparedBodyHtml(BodyRead done) {
+    if (!m_preparedLoaded) {
+        done(false, {});
+        return;
+    }
+    ReadBody(m_other, std::move(done));
+}
+
+void HtmlBrowser::SetPreparedBodyHtml(const std::string& html, BodyWrite done) {
+    if (!m_preparedLoaded) {
+        done(false);
+        return;
+    }
+    WriteBody(m_other, html, true, std::move(done));
 }
 
 HtmlPage* HtmlBrowser::BodyPage() const { return m_shown == m_runnerPage ? m_runnerPage : m_page; }
@@ -764,9 +899,14 @@ void HtmlBrowser::Deliver() {
     m_delivering = false;
 }
 
-void HtmlBrowser::GetBodyHtml(BodyRead done) {
-    HtmlPage* page = BodyPage();
-    if (page == m_runnerPage ? !m_runnerHasDocument : !m_hasDocument) {
+bool HtmlBrowser::HasDocument(const HtmlPage* page) const {
+    return page == m_runnerPage ? m_runnerHasDocument : page->hasDocument;
+}
+
+void HtmlBrowser::GetBodyHtml(BodyRead done) { ReadBody(BodyPage(), std::move(done)); }
+
+void HtmlBrowser::ReadBody(HtmlPage* page, BodyRead done) {
+    if (!HasDocument(page)) {
         done(false, {});
         return;
     }
@@ -779,8 +919,11 @@ void HtmlBrowser::GetBodyHtml(BodyRead done) {
 }
 
 void HtmlBrowser::SetBodyHtml(const std::string& html, bool replace, BodyWrite done) {
-    HtmlPage* page = BodyPage();
-    if (page == m_runnerPage ? !m_runnerHasDocument : !m_hasDocument) {
+    WriteBody(BodyPage(), html, replace, std::move(done));
+}
+
+void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done) {
+    if (!HasDocument(page)) {
         done(false);
         return;
     }
@@ -871,9 +1014,27 @@ void HtmlBrowser::childEvent(QChildEvent* event) {
 bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     // The widget that draws the experiment's page is painted: a frame of the
     // page, which the window's flush that follows puts on screen.
-    if (event->type() == QEvent::Paint && m_frameWatch && watched != this && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->parentWidget() == this)
+    if (event->type() == QEvent::Paint && m_frameWatch && watched != ViewOf(m_page) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->parentWidget() == ViewOf(m_page))
         m_frameWatch->painted = true;
+    // The page behind takes no key, and cannot take the keyboard (a page's
+    // script can ask its view for it): the focus goes back to the page shown.
+    const QEvent::Type type = event->type();
+    const bool keyboard = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
+    if ((keyboard || type == QEvent::FocusIn) && watched->isWidgetType() &&
+        !static_cast<QWidget*>(watched)->isWindow() && !IsOfShownView(watched)) {
+        if (type == QEvent::FocusIn) {
+            QPointer<HtmlBrowser> self(this);
+            QMetaObject::invokeMethod(
+                this,
+                [self] {
+                    if (self && !self->m_destroying) self->ViewOf(self->m_shown)->setFocus();
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
+        return true;
+    }
     // Keys of a pop-up (Escape that closes the menu) are not the page's.
     const bool popUp = watched != this && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
     if (event->type() == QEvent::KeyPress && !popUp) {

@@ -8,7 +8,7 @@
 // is up, a form sent by a script) is refused and taken from its escaped
 // address.
 //
-// The window shows one of two pages. The experiment's page, in this view,
+// The window shows one of its pages. The experiment's page, in this view,
 // holds the pages the owner asks for; whether a command of it counts is
 // decided by its own PageTrust, to which this window only forwards what the
 // browser does (only pages of the folders the owner names command, and only
@@ -19,6 +19,14 @@
 // and that a page whose script never returns cannot hold up. Its links
 // always command. It covers the experiment's page until the owner's next
 // page has loaded; meanwhile the covered page commands nothing.
+//
+// The next page can be prepared behind the one shown: a second experiment's
+// page, in a view of its own, loads it out of sight, where it commands
+// nothing and takes no key, but stays shown to Qt and to the browser (not
+// hidden), so that it is drawn and ready; brought in front, it is on screen at
+// the window's next frame instead of after a navigation. The two experiment's
+// pages then swap roles. Keys, focus and commands are always the front
+// page's.
 //
 // Nor does a page read the machine: it loads, and its scripts read, only
 // files of the owner's folders, judged by PageFileRule on the path they
@@ -145,11 +153,31 @@ public:
     // it is the window).
     void WindowFlushed();
 
+    // ---- The next page, prepared behind the page shown ----
+    // Loads a local page of the folders into the page behind: false (and the
+    // file refusal handler) for a page that is no file of the folders. The
+    // prepared handler gets its path once it has loaded; a later call
+    // replaces it.
+    bool Prepare(const std::string& path);
+    void SetPreparedHandler(std::function<void(const std::string& path)> handler) { m_onPrepared = std::move(handler); }
+    // The body of the page prepared, read and replaced as the page shown's.
+    void GetPreparedBodyHtml(BodyRead done);
+    void SetPreparedBodyHtml(const std::string& html, BodyWrite done);
+    // The prepared page comes in front of the page shown (and of the
+    // runner's page), with the keyboard, and the page shown goes behind;
+    // false when no prepared page has loaded.
+    bool ShowPrepared();
+
     // Tests: the two pages, the one shown, and whether the runner's covers
     // the experiment's.
     QWebEnginePage* ExperimentPage() const;
     QWebEnginePage* RunnerPage() const;
     QWebEnginePage* ShownPage() const;
+    // Tests: the experiment's page behind the one shown, its view, and the
+    // commands refused from it.
+    QWebEnginePage* PreparedPage() const;
+    QWidget* PreparedView() const;
+    int RefusedPreparedCommandsForTests() const;
     bool RunnerPageShown() const { return m_shown == m_runnerPage && m_runnerPage; }
     // Tests: the commands refused so far from the experiment's page shown.
     int RefusedCommandsForTests() const;
@@ -195,7 +223,7 @@ protected:
 private:
     friend class HtmlPage;
     friend class HtmlCommandChannel;
-    friend class HtmlRunnerView;
+    friend class HtmlChildView;
     // The font-size menu at the pointer, centred on it.
     void PopUpFontSizeMenu(const QPoint& globalPos);
     // Commands and loads leave in the order they came; a refused form post
@@ -222,9 +250,21 @@ private:
     void LoadRunnerText(const std::string& html, BodyWrite done);
     void OnRunnerLoadFinished(bool ok);
     void OnRunnerProcessTerminated(int status);
-    // The window shows the page: the runner's view over this one, or this
-    // one alone.
+    // And with the page behind.
+    void OnPreparedLoadFinished(bool ok);
+    // The window shows the page: the runner's view over the others, or an
+    // experiment's page's view in front of the other one.
     void Raise(HtmlPage* page);
+    // The experiment's views in their places: the front one over the whole
+    // area, the one behind under it, shown but out of sight.
+    void PlaceViews();
+    QWebEngineView* ViewOf(const HtmlPage* page) const;
+    // The widget (a view, or the widget that draws a view's page) belongs
+    // to the view shown.
+    bool IsOfShownView(const QObject* watched) const;
+    bool HasDocument(const HtmlPage* page) const;
+    void ReadBody(HtmlPage* page, BodyRead done);
+    void WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done);
     // The page whose body the owner reads and writes: the one shown.
     HtmlPage* BodyPage() const;
     void TakeFormBody(std::uint64_t serial);
@@ -241,19 +281,26 @@ private:
     PageFileRule m_files;  // the folders whose pages may load and command
     QWebEngineProfile* m_profile = nullptr;
     QWebEngineProfile* m_runnerProfile = nullptr;
-    HtmlPage* m_page = nullptr;              // the experiment's
+    HtmlPage* m_page = nullptr;              // the experiment's, in front
+    HtmlPage* m_other = nullptr;             // the experiment's, behind
+    HtmlPage* m_firstPage = nullptr;         // in this view
+    HtmlPage* m_secondPage = nullptr;        // in the second view
     HtmlPage* m_runnerPage = nullptr;        // the runner's
     HtmlPage* m_shown = nullptr;             // in the window
-    QWebEngineView* m_runnerView = nullptr;  // of the runner's page, over this view while shown
+    QWebEngineView* m_secondView = nullptr;  // of the second experiment's page
+    QWebEngineView* m_runnerView = nullptr;  // of the runner's page, over the others while shown
     std::function<void(const HtmlCommand&)> m_onCommand;
     std::function<void(const std::string&)> m_onLoaded;
     std::function<void(const std::string&, int)> m_onRefused;
     std::function<void(const std::string&)> m_onFileRefused;
+    std::function<void(const std::string&)> m_onPrepared;
     std::deque<Pending> m_pending;
     std::string m_lastPath;
-    bool m_hasDocument = false;  // the experiment's page has loaded a page
     FormBodyReader m_formBodyReader;
     QUrl m_requestedUrl;  // asked for by Navigate and not yet shown
+    QUrl m_preparedUrl;   // asked for by Prepare and not yet loaded
+    bool m_preparedLoaded = false;
+    std::string m_preparedPath;
     int m_requestRetries = 0;
     std::uint64_t m_requestSerial = 0;
     // The runner's page: the text loading (with its answer), the one that

@@ -36,6 +36,10 @@ public:
     bool AppendBody(const std::string& html) override;
     bool ShowRunnerPage(const std::string& html) override;
     void StampNextFrame(std::uint64_t serial) override;
+    bool Prepare(const std::string& path) override;
+    std::optional<std::string> GetPreparedBody() override;
+    bool ReplacePreparedBody(const std::string& html) override;
+    bool ShowPrepared() override;
     void Close() override;
 
     // The window has closed (by Close, by the subject, or with the program).
@@ -49,8 +53,9 @@ public:
 
 private:
     HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs);
-    enum class Write { Replace, Append, RunnerPage };
+    enum class Write { Replace, Append, RunnerPage, Prepared };
     bool WriteBody(const std::string& html, Write how);
+    std::optional<std::string> ReadBody(bool prepared);
 
     std::shared_ptr<Shared> m_shared;
     int m_waitMs;

@@ -502,6 +502,52 @@ TEST_F(PageWindow, AFrameStampFollowsThePagesLastChange) {
     EXPECT_EQ(runnerStamps, 0);
 }
 
+// The next page prepared behind the page shown: out of sight, no key and
+// no command, whatever its script does, until it is brought in front; then
+// it shows, takes the keys and commands, and the page that went behind none.
+TEST_F(PageWindow, APagePreparedBehindNeitherCommandsNorTakesKeysUntilShown) {
+    testsupport::WriteAll(
+        Env().pages + "behind.htm",
+        "<html><body style=\"margin:0\"><a href=\"COMMAND::NEXT_TRIAL\" "
+        "style=\"display:block;width:300px;height:28px\">next</a><script>window.focus();"
+        "setTimeout(function () { location.href = 'command::finished'; }, 0);</script></body></html>");
+    Load(Env().pages + "page.htm");
+    std::vector<std::string> prepared;
+    browser()->SetPreparedHandler([&](const std::string& path) { prepared.push_back(path); });
+    ASSERT_TRUE(browser()->Prepare(Env().pages + "behind.htm"));
+    ASSERT_TRUE(uitest::WaitFor([&] { return !prepared.empty(); }));
+    EXPECT_EQ(prepared[0], Env().pages + "behind.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return browser()->RefusedPreparedCommandsForTests() >= 1; }));
+    QWidget* behind = browser()->PreparedView();
+    ASSERT_NE(behind, nullptr);
+    EXPECT_TRUE(behind->isVisible());
+    QTest::keyClick(behind->focusProxy() ? behind->focusProxy() : behind, Qt::Key_A);
+    QTest::keyClick(proxy(), Qt::Key_B);
+    EXPECT_EQ(m_keys, std::vector<int>{Qt::Key_B});
+    EXPECT_TRUE(m_commands.empty());
+    EXPECT_EQ(browser()->ShownPage(), browser()->ExperimentPage());
+
+    QWebEnginePage* behindPage = browser()->PreparedPage();
+    ASSERT_TRUE(browser()->ShowPrepared());
+    EXPECT_EQ(browser()->ShownPage(), behindPage);
+    EXPECT_EQ(browser()->GetLastUrl(), Env().pages + "behind.htm");
+    EXPECT_FALSE(browser()->ShowPrepared());
+    ASSERT_TRUE(WaitCommandsReady());
+    ClickLink(0);
+    ASSERT_TRUE(WaitCommands(1));
+    EXPECT_EQ(m_commands[0].address, "COMMAND::NEXT_TRIAL");
+    QWidget* front = browser()->childAt(QPoint(10, 100));
+    ASSERT_NE(front, nullptr);
+    QTest::keyClick(front, Qt::Key_C);
+    EXPECT_EQ(m_keys.back(), Qt::Key_C);
+    // The page that went behind commands nothing.
+    bool sent = false;
+    browser()->PreparedPage()->runJavaScript("location.href = 'command::finished'",
+                                             [&](const QVariant&) { sent = true; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return sent && browser()->RefusedPreparedCommandsForTests() >= 1; }));
+    EXPECT_EQ(m_commands.size(), 1u);
+}
+
 // The experiment's page gone with its process is told; nothing of it is
 // read or written any more, and the runner's page still shows its text and
 // takes its link.

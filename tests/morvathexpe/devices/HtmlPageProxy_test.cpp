@@ -151,6 +151,28 @@ TEST_F(PageProxy, CallsReachTheWindowAndItsReportsTheQueue) {
     EXPECT_EQ(key->key, PAGE_KEY_ESCAPE);
 }
 
+// The next page prepared behind the page shown: its load is told as
+// prepared (never as a load), its body is read and written apart from the
+// page shown's, and brought in front it is the page whose body the calls
+// reach.
+TEST_F(PageProxy, APagePreparedBehindIsToldReadWrittenAndBroughtInFront) {
+    testsupport::WriteAll(Env().pages + "/next.htm", "<html><body><p>WORD</p></body></html>");
+    LoadPage();
+    EXPECT_FALSE(OnWorker([this] { return m_proxy->ShowPrepared(); }));
+    EXPECT_TRUE(OnWorker([this] { return m_proxy->Prepare(Env().pages + "/next.htm"); }));
+    std::optional<MorvathEvent> prepared = NextEvent();
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->kind, MorvathEventKind::PagePrepared);
+    EXPECT_EQ(prepared->text, Env().pages + "/next.htm");
+    EXPECT_EQ(OnWorker([this] { return m_proxy->GetPreparedBody(); }).value_or(""), "<p>WORD</p>");
+    EXPECT_TRUE(OnWorker([this] { return m_proxy->ReplacePreparedBody("<p>table</p>"); }));
+    EXPECT_NE(OnWorker([this] { return m_proxy->GetBody(); }).value_or(""), "<p>table</p>");
+    EXPECT_TRUE(OnWorker([this] { return m_proxy->ShowPrepared(); }));
+    EXPECT_EQ(OnWorker([this] { return m_proxy->GetBody(); }).value_or(""), "<p>table</p>");
+    EXPECT_EQ(Frame()->GetBrowser()->GetLastUrl(), Env().pages + "/next.htm");
+    EXPECT_FALSE(m_events.TryTake().has_value());
+}
+
 TEST_F(PageProxy, AClosedWindowAnswersAtOnceAndQuitEndsTheQueue) {
     LoadPage();
     Frame()->close();  // the subject's close box

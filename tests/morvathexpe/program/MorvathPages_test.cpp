@@ -158,9 +158,12 @@ protected:
         if (!widget) widget = browser;
         QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->mapFrom(browser, at));
     }
+    // Where the subject types: the widget of the page shown (the window
+    // keeps the keyboard there; a page behind it takes no key).
     static QWidget* Proxy() {
         HtmlBrowser* browser = Frame()->GetBrowser();
-        return browser->focusProxy() ? browser->focusProxy() : browser;
+        QWidget* shown = browser->childAt(browser->rect().center());
+        return shown ? shown : browser;
     }
     // In the world of the runner's script: the runner's own page runs no
     // script of a page's.
