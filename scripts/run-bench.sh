@@ -10,8 +10,9 @@
 # figures; at the end, the load linearity of scripts of 10,000 and 20,000
 # trials. Every timing row is taken in several runs. The end-to-end pass
 # gives 200 answers to each of its four kinds of stimulus
-# (ZANDREL_BENCH_E2E_TRIALS changes it); the web-page runner's page path is
-# taken over 200 pages (ZANDREL_BENCH_WEB_PAGES). A program whose row misses its target
+# (ZANDREL_BENCH_E2E_TRIALS changes it); the web-page runner's page path and
+# reaction times are taken over 200 pages and trials (ZANDREL_BENCH_WEB_PAGES),
+# with the scene graph the runner chooses and with Qt's OpenGL one. A program whose row misses its target
 # does not stop the script; the script exits with 1 at the end if any did.
 #
 #   bash scripts/run-bench.sh
@@ -102,6 +103,11 @@ measure() {
     --trials "$trials" --label "$label (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || missed=1
   SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/web_page_bench" --runner "$bin/MorvathExpe" --pages "$pages" \
     --label "$label (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || missed=1
+  # The same with the scene graph a lab can choose in place of the runner's
+  # choice: Qt's OpenGL one, which on a software rasteriser is the slower.
+  QT_QUICK_BACKEND=rhi SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/web_page_bench" --runner "$bin/MorvathExpe" \
+    --pages "$pages" --label "$label, OpenGL scene graph (load $(cut -d' ' -f1 /proc/loadavg) at its start)" \
+    "${screen[@]}" || true
   "$@" "$bin/runner_timing_bench" --script --runs "$runs" --label "$label"
 }
 
