@@ -23,6 +23,12 @@
 
 namespace {
 
+// A time of the platform clock on the millisecond clock a START_CHRONO keeps
+// (which wraps as TimeGetTime does); never 0, which means "not started".
+std::uint32_t ChronoMs(std::int64_t ns) {
+    return std::max<std::uint32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ns / 1'000'000)), 1);
+}
+
 constexpr int ALIGN_CENTRE = 1;
 
 std::string ProgramFile(const std::string& folder, const char* name) {
@@ -186,7 +192,7 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
             }
             return true;
         case MorvathEventKind::PageCommand:
-            ExecutePageCommand(event.text);
+            ExecutePageCommand(event.text, event.timeNs);
             return true;
         case MorvathEventKind::PageLoaded:
             OnPageLoaded(event.text);
@@ -221,8 +227,7 @@ void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs) {
     if (serial == 0 || serial != m_frameSerial || m_chronoMode != 1) return;
     m_frameSerial = 0;
     m_chronoStartNs = timeNs;
-    m_chronoStart =
-        std::max<std::uint32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(timeNs / 1'000'000)), 1);
+    m_chronoStart = ChronoMs(timeNs);
 }
 
 // ---------------------------------------------------------------------------
@@ -621,7 +626,8 @@ bool EngineMorvath::ExecuteCommand(const std::string& text) {
     }
 }
 
-void EngineMorvath::ExecutePageCommand(const std::string& text) {
+void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t actNs) {
+    m_commandNs = actNs != 0 ? actNs : platform::GetClock().NowNs();
     ScriptKeyBase key;
     const int command = CommandNumber(text, key);
     // After a stop only the cancel page's way out is left: a click queued
@@ -643,7 +649,7 @@ void EngineMorvath::ExecutePageCommand(const std::string& text) {
         return;
     }
     if (m_chronoMode == 2 && m_chronoCommandId == id && m_chronoStart == 0) {
-        m_chronoStart = std::max<std::uint32_t>(platform::TimeGetTime(), 1);
+        m_chronoStart = ChronoMs(m_commandNs);
     }
     switch (command) {
         case EXPE_CMD_INSTRUCTIONS_READ:
@@ -757,7 +763,7 @@ bool EngineMorvath::StartChrono(const std::string& text) {
         // subject's time starts when the page is seen, not when it was
         // asked for or loaded.
         m_chronoMode = 1;
-        m_chronoStart = std::max<std::uint32_t>(platform::TimeGetTime(), 1);
+        m_chronoStart = ChronoMs(platform::GetClock().NowNs());
         if (m_pageWindow && !IsVerification()) {
             m_frameSerial = ++m_lastFrameSerial;
             m_pageWindow->StampNextFrame(m_frameSerial);
@@ -982,9 +988,13 @@ bool EngineMorvath::PostResponses(const std::string& text) {
     if (m_chronoStartNs) {
         // Whole milliseconds, cut, as every reaction time.
         SetReactionTime(static_cast<std::uint32_t>(
-            std::max<std::int64_t>((platform::GetClock().NowNs() - *m_chronoStartNs) / 1'000'000, 0)));
+            std::max<std::int64_t>((m_commandNs - *m_chronoStartNs) / 1'000'000, 0)));
     } else if (m_chronoStart != 0) {
-        SetReactionTime(platform::TimeGetTime() - m_chronoStart);
+        // The millisecond clock wraps: the difference is taken modulo its
+        // range. An act stamped before the clock started (while the armed
+        // command was still on its way) took no time.
+        const auto elapsed = static_cast<std::int32_t>(ChronoMs(m_commandNs) - m_chronoStart);
+        SetReactionTime(static_cast<std::uint32_t>(std::max(elapsed, 0)));
     }
     // A frame stamp that comes after an answer was taken starts nothing.
     m_frameSerial = 0;

@@ -98,7 +98,9 @@ public:
     bool RunTrialCommands(int trialRow);
     bool ExecuteOnce(int index);
     bool ExecuteCommand(const std::string& text);
-    void ExecutePageCommand(const std::string& text);
+    // actNs: when the subject's act that gave the command reached the page
+    // window, on the platform clock; 0 when the window knows of none.
+    void ExecutePageCommand(const std::string& text, std::int64_t actNs = 0);
     bool CheckTrigger(int id, int limit);
     static std::string MakeCommandLink(int command);
     bool Wait(const std::string& text);
@@ -216,6 +218,10 @@ private:
     // The frame stamp asked for by that START_CHRONO; 0 when none is awaited.
     std::uint64_t m_frameSerial = 0;
     std::uint64_t m_lastFrameSerial = 0;
+    // When the command being executed was given: the subject's act where the
+    // window saw it, else its arrival here. A reaction ends there, not after
+    // the click's way through the browser and the queue.
+    std::int64_t m_commandNs = 0;
     ExpeCommands m_commandParser;
     std::string m_expectedPage;
     std::optional<std::int64_t> m_waitDeadlineNs;

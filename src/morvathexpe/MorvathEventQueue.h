@@ -14,7 +14,8 @@
 #include "Events.h"
 
 enum class MorvathEventKind {
-    PageCommand,    // a "COMMAND::" link or form; text: the command (pagetext::CommandFromLink)
+    PageCommand,    // a "COMMAND::" link or form; text: the command (pagetext::CommandFromLink),
+                    // timeNs: when the subject's act that gave it reached the window, 0: unknown
     PageLoaded,     // a navigation completed; text: the local path of the page
     PageKey,        // a key went down in the page window; key: its virtual-key code
     NextTrialAuto,  // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click
@@ -38,7 +39,9 @@ constexpr int PAGE_KEY_SPACE = 32;
 class MorvathEventQueue {
 public:
     void Post(MorvathEvent event);
-    void PostCommand(const std::string& command) { Post({MorvathEventKind::PageCommand, command, 0}); }
+    void PostCommand(const std::string& command, std::int64_t actNs = 0) {
+        Post({MorvathEventKind::PageCommand, command, 0, 0, actNs});
+    }
     void PostLoaded(const std::string& path) { Post({MorvathEventKind::PageLoaded, path, 0}); }
     void PostKey(int key) { Post({MorvathEventKind::PageKey, std::string(), key}); }
     void PostNextTrialAuto() { Post({MorvathEventKind::NextTrialAuto, std::string(), 0}); }

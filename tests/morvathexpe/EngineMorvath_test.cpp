@@ -659,6 +659,57 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameThatShowsThePage) {
     }
 }
 
+// A reaction ends at the subject's act, where the window saw it, not when
+// the command has come through the browser and the queue; without such a
+// stamp, at the command's arrival.
+TEST(EngineMorvathChrono, TheReactionEndsAtTheSubjectsAct) {
+    struct Case {
+        const char* what;
+        const char* chrono;
+        // Milliseconds after the trial's page came: the act that armed the
+        // clock (WITHCOMMAND; -1: no act known) and its arrival; the act of
+        // the post (-1: none known) and its arrival.
+        int armActMs, armArrivalMs, postActMs, postArrivalMs;
+        const char* rtime;
+    } cases[] = {
+        {"page on screen, act known", "START_CHRONO", 0, 0, 500, 540, "500"},
+        {"page on screen, act unknown", "START_CHRONO", 0, 0, -1, 540, "540"},
+        {"armed and posted by acts", "START_CHRONO<WITHCOMMAND ID=2>", 100, 130, 700, 720, "600"},
+        {"armed by arrival, posted by act", "START_CHRONO<WITHCOMMAND ID=2>", -1, 130, 700, 720, "570"},
+        {"posted by an act made while the armed command was on its way", "START_CHRONO<WITHCOMMAND ID=2>", -1, 130,
+         120, 150, "n.a."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::FakeClock clock;
+        platform::Clock* previous = platform::SetClock(&clock);
+        {
+            MorvathRun run;
+            run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\n"
+                                  "RESPONSE_ITEM1=<ITEM answer>\n",
+                                  "X10=SHOW_TEMPLATE<page.htm>\n"
+                                  "X20=" + std::string(c.chrono) + "\n"
+                                  "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+            run.Page("page.htm", kTemplate);
+            run.StimulusFile("tone.wav", "sound");
+            ASSERT_EQ(run.Start(), 0) << run.Log();
+            run.Click("COMMAND::INSTRUCTIONS_READ");
+            const std::int64_t shown = clock.NowNs();
+            run.Click("COMMAND::NEXT_TRIAL");
+            if (!run.page.frameStamps.empty())
+                run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(), shown);
+            const auto at = [&](int ms) { return ms < 0 ? std::int64_t{0} : shown + std::int64_t{ms} * 1'000'000; };
+            clock.AdvanceMs(c.armArrivalMs);
+            run.Click("COMMAND::{ID=2}PLAY_SOUND<tone.wav>", "", at(c.armActMs));
+            clock.AdvanceMs(c.postArrivalMs - c.armArrivalMs);
+            run.Click("COMMAND::POST_RESPONSES", "answer=cat", at(c.postActMs));
+            run.Click("COMMAND::NEXT_TRIAL");
+            EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
+        }
+        platform::SetClock(previous);
+    }
+}
+
 TEST_F(EngineMorvathTest, TheReactionTimeRunsFromTheArmedCommandToTheLastPost) {
     platform::FakeClock clock;
     platform::Clock* previous = platform::SetClock(&clock);

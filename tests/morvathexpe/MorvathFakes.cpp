@@ -137,9 +137,9 @@ int MorvathRun::Verify() {
     return result;
 }
 
-void MorvathRun::Click(const std::string& address, const std::string& post) {
+void MorvathRun::Click(const std::string& address, const std::string& post, std::int64_t actNs) {
     std::optional<std::string> command = pagetext::CommandFromLink(address, post);
-    if (command) engine->GetEvents().PostCommand(*command);
+    if (command) engine->GetEvents().PostCommand(*command, actNs);
     Pump();
 }
 

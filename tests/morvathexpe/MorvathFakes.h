@@ -119,7 +119,8 @@ public:
 
     // A click on a link or a form post, as the page window reports it; then
     // every queued event is handled.
-    void Click(const std::string& address, const std::string& post = "");
+    // actNs: when the window saw the subject's act that gave it (0: unknown).
+    void Click(const std::string& address, const std::string& post = "", std::int64_t actNs = 0);
     // The pending WAIT ends; then every queued event is handled.
     void ElapseWait();
     void Pump();

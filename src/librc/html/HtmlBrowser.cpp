@@ -87,7 +87,7 @@ constexpr const char* COMMAND_SCRIPT = R"JS(
     var address = n.getAttribute('href');
     if (!isCommand(address)) return;
     e.preventDefault();
-    runner.command(address, '');
+    runner.command(address, '', ageOf(e));
   });
   window.addEventListener('submit', function (e) {
     if (!runner || e.defaultPrevented) return;
@@ -96,9 +96,24 @@ constexpr const char* COMMAND_SCRIPT = R"JS(
     if (!isCommand(address)) return;
     e.preventDefault();
     var body = encode(form, submitter);
-    if (methodOf(form, submitter) === 'post') runner.command(address, body);
-    else runner.command(address + '?' + body, '');
+    if (methodOf(form, submitter) === 'post') runner.command(address, body, ageOf(acting));
+    else runner.command(address + '?' + body, '', ageOf(acting));
   });
+  // A form is sent by the subject when its submit comes while a trusted
+  // click or key of the subject is being handled (the submit button's or
+  // Enter's default action), not from a page script's timer.
+  var acting = null;
+  function act(e) {
+    if (!e.isTrusted || acting) return;
+    acting = e;
+    setTimeout(function () { acting = null; }, 0);
+  }
+  ['click', 'keydown', 'keypress'].forEach(function (type) { window.addEventListener(type, act, true); });
+  // How long ago the subject's act was made, by the page's clock, for the
+  // runner to tell which act it was; -1: the page's script gave the command.
+  function ageOf(e) {
+    return e && e.isTrusted ? Math.max(performance.now() - e.timeStamp, 0) : -1;
+  }
   window.addEventListener('formdata', function (e) {
     if (building) return;
     lastForm = { method: methodOf(e.target, null), body: new URLSearchParams(e.formData).toString() };
@@ -215,8 +230,8 @@ class HtmlCommandChannel final : public QObject {
     Q_OBJECT
 public:
     HtmlCommandChannel(HtmlBrowser* browser, HtmlPage* page) : QObject(page), m_browser(browser), m_page(page) {}
-    Q_INVOKABLE void command(const QString& address, const QString& body) {
-        m_browser->OnChannelCommand(m_page, address, body);
+    Q_INVOKABLE void command(const QString& address, const QString& body, double actAgeMs) {
+        m_browser->OnChannelCommand(m_page, address, body, actAgeMs);
     }
     Q_INVOKABLE void frame(double serial) {
         if (serial > 0) m_browser->OnFrameNotice(m_page, static_cast<std::uint64_t>(serial));
@@ -591,10 +606,13 @@ void HtmlBrowser::TakeFormBody(std::uint64_t serial) {
                           QWebEngineScript::ApplicationWorld, std::move(answer));
 }
 
-void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const QString& body) {
+void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs) {
     Pending pending;
     pending.command.address = ToBytes(address);
     pending.command.body = ToBytes(body);
+    // An act is taken only by the page it was made on.
+    if (actAgeMs >= 0 && page == m_shown)
+        pending.command.actNs = m_acts.Take(platform::GetClock().NowNs() - static_cast<std::int64_t>(actAgeMs * 1e6));
     TakeCommand(page, std::move(pending));
 }
 
@@ -722,6 +740,8 @@ void HtmlBrowser::OnRenderProcessTerminated(int status) {
 void HtmlBrowser::Raise(HtmlPage* page) {
     if (m_shown == page || m_destroying) return;
     m_shown = page;
+    // An act on the page that goes gives no command of the page that comes.
+    m_acts.Clear();
     if (page == m_runnerPage) {
         m_runnerView->setGeometry(rect());
         m_runnerView->show();
@@ -1037,6 +1057,14 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     }
     // Keys of a pop-up (Escape that closes the menu) are not the page's.
     const bool popUp = watched != this && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
+    // The subject's act on the page shown is stamped as it reaches the
+    // window: a command it gives takes this time as its own.
+    // The widget of the view that draws the page takes them: the same event
+    // passed on up to the view is not a second act.
+    const bool drawing = watched != this && watched != m_secondView && watched != m_runnerView;
+    if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && !popUp && drawing &&
+        IsOfShownView(watched))
+        m_acts.Seen(platform::GetClock().NowNs());
     if (event->type() == QEvent::KeyPress && !popUp) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) emit keyPressed(key->key());

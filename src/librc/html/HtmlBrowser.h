@@ -53,6 +53,7 @@
 
 #include "PageFileRule.h"
 #include "SceneGraphChoice.h"
+#include "SubjectActs.h"
 
 class HtmlPage;
 class QMenu;
@@ -63,11 +64,16 @@ class QWebEngineLoadingInfo;
 // A command given by a page. address is the link's or the form's address as
 // the page wrote it (escaped false), or as the browser escaped it on its way
 // to a navigation (escaped true); body is a post form's fields, encoded as the
-// browser posts them ("age=23&answer=yes"), empty for a link.
+// browser posts them ("age=23&answer=yes"), empty for a link. actNs is when
+// the subject's act that gave it (the mouse button's release, the key that
+// sent the form) reached the page shown, on the platform clock: a reaction
+// ends there, not after the act's way through the browser; 0 when the page
+// gave the command of its own or the act is not known.
 struct HtmlCommand {
     std::string address;
     std::string body;
     bool escaped = false;
+    std::int64_t actNs = 0;
 };
 
 class HtmlBrowser : public QWebEngineView {
@@ -238,7 +244,10 @@ private:
     QWebEngineProfile* MakeProfile(bool runner);
     HtmlPage* MakePage(QWebEngineProfile* profile, bool runner);
     bool OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame);
-    void OnChannelCommand(HtmlPage* page, const QString& address, const QString& body);
+    // actAgeMs: how long before the command left the page the subject's act
+    // that gave it was made, by the page's clock; negative: a page script
+    // gave it.
+    void OnChannelCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs);
     // The page's animation frame after a StampNextFrame has begun.
     void OnFrameNotice(HtmlPage* page, std::uint64_t serial);
     void TakeCommand(HtmlPage* page, Pending pending);
@@ -318,6 +327,8 @@ private:
     bool m_fontSizeChanged = false;
     QString m_menuLabel = QStringLiteral("Taille de police");
     std::uint64_t m_serial = 0;
+    // The subject's acts on the page shown that no command has taken yet.
+    SubjectActs m_acts;
     // A frame stamp asked for. The page's next animation frame, which draws
     // it as it is, has begun (noticed); the page's view has been painted
     // since the last flush (painted); the first flush of a painted view since

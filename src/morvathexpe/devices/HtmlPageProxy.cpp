@@ -123,7 +123,7 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
                 QString::fromStdString(platform::DecodeForDisplay(strings->GetString("IDS_FONT_SIZE_MENU"))));
         browser->SetCommandHandler([shared](const HtmlCommand& command) {
             if (std::optional<std::string> text = pagetext::CommandFromLink(command.address, command.body))
-                shared->Post({MorvathEventKind::PageCommand, *text, 0});
+                shared->Post({MorvathEventKind::PageCommand, *text, 0, 0, command.actNs});
         });
         browser->SetLoadHandler([shared](const std::string& path) {
             shared->Post({MorvathEventKind::PageLoaded, path, 0});

@@ -166,7 +166,14 @@ TEST_F(PageWindow, ClickedCommandLinksGiveTheirAddressAsWritten) {
     ASSERT_EQ(m_loads.back(), Env().pages + "page.htm");
     // The remote link (4) is neither a command nor followed; the last link
     // shows that nothing came between.
-    for (int i = 0; i < kLinkCount; ++i) ClickLink(i);
+    // A subject's clicks come one after the other: each command has come
+    // before the next click.
+    for (int i = 0; i < kLinkCount; ++i) {
+        ClickLink(i);
+        if (i != 4) {
+            ASSERT_TRUE(WaitCommands(static_cast<size_t>(i < 4 ? i + 1 : i)));
+        }
+    }
     ASSERT_TRUE(WaitCommands(kLinkCount - 1));
     ASSERT_EQ(m_commands.size(), static_cast<size_t>(kLinkCount - 1));
     int c = 0;
@@ -176,6 +183,12 @@ TEST_F(PageWindow, ClickedCommandLinksGiveTheirAddressAsWritten) {
         EXPECT_EQ(m_commands[c].address, kLinks[i]);
         EXPECT_EQ(m_commands[c].body, "");
         EXPECT_FALSE(m_commands[c].escaped);
+        // Each click is the subject's own act, stamped as it reached the
+        // window.
+        EXPECT_NE(m_commands[c].actNs, 0);
+        if (c > 0) {
+            EXPECT_GT(m_commands[c].actNs, m_commands[c - 1].actNs);
+        }
         ++c;
     }
     // The page stayed: no load, the same document.
@@ -190,16 +203,39 @@ TEST_F(PageWindow, PostFormGivesItsActionAndBodyAndThePageStays) {
     EXPECT_EQ(m_commands[0].address, "COMMAND::POST_RESPONSES");
     EXPECT_EQ(m_commands[0].body, "age=23&answer=yes");
     EXPECT_FALSE(m_commands[0].escaped);
+    EXPECT_NE(m_commands[0].actNs, 0);
     // A link clicked after it arrives after it, and the page never reloaded.
     ClickLink(5);
     ASSERT_TRUE(WaitCommands(2));
     EXPECT_EQ(m_commands[1].address, "command::finished");
+    EXPECT_GT(m_commands[1].actNs, m_commands[0].actNs);
     EXPECT_EQ(m_loads.size(), 1u);
     EXPECT_EQ(Run("document.getElementById('f') !== null").toBool(), true);
 }
 
+// Enter in a field sends the form as the subject's act: the key's time is
+// the command's; a form a page script sends later, from a timer, has none.
+TEST_F(PageWindow, AFormSentByEnterTakesTheKeysTime) {
+    Load(Env().pages + "page.htm");
+    Run("document.getElementsByName('age')[0].focus()");
+    ASSERT_TRUE(uitest::WaitFor([&] { return Run("document.activeElement.name").toString() == "age"; }));
+    QTest::keyClick(proxy(), Qt::Key_Return);
+    ASSERT_TRUE(WaitCommands(1));
+    EXPECT_EQ(m_commands[0].address, "COMMAND::POST_RESPONSES");
+    EXPECT_EQ(m_commands[0].body, "age=23&answer=yes");
+    EXPECT_NE(m_commands[0].actNs, 0);
+    QTest::keyClick(proxy(), Qt::Key_A);
+    Run("setTimeout(function () { document.getElementById('f').requestSubmit(); }, 50)");
+    ASSERT_TRUE(WaitCommands(2));
+    EXPECT_EQ(m_commands[1].address, "COMMAND::POST_RESPONSES");
+    EXPECT_EQ(m_commands[1].actNs, 0);
+}
+
 TEST_F(PageWindow, CommandsSentByPageScriptsAreRefusedNavigationsTakenOnceInOrder) {
     Load(Env().pages + "page.htm");
+    // A click where nothing is: an act of the subject that gives no command,
+    // and that no command of a page script takes as its own.
+    ClickAt(kFormTop + 150);
     // A form sent by script keeps its body; a location change is taken from
     // the escaped address; a link clicked by script goes through the channel.
     Run("document.getElementById('f').submit()");
@@ -214,11 +250,13 @@ TEST_F(PageWindow, CommandsSentByPageScriptsAreRefusedNavigationsTakenOnceInOrde
     EXPECT_TRUE(m_commands[1].escaped);
     EXPECT_EQ(m_commands[2].address, "command::finished");
     EXPECT_FALSE(m_commands[2].escaped);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m_commands[i].actNs, 0) << i;
     // One more click shows that no command came twice.
     ClickLink(0);
     ASSERT_TRUE(WaitCommands(4));
     EXPECT_EQ(m_commands.size(), 4u);
     EXPECT_EQ(m_commands[3].address, kLinks[0]);
+    EXPECT_NE(m_commands[3].actNs, 0);
     EXPECT_EQ(m_loads.size(), 1u);
 }
 

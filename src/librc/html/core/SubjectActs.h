@@ -1,0 +1,27 @@
+#pragma once
+// The subject's acts on the page shown (a mouse button released, a key
+// pressed), stamped on the runner's clock when they reached the window, that
+// no command has taken yet. A reaction ends at the act, not when its command
+// has come back through the browser: a command that the page saw come from an
+// act takes the kept act nearest to when the page says it was made. Acts
+// before the one taken gave no command (a click where nothing is) and go.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+class SubjectActs {
+public:
+    // Enough for every act of a subject between two commands.
+    static constexpr std::size_t MAX_KEPT = 64;
+
+    void Seen(std::int64_t ns);
+    // estimateNs: the command's arrival less the act's age that the page
+    // measured. The act taken, 0 when none is kept.
+    std::int64_t Take(std::int64_t estimateNs);
+    // The page shown changed: its acts give no command of the next page.
+    void Clear() { m_acts.clear(); }
+    std::size_t Size() const { return m_acts.size(); }
+
+private:
+    std::deque<std::int64_t> m_acts;
+};
