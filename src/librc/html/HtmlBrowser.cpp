@@ -1057,14 +1057,15 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     }
     // Keys of a pop-up (Escape that closes the menu) are not the page's.
     const bool popUp = watched != this && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
-    // The subject's act on the page shown is stamped as it reaches the
-    // window: a command it gives takes this time as its own.
+    // The subject's act on the page shown is dated as it reaches the window,
+    // by the display server's stamp of it where it can be: a command it
+    // gives takes this time as its own.
     // The widget of the view that draws the page takes them: the same event
     // passed on up to the view is not a second act.
     const bool drawing = watched != this && watched != m_secondView && watched != m_runnerView;
     if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && !popUp && drawing &&
         IsOfShownView(watched))
-        m_acts.Seen(platform::GetClock().NowNs());
+        m_acts.Seen(SubjectActs::ActTime(static_cast<QInputEvent*>(event)->timestamp(), platform::GetClock().NowNs()));
     if (event->type() == QEvent::KeyPress && !popUp) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) emit keyPressed(key->key());

@@ -45,3 +45,26 @@ TEST(SubjectActs, OnlyTheLatestActsAreKept) {
     acts.Clear();
     EXPECT_EQ(acts.Take(20 * MS), 0);
 }
+
+// The display server's stamp dates an act where it is of this machine's
+// monotonic clock; the delivery dates it otherwise.
+TEST(SubjectActs, AnActIsDatedByTheServersStampWhereItIsOfThisMachinesClock) {
+    constexpr std::int64_t WRAP = std::int64_t{1} << 32;
+    struct Case {
+        const char* what;
+        std::uint64_t serverMs;
+        std::int64_t deliveredNs;
+        std::int64_t actNs;
+    } cases[] = {
+        {"delivered 3.4 ms after the server's stamp", 1000, 1003'400'000, 1000'500'000},
+        {"delivered in the stamp's millisecond", 1003, 1003'400'000, 1003'400'000},
+        {"the server's clock wrapped before the delivery's did", WRAP - 2, (WRAP + 5) * 1'000'000,
+         (WRAP - 2) * 1'000'000 + 500'000},
+        {"a stamp cut to 32 bits of a later time", 7, (3 * WRAP + 9) * 1'000'000, (3 * WRAP + 7) * 1'000'000 + 500'000},
+        {"the longest way taken", 1000, 6000'900'000, 1000'500'000},
+        {"a longer way: the delivery", 1000, 6001'900'000, 6001'900'000},
+        {"a stamp from the future: the delivery", 1005, 1003'400'000, 1003'400'000},
+        {"an event a test made up: the delivery", 42, 86'400'000'000'000, 86'400'000'000'000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SubjectActs::ActTime(c.serverMs, c.deliveredNs), c.actNs) << c.what;
+}
