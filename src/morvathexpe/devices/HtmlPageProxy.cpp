@@ -107,7 +107,8 @@ void Give(const std::shared_ptr<HtmlPageProxy::Shared>& shared, const std::share
 }  // namespace
 
 std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
-                                                     const std::vector<std::string>& commandFolders, int waitMs) {
+                                                     const std::vector<std::string>& commandFolders,
+                                                     int createWaitMs) {
     auto shared = std::make_shared<Shared>();
     shared->events = &events;
     const bool queued = OnGuiThread([shared, commandFolders] {
@@ -151,18 +152,25 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
             shared->Post({MorvathEventKind::PageKey, std::string(), PAGE_KEY_ESCAPE});
         });
         QObject::connect(frame, &HtmlFrameWnd::closed, frame, [shared] { shared->OnClosed(); });
-        frame->ShowPage();
-        shared->frame = frame;
         {
+            // The first window starts the web engine, which on a loaded
+            // machine can outlast the engine's wait: a window the run no
+            // longer waits for is not shown, over everything, to no one.
             std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->abandoned) {
+                delete frame;
+                return;
+            }
             shared->created = true;
         }
+        frame->ShowPage();
+        shared->frame = frame;
         shared->changed.notify_all();
     });
     if (queued) {
         std::unique_lock<std::mutex> lock(shared->mutex);
-        if (shared->changed.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return shared->created; }))
-            return std::unique_ptr<HtmlPageProxy>(new HtmlPageProxy(shared, waitMs));
+        if (shared->changed.wait_for(lock, std::chrono::milliseconds(createWaitMs), [&] { return shared->created; }))
+            return std::unique_ptr<HtmlPageProxy>(new HtmlPageProxy(shared, DEFAULT_WAIT_MS));
         shared->abandoned = true;
         shared->events = nullptr;
     }

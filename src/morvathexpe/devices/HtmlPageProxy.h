@@ -20,13 +20,17 @@ class HtmlPageProxy final : public PageWindow {
 public:
     // How long a call waits for the GUI thread before it counts as failed.
     static constexpr int DEFAULT_WAIT_MS = 10000;
+    // How long the window's making may take: the first one starts the web
+    // engine and its processes, tens of seconds on a loaded machine.
+    static constexpr int CREATE_WAIT_MS = 60000;
 
     // Creates the window on the GUI thread, its commands taken from pages of
     // the given folders; null (and a log line) when the GUI thread did not
-    // make it within waitMs or there is no application.
+    // make it within createWaitMs or there is no application. A window made
+    // after that is not shown.
     static std::unique_ptr<HtmlPageProxy> Create(MorvathEventQueue& events,
                                                  const std::vector<std::string>& commandFolders,
-                                                 int waitMs = DEFAULT_WAIT_MS);
+                                                 int createWaitMs = CREATE_WAIT_MS);
     // The window is closed (without Quit: the engine has gone).
     ~HtmlPageProxy() override;
 

@@ -203,14 +203,14 @@ protected:
     }
     // Up to the first trial's page.
     void ToFirstTrial() {
-        Start();
+        ASSERT_NO_FATAL_FAILURE(Start());
         Click("#go");
         ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
         Click("a[href=\"COMMAND::NEXT_TRIAL\"]");
         ASSERT_TRUE(Wait([] { return BodyHas("Is chat a word?"); }));
     }
     void ToSecondTrial() {
-        ToFirstTrial();
+        ASSERT_NO_FATAL_FAILURE(ToFirstTrial());
         Answer("yes");
         ASSERT_TRUE(Wait([] { return Has("a#n[href]"); }));
         Click("a#n");
@@ -261,7 +261,7 @@ protected:
 };
 
 TEST_F(MorvathPages, TwoTrialsClickedOnThePagesWriteTheirLinesAndFinishedEndsTheProgram) {
-    ToFirstTrial();
+    ASSERT_NO_FATAL_FAILURE(ToFirstTrial());
     // An empty answer: told, and the trial waits.
     Click("#send");
     ASSERT_TRUE(Wait([&] { return m_prompt.Texts().size() >= 2; }));
@@ -288,7 +288,7 @@ TEST_F(MorvathPages, TwoTrialsClickedOnThePagesWriteTheirLinesAndFinishedEndsThe
 }
 
 TEST_F(MorvathPages, EscapeShowsTheCancelPageOnceAndItsLinkEndsTheProgram) {
-    ToSecondTrial();
+    ASSERT_NO_FATAL_FAILURE(ToSecondTrial());
     QTest::keyClick(Proxy(), Qt::Key_Escape);
     ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::FINISHED\"]"); }));
     // The cancel page has replaced the trial; a second Escape shows it no
@@ -381,7 +381,7 @@ TEST_F(MorvathPages, NoFileOutsideTheFoldersReachesThePageOrTheResponseFile) {
     const std::string replace = "X20=REPLACE_STRING<WORD #WORD>\r\n";
     script.erase(script.find(replace), replace.size());
     testsupport::WriteAll(m_script, script);
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     Click("#go");
     ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
     Click("a[href=\"COMMAND::NEXT_TRIAL\"]");
@@ -404,7 +404,7 @@ TEST_F(MorvathPages, NoFileOutsideTheFoldersReachesThePageOrTheResponseFile) {
 // Escape that closes the text-size menu only closes it: the trial goes on
 // and takes its answer.
 TEST_F(MorvathPages, EscapeThatClosesTheTextSizeMenuOnlyClosesIt) {
-    ToFirstTrial();
+    ASSERT_NO_FATAL_FAILURE(ToFirstTrial());
     QTest::mouseClick(Proxy(), Qt::RightButton, Qt::NoModifier, QPoint(400, 300));
     QMenu* menu = nullptr;
     ASSERT_TRUE(Wait([&] {
@@ -431,7 +431,7 @@ TEST_F(MorvathPages, AnEndlessLoopInAPageLeavesTheCancelPageWorking) {
     testsupport::WriteAll(
         Env().stimuli + "/t.htm",
         "<html><head><title>looping</title></head><body><script>while (true) {}</script></body></html>");
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     Click("#go");
     ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
     Click("a[href=\"COMMAND::NEXT_TRIAL\"]");
@@ -457,7 +457,7 @@ TEST_F(MorvathPages, APageScriptCannotTakeTheCancelPageAway) {
         ".observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });"
         "window.addEventListener('click', function (e) { e.stopImmediatePropagation(); e.preventDefault(); }, true);"
         "</script></body></html>");
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     Click("#go");
     ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
     Click("a[href=\"COMMAND::NEXT_TRIAL\"]");
@@ -474,7 +474,7 @@ TEST_F(MorvathPages, NeitherAnOutsideFrameNorAPageUnderTheCancelPageCommands) {
                           "<html><body style=\"margin:0\"><a id=\"end\" href=\"COMMAND::FINISHED\" target=\"_top\" "
                           "style=\"position:absolute;left:0;top:0;width:200px;height:28px\">End</a></body></html>");
     WriteIntro("<iframe id=\"f\" src=\"" + OutsideUrl() + "\" style=\"width:300px;height:60px;border:0\"></iframe>");
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     const QVariantList at =
         Run("(function () { var r = document.getElementById('f').getBoundingClientRect(); return [r.left, r.top]; })()")
             .toList();
@@ -508,7 +508,7 @@ TEST_F(MorvathPages, ALinkToAPageOutsideTheFoldersLeadsNowhere) {
     testsupport::WriteAll(Env().outside + "/o.htm",
                           "<html><head><title>outside</title></head><body><p>Elsewhere.</p></body></html>");
     WriteIntro("<p><a id=\"away\" href=\"" + OutsideUrl() + "\">Away</a></p>");
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     Click("#away");
     Click("#go");
     ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
@@ -518,7 +518,7 @@ TEST_F(MorvathPages, ALinkToAPageOutsideTheFoldersLeadsNowhere) {
 }
 
 TEST_F(MorvathPages, ClosingThePageWindowEndsTheProgram) {
-    ToSecondTrial();
+    ASSERT_NO_FATAL_FAILURE(ToSecondTrial());
     Frame()->close();
     ASSERT_TRUE(Ended());
     EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
@@ -531,21 +531,21 @@ TEST_F(MorvathPages, ClosingThePageWindowEndsTheProgram) {
 // give: at the instructions the response file it created, still empty, goes;
 // after the first trial's line that line stays. The log names the signal.
 TEST_F(MorvathPages, ASignalAtTheInstructionsEndsTheRunAndItsEmptyFileGoes) {
-    Start();
+    ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_TRUE(std::filesystem::exists(m_responseFile));
     EndBySignal(SIGTERM);
     EXPECT_FALSE(std::filesystem::exists(m_responseFile));
 }
 
 TEST_F(MorvathPages, ASignalAfterTheFirstTrialsLineEndsTheRunAndKeepsTheLine) {
-    ToSecondTrial();
+    ASSERT_NO_FATAL_FAILURE(ToSecondTrial());
     ASSERT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
     EndBySignal(SIGINT);
     EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
 }
 
 TEST_F(MorvathPages, SpaceStopsTheSound) {
-    ToFirstTrial();
+    ASSERT_NO_FATAL_FAILURE(ToFirstTrial());
     Click("#sound");
     ASSERT_TRUE(Wait([] { return SoundMixer::Instance().ActiveVoices() == 1; }));
     QTest::keyClick(Proxy(), Qt::Key_Space);
