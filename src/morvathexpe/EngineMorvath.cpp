@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "AsciiCase.h"
 #include "Clock.h"
@@ -268,8 +270,12 @@ void EngineMorvath::PrepareNextTrial() {
     const std::string name = ResolvedFor(key.GetParam(0), row);
     if (PreloadPlan::DependsOnAnswer(name)) return;
     const std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
-    // A page that cannot be shown is reported at its time.
+    // A page that cannot be shown is reported at its time; one that would
+    // start behind is loaded at its time.
     if (!file || !Readable(*file)) return;
+    std::ifstream in(*file, std::ios::binary);
+    const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in || PreloadPlan::RunsOnItsOwn(html)) return;
     m_prepared = Prepared{m_training, *index, row, *file, plan, std::move(lines)};
     if (!m_pageWindow->Prepare(*file)) m_prepared.reset();
 }
@@ -284,7 +290,9 @@ void EngineMorvath::OnPagePrepared(const std::string& path) {
         ok = body.has_value();
         for (int i = first; ok && i < prepared.plan.aheadEnd; ++i)
             ok = ApplyAhead(*body, prepared.lines[static_cast<size_t>(i)], prepared.row);
-        ok = ok && m_pageWindow->ReplacePreparedBody(*body);
+        // A text written ahead that would make the page act by itself is
+        // written at its time instead, on the page shown.
+        ok = ok && !PreloadPlan::RunsOnItsOwn(*body) && m_pageWindow->ReplacePreparedBody(*body);
     }
     if (ok)
         prepared.ready = true;

@@ -1,6 +1,7 @@
 #include "PreloadPlan.h"
 
 #include <algorithm>
+#include <regex>
 
 #include "ExpeCommands.h"
 
@@ -34,4 +35,14 @@ std::optional<int> PreloadPlan::NextTrialIndex(const Phase& phase) {
     if (std::find(phase.breakTrials.begin(), phase.breakTrials.end(), index) != phase.breakTrials.end())
         return std::nullopt;
     return index;
+}
+
+bool PreloadPlan::RunsOnItsOwn(const std::string& html) {
+    static const std::regex active(
+        "<\\s*(script|iframe|frame|object|embed|applet)\\b"  // code, or a page of its own
+        "|<[^>]*\\son[a-z]+\\s*="                            // an event handler
+        "|<[^>]*\\bautoplay\\b"                              // media that start by themselves
+        "|<[^>]*http-equiv\\s*=\\s*[\"']?\\s*refresh",          // a page that moves on by itself
+        std::regex::icase | std::regex::optimize);
+    return std::regex_search(html, active);
 }

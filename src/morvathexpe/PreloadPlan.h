@@ -52,4 +52,12 @@ struct PreloadPlan {
 
     // A text that runs ahead must not depend on the answer being given.
     static bool DependsOnAnswer(const std::string& text) { return text.find('$') != std::string::npos; }
+
+    // A page that does something of its own once loaded: a script, an
+    // event handler, a frame (whose page may have them), media that play by
+    // themselves, a refresh. Loaded behind, it would start before the
+    // subject sees it: its timers would be short, its sounds heard, and a
+    // form its script sends there refused, as the page behind commands
+    // nothing. Such a page is not prepared; it loads at its time, as before.
+    static bool RunsOnItsOwn(const std::string& html);
 };

@@ -173,6 +173,36 @@ TEST(EngineMorvathPrepared, APreparedPageShowsWhatTheTrialWouldHaveMade) {
         << reference[1];
 }
 
+// A page that acts by itself would start behind the page shown (its timer
+// short, its form sent where the page behind commands nothing): where the
+// window prepares, it is still navigated to at its time.
+TEST(EngineMorvathPrepared, APageThatActsByItselfIsNotPrepared) {
+    MorvathRun run;
+    run.page.prepares = true;
+    run.page.reportPrepared = true;
+    run.Script(PageScript("TRIAL_ORDER=<1-3>\nRESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"
+                          "X20=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+    run.Page("page.htm",
+             "<script>setTimeout(function () { document.forms[0].submit(); }, 2000);</script>"
+             "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\"><input name=\"answer\"></form>");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    for (int i = 0; i < 3; ++i) {
+        run.Click("COMMAND::NEXT_TRIAL");
+        run.Click("COMMAND::POST_RESPONSES", "answer=yes");
+    }
+    run.Click("COMMAND::NEXT_TRIAL");
+    const auto calls = [&](const std::string& prefix) {
+        return std::count_if(run.page.calls.begin(), run.page.calls.end(),
+                             [&](const std::string& call) { return call.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(calls("Prepare:"), 0);
+    EXPECT_EQ(calls("ShowPrepared"), 0);
+    EXPECT_EQ(calls("Navigate:" + run.sandbox.stimuli + "/page.htm"), 3);
+    EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n2\tyes\t\r\n3\tyes\t\r\n");
+}
+
 // The session sound beside the program that does not play: the log names
 // the cause, the device when the file is there, the file when it is not.
 TEST(EngineMorvathSound, TheSessionSoundThatDoesNotPlayNamesItsCause) {
