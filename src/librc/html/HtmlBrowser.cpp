@@ -78,6 +78,21 @@ constexpr const char* COMMAND_SCRIPT = R"JS(
       building = false;
     }
   }
+  // A form is sent by the subject when its submit comes while a trusted
+  // click or key of the subject is being handled (the submit button's or
+  // Enter's default action), not from a page script's timer.
+  var acting = null;
+  function act(e) {
+    if (!e.isTrusted || acting) return;
+    acting = e;
+    setTimeout(function () { acting = null; }, 0);
+  }
+  ['click', 'keydown', 'keypress'].forEach(function (type) { window.addEventListener(type, act, true); });
+  // How long ago the subject's act was made, by the page's clock, for the
+  // runner to tell which act it was; -1: the page's script gave the command.
+  function ageOf(e) {
+    return e && e.isTrusted ? Math.max(performance.now() - e.timeStamp, 0) : -1;
+  }
   window.addEventListener('click', function (e) {
     if (!runner || e.defaultPrevented) return;
     var n = e.target;
@@ -99,21 +114,6 @@ constexpr const char* COMMAND_SCRIPT = R"JS(
     if (methodOf(form, submitter) === 'post') runner.command(address, body, ageOf(acting));
     else runner.command(address + '?' + body, '', ageOf(acting));
   });
-  // A form is sent by the subject when its submit comes while a trusted
-  // click or key of the subject is being handled (the submit button's or
-  // Enter's default action), not from a page script's timer.
-  var acting = null;
-  function act(e) {
-    if (!e.isTrusted || acting) return;
-    acting = e;
-    setTimeout(function () { acting = null; }, 0);
-  }
-  ['click', 'keydown', 'keypress'].forEach(function (type) { window.addEventListener(type, act, true); });
-  // How long ago the subject's act was made, by the page's clock, for the
-  // runner to tell which act it was; -1: the page's script gave the command.
-  function ageOf(e) {
-    return e && e.isTrusted ? Math.max(performance.now() - e.timeStamp, 0) : -1;
-  }
   window.addEventListener('formdata', function (e) {
     if (building) return;
     lastForm = { method: methodOf(e.target, null), body: new URLSearchParams(e.formData).toString() };
@@ -1057,10 +1057,9 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     }
     // Keys of a pop-up (Escape that closes the menu) are not the page's.
     const bool popUp = watched != this && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow();
-    // The subject's act on the page shown is dated as it reaches the window,
-    // by the display server's stamp of it where it can be: a command it
-    // gives takes this time as its own.
-    // The widget of the view that draws the page takes them: the same event
+    // The subject's act on the page shown is dated as it reaches the widget
+    // that draws the page, by the display server's stamp of it where it can
+    // be: a command it gives takes this time as its own. The same event
     // passed on up to the view is not a second act.
     const bool drawing = watched != this && watched != m_secondView && watched != m_runnerView;
     if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && !popUp && drawing &&
