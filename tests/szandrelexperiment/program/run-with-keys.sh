@@ -66,7 +66,13 @@ export ZANDREL_TEXT_VIEWER=true
 runner_pid=$!
 log="$TMPDIR/zandrel-$(id -u)/ZandrelExperiment.log"
 
-press() { xdotool mousemove 300 300 key "$1" 2>/dev/null || true; }
+# Keys that the X server refused are counted: a run that never got past a
+# page says whether its keys were lost on the way.
+presses=0 refused=0
+press() {
+  presses=$((presses + 1))
+  xdotool mousemove 300 300 key "$1" 2>/dev/null || refused=$((refused + 1))
+}
 
 # A box of the runner: a window of it narrower than the screen's strip and
 # stimulus window. Focused by hand, as no window manager does it here.
@@ -91,11 +97,21 @@ seen=0
 last_space=0
 started=$(date +%s)
 looked=$(ms_now)
-while kill -0 "$runner_pid" 2>/dev/null; do
+# A runner that waits for ever (a box nobody answers) is ended, and the
+# output says so: the caller sees the log instead of its own time limit.
+gave_up=""
+running() {
+  [ -z "$gave_up" ] && kill -0 "$runner_pid" 2>/dev/null || return 1
+  if [ $(($(date +%s) - started)) -ge 120 ]; then
+    gave_up=1
+    timing+=("ended after 120 s: $presses keys pressed, $refused of them refused")
+    kill "$runner_pid" 2>/dev/null || true
+    return 1
+  fi
+}
+while running; do
   previous=$looked
   looked=$(ms_now)
-  # A runner that waits for ever (a box nobody answers) is ended.
-  if [ $(($(date +%s) - started)) -ge 120 ]; then kill "$runner_pid" 2>/dev/null || true; fi
   sleep 0.01
   rows=$(sed -n '/REGULAR EXPERIENCE/,$p' "$log" 2>/dev/null | LC_ALL=C grep -a -c 'TRIAL n.[0-9]*' || true)
   if [ "${rows:-0}" -gt "$seen" ]; then
@@ -105,7 +121,7 @@ while kill -0 "$runner_pid" 2>/dev/null; do
       begun=$(ms_now) last=$previous gap=0 first=""
       if [ "${plan%%:*}" = until ]; then
         lines=$(responses)
-        while kill -0 "$runner_pid" 2>/dev/null && [ "$(responses)" -le "$lines" ]; do
+        while running && [ "$(responses)" -le "$lines" ]; do
           press "${plan#*:}"
           now=$(ms_now)
           [ -n "$first" ] || first=$((now - begun))
