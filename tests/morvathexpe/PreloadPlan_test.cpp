@@ -101,6 +101,12 @@ TEST(PreloadPlan, APageThatActsByItselfIsToldFromAPageThatWaits) {
         {"<meta http-equiv=refresh content=2>", true},
         {"<iframe src=\"other.htm\"></iframe>", true},
         {"<object data=\"clip.swf\"></object>", true},
+        {"<p title=\"on=\" class=onward>x</p><input type=text value=\"autoplayer\">", false},
+        {"<meta http-equiv=\"content-type\" content=\"text/html\">", false},
     };
     for (const Case& c : cases) EXPECT_EQ(PreloadPlan::RunsOnItsOwn(c.html), c.acts) << c.html;
+    // A page with a large inline picture is read to its end.
+    const std::string picture = "<img src=\"data:image/png;base64," + std::string(8 << 20, 'A') + "\">";
+    EXPECT_FALSE(PreloadPlan::RunsOnItsOwn(picture));
+    EXPECT_TRUE(PreloadPlan::RunsOnItsOwn(picture + "<script>go()</script>"));
 }
