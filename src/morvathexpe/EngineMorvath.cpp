@@ -995,8 +995,8 @@ bool EngineMorvath::PostResponses(const std::string& text) {
 
     if (m_chronoStartNs) {
         // Whole milliseconds, cut, as every reaction time.
-        SetReactionTime(static_cast<std::uint32_t>(
-            std::max<std::int64_t>((m_commandNs - *m_chronoStartNs) / 1'000'000, 0)));
+        SetReactionTime(
+            static_cast<std::uint32_t>(std::max<std::int64_t>((m_commandNs - *m_chronoStartNs) / 1'000'000, 0)));
     } else if (m_chronoStart != 0) {
         // The millisecond clock wraps: the difference is taken modulo its
         // range. An act stamped before the clock started (while the armed

@@ -706,8 +706,8 @@ TEST(EngineMorvathChrono, TheReactionEndsAtTheSubjectsAct) {
         {"page on screen, act unknown", "START_CHRONO", 0, 0, -1, 540, "540"},
         {"armed and posted by acts", "START_CHRONO<WITHCOMMAND ID=2>", 100, 130, 700, 720, "600"},
         {"armed by arrival, posted by act", "START_CHRONO<WITHCOMMAND ID=2>", -1, 130, 700, 720, "570"},
-        {"posted by an act made while the armed command was on its way", "START_CHRONO<WITHCOMMAND ID=2>", -1, 130,
-         120, 150, "n.a."},
+        {"posted by an act made while the armed command was on its way", "START_CHRONO<WITHCOMMAND ID=2>", -1, 130, 120,
+         150, "n.a."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -715,11 +715,10 @@ TEST(EngineMorvathChrono, TheReactionEndsAtTheSubjectsAct) {
         platform::Clock* previous = platform::SetClock(&clock);
         {
             MorvathRun run;
-            run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\n"
-                                  "RESPONSE_ITEM1=<ITEM answer>\n",
-                                  "X10=SHOW_TEMPLATE<page.htm>\n"
-                                  "X20=" + std::string(c.chrono) + "\n"
-                                  "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+            const std::string events = "X10=SHOW_TEMPLATE<page.htm>\nX20=" + std::string(c.chrono) +
+                                       "\nX30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n";
+            run.Script(PageScript(
+                "TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n", events));
             run.Page("page.htm", kTemplate);
             run.StimulusFile("tone.wav", "sound");
             ASSERT_EQ(run.Start(), 0) << run.Log();

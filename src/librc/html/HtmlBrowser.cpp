@@ -1062,8 +1062,7 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     // be: a command it gives takes this time as its own. The same event
     // passed on up to the view is not a second act.
     const bool drawing = watched != this && watched != m_secondView && watched != m_runnerView;
-    if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && !popUp && drawing &&
-        IsOfShownView(watched))
+    if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && !popUp && drawing && IsOfShownView(watched))
         m_acts.Seen(SubjectActs::ActTime(static_cast<QInputEvent*>(event)->timestamp(), platform::GetClock().NowNs()));
     if (event->type() == QEvent::KeyPress && !popUp) {
         auto* key = static_cast<QKeyEvent*>(event);

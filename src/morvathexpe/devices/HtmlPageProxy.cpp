@@ -107,8 +107,7 @@ void Give(const std::shared_ptr<HtmlPageProxy::Shared>& shared, const std::share
 }  // namespace
 
 std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
-                                                     const std::vector<std::string>& commandFolders,
-                                                     int createWaitMs) {
+                                                     const std::vector<std::string>& commandFolders, int createWaitMs) {
     auto shared = std::make_shared<Shared>();
     shared->events = &events;
     const bool queued = OnGuiThread([shared, commandFolders] {

@@ -9,9 +9,7 @@ void SubjectActs::Seen(std::int64_t ns) {
 
 std::int64_t SubjectActs::Take(std::int64_t estimateNs) {
     if (m_acts.empty()) return 0;
-    const auto distance = [estimateNs](std::int64_t ns) {
-        return ns > estimateNs ? ns - estimateNs : estimateNs - ns;
-    };
+    const auto distance = [estimateNs](std::int64_t ns) { return ns > estimateNs ? ns - estimateNs : estimateNs - ns; };
     // Kept in the order they came: the first of two as near wins, so that
     // the next act is left for the next command.
     auto nearest = m_acts.begin();
@@ -27,8 +25,8 @@ std::int64_t SubjectActs::ActTime(std::uint64_t serverMs, std::int64_t delivered
     if (deliveredNs < 0) return deliveredNs;
     const std::int64_t deliveredMs = deliveredNs / MS;
     // Both cut to 32 bits, as the server's clock wraps.
-    const auto lagMs = static_cast<std::uint32_t>(static_cast<std::uint32_t>(deliveredMs) -
-                                                  static_cast<std::uint32_t>(serverMs));
+    const auto lagMs =
+        static_cast<std::uint32_t>(static_cast<std::uint32_t>(deliveredMs) - static_cast<std::uint32_t>(serverMs));
     if (lagMs > MAX_SERVER_LAG_MS) return deliveredNs;
     // The act lies somewhere in the server's millisecond: its middle, and
     // never after the delivery.

@@ -31,7 +31,8 @@ TEST(SubjectActs, ACommandTakesTheActNearestToWhereItsAgePutsIt) {
         SCOPED_TRACE(c.what);
         SubjectActs acts;
         for (std::int64_t ms : c.acts) acts.Seen(ms * MS);
-        for (std::size_t i = 0; i < c.estimates.size(); ++i) EXPECT_EQ(acts.Take(c.estimates[i] * MS), c.taken[i] * MS) << i;
+        for (std::size_t i = 0; i < c.estimates.size(); ++i)
+            EXPECT_EQ(acts.Take(c.estimates[i] * MS), c.taken[i] * MS) << i;
         EXPECT_EQ(acts.Size(), c.left);
     }
 }
