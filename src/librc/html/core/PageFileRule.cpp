@@ -79,8 +79,12 @@ std::optional<std::string> PageFileRule::LocalPath(std::string_view address) {
 
 std::optional<std::string> PageFileRule::Resolve(const std::string& path) {
     if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos) return std::nullopt;
+    // "." and ".." first, as the browser applies them to an address before
+    // any file is opened: after a part that does not exist, a ".." would
+    // otherwise cancel it on paper and keep the link that follows unread.
     std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    const std::filesystem::path resolved =
+        std::filesystem::weakly_canonical(std::filesystem::path(path).lexically_normal(), error);
     if (error) return std::nullopt;
     std::string text = resolved.lexically_normal().string();
     if (text.empty() || text.front() != '/') return std::nullopt;
@@ -95,7 +99,24 @@ bool PageFileRule::AllowsPath(const std::string& path) const {
     });
 }
 
+bool PageFileRule::IsCanonicalPath(std::string_view path) {
+    if (path.find_first_of("\t\r\n") != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        const std::string_view segment = path.substr(start, end - start);
+        if (segment == "." || segment == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 bool PageFileRule::Allows(std::string_view address) const {
+    // The browser drops tabs and line ends from an address and applies its
+    // dot segments before this rule could see the same path: no address
+    // of the pages' own has them.
+    if (address.find_first_of("\t\r\n") != std::string_view::npos) return false;
     const std::optional<std::string> path = LocalPath(address);
-    return path && AllowsPath(*path);
+    return path && IsCanonicalPath(*path) && AllowsPath(*path);
 }

@@ -6,8 +6,10 @@
 // style sheet), a file outside those folders is refused.
 //
 // The decision is taken on the path the address resolves to: escapes
-// decoded, "." and ".." applied, symlinks followed, so that no spelling of
-// an address, and no link inside a folder, reaches a file elsewhere. An
+// decoded, symlinks followed, so that no spelling of an address, and no link
+// inside a folder, reaches a file elsewhere. An address with "." or ".."
+// segments, or with a tab or a line end, is refused: the pages' own
+// addresses have none, and each is a way to make two readers disagree. An
 // address whose path could be read in two ways (an escaped NUL or slash, a
 // broken escape) is never a file of the folders, nor is a file of another
 // host or a relative file address.
@@ -35,14 +37,18 @@ public:
     // address, and for a path that holds an escaped NUL or slash, a raw NUL
     // or a broken escape.
     static std::optional<std::string> LocalPath(std::string_view address);
-    // The path resolved: symlinks followed, "." and ".." applied (the part
-    // that does not exist taken as written). None for a relative path or one
-    // that cannot be resolved.
+    // The path resolved: "." and ".." applied as written (as the browser
+    // does), then symlinks followed (the part that does not exist taken as
+    // written). None for a relative path or one that cannot be resolved.
     static std::optional<std::string> Resolve(const std::string& path);
 
     // A path under one of the folders, once resolved.
     bool AllowsPath(const std::string& path) const;
-    // A file address of this machine whose path is under one of the folders.
+    // A path with no "." or ".." segment and no tab, CR or LF.
+    static bool IsCanonicalPath(std::string_view path);
+    // A file address of this machine whose path is under one of the folders,
+    // written as the browser reads it: no tab, CR or LF, no "." or ".."
+    // segment, raw or escaped.
     bool Allows(std::string_view address) const;
 
 private:

@@ -58,7 +58,6 @@ TEST_F(PageFiles, OnlyFilesUnderTheFoldersOnceResolved) {
         {"file://LocalHost" + s + "/t.htm", true},
         {"file://" + s + "/t.htm?x=1#part", true},
         {"file://" + s + "/sub/not-yet.htm", true},
-        {"file://" + s + "/sub/../t.htm", true},
         {"file://" + s + "/t%2Ehtm", true},
         // A link inside a folder to a file of a folder.
         {"file://" + m_scripts + "/inner.htm", true},
@@ -77,6 +76,22 @@ TEST_F(PageFiles, OnlyFilesUnderTheFoldersOnceResolved) {
         // The folder itself is no file of it.
         {"file://" + s, false},
         {"file://" + s + "/", false},
+        // Dot segments, tabs and line ends: no address of a page has them
+        // once the browser has read it, whatever they would lead to.
+        {"file://" + s + "/sub/../t.htm", false},
+        {"file://" + s + "/./t.htm", false},
+        {"file://" + s + "/sub/.", false},
+        {"file://" + s + "/nothere/../away/secret.txt", false},
+        {"file://" + s + "/sub/%2E%2e/t.htm", false},
+        {"file://" + s + "/sub/%2e/../t.htm", false},
+        {"file://" + s + "/t.h\ttm", false},
+        {"file://" + s + "/t.htm\r\n", false},
+        {"file://" + s + "/a\nb/../t.htm", false},
+        {"file://" + s + "/t%09.htm", false},
+        {"file://" + s + "/t%0A.htm", false},
+        // Dots inside a name are no segment.
+        {"file://" + s + "/..t.htm", true},
+        {"file://" + s + "/sub/...", true},
         // Another machine, or a host read one way here and another there.
         {"file://otherhost" + s + "/t.htm", false},
         {"file://127.0.0.1" + s + "/t.htm", false},
@@ -99,6 +114,28 @@ TEST_F(PageFiles, OnlyFilesUnderTheFoldersOnceResolved) {
         {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(m_rule.Allows(c.address), c.allowed) << c.address;
+}
+
+// A path the engine builds from the settings is resolved as the browser
+// reads it: its ".." applied first, so that a part that does not exist
+// cannot hide the link after it.
+TEST_F(PageFiles, APathIsJudgedWithItsDotsAppliedBeforeItsLinks) {
+    const std::string s = m_stimuli;
+    struct Case {
+        std::string path;
+        bool allowed;
+    } cases[] = {
+        {s + "/t.htm", true},
+        {s + "/sub/../t.htm", true},
+        {m_root.file("stimuli-link") + "/t.htm", true},
+        {s + "/nothere/../away/secret.txt", false},
+        {s + "/sub/nothere/../../away/x.htm", false},
+        {s + "/../outside/secret.txt", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(m_rule.AllowsPath(c.path), c.allowed) << c.path;
+    EXPECT_TRUE(PageFileRule::IsCanonicalPath("/a/b..c/.d/e."));
+    for (const char* path : {"/a/./b", "/a/../b", "/a/..", "/a/.", "./a", "/a\tb", "/a\rb", "/a\nb"})
+        EXPECT_FALSE(PageFileRule::IsCanonicalPath(path)) << path;
 }
 
 TEST_F(PageFiles, TheLocalPathOfAnAddress) {
