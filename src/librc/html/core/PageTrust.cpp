@@ -4,6 +4,7 @@
 
 void PageTrust::MainFrameLoadStarted(std::string_view address) {
     m_hasIncoming = true;
+    m_incoming = std::string(address);
     m_incomingTrusted = IsExperimentFile(address);
     m_incomingForeign = false;
 }
@@ -19,6 +20,7 @@ void PageTrust::FrameLoad(std::string_view address) {
 void PageTrust::Committed(std::string_view address, bool ownerAsked) {
     if (m_hasIncoming) {
         EndShown();
+        m_refused = std::exchange(m_refusedIncoming, 0);
         m_shownForeign = m_incomingForeign;
     } else {
         // The same document: what its frames showed stays with it.
@@ -34,6 +36,8 @@ void PageTrust::Committed(std::string_view address, bool ownerAsked) {
 }
 
 void PageTrust::Abandoned() {
+    if (m_refusedIncoming > 0) m_reports.push_back({m_incoming, m_refusedIncoming});
+    m_refusedIncoming = 0;
     m_hasIncoming = false;
     m_incomingTrusted = false;
     m_incomingForeign = false;
@@ -74,7 +78,13 @@ bool PageTrust::MayCommand() const {
 
 bool PageTrust::TakeCommand() {
     if (MayCommand()) return true;
-    ++m_refused;
+    // With no document shown, a command can only come from the one loading
+    // (a page prepared behind whose script runs as it loads): it is charged
+    // to that one, by its name.
+    if (!m_hasShown && m_hasIncoming)
+        ++m_refusedIncoming;
+    else
+        ++m_refused;
     return false;
 }
 

@@ -68,8 +68,9 @@ public:
     // counted against the document shown.
     bool TakeCommand();
 
-    // The commands refused so far from the document shown.
-    int GetRefusedCount() const { return m_refused; }
+    // The commands refused so far from the document shown (or, before the
+    // first, from the one loading).
+    int GetRefusedCount() const { return m_refused + m_refusedIncoming; }
 
     struct Refusals {
         std::string page;  // the document's address ("" before any)
@@ -97,6 +98,8 @@ private:
     int m_refused = 0;
     // A main-frame load under way.
     bool m_hasIncoming = false;
+    std::string m_incoming;
+    int m_refusedIncoming = 0;  // while no document is shown
     bool m_incomingTrusted = false;
     bool m_incomingForeign = false;
     bool m_covered = false;

@@ -217,4 +217,33 @@ TEST_F(PageTrustTest, RefusalsAreReportedOncePerDocumentWithTheirCount) {
     EXPECT_EQ(reports[1].count, 1);
 }
 
+// A page prepared behind whose script commands as it loads, in a view that
+// showed nothing yet: its refusals are told under its own name.
+TEST_F(PageTrustTest, RefusalsOfTheFirstDocumentLoadingBehindNameIt) {
+    PageTrust trust(m_rule);
+    trust.Behind();
+    Apply(trust, {Ev::Start, "in"});
+    EXPECT_FALSE(trust.TakeCommand());
+    EXPECT_FALSE(trust.TakeCommand());
+    EXPECT_EQ(trust.GetRefusedCount(), 2);
+    Apply(trust, {Ev::Commit, "in"});
+    EXPECT_FALSE(trust.TakeCommand());
+    EXPECT_TRUE(trust.TakeRefusals().empty());
+    trust.Close();
+    std::vector<PageTrust::Refusals> reports = trust.TakeRefusals();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].page, Address("in"));
+    EXPECT_EQ(reports[0].count, 3);
+    // One that never arrives is told under its name when its load ends.
+    PageTrust other(m_rule);
+    other.Behind();
+    Apply(other, {Ev::Start, "in2"});
+    EXPECT_FALSE(other.TakeCommand());
+    other.Abandoned();
+    reports = other.TakeRefusals();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].page, Address("in2"));
+    EXPECT_EQ(reports[0].count, 1);
+}
+
 }  // namespace
