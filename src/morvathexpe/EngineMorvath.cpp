@@ -1,9 +1,11 @@
 #include "EngineMorvath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AsciiCase.h"
 #include "Clock.h"
@@ -14,7 +16,9 @@
 #include "IniFile.h"
 #include "LibPath.h"
 #include "Numbers.h"
+#include "PageFileRule.h"
 #include "PageText.h"
+#include "PlainPage.h"
 #include "Prompt.h"
 #include "RunnerWindow.h"
 #include "ScriptKeyBase.h"
@@ -40,6 +44,38 @@ std::string ProgramFile(const std::string& folder, const char* name) {
 }
 
 bool Readable(const std::string& path) { return !path.empty() && LibPath(path.c_str()).Access(4); }
+
+// A page file's bytes, read only when the file is one of the experiment's
+// folders and a regular file of at most maxBytes: a FIFO, a device or a link
+// to one never blocks the experiment thread nor fills its memory. None for
+// any other file, or one that cannot be read whole at once.
+std::optional<std::string> ReadPageFile(const PageFileRule& rule, const std::string& path, std::size_t maxBytes) {
+    const std::optional<std::string> resolved = PageFileRule::Resolve(path);
+    if (!resolved || !rule.AllowsPath(*resolved)) return std::nullopt;
+    // The resolved path has no link left: one put there since is not followed.
+    const int fd = ::open(resolved->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uint64_t>(status.st_size) <= maxBytes) {
+        std::string read(maxBytes + 1, '\0');
+        std::size_t total = 0;
+        for (;;) {
+            const ssize_t got = ::read(fd, read.data() + total, read.size() - total);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                if (got == 0) bytes = read.substr(0, total);
+                break;
+            }
+            total += static_cast<std::size_t>(got);
+            // The file grew past the bound while it was read.
+            if (total > maxBytes) break;
+        }
+    }
+    ::close(fd);
+    return bytes;
+}
 
 }  // namespace
 
@@ -90,6 +126,29 @@ std::string EngineMorvath::MakeCommandLink(int command) {
 int EngineMorvath::CommandNumber(const std::string& text, ScriptKeyBase& key) {
     key.SetValue(text.c_str());
     return ExpeCommands::GetCommandId(key.GetHead().c_str());
+}
+
+std::vector<std::string> EngineMorvath::GetPageFolders() {
+    std::vector<std::string> folders;
+    const std::string& script = GetScriptPath();
+    const std::size_t slash = script.find_last_of('/');
+    folders.push_back(slash == std::string::npos ? std::string(".")
+                      : slash == 0               ? std::string("/")
+                                                 : script.substr(0, slash));
+    const std::string stimuli = GetConfig().GetDirStimuli();
+    if (!stimuli.empty()) folders.push_back(stimuli);
+    return folders;
+}
+
+EngineMorvath::PageFileKind EngineMorvath::JudgePageFile(const std::string& path) {
+    const std::optional<std::string> resolved = PageFileRule::Resolve(path);
+    if (!resolved || !Readable(path)) return PageFileKind::Unreadable;
+    std::error_code error;
+    // The kind of the file the path leads to, links followed, without
+    // opening it: asking a FIFO's kind does not wait for a writer.
+    if (!std::filesystem::is_regular_file(*resolved, error)) return PageFileKind::NotRegular;
+    if (!PageFileRule(GetPageFolders()).AllowsPath(*resolved)) return PageFileKind::Outside;
+    return PageFileKind::Regular;
 }
 
 std::optional<std::string> EngineMorvath::StimulusFile(const std::string& folder, const std::string& name) {
@@ -272,10 +331,9 @@ void EngineMorvath::PrepareNextTrial() {
     const std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
     // A page that cannot be shown is reported at its time; one that would
     // start behind is loaded at its time.
-    if (!file || !Readable(*file)) return;
-    std::ifstream in(*file, std::ios::binary);
-    const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in || PreloadPlan::RunsOnItsOwn(html)) return;
+    if (!file) return;
+    const std::optional<std::string> html = ReadPageFile(PageFileRule(GetPageFolders()), *file, PlainPage::MAX_BYTES);
+    if (!html || !PlainPage::Read(*file, *html).plain) return;
     m_prepared = Prepared{m_training, *index, row, *file, plan, std::move(lines)};
     if (!m_pageWindow->Prepare(*file)) m_prepared.reset();
 }
@@ -292,7 +350,7 @@ void EngineMorvath::OnPagePrepared(const std::string& path) {
             ok = ApplyAhead(*body, prepared.lines[static_cast<size_t>(i)], prepared.row);
         // A text written ahead that would make the page act by itself is
         // written at its time instead, on the page shown.
-        ok = ok && !PreloadPlan::RunsOnItsOwn(*body) && m_pageWindow->ReplacePreparedBody(*body);
+        ok = ok && PlainPage::ReadText(*body).plain && m_pageWindow->ReplacePreparedBody(*body);
     }
     if (ok)
         prepared.ready = true;
@@ -735,20 +793,25 @@ bool EngineMorvath::ShowTemplate(const std::string& text, std::string& page) {
     std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
     page = file.value_or(std::string());
     const std::string shown = file ? *file : name;
-    const bool readable = file && Readable(*file);
+    const PageFileKind kind = file ? JudgePageFile(*file) : PageFileKind::Unreadable;
+    // A page that is no regular file (a FIFO, a device) or that leads outside
+    // the folders would never load: it is named before the subject starts.
+    const char* refusal = kind == PageFileKind::NotRegular ? "IDS_PAGE_NOT_A_FILE"
+                          : kind == PageFileKind::Outside  ? "IDS_PAGE_FILE_REFUSED"
+                                                           : nullptr;
     if (IsVerification()) {
-        if (readable) {
+        if (kind == PageFileKind::Regular) {
             Log("\t%s : '%s'", Text("IDS_TEMPLATE_PAGE").c_str(), shown.c_str());
             return true;
         }
-        Log("!! %s : '%s' !!", Text("IDS_CANNOT_READ_FILE").c_str(), shown.c_str());
+        Log("!! %s : '%s' !!", Text(refusal ? refusal : "IDS_CANNOT_READ_FILE").c_str(), shown.c_str());
         return false;
     }
-    if (m_pageWindow && readable) {
+    if (m_pageWindow && kind == PageFileKind::Regular) {
         m_pageWindow->Navigate(*file);
         return true;
     }
-    ReportError("!! %s : '%s' !!", Text("IDS_CANNOT_DISPLAY_FILE").c_str(), shown.c_str());
+    ReportError("!! %s : '%s' !!", Text(refusal ? refusal : "IDS_CANNOT_DISPLAY_FILE").c_str(), shown.c_str());
     return false;
 }
 

@@ -138,6 +138,10 @@ public:
     int EvaluateResponseItem(int item) override;
     std::string ExpandResponseVariable(const char* field) override;
 
+    // The folders whose files the pages may load and read: the script's and
+    // the stimuli folder.
+    std::vector<std::string> GetPageFolders();
+
     // A file a command names, in the stimuli folder: the last component of the
     // name only (a folder written in it is dropped), the exact name when it
     // exists, else the first entry whose name matches without case, else the
@@ -164,6 +168,9 @@ public:
 private:
     // What the command list stopped for.
     enum class ListWait { None, Timer, Page, Answers };
+    // What a page file is, judged on the path it resolves to.
+    enum class PageFileKind { Regular, Unreadable, Outside, NotRegular };
+    PageFileKind JudgePageFile(const std::string& path);
 
     void Post(int first, int second);
     // One event, before the next trial's page may be prepared.

@@ -1,7 +1,6 @@
 #include "PreloadPlan.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "ExpeCommands.h"
 
@@ -35,58 +34,4 @@ std::optional<int> PreloadPlan::NextTrialIndex(const Phase& phase) {
     if (std::find(phase.breakTrials.begin(), phase.breakTrials.end(), index) != phase.breakTrials.end())
         return std::nullopt;
     return index;
-}
-
-namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool Letter(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-bool Space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '/'; }
-
-// Whether a tag, lowered and without its angle brackets, makes its page act.
-bool TagActs(std::string_view tag) {
-    size_t i = 0;
-    while (i < tag.size() && Space(tag[i])) ++i;
-    size_t n = i;
-    while (n < tag.size() && Letter(tag[n])) ++n;
-    const std::string_view name = tag.substr(i, n - i);
-    // Code, or a page of its own that may hold code.
-    for (std::string_view acting : {"script", "iframe", "frame", "object", "embed", "applet"})
-        if (name == acting) return true;
-    // An event handler (on...=), media that start by themselves.
-    for (size_t p = n; p < tag.size(); ++p) {
-        if (!Space(tag[p - 1]) || !Letter(tag[p])) continue;
-        size_t e = p;
-        while (e < tag.size() && (Letter(tag[e]) || tag[e] == '-')) ++e;
-        const std::string_view attribute = tag.substr(p, e - p);
-        if (attribute == "autoplay") return true;
-        size_t q = e;
-        while (q < tag.size() && Space(tag[q]) && tag[q] != '/') ++q;
-        const bool valued = q < tag.size() && tag[q] == '=';
-        if (valued && attribute.size() > 2 && attribute.substr(0, 2) == "on") return true;
-        // A page that moves on by itself.
-        if (valued && attribute == "http-equiv") {
-            ++q;
-            while (q < tag.size() && (Space(tag[q]) || tag[q] == '"' || tag[q] == '\'')) ++q;
-            if (tag.substr(q, 7) == "refresh") return true;
-        }
-        p = e;
-    }
-    return false;
-}
-
-}  // namespace
-
-bool PreloadPlan::RunsOnItsOwn(const std::string& html) {
-    // Read by hand, not with a regular expression, whose matcher recurses
-    // with the length of what it reads: a page with a large inline picture
-    // would exhaust the experiment thread's stack.
-    std::string text(html.size(), '\0');
-    std::transform(html.begin(), html.end(), text.begin(), Lower);
-    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
-        size_t end = text.find('>', at + 1);
-        if (end == std::string::npos) end = text.size();
-        if (TagActs(std::string_view(text).substr(at + 1, end - at - 1))) return true;
-    }
-    return false;
 }

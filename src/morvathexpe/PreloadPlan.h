@@ -15,7 +15,7 @@
 // in its order: the commands before that SHOW_TEMPLATE on the page shown, and
 // from the first command that may not run ahead, on the new page once it is
 // shown. A list that ends its trial before its page (NEXT_TRIAL_AUTO) is not
-// prepared.
+// prepared, nor is a page that may act before it is seen (PlainPage).
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,12 +52,4 @@ struct PreloadPlan {
 
     // A text that runs ahead must not depend on the answer being given.
     static bool DependsOnAnswer(const std::string& text) { return text.find('$') != std::string::npos; }
-
-    // A page that does something of its own once loaded: a script, an
-    // event handler, a frame (whose page may have them), media that play by
-    // themselves, a refresh. Loaded behind, it would start before the
-    // subject sees it: its timers would be short, its sounds heard, and a
-    // form its script sends there refused, as the page behind commands
-    // nothing. Such a page is not prepared; it loads at its time, as before.
-    static bool RunsOnItsOwn(const std::string& html);
 };

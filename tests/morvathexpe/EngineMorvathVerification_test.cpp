@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "EngineMorvath.h"
 #include "MorvathFakes.h"
+#include "TestSupport.h"
 #include "WaveBuilder.h"
 
 namespace {
@@ -130,6 +135,48 @@ TEST(MorvathVerification, BreaksAreLoggedInTheTestPhaseInTheirOrder) {
     const std::string log = run.Log();
     EXPECT_EQ(Count(log, "--- " + run.Text("IDS_BREAK_WITH_COMMAND") + " 'PAUSE_A' ---"), 1) << log;
     EXPECT_EQ(Count(log, "PAUSE_B' ---"), 0) << log;
+}
+
+// A trial page that is no regular file (a FIFO, a link to a device) would
+// block or flood whoever reads it, and would never show: the check names it
+// before the subject starts, and fails as for any other bad page.
+TEST(MorvathVerification, ATrialPageThatIsNoRegularFileIsNamedAndFailsTheCheck) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MorvathRun run;
+        run.Script(Script("X10=SHOW_TEMPLATE<#WORD>\n"));
+        run.Page("table", "<p>table</p>");
+        run.Page("blorf", "<p>blorf</p>");
+        const std::string page = run.sandbox.stimuli + "/chair";
+        c.make(page);
+        EXPECT_EQ(run.Verify(), 1);
+        const std::string log = run.Log();
+        EXPECT_EQ(Count(log, "!! " + run.Text("IDS_PAGE_NOT_A_FILE") + " : '" + page + "' !!"), 1) << log;
+        EXPECT_EQ(Count(log, "\t" + run.Text("IDS_TEMPLATE_PAGE") + " : '"), 2) << log;
+        EXPECT_EQ(Count(log, run.Text("IDS_SIMULATION_FAILURE")), 1) << log;
+        const std::vector<std::string> boxes = run.TakeBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.front().find(run.Text("IDS_SIMULATION_FAILURE")), std::string::npos) << boxes.front();
+    }
+}
+
+// A page that leads outside the experiment's folders would not be shown.
+TEST(MorvathVerification, ATrialPageOutsideTheFoldersIsNamedAndFailsTheCheck) {
+    MorvathRun run;
+    run.Script(Script("X10=SHOW_TEMPLATE<away.htm>\n"));
+    const std::string outside = run.sandbox.dir.file("outside.htm");
+    testsupport::WriteAll(outside, "<p>elsewhere</p>");
+    std::filesystem::create_symlink(outside, run.sandbox.stimuli + "/away.htm");
+    EXPECT_EQ(run.Verify(), 1);
+    EXPECT_EQ(Count(run.Log(), "!! " + run.Text("IDS_PAGE_FILE_REFUSED") + " : '"), 3) << run.Log();
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "Clock.h"
@@ -11,6 +13,7 @@
 #include "MorvathThreads.h"
 #include "PackageConfig.h"
 #include "PageText.h"
+#include "TestSupport.h"
 #include "WaveBuilder.h"
 
 namespace {
@@ -201,6 +204,59 @@ TEST(EngineMorvathPrepared, APageThatActsByItselfIsNotPrepared) {
     EXPECT_EQ(calls("ShowPrepared"), 0);
     EXPECT_EQ(calls("Navigate:" + run.sandbox.stimuli + "/page.htm"), 3);
     EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n2\tyes\t\r\n3\tyes\t\r\n");
+}
+
+// The next trial's page is read before it may be prepared: only a regular
+// file of the experiment's folders is. A FIFO must not block the experiment
+// thread, nor a link to /dev/zero fill its memory; neither is prepared, and
+// at its time the page is refused with its name, as a page that cannot be
+// shown, while the run goes on.
+TEST(EngineMorvathPrepared, ATrialPageThatIsNoRegularFileIsNeitherReadNorShown) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        const char* refusal;
+    } cases[] = {
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "IDS_PAGE_NOT_A_FILE"},
+        {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "IDS_PAGE_NOT_A_FILE"},
+        {"a link to a page outside the folders",
+         [](const std::string& path) {
+             const std::string outside = std::filesystem::path(path).parent_path().parent_path() / "outside.htm";
+             testsupport::WriteAll(outside, "<p>elsewhere</p>");
+             std::filesystem::create_symlink(outside, path);
+         },
+         "IDS_PAGE_FILE_REFUSED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MorvathRun run;
+        run.page.prepares = true;
+        run.page.reportPrepared = true;
+        run.Script(
+            "[INFORMATION]\nTITLE=Pages\n[TRIAL_DATA]\nFIELDS=<PAGE>\nTRIAL1=<plain.htm>\nTRIAL2=<odd.htm>\n"
+            "[SETTINGS_GROUP1]\nTITLE=First\nINSTRUCTION_FORMAT=<intro.htm>\nTRIAL_ORDER=<1-2>\n"
+            "RESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n"
+            "[TRIAL_TEMPLATE]\nX10=SHOW_TEMPLATE<#PAGE>\nX20=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n");
+        run.Page("plain.htm", kTemplate);
+        const std::string odd = run.sandbox.stimuli + "/odd.htm";
+        c.make(odd);
+        ASSERT_EQ(run.Start(), 0) << run.Log();
+        run.Click("COMMAND::INSTRUCTIONS_READ");
+        run.Click("COMMAND::NEXT_TRIAL");
+        run.Click("COMMAND::POST_RESPONSES", "answer=yes");
+        EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "Prepare:" + odd), 0);
+        run.TakeBoxes();
+        run.Click("COMMAND::NEXT_TRIAL");
+        EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "Navigate:" + odd), 0);
+        const std::vector<std::string> boxes = run.TakeBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find(run.Text(c.refusal)), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(odd), std::string::npos) << boxes[0];
+        // The subject leaves the trial as from any page that does not come.
+        run.Click("COMMAND::NEXT_TRIAL");
+        EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n2\txxx\t\r\n");
+    }
 }
 
 // The session sound beside the program that does not play: the log names

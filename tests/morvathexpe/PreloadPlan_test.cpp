@@ -80,33 +80,3 @@ TEST(PreloadPlan, TheNextTrialIsKnownOnlyWhenNextTrialWouldBeginIt) {
 }
 
 }  // namespace
-
-// A page that would act before the subject sees it is not prepared behind.
-TEST(PreloadPlan, APageThatActsByItselfIsToldFromAPageThatWaits) {
-    struct Case {
-        const char* html;
-        bool acts;
-    } cases[] = {
-        {"<p>Is WORD a word?</p><a name=\"COMMAND::NEXT_TRIAL\" class=\"button\">Next</a>", false},
-        {"<form action=\"COMMAND::POST_RESPONSES\"><input name=\"answer\"></form><img src=\"cat.png\">", false},
-        {"<p>Press the key on= the left; no autoplay here.</p><a name=\"onward\">x</a>", false},
-        {"<audio src=\"tone.wav\" controls></audio><video src=\"a.webm\"></video>", false},
-        {"<script>setTimeout(next, 2000);</script>", true},
-        {"<SCRIPT src=\"timer.js\"></SCRIPT>", true},
-        {"<body onload=\"start()\">", true},
-        {"<img src=\"x.png\"\n     onerror = \"go()\">", true},
-        {"<audio src=\"tone.wav\" autoplay></audio>", true},
-        {"<video AUTOPLAY muted src=\"a.webm\">", true},
-        {"<meta http-equiv=\"Refresh\" content=\"2; url=next.htm\">", true},
-        {"<meta http-equiv=refresh content=2>", true},
-        {"<iframe src=\"other.htm\"></iframe>", true},
-        {"<object data=\"clip.swf\"></object>", true},
-        {"<p title=\"on=\" class=onward>x</p><input type=text value=\"autoplayer\">", false},
-        {"<meta http-equiv=\"content-type\" content=\"text/html\">", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(PreloadPlan::RunsOnItsOwn(c.html), c.acts) << c.html;
-    // A page with a large inline picture is read to its end.
-    const std::string picture = "<img src=\"data:image/png;base64," + std::string(8 << 20, 'A') + "\">";
-    EXPECT_FALSE(PreloadPlan::RunsOnItsOwn(picture));
-    EXPECT_TRUE(PreloadPlan::RunsOnItsOwn(picture + "<script>go()</script>"));
-}

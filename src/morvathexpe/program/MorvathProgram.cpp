@@ -14,17 +14,7 @@
 #include "SExpeApp.h"
 #include "SdlHost.h"
 
-std::vector<std::string> PageCommandFolders(EngineMorvath& engine) {
-    std::vector<std::string> folders;
-    const std::string& script = engine.GetScriptPath();
-    const std::size_t slash = script.find_last_of('/');
-    folders.push_back(slash == std::string::npos ? std::string(".")
-                      : slash == 0               ? std::string("/")
-                                                 : script.substr(0, slash));
-    const std::string stimuli = engine.GetConfig().GetDirStimuli();
-    if (!stimuli.empty()) folders.push_back(stimuli);
-    return folders;
-}
+std::vector<std::string> PageCommandFolders(EngineMorvath& engine) { return engine.GetPageFolders(); }
 
 std::unique_ptr<PageWindow> MakeMissingPageWindow(EngineMorvath& engine, MorvathEventQueue&) {
     engine.Log("!! This build of the runner has no page window: no page can be shown !!");

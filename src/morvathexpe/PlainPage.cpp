@@ -1,0 +1,204 @@
+#include "PlainPage.h"
+
+#include <array>
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAlnum(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+// What a tag or attribute name, or a charset's name, is made of.
+bool IsNameChar(char c) { return IsAlnum(c) || c == ':' || c == '-' || c == '_' || c == '.'; }
+
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view lowered) {
+    if (text.size() - at < lowered.size()) return false;
+    for (size_t i = 0; i < lowered.size(); ++i)
+        if (Lower(text[at + i]) != lowered[i]) return false;
+    return true;
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view lowered) {
+    return text.size() >= lowered.size() && StartsWithNoCase(text, text.size() - lowered.size(), lowered);
+}
+
+// Words that make a page act wherever they stand: in a tag, a style sheet, a
+// script or the text (a lab page that speaks of a refresh only loses its
+// preparing).
+constexpr std::array<std::string_view, 13> kActingWords = {
+    // A processing instruction: an XML declaration, a style sheet of XSLT.
+    "<?",
+    // A refresh, and every other header a page may claim.
+    "http-equiv",
+    "refresh",
+    // Script addresses, however their colon is spelled.
+    "javascript",
+    "vbscript",
+    // Media that start by themselves, a field that takes the focus.
+    "autoplay",
+    "autofocus",
+    // What moves by itself, and the events of its moves.
+    "animation",
+    "keyframes",
+    "transition",
+    "marquee",
+    "xml-stylesheet",
+    // "<" in UTF-7.
+    "+adw-",
+};
+
+// Elements that run code, hold a page of their own, change where addresses
+// lead, or move by themselves; a namespace prefix is no disguise.
+bool IsActingElement(std::string_view name) {
+    if (name.substr(0, 7) == "animate") return true;
+    for (std::string_view acting : {"script", "iframe", "frame", "frameset", "fencedframe", "portal", "object", "embed",
+                                    "applet", "base", "set", "discard", "handler", "listener", "bgsound"})
+        if (name == acting) return true;
+    return false;
+}
+
+// Charsets whose ASCII bytes are ASCII characters and that the browser never
+// reads otherwise.
+bool IsAsciiCompatibleCharset(std::string_view name) {
+    for (std::string_view exact : {"utf-8", "utf8", "us-ascii", "ascii", "latin1", "latin-1"})
+        if (name == exact) return true;
+    for (std::string_view family : {"iso-8859-", "iso8859-", "iso_8859-", "windows-125", "cp125", "x-cp125"})
+        if (name.size() > family.size() && name.substr(0, family.size()) == family) return true;
+    return false;
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view text) : m_text(text) {}
+
+    PlainPage Read() {
+        PlainPage result;
+        result.cause = Acting();
+        result.plain = result.cause.empty();
+        result.steps = m_steps;
+        return result;
+    }
+
+private:
+    char At(size_t i) {
+        ++m_steps;
+        return m_text[i];
+    }
+
+    std::string_view Acting() {
+        const size_t n = m_text.size();
+        bool inTag = false;
+        char quote = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const char c = At(i);
+            // A NUL is a UTF-16 or UTF-32 page, or bytes the browser may read
+            // in another way; an escape byte switches ISO-2022 sets, and may
+            // join what it splits.
+            if (c == '\0') return "NUL byte";
+            if (c == '\x1b') return "escape byte";
+            for (std::string_view word : kActingWords)
+                if (Lower(c) == word[0] && StartsWithNoCase(m_text, i, word)) return word;
+            if (c == '<') {
+                if (ActingElementAt(i + 1)) return "acting element";
+                // A "<" in a quoted value of a tag is text of that value.
+                if (i + 1 < n && !(inTag && quote != 0)) {
+                    const char next = m_text[i + 1];
+                    if (IsLetter(next) || next == '/' || next == '!') {
+                        inTag = true;
+                        quote = 0;
+                    }
+                }
+            } else if (inTag) {
+                if (quote == 0 && (c == '"' || c == '\''))
+                    quote = c;
+                else if (c == quote)
+                    quote = 0;
+                else if (quote == 0 && c == '>')
+                    inTag = false;
+                else if (c == '&' && i + 1 < n && m_text[i + 1] == '#')
+                    return "character reference in a tag";
+            }
+            if (Lower(c) == 'o' && (i == 0 || !IsAlnum(m_text[i - 1])) && Handler(i)) return "on...=";
+            if (Lower(c) == 'c' && StartsWithNoCase(m_text, i, "charset") && !CharsetAt(i + 7)) return "charset";
+        }
+        return {};
+    }
+
+    // The name after a "<", lowered, without its namespace prefix. A name
+    // longer than any element's is read no further and taken as acting (its
+    // end may hide a prefixed one).
+    bool ActingElementAt(size_t at) {
+        size_t length = 0;
+        for (size_t i = at; i < m_text.size() && i - at <= sizeof m_buffer && IsNameChar(At(i)); ++i) {
+            if (i - at == sizeof m_buffer) return true;
+            const char c = Lower(m_text[i]);
+            if (c == ':')
+                length = 0;
+            else
+                m_buffer[length++] = c;
+        }
+        return IsActingElement(std::string_view(m_buffer, length));
+    }
+
+    // "on", letters, blanks, "=": an event handler, in whatever tag, after
+    // whatever quote or slash.
+    bool Handler(size_t at) {
+        if (at + 1 >= m_text.size() || Lower(At(at + 1)) != 'n') return false;
+        size_t i = at + 2;
+        while (i < m_text.size() && IsLetter(At(i))) ++i;
+        if (i == at + 2) return false;
+        while (i < m_text.size() && IsBlank(At(i))) ++i;
+        return i < m_text.size() && At(i) == '=';
+    }
+
+    // The charset named after "charset" (as an attribute, in a content type
+    // or a style sheet) is one whose ASCII bytes stay ASCII; a "charset" that
+    // names nothing declares nothing.
+    bool CharsetAt(size_t at) {
+        size_t i = at;
+        while (i < m_text.size() && IsBlank(At(i))) ++i;
+        if (i < m_text.size() && m_text[i] == '=') ++i;
+        while (i < m_text.size() && IsBlank(At(i))) ++i;
+        if (i < m_text.size() && (m_text[i] == '"' || m_text[i] == '\'')) ++i;
+        // A name longer than any charset's is none of the known ones, and is
+        // read no further (a run of "charset" must not be read again from
+        // each of its words).
+        size_t end = i;
+        while (end < m_text.size() && IsNameChar(At(end))) {
+            if (end - i == sizeof m_buffer) return false;
+            m_buffer[end - i] = Lower(m_text[end]);
+            ++end;
+        }
+        if (end == i) return true;
+        return IsAsciiCompatibleCharset(std::string_view(m_buffer, end - i));
+    }
+
+    std::string_view m_text;
+    size_t m_steps = 0;
+    char m_buffer[32] = {};
+};
+
+}  // namespace
+
+PlainPage PlainPage::ReadText(std::string_view text) { return Reader(text).Read(); }
+
+PlainPage PlainPage::Read(std::string_view fileName, std::string_view bytes) {
+    PlainPage result;
+    // Only a page the browser reads as HTML: another name may be read as
+    // XML (with its style sheets) or as something else.
+    if (!EndsWithNoCase(fileName, ".htm") && !EndsWithNoCase(fileName, ".html")) {
+        result.cause = "not an .htm or .html file";
+        return result;
+    }
+    if (bytes.size() > MAX_BYTES) {
+        result.cause = "size";
+        return result;
+    }
+    // A UTF-16 mark (UTF-32's begins the same, or has NULs).
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == '\xfe' && bytes[1] == '\xff') || (bytes[0] == '\xff' && bytes[1] == '\xfe'))) {
+        result.cause = "UTF-16 or UTF-32 byte-order mark";
+        return result;
+    }
+    return ReadText(bytes);
+}

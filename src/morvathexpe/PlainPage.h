@@ -1,0 +1,38 @@
+#pragma once
+// Whether a page file is plain: nothing in it can act before the subject sees
+// it. Only a plain page is prepared behind the page shown; any other loads at
+// its time, so a wrong guess here costs speed, never a line or a wrong page.
+//
+// The reading errs towards "acts". It reads the bytes as plain text, without
+// case, and looks for what may act anywhere in them, not only in the tags a
+// parser would find: quoting, comments and a stray ">" hide nothing. A page is
+// plain only when it is an .htm or .html file of at most MAX_BYTES in an
+// encoding whose ASCII bytes are the characters the browser reads (no
+// UTF-16/32 byte-order mark, no NUL, no escape byte, no declared charset but
+// the ASCII-compatible ones), with no processing instruction and none of:
+// script, event handler (on...=), frame, object, embed, applet, base,
+// refresh or any http-equiv, autoplay, autofocus, animation or transition,
+// marquee, SVG animation, a script address, or a character reference inside
+// a tag (a refresh spelled with one). Each byte is looked at a bounded number
+// of times: the reading is linear in the page's size.
+#include <cstddef>
+#include <string_view>
+
+struct PlainPage {
+    // A page larger than this is never judged plain (nor read whole by the
+    // engine to judge it).
+    static constexpr std::size_t MAX_BYTES = std::size_t{1} << 20;
+
+    bool plain = false;
+    // What made the page act ("script", "on...=", "size", ...); empty when plain.
+    std::string_view cause;
+    // The bytes looked at, counted each time: at most a small multiple of the
+    // page's size.
+    std::size_t steps = 0;
+
+    // A page file: its name (only its extension counts) and its bytes.
+    static PlainPage Read(std::string_view fileName, std::string_view bytes);
+    // A text alone, as a body written ahead: what may act in it, whatever its
+    // size and name.
+    static PlainPage ReadText(std::string_view text);
+};

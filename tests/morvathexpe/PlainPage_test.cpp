@@ -1,0 +1,157 @@
+// Which page files are plain enough to be prepared behind the page shown: the
+// pages that acted unseen when a reader of tags judged them plain, the pages
+// a lab writes, which stay plain, and texts that would make a reader slow.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PlainPage.h"
+#include "TestSupport.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+TEST(PlainPage, EveryPageThatMayActBeforeItIsSeenActs) {
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"a > in a quoted value before a handler", "p.htm", R"h(<img src=x alt=">" onerror="go()">)h"},
+        {"the same on a div with an animation", "p.htm", R"h(<div title=">" style="animation: spin 1s">x</div>)h"},
+        {"the same before an SVG animation", "p.htm",
+         R"h(<svg><rect title=">" width="9" height="9"><animate attributeName="x" to="9" dur="1s"/></rect></svg>)h"},
+        {"a handler right after a quote", "p.htm", R"h(<img src=x alt="x"onerror="go()">)h"},
+        {"a handler right after a slash", "p.htm", R"h(<img src=x/onerror=go()>)h"},
+        {"a handler in capitals, blanks before its =", "p.htm", "<BODY\nONLOAD\t = \"go()\">"},
+        {"a handler in a comment", "p.htm", R"h(<!-- <body onload="go()"> -->)h"},
+        {"a refresh spelled with a character reference", "p.htm",
+         R"h(<meta http-equiv="&#114;efresh" content="1; url=page2.htm">)h"},
+        {"a refresh with its content first", "p.htm", R"h(<meta content="1; url=page2.htm" http-equiv="refresh">)h"},
+        {"any http-equiv", "p.htm", R"h(<meta http-equiv="Content-Type" content="text/html; charset=utf-8">)h"},
+        {"a character reference inside a tag", "p.htm", R"h(<a title="x" rel="&#110;ext">x</a>)h"},
+        {"a UTF-16 page with its mark", "p.htm", "\xff\xfe<\0p\0>\0x\0<\0/\0p\0>\0"s},
+        {"a UTF-16 page, big end first", "p.htm", "\xfe\xff\0<\0p\0>"s},
+        {"a UTF-16 page without its mark", "p.htm", "<\0p\0>\0"s},
+        {"ISO-2022-JP whose escapes split <script>", "p.htm",
+         "<meta charset=\"iso-2022-jp\"><p>\x1b$B$3$s\x1b(B</p><scr\x1b(Bipt>go()</scr\x1b(Bipt>"},
+        {"the same undeclared", "p.htm", "<p>\x1b$B$3$s\x1b(B</p><scr\x1b(Bipt>go()</scr\x1b(Bipt>"},
+        {"a UTF-7 page", "p.htm", "<meta charset=\"utf-7\"><p>+ADw-script+AD4-go()+ADw-/script+AD4-</p>"},
+        {"UTF-7 undeclared", "p.htm", "<p>+ADw-script+AD4-go()+ADw-/script+AD4-</p>"},
+        {"a charset that is not ASCII's", "p.htm", "<meta charset='UTF-16'><p>x</p>"},
+        {"a charset in a content type", "p.htm", "<meta name=x content=\"text/html; charset=ISO-2022-KR\">"},
+        {"a charset named by a long name", "p.htm", "<meta charset=" + std::string(40, 'a') + ">"},
+        {"XML with an XSLT style sheet", "p.xml",
+         R"h(<?xml version="1.0"?><?xml-stylesheet type="text/xsl" href="s.xsl"?><page>x</page>)h"},
+        {"the same named .htm", "p.htm", R"h(<?xml-stylesheet type="text/xsl" href="s.xsl"?><page>x</page>)h"},
+        {"an XML declaration", "p.html", R"h(<?xml version="1.0" encoding="utf-8"?><html><body>x</body></html>)h"},
+        {"XHTML with a prefixed script", "p.html",
+         R"h(<x:html xmlns:x="http://www.w3.org/1999/xhtml"><x:body><x:script>go()</x:script></x:body></x:html>)h"},
+        {"an XHTML file", "p.xhtml", "<p>x</p>"},
+        {"a page of another kind", "p.svg", "<svg><rect width='9' height='9'/></svg>"},
+        {"a 12 MB page", "p.htm", "<p>" + std::string(12 << 20, 'x') + "</p>"},
+        {"a div with an animation", "p.htm", R"h(<div style="animation-name: blink">x</div>)h"},
+        {"key frames in a style sheet", "p.htm", "<style>@KEYFRAMES spin { to { color: red } }</style>"},
+        {"a transition", "p.htm", "<style>p { transition: color 2s }</style>"},
+        {"an SVG animation", "p.htm",
+         R"h(<svg><circle r="5"><animate attributeName="r" to="9" dur="1s"/></circle></svg>)h"},
+        {"an SVG set", "p.htm", R"h(<svg><rect><set attributeName="fill" to="red" begin="1s"/></rect></svg>)h"},
+        {"a script", "p.htm", "<SCRIPT src=\"timer.js\"></SCRIPT>"},
+        {"a script in a comment", "p.htm", "<!-- <script>go()</script> -->"},
+        {"a script in a quoted value", "p.htm", "<p title='<script>go()</script>'>x</p>"},
+        {"a script address", "p.htm", R"h(<a href="JavaScript:go()">x</a>)h"},
+        {"a frame", "p.htm", R"h(<iframe src="other.htm"></iframe>)h"},
+        {"a frame set", "p.htm", R"h(<frameset><frame src="a.htm"></frameset>)h"},
+        {"an object", "p.htm", R"h(<object data="clip.swf"></object>)h"},
+        {"an embed", "p.htm", R"h(<embed src="clip.swf">)h"},
+        {"an applet", "p.htm", R"h(<applet code="A.class"></applet>)h"},
+        {"a base", "p.htm", R"h(<base href="file:///etc/"><a href="passwd">x</a>)h"},
+        {"media that play by themselves", "p.htm", R"h(<audio src="tone.wav" autoplay></audio>)h"},
+        {"a field that takes the focus", "p.htm", R"h(<form><input name="a" autofocus></form>)h"},
+        {"a marquee", "p.htm", "<marquee>x</marquee>"},
+        {"a NUL byte", "p.htm", "<p>x\0</p>"s},
+        {"a name too long to be read", "p.htm", "<" + std::string(60, 'a') + ":script>go()</x:script>"},
+    };
+    for (const Case& c : cases) {
+        const PlainPage page = PlainPage::Read(c.name, c.bytes);
+        EXPECT_FALSE(page.plain) << c.what;
+        EXPECT_FALSE(page.cause.empty()) << c.what;
+    }
+}
+
+TEST(PlainPage, ThePagesALabWritesStayPlain) {
+    const std::string words = ZANDREL_EXAMPLES_DIR "/words";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string bytes;
+    } cases[] = {
+        {"the example's instructions", "intro.htm", testsupport::ReadAll(words + "/intro.htm")},
+        {"the example's word page", "word.htm", testsupport::ReadAll(words + "/stimuli/word.htm")},
+        {"a template with command links and a form", "Trial.HTML",
+         "<!DOCTYPE html>\r\n<html><head><meta charset=\"windows-1252\"><title>Essai</title>\r\n"
+         "<style>p { color: #333; font-family: sans-serif } .button { padding: 4px }</style></head>\r\n"
+         "<body><!-- the word comes here -->\r\n<h1>WORD</h1><p>R\xe9ponse : cliquez sur le bouton.</p>\r\n"
+         "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\">\r\n"
+         "<input type=\"radio\" name=\"answer\" value=\"yes\"> Yes <input type=\"radio\" name=\"answer\" "
+         "value=\"no\"> No\r\n<select name=\"how\"><option>sure</option><option>unsure</option></select>\r\n"
+         "<input type=\"submit\" value=\"Send\"><input type=\"image\" name=\"go\" src=\"go.png\"></form>\r\n"
+         "<p><a href=\"COMMAND::{ID=2}PLAY_SOUND&lt;tone.wav&gt;\">Listen</a> "
+         "<a href=\"command::show_template%3Cpage2.htm%3E\">More</a></p>\r\n"
+         "<p>You: <a name=\"MARKHIDDEN::$RESPONSE1\"></a>. <a name=\"COMMAND::NEXT_TRIAL\" "
+         "class=\"button\">Next</a></p>\r\n<img src=\"cat.png\" alt=\"A cat on a mat\" width=\"200\">\r\n"
+         "<audio src=\"tone.wav\" controls></audio><p>&#233;t&#233; &amp; automne</p>\r\n</body></html>\r\n"},
+        {"names with on inside and text with on", "p.htm",
+         "<meta name=\"description\" content=\"x\"><p class=onward title=\"on=\">Click on the button, "
+         "one by one.</p><a name=\"onward\">x</a>"},
+        {"charsets that keep ASCII", "p.htm",
+         "<meta charset=\"UTF-8\"><p>x</p><style>@charset \"iso-8859-15\";</style><p>charset</p>"},
+        {"a page of exactly the size bound", "p.htm", "<p>" + std::string(PlainPage::MAX_BYTES - 7, 'x') + "</p>"},
+        {"an empty page", "p.htm", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty() && c.name != "p.htm") << c.what;
+        const PlainPage page = PlainPage::Read(c.name, c.bytes);
+        EXPECT_TRUE(page.plain) << c.what << ": " << page.cause;
+    }
+    EXPECT_FALSE(PlainPage::Read("p.htm", "<p>" + std::string(PlainPage::MAX_BYTES - 6, 'x') + "</p>").plain);
+}
+
+// Each byte is looked at a bounded number of times, whatever the text: a
+// reader that looks for the end of each "<" would read 262,144 of them for
+// hours on the experiment thread.
+TEST(PlainPage, EveryTextIsReadInOnePass) {
+    const size_t n = 262'144;
+    auto repeat = [n](const std::string& unit) {
+        std::string text;
+        while (text.size() < n) text += unit;
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool plain;
+    };
+    const std::vector<Case> cases = {
+        {"< without >", std::string(n, '<'), true},
+        {"< before names without >", repeat("<abcdefgh"), true},
+        {"a name without end", "<" + std::string(n, 'a'), false},
+        {"quotes without end", "<p title=\"" + std::string(n, '<'), true},
+        {"charset after charset", repeat("charset"), false},
+        {"charset = charset", repeat("charset = "), false},
+        {"charsets that name nothing", repeat("charset = ;"), true},
+        {"on after on", repeat(" on"), true},
+        {"handler names without =", repeat(" onclick "), true},
+        {"a handler name without end", " on" + std::string(n, 'x'), true},
+        {"& without #", "<p " + std::string(n, '&'), true},
+    };
+    for (const Case& c : cases) {
+        const PlainPage page = PlainPage::ReadText(c.text);
+        EXPECT_LE(page.steps, 4 * c.text.size()) << c.what;
+        EXPECT_EQ(page.plain, c.plain) << c.what << ": " << page.cause;
+    }
+}
+
+}  // namespace
