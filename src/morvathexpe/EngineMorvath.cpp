@@ -29,12 +29,6 @@
 
 namespace {
 
-// A time of the platform clock on the millisecond clock a START_CHRONO keeps
-// (which wraps as TimeGetTime does); never 0, which means "not started".
-std::uint32_t ChronoMs(std::int64_t ns) {
-    return std::max<std::uint32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ns / 1'000'000)), 1);
-}
-
 constexpr int ALIGN_CENTRE = 1;
 
 std::string ProgramFile(const std::string& folder, const char* name) {
@@ -116,7 +110,9 @@ std::string EngineMorvath::Resolved(const std::string& text) {
 std::string EngineMorvath::ForPage(const std::string& text) { return platform::DecodeForDisplay(text); }
 
 void EngineMorvath::ReplacePageBody(const std::string& html) {
-    if (m_pageWindow) m_pageWindow->ShowRunnerPage(html);
+    if (!m_pageWindow) return;
+    NotePageChange();
+    m_pageWindow->ShowRunnerPage(html);
 }
 
 std::string EngineMorvath::MakeCommandLink(int command) {
@@ -285,10 +281,13 @@ void EngineMorvath::OnPageLoaded(const std::string& path) {
 }
 
 void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs) {
-    if (serial == 0 || serial != m_frameSerial || m_chronoMode != 1) return;
+    if (serial == 0 || serial != m_frameSerial || m_chronoMode != ChronoMode::Started) return;
     m_frameSerial = 0;
-    m_chronoStartNs = timeNs;
-    m_chronoStart = ChronoMs(timeNs);
+    // A frame shown before the page's last change was asked for cannot show
+    // the page as the commands left it: the command's instant stays.
+    if (timeNs < m_pageChangeNs) return;
+    m_chronoOriginNs = timeNs;
+    m_chronoFromFrame = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -402,7 +401,9 @@ bool EngineMorvath::ShowPreparedPage(int line, const std::string& text, int* ahe
     key.SetValue(text.c_str());
     if (key.GetParamCount() == 0) return false;
     const std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), Resolved(key.GetParam(0)));
-    if (!file || *file != prepared.path || !m_pageWindow || !m_pageWindow->ShowPrepared()) return false;
+    if (!file || *file != prepared.path || !m_pageWindow) return false;
+    NotePageChange();
+    if (!m_pageWindow->ShowPrepared()) return false;
     *aheadEnd = prepared.plan.aheadEnd;
     return true;
 }
@@ -523,6 +524,7 @@ bool EngineMorvath::ShowInstructions() {
     if (!m_pageWindow) return false;
     std::string path = FindInstructionsFile();
     if (!Readable(path)) return false;
+    NotePageChange();
     m_pageWindow->Navigate(path);
     return true;
 }
@@ -546,6 +548,7 @@ std::string EngineMorvath::ShowFinishedMessage() {
             pagetext::MakeTitle(text, ALIGN_CENTRE) + pagetext::MakeParagraph(Text("IDS_THANK_YOU"), ALIGN_CENTRE) +
             pagetext::MakeParagraph("", ALIGN_CENTRE) + pagetext::MakeParagraph(link, ALIGN_CENTRE)));
     } else if (Readable(file)) {
+        NotePageChange();
         m_pageWindow->Navigate(file);
     } else {
         Log("!! %s '%s' !!", Text("IDS_CANNOT_SHOW_FINAL_MESSAGE").c_str(), file.c_str());
@@ -714,9 +717,8 @@ void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t act
         ShowBox("IDS_DISABLED_COMMAND");
         return;
     }
-    if (m_chronoMode == 2 && m_chronoCommandId == id && m_chronoStart == 0) {
-        m_chronoStart = ChronoMs(m_commandNs);
-    }
+    if (m_chronoMode == ChronoMode::WaitsForCommand && m_chronoCommandId == id && !m_chronoOriginNs)
+        m_chronoOriginNs = m_commandNs;
     switch (command) {
         case EXPE_CMD_INSTRUCTIONS_READ:
             ResetPhaseState();
@@ -808,6 +810,7 @@ bool EngineMorvath::ShowTemplate(const std::string& text, std::string& page) {
         return false;
     }
     if (m_pageWindow && kind == PageFileKind::Regular) {
+        NotePageChange();
         m_pageWindow->Navigate(*file);
         return true;
     }
@@ -816,10 +819,10 @@ bool EngineMorvath::ShowTemplate(const std::string& text, std::string& page) {
 }
 
 void EngineMorvath::StopChrono() {
-    m_chronoMode = 0;
+    m_chronoMode = ChronoMode::Off;
     m_chronoCommandId = 0;
-    m_chronoStart = 0;
-    m_chronoStartNs.reset();
+    m_chronoOriginNs.reset();
+    m_chronoFromFrame = false;
     m_frameSerial = 0;
 }
 
@@ -833,8 +836,8 @@ bool EngineMorvath::StartChrono(const std::string& text) {
         // the commands before this one left it, reached the screen: the
         // subject's time starts when the page is seen, not when it was
         // asked for or loaded.
-        m_chronoMode = 1;
-        m_chronoStart = ChronoMs(platform::GetClock().NowNs());
+        m_chronoMode = ChronoMode::Started;
+        m_chronoOriginNs = platform::GetClock().NowNs();
         if (m_pageWindow && !IsVerification()) {
             m_frameSerial = ++m_lastFrameSerial;
             m_pageWindow->StampNextFrame(m_frameSerial);
@@ -848,7 +851,7 @@ bool EngineMorvath::StartChrono(const std::string& text) {
                         Text("IDS_COMMAND_WITHOUT_ID").c_str());
             return false;
         }
-        m_chronoMode = 2;
+        m_chronoMode = ChronoMode::WaitsForCommand;
         m_chronoCommandId = m_commandParser.GetId(options.c_str());
         return true;
     }
@@ -876,7 +879,10 @@ bool EngineMorvath::ReplaceString(const std::string& text) {
         pagetext::ReplaceAll(body, ForPage(name), ForPage(value));
         if (IsVerification()) Log("\t%s '%s' => '%s'", Text("IDS_REPLACE_STRING").c_str(), name.c_str(), value.c_str());
     }
-    if (m_pageWindow) m_pageWindow->ReplaceBody(body);
+    if (m_pageWindow) {
+        NotePageChange();
+        m_pageWindow->ReplaceBody(body);
+    }
     return true;
 }
 
@@ -930,7 +936,10 @@ bool EngineMorvath::ShowMark(const std::string& text) {
                 break;
         }
     }
-    if (m_pageWindow) m_pageWindow->ReplaceBody(body);
+    if (m_pageWindow) {
+        NotePageChange();
+        m_pageWindow->ReplaceBody(body);
+    }
     return ok;
 }
 
@@ -946,6 +955,7 @@ bool EngineMorvath::ShowNextTrialMark() {
         ReportError("!! %s : %s...%s !!", Text("IDS_CANNOT_FIND_MARK").c_str(), "<A NAME=", link.c_str());
         return false;
     }
+    NotePageChange();
     m_pageWindow->ReplaceBody(body);
     return true;
 }
@@ -1056,16 +1066,12 @@ bool EngineMorvath::PostResponses(const std::string& text) {
     // a submit button) must neither skip the wait nor run a command twice.
     if (!anyActive && (m_listWait == ListWait::Timer || m_listWait == ListWait::Page)) return true;
 
-    if (m_chronoStartNs) {
-        // Whole milliseconds, cut, as every reaction time.
+    if (m_chronoOriginNs) {
+        // Whole milliseconds, cut, as every reaction time. An act stamped
+        // before the clock started (while the armed command was still on
+        // its way) took no time.
         SetReactionTime(
-            static_cast<std::uint32_t>(std::max<std::int64_t>((m_commandNs - *m_chronoStartNs) / 1'000'000, 0)));
-    } else if (m_chronoStart != 0) {
-        // The millisecond clock wraps: the difference is taken modulo its
-        // range. An act stamped before the clock started (while the armed
-        // command was still on its way) took no time.
-        const auto elapsed = static_cast<std::int32_t>(ChronoMs(m_commandNs) - m_chronoStart);
-        SetReactionTime(static_cast<std::uint32_t>(std::max(elapsed, 0)));
+            static_cast<std::uint32_t>(std::max<std::int64_t>((m_commandNs - *m_chronoOriginNs) / 1'000'000, 0)));
     }
     // A frame stamp that comes after an answer was taken starts nothing.
     m_frameSerial = 0;
@@ -1114,6 +1120,10 @@ bool EngineMorvath::PostResponses(const std::string& text) {
         ShowBox("IDS_RESPONSE_LACKING");
         return ok;
     }
+    // The answer window closes: the log says where its reaction time began.
+    if (m_chronoOriginNs)
+        Log("%s (%d) : %s", Text("IDS_START_CHRONO").c_str(), m_trialIndex + 1,
+            Text(m_chronoFromFrame ? "IDS_CHRONO_FROM_FRAME" : "IDS_CHRONO_FROM_COMMAND").c_str());
     if (!m_training) {
         for (int i = 1; i < count; ++i) {
             if (!IsResponseItemActive(i)) continue;

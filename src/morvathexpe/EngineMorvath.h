@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Clock.h"
 #include "EngineBase.h"
 #include "ExpeCommands.h"
 #include "MorvathDevices.h"
@@ -183,6 +184,8 @@ private:
     void ForgetListWait();
     // The reaction clock off.
     void StopChrono();
+    // The engine is about to change the page shown.
+    void NotePageChange() { m_pageChangeNs = platform::GetClock().NowNs(); }
     // A trial's text with the "#" references of the given row resolved.
     std::string ResolvedFor(const std::string& text, int row);
     // One page command of a plan applied ahead to the prepared page's body;
@@ -216,12 +219,19 @@ private:
     int m_commandPosition = 0;
     std::vector<int> m_activeItems;
     int m_nonResponseAuthorised = -1;
-    int m_chronoMode = 0;
+    // The reaction clock: off, started by START_CHRONO, or armed by
+    // START_CHRONO<WITHCOMMAND ID=n> until the first click of command n.
+    enum class ChronoMode { Off, Started, WaitsForCommand };
+    ChronoMode m_chronoMode = ChronoMode::Off;
     int m_chronoCommandId = 0;
-    std::uint32_t m_chronoStart = 0;
-    // The start of START_CHRONO without param, in nanoseconds of the platform
-    // clock, once the page window has said when the page reached the screen.
-    std::optional<std::int64_t> m_chronoStartNs;
+    // Where the reaction time begins, on the platform clock: the command's
+    // instant, moved to the frame that showed the page once the window has
+    // said when it reached the screen. None while the clock has not started.
+    std::optional<std::int64_t> m_chronoOriginNs;
+    bool m_chronoFromFrame = false;
+    // When the engine last asked for a change of the page shown: no frame
+    // before it shows the page as the commands left it.
+    std::int64_t m_pageChangeNs = 0;
     // The frame stamp asked for by that START_CHRONO; 0 when none is awaited.
     std::uint64_t m_frameSerial = 0;
     std::uint64_t m_lastFrameSerial = 0;

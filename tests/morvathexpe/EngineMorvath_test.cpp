@@ -694,17 +694,20 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameThatShowsThePage) {
     struct Case {
         const char* what;
         // Milliseconds after START_CHRONO at which the window says the page
-        // is on screen; -1: it never says.
-        int shownAfterMs;
+        // is on screen; none: it never says.
+        std::optional<int> shownAfterMs;
         bool rightSerial;
         // The stamp comes after a refused incomplete post.
         bool afterAPost;
         const char* rtime;
+        const char* origin;
     } cases[] = {
-        {"the page's frame 40 ms after the command", 40, true, false, "500"},
-        {"no frame stamp", -1, true, false, "540"},
-        {"a stamp asked for by another command", 40, false, false, "540"},
-        {"a stamp that comes after an answer", 40, true, true, "540"},
+        {"the page's frame 40 ms after the command", 40, true, false, "500", "IDS_CHRONO_FROM_FRAME"},
+        {"no frame stamp", std::nullopt, true, false, "540", "IDS_CHRONO_FROM_COMMAND"},
+        {"a stamp asked for by another command", 40, false, false, "540", "IDS_CHRONO_FROM_COMMAND"},
+        {"a stamp that comes after an answer", 40, true, true, "540", "IDS_CHRONO_FROM_COMMAND"},
+        // An early flush: a frame from before the page was changed.
+        {"a frame shown before the page's last change", -5, true, false, "540", "IDS_CHRONO_FROM_COMMAND"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -732,14 +735,19 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameThatShowsThePage) {
                 run.Click("COMMAND::POST_RESPONSES", "answer=");
                 run.TakeBoxes();
             }
-            if (c.shownAfterMs >= 0) {
+            if (c.shownAfterMs) {
                 const std::uint64_t serial = run.page.frameStamps.back() + (c.rightSerial ? 0 : 1);
-                run.engine->GetEvents().PostFrameShown(serial, chrono + std::int64_t{c.shownAfterMs} * 1'000'000);
+                run.engine->GetEvents().PostFrameShown(serial, chrono + std::int64_t{*c.shownAfterMs} * 1'000'000);
             }
             if (!c.afterAPost) clock.AdvanceMs(540);
             run.Click("COMMAND::POST_RESPONSES", "answer=cat");
             run.Click("COMMAND::NEXT_TRIAL");
             EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
+            // The log says, once for the trial, where its time began.
+            const std::string log = run.Log();
+            const std::string line = "\t" + run.Text("IDS_START_CHRONO") + " (1) : ";
+            EXPECT_NE(log.find(line + run.Text(c.origin) + "\r"), std::string::npos) << log;
+            EXPECT_EQ(log.find(line), log.rfind(line)) << log;
         }
         platform::SetClock(previous);
     }
