@@ -552,4 +552,78 @@ TEST_F(MorvathPages, SpaceStopsTheSound) {
     ASSERT_TRUE(Wait([] { return SoundMixer::Instance().ActiveVoices() == 0; }));
 }
 
+// A page that moves on by itself (its handler answers once the runner has
+// written the word, then follows the next-trial link) is no plain page:
+// shown at its time, its commands count, each trial ends by itself and
+// writes its line.
+TEST_F(MorvathPages, ASelfTimedPageEndsEachTrialByItselfAndWritesItsLine) {
+    testsupport::WriteAll(
+        Env().stimuli + "/t.htm",
+        "<html><body><p id=\"q\">Is WORD a word?</p>"
+        "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\"><input name=\"answer\" id=\"answer\">"
+        "<input type=\"submit\" id=\"send\" value=\"Send\"></form>"
+        "<p>You: <a name=\"MARKHIDDEN::$RESPONSE1\"></a>.</p>"
+        "<p><a id=\"n\" name=\"COMMAND::NEXT_TRIAL\">Next</a></p>"
+        // Its code hides behind a ">" in a quoted value; it runs once per
+        // document, however often the runner writes the body anew.
+        // The first trial's word is answered after 1.5 s: long enough for
+        // the second trial's page to act, were it loaded behind.
+        "<img src=\"none.png\" alt=\">\" onerror=\"if (window.started) return; window.started = Date.now();"
+        " setInterval(function () {"
+        " var q = document.getElementById('q').textContent;"
+        " var late = Date.now() - window.started &gt;= (q.indexOf('chat') &gt;= 0 ? 1500 : 0);"
+        " if (!window.sent &amp;&amp; q.indexOf('WORD') &lt; 0 &amp;&amp; late) {"
+        " window.sent = true;"
+        " document.getElementById('answer').value = q.indexOf('chat') &gt;= 0 ? 'yes' : 'no';"
+        " document.getElementById('send').click(); }"
+        " var next = document.querySelector('a#n[href]');"
+        " if (!window.moved &amp;&amp; next) { window.moved = true; next.click(); }"
+        " }, 50);\"></body></html>");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Click("#go");
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
+    Click("a[href=\"COMMAND::NEXT_TRIAL\"]");
+    // Both trials go by without the subject: the end page comes.
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::FINISHED\"]"); }));
+    EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\nAB12\t2\tno\tok\t\r\n");
+    ASSERT_TRUE(
+        Wait([&] { return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool(); }));
+    Click("a[href=\"COMMAND::FINISHED\"]");
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(m_app->GetExitCode(), 0);
+}
+
+// A page that refreshes to another (its refresh spelled with a character
+// reference) is no plain page: it is not loaded behind the first trial's,
+// where its refresh would have gone by unseen, and its trial shows the
+// trial's own page, with the trial's word.
+TEST_F(MorvathPages, ARefreshingPagesTrialShowsItsOwnPage) {
+    std::string script = kScript;
+    script.replace(script.find("FIELDS=<WORD><ANSWER>"), 21, "FIELDS=<WORD><ANSWER><PAGE>");
+    script.replace(script.find("TRIAL1=<chat><yes>"), 18, "TRIAL1=<chat><yes><t.htm>");
+    script.replace(script.find("TRIAL2=<chien><no>"), 18, "TRIAL2=<chien><no><refresh.htm>");
+    script.replace(script.find("SHOW_TEMPLATE<t.htm>"), 20, "SHOW_TEMPLATE<#PAGE>");
+    testsupport::WriteAll(m_script, script);
+    std::string refreshing = kTemplate;
+    refreshing.insert(refreshing.find("<body>"),
+                      "<head><meta http-equiv=\"&#114;efresh\" content=\"2; url=page2.htm\"></head>");
+    testsupport::WriteAll(Env().stimuli + "/refresh.htm", refreshing);
+    testsupport::WriteAll(Env().stimuli + "/page2.htm", "<html><body><p>The second page.</p></body></html>");
+    ASSERT_NO_FATAL_FAILURE(ToFirstTrial());
+    // Longer than the refresh's delay: a page loaded behind would have
+    // refreshed by now.
+    QTest::qWait(2500);
+    Answer("yes");
+    ASSERT_TRUE(Wait([] { return Has("a#n[href]"); }));
+    Click("a#n");
+    bool own = false;
+    ASSERT_TRUE(Wait([&] {
+        own = BodyHas("Is chien a word?");
+        return own || BodyHas("The second page.");
+    }));
+    EXPECT_TRUE(own);
+    QuitByTheCancelPage();
+    EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
+}
+
 }  // namespace
