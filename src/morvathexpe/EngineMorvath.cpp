@@ -119,9 +119,13 @@ std::string EngineMorvath::MakeCommandLink(int command) {
     return std::string(pagetext::COMMAND_PREFIX) + ExpeCommands::GetCommandName(command);
 }
 
-int EngineMorvath::CommandNumber(const std::string& text, ScriptKeyBase& key) {
-    key.SetValue(text.c_str());
-    return ExpeCommands::GetCommandId(key.GetHead().c_str());
+MorvathCommand EngineMorvath::SectionCommand(int i) const {
+    MorvathCommand command;
+    const ScriptSectionCommands* section = GetCommandSection();
+    if (!section || !section->GetCommand(command.key, i)) return command;
+    command.text = command.key.GetValue();
+    command.id = section->GetCommandId(i);
+    return command;
 }
 
 std::vector<std::string> EngineMorvath::GetPageFolders() {
@@ -317,13 +321,16 @@ void EngineMorvath::PrepareNextTrial() {
     if (row < 0 || !section) return;
     if (m_prepared && m_prepared->training == m_training && m_prepared->index == *index && m_prepared->row == row)
         return;
-    std::vector<PreloadPlan::Line> lines;
-    for (int i = 0; i < section->GetCommandCount(); ++i) lines.push_back({section->GetCommandId(i), GetCommandText(i)});
-    const PreloadPlan plan = PreloadPlan::For(lines);
+    std::vector<MorvathCommand> lines;
+    std::vector<PreloadPlan::Line> planned;
+    for (int i = 0; i < section->GetCommandCount(); ++i) {
+        lines.push_back(SectionCommand(i));
+        planned.push_back({lines.back().id, lines.back().text});
+    }
+    const PreloadPlan plan = PreloadPlan::For(planned);
     m_prepared.reset();
     if (!plan.CanPrepare()) return;
-    ScriptKeyBase key;
-    key.SetValue(lines[static_cast<size_t>(plan.templateLine)].text.c_str());
+    const ScriptKeyBase& key = lines[static_cast<size_t>(plan.templateLine)].key;
     if (key.GetParamCount() == 0) return;
     const std::string name = ResolvedFor(key.GetParam(0), row);
     if (PreloadPlan::DependsOnAnswer(name)) return;
@@ -357,9 +364,8 @@ void EngineMorvath::OnPagePrepared(const std::string& path) {
         m_prepared.reset();
 }
 
-bool EngineMorvath::ApplyAhead(std::string& body, const PreloadPlan::Line& line, int row) {
-    ScriptKeyBase key;
-    key.SetValue(line.text.c_str());
+bool EngineMorvath::ApplyAhead(std::string& body, const MorvathCommand& line, int row) {
+    const ScriptKeyBase& key = line.key;
     switch (line.id) {
         case EXPE_CMD_REPLACE_STRING:
             if (key.GetParamCount() == 0) return false;
@@ -388,7 +394,7 @@ bool EngineMorvath::ApplyAhead(std::string& body, const PreloadPlan::Line& line,
     }
 }
 
-bool EngineMorvath::ShowPreparedPage(int line, const std::string& text, int* aheadEnd) {
+bool EngineMorvath::ShowPreparedPage(int line, const MorvathCommand& command, int* aheadEnd) {
     // A page prepared for a later trial waits for it (this is a later page
     // of the trial shown).
     if (!m_prepared || m_prepared->training != m_training || m_prepared->index != m_trialIndex) return false;
@@ -397,8 +403,7 @@ bool EngineMorvath::ShowPreparedPage(int line, const std::string& text, int* ahe
     if (!prepared.ready || !m_eventSectionActive || prepared.row != m_trialRow || prepared.plan.templateLine != line)
         return false;
     // The page the command names now is the one prepared.
-    ScriptKeyBase key;
-    key.SetValue(text.c_str());
+    const ScriptKeyBase& key = command.key;
     if (key.GetParamCount() == 0) return false;
     const std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), Resolved(key.GetParam(0)));
     if (!file || *file != prepared.path || !m_pageWindow) return false;
@@ -612,11 +617,10 @@ bool EngineMorvath::RunTrialCommands(int) {
     m_listWait = ListWait::None;
     for (int i = m_commandPosition; i < count && going; ++i) {
         if (m_ended) return false;
-        const int id = section->GetCommandId(i);
-        const std::string text = GetCommandText(i);
-        switch (id) {
+        const MorvathCommand command = SectionCommand(i);
+        switch (command.id) {
             case EXPE_CMD_WAIT:
-                ok = Wait(text) && ok;
+                ok = Wait(command) && ok;
                 if (run) {
                     going = false;
                     m_listWait = ListWait::Timer;
@@ -628,11 +632,11 @@ bool EngineMorvath::RunTrialCommands(int) {
                 // that follow it: it comes in front, and the list goes on
                 // after them.
                 int aheadEnd = 0;
-                if (run && ShowPreparedPage(i, text, &aheadEnd)) {
+                if (run && ShowPreparedPage(i, command, &aheadEnd)) {
                     i = aheadEnd - 1;
                     break;
                 }
-                ok = ShowTemplate(text, m_expectedPage) && ok;
+                ok = ShowTemplate(command, m_expectedPage) && ok;
                 if (run) {
                     going = false;
                     m_listWait = ListWait::Page;
@@ -643,20 +647,20 @@ bool EngineMorvath::RunTrialCommands(int) {
             case EXPE_CMD_REPLACE_STRING:
             case EXPE_CMD_SHOW_NEXT_TRIAL_MARK:
             case EXPE_CMD_RESET_SCORE:
-                if (ExecuteOnce(i)) ok = ExecuteCommand(text) && ok;
+                if (ExecuteOnce(i)) ok = ExecuteCommand(command) && ok;
                 break;
             case EXPE_CMD_NEXT_TRIAL_AUTO:
                 ok = PostNextTrialAuto() && ok;
                 break;
             case EXPE_CMD_GET_RESPONSES:
-                if (ExecuteOnce(i)) ok = GetResponses(text) && ok;
+                if (ExecuteOnce(i)) ok = GetResponses(command) && ok;
                 if (run) {
                     going = false;
                     m_listWait = ListWait::Answers;
                 }
                 break;
             default:
-                ok = ExecuteCommand(text) && ok;
+                ok = ExecuteCommand(command) && ok;
                 break;
         }
         m_commandPosition = i + 1;
@@ -673,36 +677,35 @@ bool EngineMorvath::ExecuteOnce(int index) {
     return true;
 }
 
-bool EngineMorvath::ExecuteCommand(const std::string& text) {
+bool EngineMorvath::ExecuteCommand(const MorvathCommand& command) {
     if (m_ended) return false;
-    ScriptKeyBase key;
-    switch (CommandNumber(text, key)) {
+    switch (command.id) {
         case EXPE_CMD_PLAY_SOUND:
-            return PlaySoundCommand(text);
+            return PlaySoundCommand(command);
         case EXPE_CMD_START_CHRONO:
-            return StartChrono(text);
+            return StartChrono(command);
         case EXPE_CMD_SHOW_MARK:
-            return ShowMark(text);
+            return ShowMark(command);
         case EXPE_CMD_REPLACE_STRING:
-            return ReplaceString(text);
+            return ReplaceString(command);
         case EXPE_CMD_SHOW_NEXT_TRIAL_MARK:
             return ShowNextTrialMark();
         case EXPE_CMD_RESET_SCORE:
-            return ResetScoreCommand(text);
+            return ResetScoreCommand();
         default:
-            ReportError("!! %s : %s !!", Text("IDS_UNKNOWN_COMMAND").c_str(), text.c_str());
+            ReportError("!! %s : %s !!", Text("IDS_UNKNOWN_COMMAND").c_str(), command.text.c_str());
             return false;
     }
 }
 
 void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t actNs) {
     m_commandNs = actNs != 0 ? actNs : platform::GetClock().NowNs();
-    ScriptKeyBase key;
-    const int command = CommandNumber(text, key);
+    const MorvathCommand given = MorvathCommand::Of(text);
+    const int command = given.id;
     // After a stop only the cancel page's way out is left: a click queued
     // before it must not bring back a phase page or end a trial.
     if (m_ended && command != EXPE_CMD_FINISHED) return;
-    const std::string head = key.GetHead();
+    const std::string head = given.key.GetHead();
     const int id = m_commandParser.GetId(head.c_str());
     const int limit = m_commandParser.GetRetriggerable(head.c_str());
     bool allowed = true;
@@ -726,7 +729,7 @@ void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t act
             break;
         case EXPE_CMD_SHOW_TEMPLATE: {
             std::string page;
-            ShowTemplate(text, page);
+            ShowTemplate(given, page);
             break;
         }
         case EXPE_CMD_NEXT_TRIAL: {
@@ -750,7 +753,7 @@ void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t act
             if (m_pageWindow) m_pageWindow->Close();
             break;
         default:
-            ExecuteCommand(text);
+            ExecuteCommand(given);
             break;
     }
 }
@@ -767,16 +770,15 @@ bool EngineMorvath::CheckTrigger(int id, int limit) {
     return false;
 }
 
-bool EngineMorvath::ReadParams(const std::string& text, ScriptKeyBase& key) {
-    key.SetValue(text.c_str());
-    if (key.GetParamCount() > 0) return true;
-    ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), text.c_str());
+bool EngineMorvath::HasParams(const MorvathCommand& command) {
+    if (command.key.GetParamCount() > 0) return true;
+    ReportError("!! %s (0) : %s <?> !!", Text("IDS_INCORRECT_NUM_PARAM").c_str(), command.text.c_str());
     return false;
 }
 
-bool EngineMorvath::Wait(const std::string& text) {
-    ScriptKeyBase key;
-    if (!ReadParams(text, key)) return false;
+bool EngineMorvath::Wait(const MorvathCommand& command) {
+    if (!HasParams(command)) return false;
+    const ScriptKeyBase& key = command.key;
     // A negative time is no time at all.
     int ms = std::max(0, platform::AtoI(Resolved(key.GetParam(0)).c_str()));
     if (IsVerification()) {
@@ -788,10 +790,9 @@ bool EngineMorvath::Wait(const std::string& text) {
     return true;
 }
 
-bool EngineMorvath::ShowTemplate(const std::string& text, std::string& page) {
-    ScriptKeyBase key;
-    if (!ReadParams(text, key)) return false;
-    std::string name = Resolved(key.GetParam(0));
+bool EngineMorvath::ShowTemplate(const MorvathCommand& command, std::string& page) {
+    if (!HasParams(command)) return false;
+    std::string name = Resolved(command.key.GetParam(0));
     std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
     page = file.value_or(std::string());
     const std::string shown = file ? *file : name;
@@ -826,11 +827,10 @@ void EngineMorvath::StopChrono() {
     m_frameSerial = 0;
 }
 
-bool EngineMorvath::StartChrono(const std::string& text) {
+bool EngineMorvath::StartChrono(const MorvathCommand& command) {
     StopChrono();
-    if (IsVerification()) Log("\t%s : %s", Text("IDS_START_CHRONO").c_str(), text.c_str());
-    ScriptKeyBase key;
-    key.SetValue(text.c_str());
+    if (IsVerification()) Log("\t%s : %s", Text("IDS_START_CHRONO").c_str(), command.text.c_str());
+    const ScriptKeyBase& key = command.key;
     if (key.GetParamCount() == 0) {
         // The clock runs from now until the window says when the page, as
         // the commands before this one left it, reached the screen: the
@@ -859,19 +859,18 @@ bool EngineMorvath::StartChrono(const std::string& text) {
     return false;
 }
 
-bool EngineMorvath::PlaySoundCommand(const std::string& text) {
-    ScriptKeyBase key;
-    if (!ReadParams(text, key)) return false;
-    std::string name = Resolved(key.GetParam(0));
+bool EngineMorvath::PlaySoundCommand(const MorvathCommand& command) {
+    if (!HasParams(command)) return false;
+    std::string name = Resolved(command.key.GetParam(0));
     std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
     if (file && Readable(*file) && PlayWave(*file)) return true;
     ReportError("!! %s %s !!", Text("IDS_CANNOT_PLAY_FILE").c_str(), file ? file->c_str() : name.c_str());
     return false;
 }
 
-bool EngineMorvath::ReplaceString(const std::string& text) {
-    ScriptKeyBase key;
-    if (!ReadParams(text, key)) return false;
+bool EngineMorvath::ReplaceString(const MorvathCommand& command) {
+    if (!HasParams(command)) return false;
+    const ScriptKeyBase& key = command.key;
     std::string body = m_pageWindow ? m_pageWindow->GetBody().value_or(std::string()) : std::string();
     for (int i = 0; i < key.GetParamCount(); ++i) {
         std::string name = key.GetParamName(i);
@@ -886,9 +885,8 @@ bool EngineMorvath::ReplaceString(const std::string& text) {
     return true;
 }
 
-bool EngineMorvath::ShowMark(const std::string& text) {
-    ScriptKeyBase key;
-    key.SetValue(text.c_str());
+bool EngineMorvath::ShowMark(const MorvathCommand& command) {
+    const ScriptKeyBase& key = command.key;
     std::string body = m_pageWindow ? m_pageWindow->GetBody().value_or(std::string()) : std::string();
     pagetext::NormaliseClosingAnchors(body);
     bool ok = true;
@@ -960,7 +958,7 @@ bool EngineMorvath::ShowNextTrialMark() {
     return true;
 }
 
-bool EngineMorvath::ResetScoreCommand(const std::string&) {
+bool EngineMorvath::ResetScoreCommand() {
     ResetScores();
     return true;
 }
@@ -1010,11 +1008,10 @@ int EngineMorvath::EvaluateResponseItem(int item) {
     return CompareResponse(answer, expected);
 }
 
-bool EngineMorvath::GetResponses(const std::string& text) {
+bool EngineMorvath::GetResponses(const MorvathCommand& command) {
     bool ok = true;
-    ScriptKeyBase key;
-    key.SetValue(text.c_str());
-    if (IsVerification()) Log("\t%s : %s", Text("IDS_START_INPUT").c_str(), text.c_str());
+    const ScriptKeyBase& key = command.key;
+    if (IsVerification()) Log("\t%s : %s", Text("IDS_START_INPUT").c_str(), command.text.c_str());
     const int count = GetResponseItemCount();
     m_activeItems.assign(static_cast<size_t>(count) + 1, 0);
     std::string block = key.GetParamValueByName("RESPONSE_BLOCK");

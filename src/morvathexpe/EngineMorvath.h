@@ -22,6 +22,7 @@
 #include "Clock.h"
 #include "EngineBase.h"
 #include "ExpeCommands.h"
+#include "MorvathCommand.h"
 #include "MorvathDevices.h"
 #include "MorvathEventQueue.h"
 #include "PageWindow.h"
@@ -29,7 +30,6 @@
 #include "SoundPlayer.h"
 
 class RunnerWindow;
-class ScriptKeyBase;
 namespace platform {
 class ManualResetEvent;
 }
@@ -98,20 +98,20 @@ public:
     // ---- Trial commands ----
     bool RunTrialCommands(int trialRow);
     bool ExecuteOnce(int index);
-    bool ExecuteCommand(const std::string& text);
+    bool ExecuteCommand(const MorvathCommand& command);
     // actNs: when the subject's act that gave the command reached the page
     // window, on the platform clock; 0 when the window knows of none.
     void ExecutePageCommand(const std::string& text, std::int64_t actNs = 0);
     bool CheckTrigger(int id, int limit);
     static std::string MakeCommandLink(int command);
-    bool Wait(const std::string& text);
-    bool ShowTemplate(const std::string& text, std::string& page);
-    bool StartChrono(const std::string& text);
-    bool PlaySoundCommand(const std::string& text);
-    bool ReplaceString(const std::string& text);
-    bool ShowMark(const std::string& text);
+    bool Wait(const MorvathCommand& command);
+    bool ShowTemplate(const MorvathCommand& command, std::string& page);
+    bool StartChrono(const MorvathCommand& command);
+    bool PlaySoundCommand(const MorvathCommand& command);
+    bool ReplaceString(const MorvathCommand& command);
+    bool ShowMark(const MorvathCommand& command);
     bool ShowNextTrialMark();
-    bool ResetScoreCommand(const std::string& text);
+    bool ResetScoreCommand();
     bool PostNextTrialAuto();
     // Run: plays the file; verification: the wave-file check.
     bool PlayWave(const std::string& path);
@@ -121,7 +121,7 @@ public:
     void StopSound();
 
     // ---- Responses ----
-    bool GetResponses(const std::string& text);
+    bool GetResponses(const MorvathCommand& command);
     bool PostResponses(const std::string& text);
 
     // ---- Overridden operations of the engine base ----
@@ -155,12 +155,8 @@ public:
     // not cancelled: what the program's exit status reports.
     bool IsRunCompleted() const { return m_finished && !m_cancelled; }
     bool IsTraining() const { return m_training; }
-    bool IsEventSectionActive() const { return m_eventSectionActive; }
-    int GetPhaseTrialIndex() const { return m_phaseTrialIndex; }
     int GetCommandPosition() const { return m_commandPosition; }
     const std::string& GetExpectedPage() const { return m_expectedPage; }
-    const std::vector<CMD_TRIGGER>& GetTriggers() const { return m_triggers; }
-    PageWindow* GetPageWindow() const { return m_pageWindow.get(); }
     int GetNonResponseAuthorised() const { return m_nonResponseAuthorised; }
 
     // Delay between the end of a run and the abort command to the shell.
@@ -190,19 +186,20 @@ private:
     std::string ResolvedFor(const std::string& text, int row);
     // One page command of a plan applied ahead to the prepared page's body;
     // false when it would fail or report anything (it then runs at its time).
-    bool ApplyAhead(std::string& body, const PreloadPlan::Line& line, int row);
+    bool ApplyAhead(std::string& body, const MorvathCommand& line, int row);
     // The SHOW_TEMPLATE on that line shows the page prepared for it: true,
     // with the first line that runs at its time, once it is in front.
-    bool ShowPreparedPage(int line, const std::string& text, int* aheadEnd);
+    bool ShowPreparedPage(int line, const MorvathCommand& command, int* aheadEnd);
     std::string Resolved(const std::string& text);
     // Text of the script or of the language table for the page's body.
     static std::string ForPage(const std::string& text);
     void ReplacePageBody(const std::string& html);
     bool CheckWave(const std::string& path);
-    int CommandNumber(const std::string& text, ScriptKeyBase& key);
-    // Reads a command that needs parameters into key; without any, the error
-    // is reported and the command fails.
-    bool ReadParams(const std::string& text, ScriptKeyBase& key);
+    // Line i of the current command section, as the script read it.
+    MorvathCommand SectionCommand(int i) const;
+    // A command that needs parameters has some; without any, the error is
+    // reported and the command fails.
+    bool HasParams(const MorvathCommand& command);
 
     RunnerWindow* m_mainWindow = nullptr;
     platform::ManualResetEvent* m_stopEvent = nullptr;
@@ -259,7 +256,7 @@ private:
         int row = -1;
         std::string path;
         PreloadPlan plan;
-        std::vector<PreloadPlan::Line> lines;
+        std::vector<MorvathCommand> lines;
         bool ready = false;  // loaded, and the commands ahead applied
     };
     std::optional<Prepared> m_prepared;
