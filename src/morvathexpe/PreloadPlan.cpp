@@ -53,8 +53,9 @@ bool TagActs(std::string_view tag) {
     // Code, or a page of its own that may hold code.
     for (std::string_view acting : {"script", "iframe", "frame", "object", "embed", "applet"})
         if (name == acting) return true;
-    // An event handler (on...=), media that start by themselves.
-    for (size_t p = n; p < tag.size(); ++p) {
+    // An event handler (on...=), media that start by themselves. An attribute
+    // follows a space, so none starts the tag ("!doctype" has no name).
+    for (size_t p = std::max<size_t>(n, 1); p < tag.size(); ++p) {
         if (!Space(tag[p - 1]) || !Letter(tag[p])) continue;
         size_t e = p;
         while (e < tag.size() && (Letter(tag[e]) || tag[e] == '-')) ++e;

@@ -103,6 +103,9 @@ TEST(PreloadPlan, APageThatActsByItselfIsToldFromAPageThatWaits) {
         {"<object data=\"clip.swf\"></object>", true},
         {"<p title=\"on=\" class=onward>x</p><input type=text value=\"autoplayer\">", false},
         {"<meta http-equiv=\"content-type\" content=\"text/html\">", false},
+        // Tags without a name: nothing is read before the tag's start.
+        {"<!DOCTYPE html><html><p>x</p></html>", false},
+        {"<><!-- a note --><p>x</p>", false},
     };
     for (const Case& c : cases) EXPECT_EQ(PreloadPlan::RunsOnItsOwn(c.html), c.acts) << c.html;
     // A page with a large inline picture is read to its end.
