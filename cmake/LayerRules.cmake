@@ -1,7 +1,7 @@
 # The layer rules of docs/architecture.md, checked by the build: the core
 # libraries (everything up to the engine, the programs' core/ folders and the
-# runners' engines) build and test without Qt or SDL, and so do the runners'
-# engines' own test programs, which run them on fakes.
+# runners' engines) build and test without Qt or SDL, and so do their own test
+# programs (the runners' engines' run them on fakes).
 #
 # Included by the top-level CMakeLists, it defines zandrel_check_layers(), run
 # at the end of configure, and zandrel_core_tests(), which names the test
@@ -126,18 +126,25 @@ function(_zandrel_forbidden_link_path target chain out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
-# zandrel_core_tests([<test kits>...])
+# zandrel_core_tests([<test kits>...] [EXCEPT <test programs>...])
 # Holds the test programs the calling folder has made so far (zandrel_tests),
-# and the given test kits, to the layer rules: they go on the global list
-# ZANDREL_CORE_TESTS, which the top-level CMakeLists checks with the core
-# libraries.
+# but those named after EXCEPT (a program's window tests beside its core
+# tests), and the given test kits, to the layer rules: they go on the global
+# list ZANDREL_CORE_TESTS, which the top-level CMakeLists checks with the core
+# libraries. A test added to the folder later is held without being named.
 function(zandrel_core_tests)
+  cmake_parse_arguments(ZC "" "" "EXCEPT" ${ARGN})
   get_property(_programs GLOBAL PROPERTY ZANDREL_TEST_PROGRAMS)
-  set(_here ${ARGN})
+  set(_here ${ZC_UNPARSED_ARGUMENTS})
   foreach(_program IN LISTS _programs)
     get_target_property(_dir ${_program} SOURCE_DIR)
-    if(_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
+    if(_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR AND NOT _program IN_LIST ZC_EXCEPT)
       list(APPEND _here ${_program})
+    endif()
+  endforeach()
+  foreach(_program IN LISTS ZC_EXCEPT)
+    if(NOT TARGET ${_program})
+      message(FATAL_ERROR "zandrel_core_tests: no test program ${_program} to leave out")
     endif()
   endforeach()
   set_property(GLOBAL APPEND PROPERTY ZANDREL_CORE_TESTS ${_here})

@@ -3,6 +3,9 @@
 # zandrel_library(NAME <target> DEPS <targets...>)
 # A static library made of every .cpp file of the calling folder. Globbing keeps
 # folders independent: adding a class never means editing a shared list.
+# The headers are C++20 (concepts, designated initialisers, <span>...), so each
+# library asks for it of whatever includes them: a program or test project that
+# sets no language standard of its own still compiles against them.
 function(zandrel_library)
   cmake_parse_arguments(ZL "" "NAME" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -10,11 +13,13 @@ function(zandrel_library)
     add_library(${ZL_NAME} INTERFACE)
     target_include_directories(${ZL_NAME} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${ZL_NAME} INTERFACE ${ZL_DEPS})
+    target_compile_features(${ZL_NAME} INTERFACE cxx_std_20)
     return()
   endif()
   add_library(${ZL_NAME} STATIC ${_sources})
   target_include_directories(${ZL_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${ZL_NAME} PUBLIC ${ZL_DEPS})
+  target_compile_features(${ZL_NAME} PUBLIC cxx_std_20)
 endfunction()
 
 # zandrel_tests(DEPS <targets...> [LABELS <labels...>])

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, checks the formatting, builds the sanitizer test
-# build and runs every test, builds the release build with its tests and
-# benchmarks with warnings as errors, then runs the tests of the threaded
-# layers once more under ThreadSanitizer.
+# build with clang (its pointer-overflow check sees a negative index that GCC's
+# misses) and runs every test, builds the release build with its tests and
+# benchmarks with GCC and warnings as errors, then runs the tests of the
+# threaded layers once more under ThreadSanitizer.
 # Every step runs, whatever failed before it; the exit status is that of the
 # first that failed, and the end says which ones did.
 set -uo pipefail

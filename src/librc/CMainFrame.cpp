@@ -144,10 +144,12 @@ CMainFrame::CMainFrame(const std::string& programName, const QString& title, QWi
                                    platform::PromptIcon::Warning);
     };
     connect(m_toolbars, &FrameToolbars::saveFailed, this, &CMainFrame::ReportSettingsFailure);
-    // Next and previous pane: commands of the window, on no menu.
+    // Next and previous pane: commands of the window, on no menu. The step is
+    // captured as a copy of its own: clang before 16 cannot capture a
+    // structured binding by its name.
     for (const auto& [id, key, step] : {std::tuple{ID_NEXT_PANE, QKeySequence(Qt::Key_F6), 1},
                                         std::tuple{ID_PREV_PANE, QKeySequence(Qt::SHIFT | Qt::Key_F6), -1}}) {
-        QAction* pane = MakeCommand(id, QString(), [this, step] { OnNextPane(step); });
+        QAction* pane = MakeCommand(id, QString(), [this, step = step] { OnNextPane(step); });
         pane->setShortcut(key);
         addAction(pane);
     }

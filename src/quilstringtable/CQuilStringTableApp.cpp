@@ -5,6 +5,7 @@
 #include "AboutBox.h"
 #include "CMainFrame.h"
 #include "CQuilStringTableView.h"
+#include "DlgNewCountry.h"
 #include "PackageConfig.h"
 #include "StringTableDocument.h"
 
@@ -32,6 +33,12 @@ bool CQuilStringTableApp::InitInstance(const std::vector<std::string>& args) {
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::None)) return false;
 
     m_document = std::make_unique<StringTableDocument>();
+    // The document asks for a new language through the dialog, which it does
+    // not know.
+    m_document->GetDoc().SetNewCountryDialog([](NEW_COUNTRY& country) {
+        DlgNewCountry dialog(&country);
+        return dialog.exec() == QDialog::Accepted;
+    });
     m_frame = std::make_unique<CMainFrame>(TITLE, TITLE);
     m_frame->SetDocument(m_document.get());
     m_view = new CQuilStringTableView(&m_document->GetDoc());

@@ -1,14 +1,8 @@
 #include "StringTableDocument.h"
 
-#include "DlgNewCountry.h"
 #include "Folders.h"
 
-StringTableDocument::StringTableDocument(QObject* parent) : DocumentBase(parent) {
-    m_doc.SetNewCountryDialog([](NEW_COUNTRY& country) {
-        DlgNewCountry dialog(&country);
-        return dialog.exec() == QDialog::Accepted;
-    });
-}
+StringTableDocument::StringTableDocument(QObject* parent) : DocumentBase(parent) {}
 
 FileChooserRequest StringTableDocument::OpenRequest() const {
     FileChooserRequest request;

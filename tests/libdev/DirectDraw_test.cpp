@@ -5,7 +5,16 @@
 
 #include <thread>
 
+// GCC says that the address sanitizer is on with a macro, clang with a
+// feature test.
 #if defined(__SANITIZE_ADDRESS__)
+#define DIRECTDRAW_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DIRECTDRAW_TEST_LEAK_CHECK 1
+#endif
+#endif
+#if defined(DIRECTDRAW_TEST_LEAK_CHECK)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -297,7 +306,7 @@ TEST_F(Page, AThreadThatDrawsLeavesNothingOfSdlBehindWhenItEnds) {
         EXPECT_TRUE(m_draw.DrawText("text", true));
     });
     worker.join();
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DIRECTDRAW_TEST_LEAK_CHECK)
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
 #endif
 }

@@ -125,9 +125,11 @@ protected:
     static void CaptureKeys(QWizard* wizard, const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>& keys) {
         InDialog([&] { ClickOn(wizard->currentPage(), 1104); },
                  [&](QWidget* choice) {
+                     // The binding is copied into the capture: clang before
+                     // 16 cannot capture a structured binding.
                      for (const auto& [key, modifiers] : keys)
                          InDialog([&] { ClickOn(choice, 1105); },
-                                  [&](QWidget* capture) {
+                                  [&, key = key, modifiers = modifiers](QWidget* capture) {
                                       Press(capture, key, modifiers);
                                       ClickOn(capture, 1);
                                   });

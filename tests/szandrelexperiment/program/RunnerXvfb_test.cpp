@@ -44,7 +44,8 @@ std::string Quoted(const std::string& text) {
 
 // A helper's "gap <trial> <ms>" line: the longest it went between two of its
 // looks or keys during the trial, how late this machine ran it (-1 when it
-// did not say). A trial it answered by pressing until the trial's line came
+// did not say). The keyed helper says it for every trial that began, pressed
+// in or not. A trial it answered by pressing until the trial's line came
 // cannot have been left unanswered by a runner that works while this stays
 // well under the response window.
 int HelperGap(const std::string& output, int trial) {
@@ -199,8 +200,9 @@ std::string KeysScript(const std::string& fields, const std::string& trials, con
 // trial's line is written, so one lands in the window however late the page
 // comes; the second's 2500 ms after the trial began. What a busy machine can
 // change is not judged: a first trial without an answer while the helper ran
-// late, a second answered inside its window because its page came late (a
-// key the engine took after the window has a reaction time past it).
+// late (it looked too seldom, or not before the trial had ended, and so pressed
+// nothing in time), a second answered inside its window because its page came
+// late (a key the engine took after the window has a reaction time past it).
 TEST(RunnerXvfb, AKeyAfterTheResponseDeadlineIsNoAnswer) {
     if (!CanRunWithKeys()) GTEST_SKIP() << "needs xdotool and xvfb-run";
     KeyedRun run = RunWithKeys(KeysScript("<WORD><ANSWER>", "TRIAL1=<early><left>\r\nTRIAL2=<late><left>\r\n",
@@ -214,7 +216,7 @@ TEST(RunnerXvfb, AKeyAfterTheResponseDeadlineIsNoAnswer) {
     const std::string answered = "1\tearly\tleft\tok\t";
     if (first.rfind(answered, 0) != 0 && HelperGap(run.output, 1) >= kLateHelperMs)
         GTEST_SKIP() << "the helper went " << HelperGap(run.output, 1)
-                     << " ms between two keys of the first trial: too late to judge its window\n"
+                     << " ms without a look or key in the first trial: too late to judge its window\n"
                      << run.output;
     ASSERT_EQ(first.rfind(answered, 0), 0u) << run.output;
     const int rt = std::atoi(first.c_str() + answered.size());

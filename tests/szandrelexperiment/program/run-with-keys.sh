@@ -9,15 +9,25 @@
 # "until:<xdotool key name>", pressed every 150 ms from then on until the
 # trial's line is in the response file (a key waits on the runner, not on a
 # guess of how long the page takes; a key outside a response window is no
-# answer). For each trial it prints "key <trial> <ms>" when its first key
-# went after the trial was seen, and "gap <trial> <ms>", the longest time
-# between two of its own looks or keys from the look before the trial was
-# seen to its last key: how late this machine ran it. Any
+# answer). For every trial of the run it prints "key <trial> <ms>" when its
+# first key went after the trial was seen ("key <trial> none" when it pressed
+# none), and "gap <trial> <ms>": how late this machine ran it. For a timed key
+# that is how much later than planned the key went; for "until" keys the longest
+# time between two of its own looks or keys, from the look before the trial was
+# seen to the look that found the trial's line; for a trial it did not see
+# running (it had ended, or a later one had begun, when the helper looked), the
+# time between the two looks it fell between. Any
 # other moment gets a space now and then (instructions and phase prompts; a
 # space is no answer key), and a box of the runner is answered with Escape,
 # which chooses nothing (see ZANDREL_KEYS_BOXES below). ZANDREL_KEYS_SUBJECT replaces the
 # subject code; SDL_AUDIODRIVER is kept when set. Prints "exit <code>", then
 # the runner's stderr, the response file and the log between marker lines.
+#
+# A runner still running after 120 s is ended: first what it is doing is
+# written down (the window that has the X focus and where each of its threads
+# waits), then it is asked to stop (SIGTERM) and, if it has not within 10 s,
+# killed (SIGKILL). The output says so instead of the caller's own time limit
+# cutting everything off.
 set -uo pipefail
 
 if [ $# -lt 3 ]; then
@@ -66,12 +76,16 @@ export ZANDREL_TEXT_VIEWER=true
 runner_pid=$!
 log="$TMPDIR/zandrel-$(id -u)/ZandrelExperiment.log"
 
-# Keys that the X server refused are counted: a run that never got past a
-# page says whether its keys were lost on the way.
+# Keys that the X server refused are counted apart from those it took: a run
+# that never got past a page says whether its keys were lost on the way.
 presses=0 refused=0
 press() {
-  presses=$((presses + 1))
-  xdotool mousemove 300 300 key "$1" 2>/dev/null || refused=$((refused + 1))
+  if xdotool mousemove 300 300 key "$1" 2>/dev/null; then
+    presses=$((presses + 1))
+  else
+    refused=$((refused + 1))
+    return 1
+  fi
 }
 
 # A box of the runner: a window of it narrower than the screen's strip and
@@ -93,6 +107,42 @@ ms_now() { echo $(($(date +%s%N) / 1000000)); }
 responses() { cat "$work"/responses/*.rsp 2>/dev/null | LC_ALL=C grep -a -c $'\r$' || true; }
 timing=()
 
+# What a runner that seems stuck is doing, for the output: the window that has
+# the X focus, and the state and kernel wait of each of its threads (with
+# their stacks where the kernel shows them, and where each waits in the
+# program when gdb is installed).
+record_runner() {
+  local focus task
+  echo "---- runner still running after 120 s ----"
+  focus=$(xdotool getwindowfocus 2>/dev/null)
+  echo "X focus: window ${focus:-none} \"$(xdotool getwindowname "$focus" 2>/dev/null)\" of pid $(xdotool getwindowpid "$focus" 2>/dev/null || echo none) (runner pid $runner_pid)"
+  echo "runner windows: $(xdotool search --onlyvisible --pid "$runner_pid" 2>/dev/null | tr '\n' ' ')"
+  for task in /proc/"$runner_pid"/task/*; do
+    [ -d "$task" ] || continue
+    echo "thread ${task##*/} $(cat "$task/comm" 2>/dev/null):" \
+      "$(grep -E '^State:' "$task/status" 2>/dev/null | tr -s '\t ' ' ')," \
+      "waits in $(cat "$task/wchan" 2>/dev/null || echo '?')"
+    sed 's/^/    /' "$task/stack" 2>/dev/null || true
+  done
+  if command -v gdb >/dev/null 2>&1; then
+    timeout 60 gdb -batch -nx -p "$runner_pid" -ex 'thread apply all bt' 2>&1 | grep -E '^(Thread|#)' || true
+  fi
+}
+
+# Asks the runner to stop, then kills it if it has not within 10 s.
+end_runner() {
+  local waited=0
+  kill -TERM "$runner_pid" 2>/dev/null || return 0
+  while kill -0 "$runner_pid" 2>/dev/null && [ "$waited" -lt 100 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  if kill -0 "$runner_pid" 2>/dev/null; then
+    kill -KILL "$runner_pid" 2>/dev/null || true
+    timing+=("it did not stop within 10 s of SIGTERM and was killed")
+  fi
+}
+
 seen=0
 last_space=0
 started=$(date +%s)
@@ -100,43 +150,62 @@ looked=$(ms_now)
 # A runner that waits for ever (a box nobody answers) is ended, and the
 # output says so: the caller sees the log instead of its own time limit.
 gave_up=""
+stuck=""
 running() {
   [ -z "$gave_up" ] && kill -0 "$runner_pid" 2>/dev/null || return 1
   if [ $(($(date +%s) - started)) -ge 120 ]; then
     gave_up=1
-    timing+=("ended after 120 s: $presses keys pressed, $refused of them refused")
-    kill "$runner_pid" 2>/dev/null || true
+    timing+=("ended after 120 s: $presses keys pressed, $refused refused")
+    stuck=$(record_runner 2>&1)
+    end_runner
     return 1
   fi
+}
+trials_begun() {
+  sed -n '/REGULAR EXPERIENCE/,$p' "$log" 2>/dev/null | LC_ALL=C grep -a -c 'TRIAL n.[0-9]*' || true
+}
+# The trials that began since the last look but one, which ended or gave way to
+# a later one before this look: the helper answered none of them, and was that
+# late for each.
+missed() {
+  local upto=$1 since=$2 now
+  now=$(ms_now)
+  while [ "$seen" -lt "$upto" ]; do
+    seen=$((seen + 1))
+    if [ "$seen" -le "${#keys[@]}" ]; then timing+=("key $seen none" "gap $seen $((now - since))"); fi
+  done
 }
 while running; do
   previous=$looked
   looked=$(ms_now)
   sleep 0.01
-  rows=$(sed -n '/REGULAR EXPERIENCE/,$p' "$log" 2>/dev/null | LC_ALL=C grep -a -c 'TRIAL n.[0-9]*' || true)
+  rows=$(trials_begun)
   if [ "${rows:-0}" -gt "$seen" ]; then
+    missed $((rows - 1)) "$previous"
     seen=$rows
     if [ "$seen" -le "${#keys[@]}" ]; then
       plan=${keys[$((seen - 1))]}
       begun=$(ms_now) last=$previous gap=0 first=""
       if [ "${plan%%:*}" = until ]; then
-        lines=$(responses)
-        while running && [ "$(responses)" -le "$lines" ]; do
-          press "${plan#*:}"
+        # Until the trial's own line is written (one line per trial): a line
+        # already there when the trial was seen means it ended unanswered
+        # while the helper was away.
+        while running; do
           now=$(ms_now)
-          [ -n "$first" ] || first=$((now - begun))
           [ $((now - last)) -le "$gap" ] || gap=$((now - last))
           last=$now
+          [ "$(responses)" -lt "$seen" ] || break
+          if press "${plan#*:}"; then
+            [ -n "$first" ] || first=$(($(ms_now) - begun))
+          fi
           sleep 0.15
         done
       else
         sleep "$(awk -v ms="${plan%%:*}" 'BEGIN { printf "%.3f", ms / 1000 }')"
-        press "${plan#*:}"
-        now=$(ms_now)
-        first=$((now - begun))
-        gap=$((now - previous - ${plan%%:*}))
+        press "${plan#*:}" && first=$(($(ms_now) - begun))
+        gap=$(($(ms_now) - previous - ${plan%%:*}))
       fi
-      timing+=("key $seen ${first:-0}" "gap $seen $gap")
+      timing+=("key $seen ${first:-none}" "gap $seen $gap")
     fi
     continue
   fi
@@ -149,9 +218,12 @@ done
 status=0
 wait "$runner_pid" || status=$?
 runner_pid=""
+# Trials that began after the helper's last look: it was away for all of them.
+[ -n "$gave_up" ] || missed "$(trials_begun)" "$looked"
 
 echo "exit $status"
 printf '%s\n' "${timing[@]}"
+[ -z "$stuck" ] || printf '%s\n' "$stuck"
 echo "---- stderr ----"
 cat "$work/stderr"
 echo "---- response file ----"
