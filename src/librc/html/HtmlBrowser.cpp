@@ -122,8 +122,7 @@ void HtmlBrowser::ReplaceExperimentPage() {
     gone->Trust().Close();
     ReportRefusals(gone);
     DropPostsOfGonePage();
-    m_stamper.Cancel();
-    m_stampDone = nullptr;
+    ForgetFrameStamps();
     // Its document goes with it: no timer, sound or box of it comes any
     // more.
     delete gone;
@@ -249,11 +248,31 @@ void HtmlBrowser::OnPageDialog(HtmlPage* page, HtmlPage::Dialog dialog) {
     if (m_onDialog) m_onDialog(AddressOf(page->url()), HtmlPage::DialogName(dialog));
 }
 
-void HtmlBrowser::StampNextFrame(FrameStamp done) {
+void HtmlBrowser::ForgetFrameStamps() {
     m_stamper.Cancel();
     m_stampDone = nullptr;
+    m_changeStamp.reset();
+    m_changeStamped = false;
+}
+
+void HtmlBrowser::StampNextFrame(FrameStamp done) {
+    m_stampDone = nullptr;
     // The runner's page runs no script, and a page not loaded draws nothing.
-    if (m_destroying || m_shown != m_page || !m_page->hasDocument) return;
+    if (m_destroying || m_shown != m_page || !m_page->hasDocument) {
+        ForgetFrameStamps();
+        return;
+    }
+    // The page's last write asked for its frame in the same task as the
+    // write: the stamp of that frame, once known, is the page as it is.
+    if (m_changeStamp) {
+        done(*m_changeStamp);
+        return;
+    }
+    if (m_changeStamped && m_stamper.Waiting()) {
+        m_stampDone = std::move(done);
+        return;
+    }
+    // No write since the page loaded: its next frame.
     m_stamper.Ask(++m_frameSerial);
     m_stampDone = std::move(done);
     m_page->runJavaScript(QStringLiteral("typeof zandrelStampFrame === 'function' && zandrelStampFrame(%1)")
@@ -268,11 +287,12 @@ void HtmlBrowser::OnFrameNotice(HtmlPage* page, std::uint64_t serial) {
 void HtmlBrowser::WindowFlushed() {
     if (!m_stamper.FlushStamps()) return;
     if (m_shown != m_page) {
-        m_stamper.Cancel();
+        ForgetFrameStamps();
         return;
     }
     SyncWithDisplayServer();
     if (const std::optional<std::int64_t> stamp = m_stamper.Flushed(platform::GetClock().NowNs())) {
+        if (m_changeStamped) m_changeStamp = stamp;
         FrameStamp done = std::exchange(m_stampDone, nullptr);
         if (done) done(*stamp);
     }
@@ -298,8 +318,7 @@ void HtmlBrowser::OnLoadFinished(bool ok) {
     m_page->hasDocument = true;
     m_page->dialogTold = false;
     DropPostsOfGonePage();
-    m_stamper.Cancel();
-    m_stampDone = nullptr;
+    ForgetFrameStamps();
     m_acts.Clear();
     const QUrl url = m_page->url();
     const bool ownerAsked =
@@ -530,11 +549,26 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
         done(false);
         return;
     }
-    const QString script = QStringLiteral(
-                               "(function (html, replace) { var b = document.body; if (!b) return false;"
-                               " b.innerHTML = replace ? html : b.innerHTML + html; return true; })(%1, %2)")
-                               .arg(ScriptLiteral(QString::fromStdString(html)),
-                                    replace ? QStringLiteral("true") : QStringLiteral("false"));
+    // A write to the experiment's page asks, in the same task, for the
+    // word of the animation frame that draws it: a stamp asked for later
+    // is of that frame, whenever the request comes. A request made before
+    // this write cannot be answered by it.
+    std::uint64_t serial = 0;
+    if (page == m_page) {
+        m_stampDone = nullptr;
+        m_stamper.Ask(serial = ++m_frameSerial);
+        m_changeStamp.reset();
+        m_changeStamped = true;
+    }
+    const QString script =
+        QStringLiteral(
+            "(function (html, replace, serial) { var b = document.body; if (!b) return false;"
+            " b.innerHTML = replace ? html : b.innerHTML + html;"
+            " if (serial && typeof zandrelStampFrame === 'function') zandrelStampFrame(serial); return true; })(%1, "
+            "%2, %3)")
+            .arg(ScriptLiteral(QString::fromStdString(html)),
+                 replace ? QStringLiteral("true") : QStringLiteral("false"))
+            .arg(static_cast<qulonglong>(serial));
     QPointer<HtmlBrowser> self(this);
     page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
         done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());

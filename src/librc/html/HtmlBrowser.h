@@ -157,11 +157,14 @@ public:
     void ShowRunnerPage(const std::string& html, BodyWrite done);
 
     // When the page shown, as it is now, reaches the screen: done(ns) once,
-    // with the instant (platform clock) at which the window's first flush of
-    // a frame drawn after this call had been copied by the display server
-    // (FrameStamper). Not called when the window cannot prove such a frame
-    // (no page, the runner's page shown, the page went, its frame came before
-    // its word); a later call replaces an earlier one.
+    // with the instant (platform clock) at which the display server had the
+    // window's first flush of a frame that draws the page as it is
+    // (FrameStamper): the frame of the page's last write since it loaded
+    // (asked for with the write itself, so also when it was shown before
+    // this call), or without a write the page's next frame. Not called when
+    // the window cannot prove such a frame (no page, the runner's page shown,
+    // the page went or was written again, its frame came before its word); a
+    // later call replaces an earlier one.
     using FrameStamp = std::function<void(std::int64_t ns)>;
     void StampNextFrame(FrameStamp done);
     // The window has composed its widgets and handed the frame to the
@@ -311,9 +314,14 @@ private:
     std::uint64_t m_serial = 0;
     // The subject's acts on the document shown that no command has taken yet.
     SubjectActs m_acts;
-    // A frame stamp asked for, of the experiment's page.
+    // The frame stamp of the experiment's page: of its last write since it
+    // loaded (changeStamped; changeStamp once known), or of its next frame
+    // when a stamp was asked for without a write.
+    void ForgetFrameStamps();
     FrameStamper m_stamper;
     FrameStamp m_stampDone;
+    bool m_changeStamped = false;
+    std::optional<std::int64_t> m_changeStamp;
     std::uint64_t m_frameSerial = 0;
     bool m_delivering = false;
     bool m_destroying = false;

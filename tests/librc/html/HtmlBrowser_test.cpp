@@ -506,9 +506,8 @@ TEST_F(PageWindow, KeysOfThePageAreTold) {
 }
 
 // A frame stamp: the instant the page, as the last write left it, was
-// composed into the window and flushed, after the stamp was asked for; a
-// later request replaces an earlier one, and the runner's page, which runs
-// no script, gives none.
+// composed into the window and flushed; a later request replaces an earlier
+// one, and the runner's page, which runs no script, gives none.
 TEST_F(PageWindow, AFrameStampFollowsThePagesLastChange) {
     Load(Env().pages + "page.htm");
     bool written = false;
@@ -545,6 +544,22 @@ TEST_F(PageWindow, AFrameStampFollowsThePagesLastChange) {
     browser()->StampNextFrame([&](std::int64_t ns) { next = ns; });
     ASSERT_TRUE(uitest::WaitFor([&] { return next.has_value(); }));
     EXPECT_EQ(runnerStamps, 0);
+
+    // A still page: the write's frame is the one, also when it reached the
+    // screen before the stamp was asked for, and no later frame comes.
+    Load(Env().pages + "page.htm");
+    const std::int64_t beforeWrite = platform::GetClock().NowNs();
+    written = false;
+    browser()->SetBodyHtml("<p style=\"font-size:80px\">STILL</p>", true, [&](bool ok) { written = ok; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return written; }));
+    std::optional<std::int64_t> still;
+    browser()->StampNextFrame([&](std::int64_t ns) { still = ns; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return still.has_value(); }));
+    EXPECT_GE(*still, beforeWrite);
+    std::optional<std::int64_t> again;
+    browser()->StampNextFrame([&](std::int64_t ns) { again = ns; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return again.has_value(); }));
+    EXPECT_EQ(*again, *still);
 }
 
 // A page that leaves the screen, as the runner's page comes over it, goes at
