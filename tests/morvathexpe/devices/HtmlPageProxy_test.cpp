@@ -11,6 +11,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -217,6 +218,42 @@ TEST_F(PageProxy, AClosedWindowAnswersAtOnceAndQuitEndsTheQueue) {
     m_proxy->Close();
     WaitFor([] { return false; }, 200);
     EXPECT_FALSE(m_events.TryTake().has_value());
+}
+
+// A page that loops on alert(): no box reaches the subject, the log tells
+// it once, Escape reaches the engine and the close box ends the queue.
+TEST_F(PageProxy, APageLoopingOnAlertHoldsNeitherEscapeNorTheCloseBox) {
+    testsupport::WriteAll(Env().pages + "/loop.htm",
+                          "<html><body style=\"margin:0\"><button onclick=\"for (;;) alert('x')\" "
+                          "style=\"display:block;width:300px;height:60px\">loop</button></body></html>");
+    OnWorker([this] {
+        m_proxy->Navigate(Env().pages + "/loop.htm");
+        return 0;
+    });
+    std::optional<MorvathEvent> loaded = NextEvent();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->kind, MorvathEventKind::PageLoaded);
+    HtmlBrowser* browser = Frame()->GetBrowser();
+    QWidget* view = browser->focusProxy();
+    ASSERT_NE(view, nullptr);
+    const qint64 looping = browser->page()->renderProcessPid();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    const std::string refused = Env().strings.GetString("IDS_PAGE_DIALOG_REFUSED");
+    ASSERT_TRUE(WaitFor(
+        [&] { return testsupport::ReadAll(Env().log->GetPath()).find("!! " + refused + " : ") != std::string::npos; }));
+    QTest::keyClick(view, Qt::Key_Escape);
+    std::optional<MorvathEvent> key = NextEvent();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->kind, MorvathEventKind::PageKey);
+    EXPECT_EQ(key->key, PAGE_KEY_ESCAPE);
+    Frame()->close();  // the subject's close box
+    std::optional<MorvathEvent> quit = NextEvent();
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->kind, MorvathEventKind::Quit);
+    const std::string log = testsupport::ReadAll(Env().log->GetPath());
+    EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
+    // The looping page's process would spin on after its window.
+    if (looping > 0) ::kill(static_cast<pid_t>(looping), SIGKILL);
 }
 
 TEST_F(PageProxy, CloseEndsTheQueueOnce) {
