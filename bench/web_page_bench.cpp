@@ -3,17 +3,24 @@
 // through the server's XTest extension at instants it stamps itself and
 // watches a screen pixel.
 //
-// Page path: each trial page fills the window with one colour and is one
-// large NEXT_TRIAL link; from the click to the next page's colour (the command
-// NEXT_TRIAL, which ends the trial and shows the next page with SHOW_TEMPLATE,
-// to the new page's first paint), and to the ended trial's line in the
-// response file.
+// Page path: each trial page fills the window with one colour of three, in
+// turn, and is one large NEXT_TRIAL link; from the click to the next page's
+// colour (the command NEXT_TRIAL, which ends the trial and shows the next page
+// with SHOW_TEMPLATE, to the new page's first paint), and to the ended trial's
+// line in the response file. Between the two pages the probe looks for the
+// colour of the trial before them: a page of another trial on the screen
+// fails the run, however briefly.
 //
 // Reaction time: each trial page is one large submit button whose colour a
 // REPLACE_STRING writes after the page has loaded, then START_CHRONO and
 // GET_RESPONSES; the probe sees the colour appear, clicks 150 to 350 ms
 // later, and compares the trial's $RTIME with its own time from the pixel to
-// the click.
+// the click. Between the answer and the next trial's colour the probe counts
+// the looks at the trial before's colour (another trial's page: fails the
+// run) and at the grey template not yet written.
+//
+// The default runs 1000 page changes of each kind, enough to meet with
+// near certainty an event that happens once in 300; --pages asks for fewer.
 //
 //   web_page_bench [--runner PATH] [--pages N] [--label TEXT] [--screen-file FILE]
 //
@@ -57,7 +64,7 @@ using xprobe::WriteFile;
 
 struct Options {
     std::string runner;
-    int pages = 200;
+    int pages = 1000;
     std::string label = "idle";
     std::string screenFile;
 };
@@ -91,7 +98,8 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 
 // Colours of the pages, at the probe's pixel.
 constexpr std::uint32_t INTRO_COLOUR = 0x336699;
-constexpr std::uint32_t PAGE_COLOURS[2] = {0xFF0000, 0x0000FF};
+constexpr std::uint32_t PAGE_COLOURS[3] = {0xFF0000, 0x0000FF, 0x00FF00};
+constexpr const char* PAGE_FILES[3] = {"a.htm", "b.htm", "c.htm"};
 
 // A page of one colour that is a single link over the whole window: a click
 // anywhere in it is the command. Trial pages carry NEXT_TRIAL as the name the
@@ -108,7 +116,7 @@ std::string Page(std::uint32_t colour, const std::string& link) {
 
 std::string Script(int trials) {
     std::string s = "[INFORMATION]\r\nTITLE=Pages\r\nPURPOSE=Page path timing\r\n[TRIAL_DATA]\r\nFIELDS=<PAGE>\r\n";
-    for (int i = 1; i <= trials; ++i) s += "TRIAL" + std::to_string(i) + "=<" + (i % 2 ? "a" : "b") + ".htm>\r\n";
+    for (int i = 1; i <= trials; ++i) s += "TRIAL" + std::to_string(i) + "=<" + PAGE_FILES[(i - 1) % 3] + ">\r\n";
     s += "[SETTINGS_GROUP1]\r\nTITLE=Pages\r\nINSTRUCTION_FORMAT=<intro.htm>\r\nTRIAL_ORDER=<1-" +
          std::to_string(trials) +
          ">\r\nRESPONSE_FORMAT=<$SUBJECT><$TRIAL><$RESPONSE1>\r\n"
@@ -120,7 +128,7 @@ std::string Script(int trials) {
 // The reaction-time experiment: one template page whose colour and answer
 // button come from its trial's row, written in after the page has loaded.
 constexpr std::uint32_t RT_BACKGROUND = 0x808080;
-constexpr std::uint32_t RT_COLOURS[2] = {0xFF0000, 0x0000FF};
+constexpr std::uint32_t RT_COLOURS[3] = {0xFF0000, 0x0000FF, 0x00FF00};
 
 std::string RtPage() {
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
@@ -136,7 +144,7 @@ std::string RtScript(int trials) {
         "[INFORMATION]\r\nTITLE=Reaction\r\nPURPOSE=Reaction time timing\r\n[TRIAL_DATA]\r\nFIELDS=<COLOUR>\r\n";
     for (int i = 1; i <= trials; ++i) {
         char rgb[8];
-        std::snprintf(rgb, sizeof rgb, "%06X", RT_COLOURS[(i - 1) % 2]);
+        std::snprintf(rgb, sizeof rgb, "%06X", RT_COLOURS[(i - 1) % 3]);
         s += "TRIAL" + std::to_string(i) + "=<" + rgb + ">\r\n";
     }
     s += "[SETTINGS_GROUP1]\r\nTITLE=Reaction\r\nINSTRUCTION_FORMAT=<intro.htm>\r\nTRIAL_ORDER=<1-" +
@@ -271,6 +279,11 @@ bool ReachFirstTrial(RunnerRun& run, XProbe& x, int lx, int ly, std::uint32_t fi
 
 struct Figures {
     std::vector<double> paint, line, rtError;
+    // Page changes in which the probe saw another trial's page (its longest
+    // sight, ms), or neither page (a blank, ...), and trials whose grey
+    // template showed before their colour.
+    std::vector<double> pathForeign, rtForeign;
+    int pathNeither = 0, rtTemplate = 0, rtNeither = 0;
     std::string pathFailure, rtFailure;
     double pathLoad = -1, rtLoad = -1;
 };
@@ -283,8 +296,8 @@ void MeasurePagePath(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
     }
     const fs::path root = run.Root();
     WriteFile(root / "scripts" / "intro.htm", Page(INTRO_COLOUR, "href=\"COMMAND::INSTRUCTIONS_READ\""));
-    WriteFile(root / "stimuli" / "a.htm", Page(PAGE_COLOURS[0], "name=\"COMMAND::NEXT_TRIAL\""));
-    WriteFile(root / "stimuli" / "b.htm", Page(PAGE_COLOURS[1], "name=\"COMMAND::NEXT_TRIAL\""));
+    for (int i = 0; i < 3; ++i)
+        WriteFile(root / "stimuli" / PAGE_FILES[i], Page(PAGE_COLOURS[i], "name=\"COMMAND::NEXT_TRIAL\""));
     const fs::path script = root / "scripts" / "pages.ksc";
     // One trial more than pages measured: the last click ends the run.
     WriteFile(script, Script(o.pages + 1));
@@ -292,7 +305,9 @@ void MeasurePagePath(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
     bool ready = ReachFirstTrial(run, x, lx, ly, PAGE_COLOURS[0], &f->pathFailure);
     std::uint32_t seed = 4242u;
     for (int page = 0; ready && page < o.pages; ++page) {
-        const std::uint32_t next = PAGE_COLOURS[(page + 1) % 2];
+        const std::uint32_t shown = PAGE_COLOURS[page % 3];
+        const std::uint32_t next = PAGE_COLOURS[(page + 1) % 3];
+        const std::uint32_t before2 = PAGE_COLOURS[(page + 2) % 3];
         // The next-trial link is made once the page has loaded: the subject
         // reads for a while first.
         seed = seed * 1103515245u + 12345u;
@@ -303,9 +318,22 @@ void MeasurePagePath(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
         x.Button(true);
         const Clock::time_point clicked = x.Button(false);
         Clock::time_point painted{}, written{};
+        Clock::time_point foreignFrom{};
+        double foreignMs = -1;
+        bool neither = false;
         const auto deadline = clicked + std::chrono::seconds(10);
         while (Clock::now() < deadline && (painted == Clock::time_point{} || written == Clock::time_point{})) {
-            if (painted == Clock::time_point{} && x.Pixel(lx, ly) == next) painted = Clock::now();
+            if (painted == Clock::time_point{}) {
+                const std::uint32_t seen = x.Pixel(lx, ly);
+                const Clock::time_point at = Clock::now();
+                if (seen == before2 && foreignFrom == Clock::time_point{}) foreignFrom = at;
+                if (seen != before2 && foreignFrom != Clock::time_point{}) {
+                    foreignMs = std::max(foreignMs, MsBetween(foreignFrom, at));
+                    foreignFrom = {};
+                }
+                if (seen != shown && seen != next && seen != before2) neither = true;
+                if (seen == next) painted = at;
+            }
             if (written == Clock::time_point{} && ResponseBytes(root / "responses") > before) written = Clock::now();
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
@@ -316,6 +344,8 @@ void MeasurePagePath(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
         }
         f->paint.push_back(MsBetween(clicked, painted));
         f->line.push_back(MsBetween(clicked, written));
+        if (foreignMs >= 0) f->pathForeign.push_back(foreignMs);
+        if (neither) ++f->pathNeither;
     }
     f->pathLoad = LoadNow();
 }
@@ -336,7 +366,10 @@ void MeasureReactionTimes(const Options& o, XProbe& x, int lx, int ly, Figures* 
     bool ready = ReachFirstTrial(run, x, lx, ly, RT_COLOURS[0], &f->rtFailure);
     std::uint32_t seed = 2424u;
     for (int trial = 0; ready && trial < o.pages; ++trial) {
-        const std::uint32_t colour = RT_COLOURS[trial % 2];
+        const std::uint32_t colour = RT_COLOURS[trial % 3];
+        const std::uint32_t previous = RT_COLOURS[(trial + 2) % 3];
+        const std::uint32_t before2 = RT_COLOURS[(trial + 1) % 3];
+        bool foreign = false, grey = false, neither = false;
         // The onset: between the last look that did not see the trial's
         // colour and the first that did (the first trial's was seen above,
         // less closely).
@@ -348,12 +381,19 @@ void MeasureReactionTimes(const Options& o, XProbe& x, int lx, int ly, Figures* 
         } else {
             before = Clock::now();
             while (Clock::now() < deadline) {
-                if (x.Pixel(lx, ly, &sent, &answered) == colour) {
+                const std::uint32_t seen = x.Pixel(lx, ly, &sent, &answered);
+                if (seen == colour) {
                     onset = before + (answered - before) / 2;
                     break;
                 }
+                if (seen == before2) foreign = true;
+                if (seen == RT_BACKGROUND) grey = true;
+                if (seen != previous && seen != before2 && seen != RT_BACKGROUND) neither = true;
                 before = sent;
             }
+            if (foreign) f->rtForeign.push_back(trial + 1);
+            if (grey) ++f->rtTemplate;
+            if (neither) ++f->rtNeither;
         }
         if (onset == Clock::time_point{}) {
             f->rtFailure = "trial " + std::to_string(trial + 1) + ": its colour never seen";
@@ -448,6 +488,15 @@ int main(int argc, char** argv) {
     row("click to the response line written", f.line, pages, f.pathLoad, "median <= 17", Rank(f.line, 0.5) <= 17.0,
         Rank(f.line, 0.99), "from the same click to the ended trial's line in the response file");
     if (!f.pathFailure.empty()) std::printf("    failed: %s\n", f.pathFailure.c_str());
+    // Any sight of another trial's page fails the run.
+    std::printf("%-44s %6zu %10s %10s %10.3f  %-28s %-4s %.2f\n", "another trial's page between two pages",
+                f.pathForeign.size(), "-", "-", f.pathForeign.empty() ? 0.0 : Rank(f.pathForeign, 1.0), "none",
+                f.pathForeign.empty() ? "yes" : "NO", f.pathLoad);
+    std::printf(
+        "    page changes in which the probe saw the colour of the trial before the two pages (max: its "
+        "longest sight, ms); %d of %zu showed neither page for a look (a blank or another colour)\n",
+        f.pathNeither, f.paint.size());
+    missed = missed || !f.pathForeign.empty();
     {
         std::vector<double> absolute;
         for (double e : f.rtError) absolute.push_back(std::fabs(e));
@@ -462,6 +511,13 @@ int main(int argc, char** argv) {
             std::fabs(median) <= 2.0 && p99 <= 17.0, p99, note);
     }
     if (!f.rtFailure.empty()) std::printf("    failed: %s\n", f.rtFailure.c_str());
+    std::printf("%-44s %6zu %10s %10s %10s  %-28s %-4s %.2f\n", "another trial's page before a web trial's",
+                f.rtForeign.size(), "-", "-", "-", "none", f.rtForeign.empty() ? "yes" : "NO", f.rtLoad);
+    std::printf(
+        "    trials before whose colour the probe saw the colour of the trial before the last; the grey "
+        "template before its colour in %d, neither page in %d of %zu\n",
+        f.rtTemplate, f.rtNeither, f.rtError.size() + 1);
+    missed = missed || !f.rtForeign.empty();
     std::printf("probe priority raised: %s; looks at the pixel: %s\n", raised ? "yes" : "no",
                 x.ReadsScreenFile() ? x.LooksAt().c_str() : ("X requests (" + why + ")").c_str());
     return missed ? 1 : 0;

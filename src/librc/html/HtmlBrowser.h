@@ -1,14 +1,14 @@
 #pragma once
 // The web view of the page window. It shows the experimenter's local pages and
 // turns their "command::" links and forms into commands instead of navigating:
-// a script injected into a world of its own catches the click or the submit,
-// cancels it and hands the address (and a post form's body) over a web channel
-// that the pages' own scripts cannot see. A navigation to a "command::" address
-// that still comes (a script changing the location, a click before the channel
-// is up, a form sent by a script) is refused and taken from its escaped
-// address.
+// the runner's script (CommandScript.js), injected into a world of its own,
+// catches the click or the submit, cancels it and hands the address (and a
+// post form's body) over a web channel that the pages' own scripts cannot
+// see. A navigation to a "command::" address that still comes (a script
+// changing the location, a click before the channel is up, a form sent by a
+// script) is refused and taken from its escaped address.
 //
-// The window shows one of its pages. The experiment's page, in this view,
+// The window shows one of two pages. The experiment's page, in this view,
 // holds the pages the owner asks for; whether a command of it counts is
 // decided by its own PageTrust, to which this window only forwards what the
 // browser does (only pages of the folders the owner names command, and only
@@ -18,15 +18,19 @@
 // profile, so of another process, that no page script can reach or change
 // and that a page whose script never returns cannot hold up. Its links
 // always command. It covers the experiment's page until the owner's next
-// page has loaded; meanwhile the covered page commands nothing.
+// page has loaded.
 //
-// The next page can be prepared behind the one shown: a second experiment's
-// page, in a view of its own, loads it out of sight, where it commands
-// nothing and takes no key, but stays shown to Qt and to the browser (not
-// hidden), so that it is drawn and ready; brought in front, it is on screen at
-// the window's next frame instead of after a navigation. The two experiment's
-// pages then swap roles. Keys, focus and commands are always the front
-// page's.
+// A page that leaves the screen is stopped at once: when the runner's page
+// comes over the experiment's, that page goes with its document, its
+// timers, its sounds and its boxes, and a new, empty one takes its place,
+// which holds no frame that could show again. Going from one experiment's
+// page to the next, the browser keeps the page shown until the next one
+// draws. No page is prepared out of sight: the browser does not tell when
+// a view holds a frame of its own page, so a view brought in front could
+// show an older page's frame.
+//
+// No box of a page's script reaches the subject (HtmlPage): each is told,
+// once per document, to the owner.
 //
 // Nor does a page read the machine: it loads, and its scripts read, only
 // files of the owner's folders, judged by PageFileRule on the path they
@@ -51,14 +55,15 @@
 #include <string>
 #include <vector>
 
+#include "FrameStamper.h"
+#include "HtmlPage.h"
 #include "PageFileRule.h"
 #include "SceneGraphChoice.h"
 #include "SubjectActs.h"
 
-class HtmlPage;
+class HtmlChildView;
 class QMenu;
 class QWebEngineProfile;
-class QWebChannel;
 class QWebEngineLoadingInfo;
 
 // A command given by a page. address is the link's or the form's address as
@@ -120,11 +125,16 @@ public:
     void SetRefusalHandler(std::function<void(const std::string& page, int count)> handler) {
         m_onRefused = std::move(handler);
     }
-
     // Called with the path of a page the owner asked for that is no file of
     // the folders: it is not loaded.
     void SetFileRefusalHandler(std::function<void(const std::string& path)> handler) {
         m_onFileRefused = std::move(handler);
+    }
+    // Called at the first box a document's script asked for (which the
+    // subject never sees): the document's address and what it asked for
+    // ("alert", "confirm", "prompt", "print", "file chooser").
+    void SetDialogHandler(std::function<void(const std::string& page, const char* dialog)> handler) {
+        m_onDialog = std::move(handler);
     }
 
     // Loads a local page (a path in the file system's encoding) of the
@@ -141,17 +151,20 @@ public:
     void GetBodyHtml(BodyRead done);
     // The body's content becomes html (replace) or gets html appended.
     void SetBodyHtml(const std::string& html, bool replace, BodyWrite done);
-    void PutBodyHtml(const std::string& html, BodyWrite done) { SetBodyHtml(html, true, std::move(done)); }
     // The runner's own text (the cancel page, ...) as the body of the
     // runner's page, which then covers the experiment's; done(true) once it
     // is shown.
     void ShowRunnerPage(const std::string& html, BodyWrite done);
 
     // When the page shown, as it is now, reaches the screen: done(ns) once,
-    // with the instant (platform clock) at which its next animation frame,
-    // composed by Qt into the window, had been copied by the display server.
-    // Not called when no such frame comes (no page, the runner's page shown,
-    // the page went); a later call replaces an earlier one.
+    // with the instant (platform clock) at which the display server had the
+    // window's first flush of a frame that draws the page as it is
+    // (FrameStamper): the frame of the page's last write since it loaded
+    // (asked for with the write itself, so also when it was shown before
+    // this call), or without a write the page's next frame. Not called when
+    // the window cannot prove such a frame (no page, the runner's page shown,
+    // the page went or was written again, its frame came before its word); a
+    // later call replaces an earlier one.
     using FrameStamp = std::function<void(std::int64_t ns)>;
     void StampNextFrame(FrameStamp done);
     // The window has composed its widgets and handed the frame to the
@@ -159,39 +172,20 @@ public:
     // it is the window).
     void WindowFlushed();
 
-    // ---- The next page, prepared behind the page shown ----
-    // Loads a local page of the folders into the page behind: false (and the
-    // file refusal handler) for a page that is no file of the folders. The
-    // prepared handler gets its path once it has loaded; a later call
-    // replaces it.
-    bool Prepare(const std::string& path);
-    void SetPreparedHandler(std::function<void(const std::string& path)> handler) { m_onPrepared = std::move(handler); }
-    // The body of the page prepared, read and replaced as the page shown's.
-    void GetPreparedBodyHtml(BodyRead done);
-    void SetPreparedBodyHtml(const std::string& html, BodyWrite done);
-    // The prepared page comes in front of the page shown (and of the
-    // runner's page), with the keyboard, and the page shown goes behind;
-    // false when no prepared page has loaded.
-    bool ShowPrepared();
-
-    // Tests: the two pages, the one shown, and whether the runner's covers
-    // the experiment's.
+    // Tests: the experiment's page, the runner's, the one shown, and whether
+    // the runner's covers the experiment's.
     QWebEnginePage* ExperimentPage() const;
     QWebEnginePage* RunnerPage() const;
     QWebEnginePage* ShownPage() const;
-    // Tests: the experiment's page behind the one shown, its view, and the
-    // commands refused from it.
-    QWebEnginePage* PreparedPage() const;
-    QWidget* PreparedView() const;
-    int RefusedPreparedCommandsForTests() const;
     bool RunnerPageShown() const { return m_shown == m_runnerPage && m_runnerPage; }
-    // Tests: the commands refused so far from the experiment's page shown.
+    // Tests: the commands refused so far from the experiment's page shown,
+    // and the subject's acts kept for a command of it.
     int RefusedCommandsForTests() const;
+    std::size_t KeptActsForTests() const { return m_acts.Size(); }
 
-    // Zoom: the level last applied (the normal size until the subject changes
-    // it) and whether the subject has changed it.
+    // Zoom: the level last applied (the normal size until the subject
+    // changes it).
     int GetFontSize() const { return m_fontSize; }
-    bool FontSizeChanged() const { return m_fontSizeChanged; }
     void ChangeFontSize(int delta);
     void SetFontSize(int size);
     // The right-click menu: one entry per level ("Taille de police : 1" ...),
@@ -242,14 +236,16 @@ private:
         std::uint64_t serial = 0;  // of a form post waiting for its body
     };
     QWebEngineProfile* MakeProfile(bool runner);
-    HtmlPage* MakePage(QWebEngineProfile* profile, bool runner);
+    // A new, empty experiment's page in this view.
+    HtmlPage* MakeExperimentPage();
+    // The experiment's page left the screen: it goes, and an empty one
+    // takes its place.
+    void ReplaceExperimentPage();
     bool OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame);
-    // actAgeMs: how long before the command left the page the subject's act
-    // that gave it was made, by the page's clock; negative: a page script
-    // gave it.
     void OnChannelCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs);
     // The page's animation frame after a StampNextFrame has begun.
     void OnFrameNotice(HtmlPage* page, std::uint64_t serial);
+    void OnPageDialog(HtmlPage* page, HtmlPage::Dialog dialog);
     void TakeCommand(HtmlPage* page, Pending pending);
     // What the browser does with the experiment's page.
     void OnLoadFinished(bool ok);
@@ -259,18 +255,14 @@ private:
     void LoadRunnerText(const std::string& html, BodyWrite done);
     void OnRunnerLoadFinished(bool ok);
     void OnRunnerProcessTerminated(int status);
-    // And with the page behind.
-    void OnPreparedLoadFinished(bool ok);
-    // The window shows the page: the runner's view over the others, or an
-    // experiment's page's view in front of the other one.
+    // The window shows the page: the runner's view over the experiment's,
+    // or the experiment's alone.
     void Raise(HtmlPage* page);
-    // The experiment's views in their places: the front one over the whole
-    // area, the one behind under it, shown but out of sight.
-    void PlaceViews();
-    QWebEngineView* ViewOf(const HtmlPage* page) const;
     // The widget (a view, or the widget that draws a view's page) belongs
     // to the view shown.
     bool IsOfShownView(const QObject* watched) const;
+    // The widget that draws the experiment's page.
+    bool DrawsExperimentPage(const QObject* watched) const;
     bool HasDocument(const HtmlPage* page) const;
     void ReadBody(HtmlPage* page, BodyRead done);
     void WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done);
@@ -281,7 +273,7 @@ private:
     void LoadRequestedAgain();
     static constexpr int MAX_LOAD_RETRIES = 3;
     // The refusals of the documents that went are told.
-    void ReportRefusals();
+    void ReportRefusals(HtmlPage* page);
     // The page shown has been replaced: form posts still waiting for their
     // fields are dropped, as the fields went with their page.
     void DropPostsOfGonePage();
@@ -290,26 +282,19 @@ private:
     PageFileRule m_files;  // the folders whose pages may load and command
     QWebEngineProfile* m_profile = nullptr;
     QWebEngineProfile* m_runnerProfile = nullptr;
-    HtmlPage* m_page = nullptr;              // the experiment's, in front
-    HtmlPage* m_other = nullptr;             // the experiment's, behind
-    HtmlPage* m_firstPage = nullptr;         // in this view
-    HtmlPage* m_secondPage = nullptr;        // in the second view
-    HtmlPage* m_runnerPage = nullptr;        // the runner's
-    HtmlPage* m_shown = nullptr;             // in the window
-    QWebEngineView* m_secondView = nullptr;  // of the second experiment's page
-    QWebEngineView* m_runnerView = nullptr;  // of the runner's page, over the others while shown
+    HtmlPage* m_page = nullptr;             // the experiment's
+    HtmlPage* m_runnerPage = nullptr;       // the runner's
+    HtmlPage* m_shown = nullptr;            // in the window
+    HtmlChildView* m_runnerView = nullptr;  // of the runner's page, over this one while shown
     std::function<void(const HtmlCommand&)> m_onCommand;
     std::function<void(const std::string&)> m_onLoaded;
     std::function<void(const std::string&, int)> m_onRefused;
     std::function<void(const std::string&)> m_onFileRefused;
-    std::function<void(const std::string&)> m_onPrepared;
+    std::function<void(const std::string&, const char*)> m_onDialog;
     std::deque<Pending> m_pending;
     std::string m_lastPath;
     FormBodyReader m_formBodyReader;
     QUrl m_requestedUrl;  // asked for by Navigate and not yet shown
-    QUrl m_preparedUrl;   // asked for by Prepare and not yet loaded
-    bool m_preparedLoaded = false;
-    std::string m_preparedPath;
     int m_requestRetries = 0;
     std::uint64_t m_requestSerial = 0;
     // The runner's page: the text loading (with its answer), the one that
@@ -327,23 +312,16 @@ private:
     bool m_fontSizeChanged = false;
     QString m_menuLabel = QStringLiteral("Taille de police");
     std::uint64_t m_serial = 0;
-    // The subject's acts on the page shown that no command has taken yet.
+    // The subject's acts on the document shown that no command has taken yet.
     SubjectActs m_acts;
-    // A frame stamp asked for. The page's next animation frame, which draws
-    // it as it is, has begun (noticed); the page's view has been painted
-    // since the last flush (painted); the first flush of a painted view since
-    // the request (flushedAt). The stamp is the first flush of a painted view
-    // once the page has noticed, or flushedAt when the frame came first.
-    struct FrameWatch {
-        std::uint64_t serial = 0;
-        HtmlPage* page = nullptr;
-        FrameStamp done;
-        bool noticed = false;
-        bool painted = false;
-        std::optional<std::int64_t> flushedAt{};
-    };
-    void FinishFrameWatch(std::int64_t ns);
-    std::optional<FrameWatch> m_frameWatch;
+    // The frame stamp of the experiment's page: of its last write since it
+    // loaded (changeStamped; changeStamp once known), or of its next frame
+    // when a stamp was asked for without a write.
+    void ForgetFrameStamps();
+    FrameStamper m_stamper;
+    FrameStamp m_stampDone;
+    bool m_changeStamped = false;
+    std::optional<std::int64_t> m_changeStamp;
     std::uint64_t m_frameSerial = 0;
     bool m_delivering = false;
     bool m_destroying = false;

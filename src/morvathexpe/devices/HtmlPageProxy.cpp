@@ -128,14 +128,16 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
         browser->SetLoadHandler([shared](const std::string& path) {
             shared->Post({MorvathEventKind::PageLoaded, path, 0});
         });
-        browser->SetPreparedHandler([shared](const std::string& path) {
-            shared->Post({MorvathEventKind::PagePrepared, path, 0});
-        });
         // Commands from a page that may not command are not the run's: the
         // log tells it once for that page, with their number, and the run
         // goes on.
         browser->SetRefusalHandler([](const std::string& page, int count) {
             LogError("IDS_PAGE_COMMAND_REFUSED", LogSafe(page) + " (" + std::to_string(count) + ")");
+        });
+        // A box a page's script asked for is never shown (the subject could
+        // be held by it): the log tells it once per document.
+        browser->SetDialogHandler([](const std::string& page, const char* dialog) {
+            LogError("IDS_PAGE_DIALOG_REFUSED", LogSafe(page) + " (" + dialog + ")");
         });
         // A page of the run that is no file of its folders (a link in a
         // folder to a file elsewhere) is not shown: the log says which.
@@ -202,54 +204,21 @@ void HtmlPageProxy::Navigate(const std::string& path) {
     });
 }
 
-std::optional<std::string> HtmlPageProxy::GetBody() { return ReadBody(false); }
-
-std::optional<std::string> HtmlPageProxy::GetPreparedBody() { return ReadBody(true); }
-
-std::optional<std::string> HtmlPageProxy::ReadBody(bool prepared) {
+std::optional<std::string> HtmlPageProxy::GetBody() {
     if (m_shared->closed) return std::nullopt;
     std::shared_ptr<Shared> shared = m_shared;
     auto answer = std::make_shared<Answer<std::optional<std::string>>>();
-    if (!OnGuiThread([shared, answer, prepared] {
-            HtmlBrowser* browser = shared->Browser();
-            if (!browser) return Give(shared, answer, std::optional<std::string>());
-            auto done = [shared, answer](bool ok, const std::string& html) {
-                Give(shared, answer, ok ? std::optional<std::string>(html) : std::nullopt);
-            };
-            if (prepared)
-                browser->GetPreparedBodyHtml(done);
-            else
-                browser->GetBodyHtml(done);
-        }))
-        return std::nullopt;
-    std::optional<std::optional<std::string>> body =
-        Await(*m_shared, answer, m_waitMs, prepared ? "GetPreparedBody" : "GetBody");
-    return body ? *body : std::nullopt;
-}
-
-bool HtmlPageProxy::Prepare(const std::string& path) {
-    if (m_shared->closed) return false;
-    std::shared_ptr<Shared> shared = m_shared;
-    // The folders are judged on the GUI thread; a page that is no file of
-    // them is refused there, logged, and never reported prepared.
-    return OnGuiThread([shared, path] {
-        if (HtmlBrowser* browser = shared->Browser()) browser->Prepare(path);
-    });
-}
-
-bool HtmlPageProxy::ShowPrepared() {
-    if (m_shared->closed) return false;
-    std::shared_ptr<Shared> shared = m_shared;
-    auto answer = std::make_shared<Answer<bool>>();
     if (!OnGuiThread([shared, answer] {
             HtmlBrowser* browser = shared->Browser();
-            Give(shared, answer, browser && browser->ShowPrepared());
+            if (!browser) return Give(shared, answer, std::optional<std::string>());
+            browser->GetBodyHtml([shared, answer](bool ok, const std::string& html) {
+                Give(shared, answer, ok ? std::optional<std::string>(html) : std::nullopt);
+            });
         }))
-        return false;
-    return Await(*m_shared, answer, m_waitMs, "ShowPrepared").value_or(false);
+        return std::nullopt;
+    std::optional<std::optional<std::string>> body = Await(*m_shared, answer, m_waitMs, "GetBody");
+    return body ? *body : std::nullopt;
 }
-
-bool HtmlPageProxy::ReplacePreparedBody(const std::string& html) { return WriteBody(html, Write::Prepared); }
 
 bool HtmlPageProxy::ReplaceBody(const std::string& html) { return WriteBody(html, Write::Replace); }
 
@@ -267,16 +236,11 @@ bool HtmlPageProxy::WriteBody(const std::string& html, Write how) {
             auto done = [shared, answer](bool ok) { Give(shared, answer, ok); };
             if (how == Write::RunnerPage)
                 browser->ShowRunnerPage(html, done);
-            else if (how == Write::Prepared)
-                browser->SetPreparedBodyHtml(html, done);
             else
                 browser->SetBodyHtml(html, how == Write::Replace, done);
         }))
         return false;
-    const char* what = how == Write::Replace      ? "ReplaceBody"
-                       : how == Write::Append     ? "AppendBody"
-                       : how == Write::RunnerPage ? "ShowRunnerPage"
-                                                  : "ReplacePreparedBody";
+    const char* what = how == Write::Replace ? "ReplaceBody" : how == Write::Append ? "AppendBody" : "ShowRunnerPage";
     return Await(*m_shared, answer, m_waitMs, what).value_or(false);
 }
 

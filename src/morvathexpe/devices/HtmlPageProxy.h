@@ -8,6 +8,10 @@
 // commands as pagetext::CommandFromLink gives them, the loads with their
 // local path, the keys as virtual-key codes, Quit when it closes). Once the
 // window has closed, every call answers at once with its failure.
+//
+// It prepares no page behind the page shown (Prepare answers false): the
+// browser does not tell when a view holds a frame of its own page, so each
+// trial's page loads at its time, in the view shown.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -40,10 +44,6 @@ public:
     bool AppendBody(const std::string& html) override;
     bool ShowRunnerPage(const std::string& html) override;
     void StampNextFrame(std::uint64_t serial) override;
-    bool Prepare(const std::string& path) override;
-    std::optional<std::string> GetPreparedBody() override;
-    bool ReplacePreparedBody(const std::string& html) override;
-    bool ShowPrepared() override;
     void Close() override;
 
     // The window has closed (by Close, by the subject, or with the program).
@@ -57,9 +57,8 @@ public:
 
 private:
     HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs);
-    enum class Write { Replace, Append, RunnerPage, Prepared };
+    enum class Write { Replace, Append, RunnerPage };
     bool WriteBody(const std::string& html, Write how);
-    std::optional<std::string> ReadBody(bool prepared);
 
     std::shared_ptr<Shared> m_shared;
     int m_waitMs;

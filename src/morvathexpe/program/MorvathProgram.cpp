@@ -16,11 +16,6 @@
 
 std::vector<std::string> PageCommandFolders(EngineMorvath& engine) { return engine.GetPageFolders(); }
 
-std::unique_ptr<PageWindow> MakeMissingPageWindow(EngineMorvath& engine, MorvathEventQueue&) {
-    engine.Log("!! This build of the runner has no page window: no page can be shown !!");
-    return nullptr;
-}
-
 std::unique_ptr<PageWindow> MakeRunPageWindow(EngineMorvath& engine, MorvathEventQueue& events) {
     if (HtmlBrowser::PrepareProcess().sandboxOff) {
         const LibResourceString* strings = LibResourceString::GetInstance();

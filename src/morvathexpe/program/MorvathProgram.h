@@ -15,10 +15,6 @@ class EngineMorvath;
 // stimuli folder.
 std::vector<std::string> PageCommandFolders(EngineMorvath& engine);
 
-// A build without the browser window: the run logs why no page can be shown
-// and ends (its window cannot start). A PageWindowFactory.
-std::unique_ptr<PageWindow> MakeMissingPageWindow(EngineMorvath& engine, MorvathEventQueue& events);
-
 // The page window this build shows pages in: the web view on the GUI thread,
 // reached through HtmlPageProxy. A PageWindowFactory.
 std::unique_ptr<PageWindow> MakeRunPageWindow(EngineMorvath& engine, MorvathEventQueue& events);

@@ -506,13 +506,16 @@ TEST_F(PageWindow, KeysOfThePageAreTold) {
 }
 
 // A frame stamp: the instant the page, as the last write left it, was
-// composed into the window and flushed, after the stamp was asked for; a
-// later request replaces an earlier one, and the runner's page, which runs
-// no script, gives none.
+// composed into the window and flushed; a later request replaces an earlier
+// one, and the runner's page, which runs no script, gives none.
 TEST_F(PageWindow, AFrameStampFollowsThePagesLastChange) {
     Load(Env().pages + "page.htm");
     bool written = false;
-    browser()->SetBodyHtml("<p style=\"font-size:80px\">WORD</p>", true, [&](bool ok) { written = ok; });
+    // The page keeps drawing, so that frames come after its word.
+    browser()->SetBodyHtml(
+        "<style>@keyframes m { from { opacity: 1 } to { opacity: 0.5 } }</style>"
+        "<p style=\"font-size:80px;animation:m 1s infinite alternate\">WORD</p>",
+        true, [&](bool ok) { written = ok; });
     ASSERT_TRUE(uitest::WaitFor([&] { return written; }));
     const std::int64_t asked = platform::GetClock().NowNs();
     int replacedCalls = 0;
@@ -532,58 +535,158 @@ TEST_F(PageWindow, AFrameStampFollowsThePagesLastChange) {
     // The next page of the owner's gives its stamp; the runner's never did.
     Load(Env().pages + "page.htm");
     written = false;
-    browser()->SetBodyHtml("<p>WORD 2</p>", true, [&](bool ok) { written = ok; });
+    browser()->SetBodyHtml(
+        "<p style=\"animation:m 1s infinite alternate\">WORD 2</p><style>@keyframes m { from "
+        "{ opacity: 1 } to { opacity: 0.5 } }</style>",
+        true, [&](bool ok) { written = ok; });
     ASSERT_TRUE(uitest::WaitFor([&] { return written; }));
     std::optional<std::int64_t> next;
     browser()->StampNextFrame([&](std::int64_t ns) { next = ns; });
     ASSERT_TRUE(uitest::WaitFor([&] { return next.has_value(); }));
     EXPECT_EQ(runnerStamps, 0);
+
+    // A still page: the write's frame is the one, also when it reached the
+    // screen before the stamp was asked for, and no later frame comes.
+    Load(Env().pages + "page.htm");
+    const std::int64_t beforeWrite = platform::GetClock().NowNs();
+    written = false;
+    browser()->SetBodyHtml("<p style=\"font-size:80px\">STILL</p>", true, [&](bool ok) { written = ok; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return written; }));
+    std::optional<std::int64_t> still;
+    browser()->StampNextFrame([&](std::int64_t ns) { still = ns; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return still.has_value(); }));
+    EXPECT_GE(*still, beforeWrite);
+    std::optional<std::int64_t> again;
+    browser()->StampNextFrame([&](std::int64_t ns) { again = ns; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return again.has_value(); }));
+    EXPECT_EQ(*again, *still);
 }
 
-// The next page prepared behind the page shown: out of sight, no key and
-// no command, whatever its script does, until it is brought in front; then
-// it shows, takes the keys and commands, and the page that went behind none.
-TEST_F(PageWindow, APagePreparedBehindNeitherCommandsNorTakesKeysUntilShown) {
-    testsupport::WriteAll(
-        Env().pages + "behind.htm",
-        "<html><body style=\"margin:0\"><a href=\"COMMAND::NEXT_TRIAL\" "
-        "style=\"display:block;width:300px;height:28px\">next</a><script>window.focus();"
-        "setTimeout(function () { location.href = 'command::finished'; }, 0);</script></body></html>");
-    Load(Env().pages + "page.htm");
-    std::vector<std::string> prepared;
-    browser()->SetPreparedHandler([&](const std::string& path) { prepared.push_back(path); });
-    ASSERT_TRUE(browser()->Prepare(Env().pages + "behind.htm"));
-    ASSERT_TRUE(uitest::WaitFor([&] { return !prepared.empty(); }));
-    EXPECT_EQ(prepared[0], Env().pages + "behind.htm");
-    ASSERT_TRUE(uitest::WaitFor([&] { return browser()->RefusedPreparedCommandsForTests() >= 1; }));
-    QWidget* behind = browser()->PreparedView();
-    ASSERT_NE(behind, nullptr);
-    EXPECT_TRUE(behind->isVisible());
-    QTest::keyClick(behind->focusProxy() ? behind->focusProxy() : behind, Qt::Key_A);
-    QTest::keyClick(proxy(), Qt::Key_B);
-    EXPECT_EQ(m_keys, std::vector<int>{Qt::Key_B});
+// A page that leaves the screen, as the runner's page comes over it, goes at
+// once with its document: no timer, sound or box of it comes any more. An
+// empty page takes its place, which holds no frame of it, and the owner's
+// next page loads there and commands.
+TEST_F(PageWindow, APageThatLeavesTheScreenIsStoppedAtOnce) {
+    testsupport::WriteAll(Env().pages + "tone.wav",
+                          wavetest::Riff(wavetest::Chunk("fmt ", wavetest::Fmt(1, 1, 8000, 8)) +
+                                         wavetest::Chunk("data", std::string(8000, '\x40'))));
+    testsupport::WriteAll(Env().pages + "busy.htm",
+                          "<html><body><audio src=\"tone.wav\" autoplay loop></audio><script>"
+                          "setTimeout(function () { alert('late'); location.href = 'command::late'; }, 1500);"
+                          "setInterval(function () { document.title = 'tick' + Date.now(); }, 5);"
+                          "</script></body></html>");
+    std::vector<std::string> dialogs;
+    browser()->SetDialogHandler([&](const std::string&, const char* dialog) { dialogs.push_back(dialog); });
+    const std::int64_t due = platform::GetClock().NowNs() + 1'800'000'000;
+    Load(Env().pages + "busy.htm");
+    QPointer<QWebEnginePage> busy = browser()->ExperimentPage();
+    bool done = false;
+    browser()->ShowRunnerPage("<p>runner</p>", [&](bool ok) { done = ok; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
+    EXPECT_TRUE(browser()->RunnerPageShown());
+    EXPECT_TRUE(busy.isNull());
+    EXPECT_NE(browser()->ExperimentPage(), nullptr);
+    EXPECT_TRUE(browser()->ExperimentPage()->url().isEmpty());
+    // What the page armed would have come by now had it kept running (on a
+    // machine so busy that it came before the page went, this proves less).
+    const std::size_t boxesBefore = dialogs.size();
+    ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > due; }));
+    EXPECT_EQ(dialogs.size(), boxesBefore);
     EXPECT_TRUE(m_commands.empty());
-    EXPECT_EQ(browser()->ShownPage(), browser()->ExperimentPage());
+    Load(Env().pages + "page.htm");
+    EXPECT_FALSE(browser()->RunnerPageShown());
+    ExpectTheLastLinkAlone();
+}
 
-    QWebEnginePage* behindPage = browser()->PreparedPage();
-    ASSERT_TRUE(browser()->ShowPrepared());
-    EXPECT_EQ(browser()->ShownPage(), behindPage);
-    EXPECT_EQ(browser()->GetLastUrl(), Env().pages + "behind.htm");
-    EXPECT_FALSE(browser()->ShowPrepared());
-    ASSERT_TRUE(WaitCommandsReady());
-    ClickLink(0);
+// No box a page's script asks for reaches the subject, however many it asks
+// for: each is answered at once as OK without typing, the first of a
+// document is told, and the keys (Escape) and the runner's page still work.
+TEST_F(PageWindow, NoBoxOfAPageReachesTheSubject) {
+    testsupport::WriteAll(
+        Env().pages + "boxes.htm",
+        "<html><body style=\"margin:0\"><button id=\"loop\" onclick=\"for (;;) alert('x')\" "
+        "style=\"position:absolute;left:0;top:0;width:300px;height:28px\">loop</button>"
+        "<button id=\"ask\" onclick=\"window.print(); location.href = 'command::' + confirm('sure?') + '_' + "
+        "prompt('name?', 'def')\" style=\"position:absolute;left:0;top:30px;width:300px;height:28px\">ask</button>"
+        "</body></html>");
+    std::vector<std::string> dialogs;
+    browser()->SetDialogHandler([&](const std::string& page, const char* dialog) {
+        EXPECT_EQ(page, Address(Env().pages + "boxes.htm"));
+        dialogs.push_back(dialog);
+    });
+    const auto noBox = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->inherits("QDialog")) return false;
+        return true;
+    };
+    Load(Env().pages + "boxes.htm");
+    ClickAt(40);
     ASSERT_TRUE(WaitCommands(1));
-    EXPECT_EQ(m_commands[0].address, "COMMAND::NEXT_TRIAL");
-    QWidget* front = browser()->childAt(QPoint(10, 100));
-    ASSERT_NE(front, nullptr);
-    QTest::keyClick(front, Qt::Key_C);
-    EXPECT_EQ(m_keys.back(), Qt::Key_C);
-    // The page that went behind commands nothing.
-    bool sent = false;
-    browser()->PreparedPage()->runJavaScript("location.href = 'command::finished'",
-                                             [&](const QVariant&) { sent = true; });
-    ASSERT_TRUE(uitest::WaitFor([&] { return sent && browser()->RefusedPreparedCommandsForTests() >= 1; }));
-    EXPECT_EQ(m_commands.size(), 1u);
+    EXPECT_EQ(m_commands[0].address, "command::true_def");
+    EXPECT_EQ(dialogs, std::vector<std::string>{"print"});
+    EXPECT_TRUE(noBox());
+
+    Load(Env().pages + "boxes.htm");
+    dialogs.clear();
+    ClickAt(10);
+    ASSERT_TRUE(uitest::WaitFor([&] { return !dialogs.empty(); }));
+    EXPECT_EQ(dialogs, std::vector<std::string>{"alert"});
+    EXPECT_TRUE(noBox());
+    // The looping page's process would spin on after its page went, and the
+    // browser could give it the pages of later tests.
+    const qint64 looping = browser()->page()->renderProcessPid();
+    struct EndLoop {
+        qint64 pid;
+        ~EndLoop() {
+            if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+    } endLoop{looping};
+    QTest::keyClick(proxy(), Qt::Key_Escape);
+    ASSERT_FALSE(m_keys.empty());
+    EXPECT_EQ(m_keys.back(), Qt::Key_Escape);
+    bool done = false;
+    browser()->ShowRunnerPage(
+        "<a href=\"COMMAND::FINISHED\" style=\"position:absolute;left:0;top:0;width:300px;height:28px\">quit</a>",
+        [&](bool ok) { done = ok; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
+    ASSERT_TRUE(WaitCommandsReady());
+    m_commands.clear();
+    ClickAt(10);
+    ASSERT_TRUE(WaitCommands(1));
+    EXPECT_EQ(m_commands[0].address, "COMMAND::FINISHED");
+    EXPECT_TRUE(noBox());
+}
+
+// The runner's move to the next page never asks the subject whether to
+// leave, whatever the page's handler of its leaving says.
+TEST_F(PageWindow, TheRunnersMoveToTheNextPageAsksNothing) {
+    testsupport::WriteAll(Env().pages + "stay.htm",
+                          "<html><body style=\"margin:0;height:500px\"><script>"
+                          "addEventListener('beforeunload', function (e) { e.preventDefault(); e.returnValue = 'stay'; "
+                          "return 'stay'; });</script></body></html>");
+    Load(Env().pages + "stay.htm");
+    // The question is only asked of a page the subject has used.
+    ClickAt(200);
+    QTest::keyClick(proxy(), Qt::Key_A);
+    Load(Env().pages + "page.htm");
+    EXPECT_EQ(browser()->GetLastUrl(), Env().pages + "page.htm");
+    ExpectTheLastLinkAlone();
+}
+
+// The subject's acts on a document give no command of the next document of
+// the same page, also one the page went to by itself.
+TEST_F(PageWindow, ActsOnADocumentGoWithIt) {
+    testsupport::WriteAll(Env().pages + "onwards.htm",
+                          "<html><body style=\"margin:0;height:500px\"><a id=\"away\" href=\"page.htm\">away</a>"
+                          "</body></html>");
+    Load(Env().pages + "onwards.htm");
+    ClickAt(300);
+    ASSERT_TRUE(uitest::WaitFor([&] { return browser()->KeptActsForTests() >= 1; }));
+    const size_t before = m_loads.size();
+    Run("document.getElementById('away').click()");
+    ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > before; }));
+    EXPECT_EQ(m_loads.back(), Env().pages + "page.htm");
+    EXPECT_EQ(browser()->KeptActsForTests(), 0u);
 }
 
 // The experiment's page gone with its process is told; nothing of it is
@@ -664,29 +767,22 @@ TEST_F(PageWindow, AnOutsideFrameIsNeverShownAndThePageKeepsItsCommands) {
     EXPECT_EQ(browser()->RefusedCommandsForTests(), 0);
 }
 
-// Under the runner's page the experiment's page commands nothing, whatever
-// its scripts click or where they go, until the owner's next page; its
-// refusals are told once, with their number, when it goes.
+// While the runner's page comes over it, the experiment's page commands
+// nothing, whatever its scripts click or where they go; its refusals are
+// told once, with their number, when it goes.
 TEST_F(PageWindow, APageUnderTheRunnersCommandsNothingAndItsRefusalsAreToldOnce) {
     Load(Env().pages + "page.htm");
+    // The runner's page is asked for, and has not come yet.
     bool done = false;
     browser()->ShowRunnerPage("<p>runner</p>", [&](bool) { done = true; });
+    const QUrl urls[] = {QUrl("command::finished"), QUrl("command::next_trial")};
+    for (const QUrl& url : urls)
+        EXPECT_FALSE(browser()->NavigationRequestForTests(url, QWebEnginePage::NavigationTypeLinkClicked));
+    EXPECT_EQ(browser()->RefusedCommandsForTests(), 2);
     ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
-    QWebEnginePage* page = browser()->ExperimentPage();
-    const char* const scripts[] = {
-        "document.getElementById('l5').click()",
-        "document.getElementById('l0').click()",
-        "location.href = 'command::finished'",
-    };
-    int refused = 0;
-    for (const char* script : scripts) {
-        page->runJavaScript(script);
-        ASSERT_TRUE(WaitRefused(++refused)) << script;
-    }
     EXPECT_TRUE(m_commands.empty());
-    EXPECT_TRUE(m_refused.empty());
+    EXPECT_EQ(m_refused, (std::vector<std::pair<std::string, int>>{{Address(Env().pages + "page.htm"), 2}}));
     Load(Env().pages + "page.htm");
-    EXPECT_EQ(m_refused, (std::vector<std::pair<std::string, int>>{{Address(Env().pages + "page.htm"), 3}}));
     EXPECT_FALSE(browser()->RunnerPageShown());
     ExpectTheLastLinkAlone();
 }

@@ -11,6 +11,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -151,26 +152,56 @@ TEST_F(PageProxy, CallsReachTheWindowAndItsReportsTheQueue) {
     EXPECT_EQ(key->key, PAGE_KEY_ESCAPE);
 }
 
-// The next page prepared behind the page shown: its load is told as
-// prepared (never as a load), its body is read and written apart from the
-// page shown's, and brought in front it is the page whose body the calls
-// reach.
-TEST_F(PageProxy, APagePreparedBehindIsToldReadWrittenAndBroughtInFront) {
-    testsupport::WriteAll(Env().pages + "/next.htm", "<html><body><p>WORD</p></body></html>");
+// No page is prepared behind the page shown, whatever it is: a page that
+// would act there (a timer that commands, a refresh to another page, a box,
+// a sound) never loads out of sight. The trial's page loads at its time,
+// in front, and its commands work.
+TEST_F(PageProxy, NoPageIsPreparedBehindAndTheTrialsPageLoadsAtItsTime) {
+    const char* const actors[] = {
+        "<script>setTimeout(function () { location.href = 'command::next_trial'; }, 0);</script>",
+        "<meta http-equiv=\"refresh\" content=\"0; url=p.htm\">",
+        "<script>alert('behind');</script>",
+        "<audio src=\"none.wav\" autoplay loop></audio>",
+    };
     LoadPage();
-    EXPECT_FALSE(OnWorker([this] { return m_proxy->ShowPrepared(); }));
-    EXPECT_TRUE(OnWorker([this] { return m_proxy->Prepare(Env().pages + "/next.htm"); }));
-    std::optional<MorvathEvent> prepared = NextEvent();
-    ASSERT_TRUE(prepared);
-    EXPECT_EQ(prepared->kind, MorvathEventKind::PagePrepared);
-    EXPECT_EQ(prepared->text, Env().pages + "/next.htm");
-    EXPECT_EQ(OnWorker([this] { return m_proxy->GetPreparedBody(); }).value_or(""), "<p>WORD</p>");
-    EXPECT_TRUE(OnWorker([this] { return m_proxy->ReplacePreparedBody("<p>table</p>"); }));
-    EXPECT_NE(OnWorker([this] { return m_proxy->GetBody(); }).value_or(""), "<p>table</p>");
-    EXPECT_TRUE(OnWorker([this] { return m_proxy->ShowPrepared(); }));
-    EXPECT_EQ(OnWorker([this] { return m_proxy->GetBody(); }).value_or(""), "<p>table</p>");
-    EXPECT_EQ(Frame()->GetBrowser()->GetLastUrl(), Env().pages + "/next.htm");
-    EXPECT_FALSE(m_events.TryTake().has_value());
+    for (const char* actor : actors) {
+        SCOPED_TRACE(actor);
+        testsupport::WriteAll(Env().pages + "/next.htm", std::string("<html><body>") + actor +
+                                                             "<a href=\"command::finished\" style=\"display:block;"
+                                                             "width:200px;height:30px\">end</a></body></html>");
+        EXPECT_FALSE(OnWorker([this] { return m_proxy->Prepare(Env().pages + "/next.htm"); }));
+        EXPECT_FALSE(OnWorker([this] { return m_proxy->GetPreparedBody(); }).has_value());
+        EXPECT_FALSE(OnWorker([this] { return m_proxy->ShowPrepared(); }));
+        EXPECT_FALSE(m_events.TryTake().has_value());
+        EXPECT_EQ(Frame()->GetBrowser()->GetLastUrl(), Env().pages + "/p.htm");
+    }
+    LoadPage();
+    testsupport::WriteAll(Env().pages + "/next.htm",
+                          "<html><body style=\"margin:0\"><a href=\"command::finished\" "
+                          "style=\"display:block;width:200px;height:30px\">end</a></body></html>");
+    OnWorker([this] {
+        m_proxy->Navigate(Env().pages + "/next.htm");
+        return 0;
+    });
+    std::optional<MorvathEvent> loaded = NextEvent();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->kind, MorvathEventKind::PageLoaded);
+    HtmlBrowser* browser = Frame()->GetBrowser();
+    ASSERT_TRUE(WaitFor([&] {
+        bool ready = false, done = false;
+        browser->page()->runJavaScript("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld,
+                                       [&](const QVariant& v) {
+                                           ready = v.toBool();
+                                           done = true;
+                                       });
+        WaitFor([&] { return done; });
+        return ready;
+    }));
+    QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    std::optional<MorvathEvent> command = NextEvent();
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->kind, MorvathEventKind::PageCommand);
+    EXPECT_EQ(command->text, "FINISHED");
 }
 
 TEST_F(PageProxy, AClosedWindowAnswersAtOnceAndQuitEndsTheQueue) {
@@ -187,6 +218,42 @@ TEST_F(PageProxy, AClosedWindowAnswersAtOnceAndQuitEndsTheQueue) {
     m_proxy->Close();
     WaitFor([] { return false; }, 200);
     EXPECT_FALSE(m_events.TryTake().has_value());
+}
+
+// A page that loops on alert(): no box reaches the subject, the log tells
+// it once, Escape reaches the engine and the close box ends the queue.
+TEST_F(PageProxy, APageLoopingOnAlertHoldsNeitherEscapeNorTheCloseBox) {
+    testsupport::WriteAll(Env().pages + "/loop.htm",
+                          "<html><body style=\"margin:0\"><button onclick=\"for (;;) alert('x')\" "
+                          "style=\"display:block;width:300px;height:60px\">loop</button></body></html>");
+    OnWorker([this] {
+        m_proxy->Navigate(Env().pages + "/loop.htm");
+        return 0;
+    });
+    std::optional<MorvathEvent> loaded = NextEvent();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->kind, MorvathEventKind::PageLoaded);
+    HtmlBrowser* browser = Frame()->GetBrowser();
+    QWidget* view = browser->focusProxy();
+    ASSERT_NE(view, nullptr);
+    const qint64 looping = browser->page()->renderProcessPid();
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    const std::string refused = Env().strings.GetString("IDS_PAGE_DIALOG_REFUSED");
+    ASSERT_TRUE(WaitFor(
+        [&] { return testsupport::ReadAll(Env().log->GetPath()).find("!! " + refused + " : ") != std::string::npos; }));
+    QTest::keyClick(view, Qt::Key_Escape);
+    std::optional<MorvathEvent> key = NextEvent();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->kind, MorvathEventKind::PageKey);
+    EXPECT_EQ(key->key, PAGE_KEY_ESCAPE);
+    Frame()->close();  // the subject's close box
+    std::optional<MorvathEvent> quit = NextEvent();
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->kind, MorvathEventKind::Quit);
+    const std::string log = testsupport::ReadAll(Env().log->GetPath());
+    EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
+    // The looping page's process would spin on after its window.
+    if (looping > 0) ::kill(static_cast<pid_t>(looping), SIGKILL);
 }
 
 TEST_F(PageProxy, CloseEndsTheQueueOnce) {

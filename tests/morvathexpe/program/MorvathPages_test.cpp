@@ -467,9 +467,9 @@ TEST_F(MorvathPages, APageScriptCannotTakeTheCancelPageAway) {
 
 // A frame of a file from outside the folders is not shown: where its link
 // to the top page would be there is nothing, and the page keeps its own
-// commands. Under the cancel page that page commands nothing, whatever its
-// scripts click; the log tells its refusals once, with their number.
-TEST_F(MorvathPages, NeitherAnOutsideFrameNorAPageUnderTheCancelPageCommands) {
+// commands. The page goes as soon as the runner's page covers it: nothing
+// of it runs or commands any more, so nothing of it is refused either.
+TEST_F(MorvathPages, AnOutsideFrameIsNotShownAndAPageUnderTheRunnersGoes) {
     testsupport::WriteAll(Env().outside + "/o.htm",
                           "<html><body style=\"margin:0\"><a id=\"end\" href=\"COMMAND::FINISHED\" target=\"_top\" "
                           "style=\"position:absolute;left:0;top:0;width:200px;height:28px\">End</a></body></html>");
@@ -480,26 +480,20 @@ TEST_F(MorvathPages, NeitherAnOutsideFrameNorAPageUnderTheCancelPageCommands) {
             .toList();
     ASSERT_EQ(at.size(), 2);
     ClickAt(QPoint(at[0].toInt() + 10, at[1].toInt() + 10));
+    QPointer<QWebEnginePage> intro = Frame()->GetBrowser()->ExperimentPage();
     Click("#go");
     ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
+    EXPECT_TRUE(intro.isNull());
     QTest::keyClick(Proxy(), Qt::Key_Escape);
     ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::FINISHED\"]"); }));
-    QWebEnginePage* intro = Frame()->GetBrowser()->ExperimentPage();
-    for (int click = 1; click <= 2; ++click) {
-        intro->runJavaScript("document.getElementById('go').click()");
-        ASSERT_TRUE(Wait([&] { return Frame()->GetBrowser()->RefusedCommandsForTests() == click; }));
-    }
+    EXPECT_EQ(Frame()->GetBrowser()->RefusedCommandsForTests(), 0);
     ASSERT_TRUE(
         Wait([&] { return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool(); }));
     Click("a[href=\"COMMAND::FINISHED\"]");
     ASSERT_TRUE(Ended());
     EXPECT_EQ(m_app->GetExitCode(), 1);
     const std::string refused = LibResourceString::GetInstance()->GetString("IDS_PAGE_COMMAND_REFUSED");
-    const std::string page =
-        QUrl::fromLocalFile(QString::fromStdString(Env().scripts + "/intro.htm")).toEncoded().toStdString();
-    const std::string log = Log();
-    EXPECT_NE(log.find("!! " + refused + " : " + page + " (2) !!"), std::string::npos) << log;
-    EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
+    EXPECT_EQ(Log().find(refused), std::string::npos) << Log();
 }
 
 // A link to a page outside the folders leads nowhere: the page stays and

@@ -54,13 +54,6 @@ void PageTrust::ErrorPage() {
 
 void PageTrust::RunnerPageComing() { m_covered = true; }
 
-void PageTrust::Behind() { m_behind = true; }
-
-void PageTrust::Raised() {
-    m_behind = false;
-    m_covered = false;
-}
-
 void PageTrust::RenderProcessGone() { ErrorPage(); }
 
 void PageTrust::Close() { EndShown(); }
@@ -72,7 +65,7 @@ void PageTrust::EndShown() {
 
 bool PageTrust::MayCommand() const {
     if (m_owner == Owner::Runner) return true;
-    if (m_covered || m_behind || !m_hasShown || !m_shownTrusted || m_shownForeign) return false;
+    if (m_covered || !m_hasShown || !m_shownTrusted || m_shownForeign) return false;
     return !m_hasIncoming || (m_incomingTrusted && !m_incomingForeign);
 }
 

@@ -17,9 +17,6 @@
 // The runner's own page (its start, end and cancel texts) always commands:
 // no page of the experiment can reach it.
 //
-// A page prepared behind the page shown commands nothing until its owner
-// brings it in front, whatever it loads meanwhile.
-//
 // Refused commands are counted per document and reported once, with their
 // number, when that document goes (or the window closes).
 #include <string>
@@ -51,12 +48,6 @@ public:
     void ErrorPage();
     // The runner's own page is coming over this page.
     void RunnerPageComing();
-    // The page goes behind the page shown (the next trial's page is
-    // prepared in it, or it was the page shown): it commands nothing there.
-    void Behind();
-    // The owner brings the page in front: the page shown from now on, over
-    // whatever covered the one before.
-    void Raised();
     // The page's render process has gone, with its document.
     void RenderProcessGone();
     // The window is closing: the refusals of the page shown are reported too.
@@ -103,6 +94,5 @@ private:
     bool m_incomingTrusted = false;
     bool m_incomingForeign = false;
     bool m_covered = false;
-    bool m_behind = false;
     std::vector<Refusals> m_reports;
 };

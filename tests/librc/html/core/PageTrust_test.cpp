@@ -11,7 +11,7 @@
 
 namespace {
 
-enum class Ev { Start, Frame, Commit, OwnerCommit, Abandon, Error, Runner, Gone, Behind, Raised };
+enum class Ev { Start, Frame, Commit, OwnerCommit, Abandon, Error, Runner, Gone };
 
 struct Step {
     Ev event;
@@ -54,10 +54,6 @@ protected:
                 return trust.RunnerPageComing();
             case Ev::Gone:
                 return trust.RenderProcessGone();
-            case Ev::Behind:
-                return trust.Behind();
-            case Ev::Raised:
-                return trust.Raised();
         }
     }
 
@@ -131,19 +127,6 @@ TEST_F(PageTrustTest, SequencesOfTheBrowserDecideWhetherAPageCommands) {
           {Ev::OwnerCommit, "in", true}}},
         {"the owner's page from elsewhere does not command either",
          {{Ev::Runner, "", false}, {Ev::Start, "out", false}, {Ev::OwnerCommit, "out", false}}},
-        {"prepared behind the page shown, until the owner brings it in front",
-         {{Ev::Behind, "", false},
-          {Ev::Start, "in", false},
-          {Ev::OwnerCommit, "in", false},
-          {Ev::Start, "in2", false},
-          {Ev::Commit, "in2", false},
-          {Ev::Raised, "", true},
-          {Ev::Behind, "", false},
-          {Ev::Raised, "", true}}},
-        {"brought in front over the runner's page that covered the page before",
-         {{Ev::Runner, "", false}, {Ev::Behind, "", false}, {Ev::OwnerCommit, "in", false}, {Ev::Raised, "", true}}},
-        {"a page from elsewhere brought in front still does not command",
-         {{Ev::Behind, "", false}, {Ev::OwnerCommit, "out", false}, {Ev::Raised, "", false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

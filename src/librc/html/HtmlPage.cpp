@@ -1,0 +1,87 @@
+#include "HtmlPage.h"
+
+#include <QFile>
+#include <QWebChannel>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include "HtmlBrowser.h"
+#include "HtmlCommandChannel.h"
+
+namespace {
+
+QString ResourceText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+}  // namespace
+
+const char* HtmlPage::DialogName(Dialog dialog) {
+    switch (dialog) {
+        case Dialog::Alert:
+            return "alert";
+        case Dialog::Confirm:
+            return "confirm";
+        case Dialog::Prompt:
+            return "prompt";
+        case Dialog::Print:
+            return "print";
+        case Dialog::FileChooser:
+            return "file chooser";
+    }
+    return "";
+}
+
+HtmlPage::HtmlPage(HtmlBrowser* browser, QWebEngineProfile* profile, const PageFileRule& files, PageTrust::Owner owner)
+    : QWebEnginePage(profile, browser), m_browser(browser), m_trust(files, owner) {
+    connect(this, &QWebEnginePage::featurePermissionRequested, this,
+            [this](const QUrl& origin, QWebEnginePage::Feature feature) {
+                setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            });
+    connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+            [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+            [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+    connect(this, &QWebEnginePage::fullScreenRequested, this,
+            [](QWebEngineFullScreenRequest request) { request.reject(); });
+    // Printing is not the page's to start.
+    connect(this, &QWebEnginePage::printRequested, this, [this] { m_browser->OnPageDialog(this, Dialog::Print); });
+
+    auto* channel = new QWebChannel(this);
+    channel->registerObject(QStringLiteral("runner"), new HtmlCommandChannel(browser, this));
+    setWebChannel(channel, QWebEngineScript::ApplicationWorld);
+    QWebEngineScript script;
+    script.setName(QStringLiteral("zandrel-commands"));
+    script.setSourceCode(ResourceText(QStringLiteral(":/qtwebchannel/qwebchannel.js")) +
+                         ResourceText(QStringLiteral(":/zandrel/html/CommandScript.js")));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    scripts().insert(script);
+}
+
+bool HtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+    return m_browser->OnNavigationRequest(this, url, type, isMainFrame);
+}
+
+void HtmlPage::javaScriptAlert(const QUrl&, const QString&) { m_browser->OnPageDialog(this, Dialog::Alert); }
+
+bool HtmlPage::javaScriptConfirm(const QUrl&, const QString&) {
+    m_browser->OnPageDialog(this, Dialog::Confirm);
+    return true;
+}
+
+bool HtmlPage::javaScriptPrompt(const QUrl&, const QString&, const QString& defaultValue, QString* result) {
+    m_browser->OnPageDialog(this, Dialog::Prompt);
+    if (result) *result = defaultValue;
+    return true;
+}
+
+QStringList HtmlPage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) {
+    m_browser->OnPageDialog(this, Dialog::FileChooser);
+    return {};
+}

@@ -1,0 +1,100 @@
+#include "HtmlBrowser.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QWebEngineUrlScheme>
+#include <string>
+#include <unistd.h>
+
+#include "HtmlRequestGuard.h"
+
+// What the web engine needs of the process before the first page window:
+// its switches, the command scheme, and the scene graph the windows compose
+// with.
+
+namespace {
+
+// The name of the OpenGL renderer Qt would compose with; "" without one.
+std::string OpenGlRenderer() {
+    // Drawn offscreen there is no display to ask (and no GPU, see
+    // PrepareProcess).
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return {};
+    QOffscreenSurface surface;
+    surface.create();
+    QOpenGLContext context;
+    if (!context.create() || !context.makeCurrent(&surface)) return {};
+    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+    std::string renderer = name ? name : "";
+    context.doneCurrent();
+    return renderer;
+}
+
+}  // namespace
+
+HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
+    static ProcessSetup setup;
+    static bool prepared = false;
+    if (prepared) return setup;
+    prepared = true;
+
+    QWebEngineUrlScheme scheme(COMMAND_SCHEME);
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(scheme);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    // No developer tools, whatever the environment asks.
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    QList<QByteArray> flags;
+    QByteArray disabledFeatures = "WebRtcHideLocalIpsWithMdns";
+    for (const QByteArray& flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ')) {
+        if (flag.isEmpty() || flag.startsWith("--remote-debugging") || flag.startsWith("--auto-open-devtools") ||
+            flag.startsWith("--force-webrtc-ip-handling-policy") || flag.startsWith("--host-resolver-rules"))
+            continue;
+        if (flag.startsWith("--disable-features="))
+            disabledFeatures += ',' + flag.mid(static_cast<qsizetype>(sizeof("--disable-features=") - 1));
+        else
+            flags.append(flag);
+    }
+    // Nothing a page does reaches the network. WebRTC sends UDP only
+    // through a proxy (there is none), so no STUN and no local address is
+    // offered, and no mDNS name is announced in its place; every host name
+    // and address the network stack would connect to (a TURN server over
+    // TCP, whatever the interceptor missed) resolves to nothing.
+    flags.append("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+    flags.append("--disable-features=" + disabledFeatures);
+    flags.append("--host-resolver-rules=\"MAP * ~NOTFOUND\"");
+    // Drawn offscreen there is no GPU to ask for.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        flags.append("--disable-gpu");
+        setup.softwareRendering = true;
+    }
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' '));
+    // The browser's sandbox cannot start as root; anyone else keeps it.
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+        setup.sandboxOff = true;
+    }
+    return setup;
+}
+
+const SceneGraphChoice& HtmlBrowser::ChooseSceneGraph() {
+    static SceneGraphChoice choice;
+    static bool chosen = false;
+    if (chosen) return choice;
+    chosen = true;
+    std::string lab;
+    for (const char* name : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE"}) {
+        const QByteArray value = qgetenv(name);
+        if (lab.empty() && !value.isEmpty()) lab = std::string(name) + "=" + value.toStdString();
+    }
+    choice = SceneGraphChoice::Choose(lab, lab.empty() ? OpenGlRenderer() : std::string());
+    // Read by Qt when it makes its first scene graph, and by the web engine
+    // when it starts (with the first profile), which then draws its frames
+    // on the processor too.
+    if (choice.graph == SceneGraphChoice::Graph::Software) qputenv("QT_QUICK_BACKEND", "software");
+    return choice;
+}
