@@ -528,16 +528,25 @@ TEST_F(SExpeAppTest, QtsOwnButtonsSpeakTheLanguageOfTheTextsWhileTheRunnerLives)
     EXPECT_EQ(yesNo().toStdString(), "Yes/No");
 }
 
-TEST_F(SExpeAppTest, ScriptThatCannotBeReadEndsTheProgramWithABox) {
-    shelltest::RecordingPrompt prompt;
-    auto app = MakeApp();
-    const std::string missing = Env().scripts + "missing.spt";
-    EXPECT_FALSE(app->InitInstance({missing}));
-    EXPECT_EQ(m_record->engines.load(), 0);
-    const auto boxes = prompt.Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("Cannot open the file"), std::string::npos);
-    EXPECT_NE(boxes[0].text.find(missing), std::string::npos);
+// The box, and the same in the runner's log, where a lab looks after the
+// session: in both runners.
+TEST_F(SExpeAppTest, ScriptThatCannotBeReadEndsTheProgramWithABoxAndALogLine) {
+    for (const RunnerIdentity& identity : {RunnerIdentity::Zandrel(), RunnerIdentity::Morvath()}) {
+        SCOPED_TRACE(identity.programName);
+        shelltest::RecordingPrompt prompt;
+        m_record = std::make_shared<FakeRecord>();
+        auto app = std::make_unique<SExpeApp>(identity, FakeEngine::Factory(m_plan, m_record), false);
+        const std::string missing = Env().scripts + "missing.spt";
+        EXPECT_FALSE(app->InitInstance({missing}));
+        EXPECT_EQ(m_record->engines.load(), 0);
+        const auto boxes = prompt.Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Cannot open the file"), std::string::npos);
+        EXPECT_NE(boxes[0].text.find(missing), std::string::npos);
+        const std::string log = testsupport::ReadAll(LogExperiment::GetInstance()->GetPath());
+        EXPECT_NE(LogExperiment::GetInstance()->GetPath().find(identity.logName), std::string::npos);
+        EXPECT_NE(log.find("!! Cannot open the file : " + missing + " !!\r\n"), std::string::npos) << log;
+    }
 }
 
 TEST(SExpeAppCommandLine, OptionsAreAnsweredAndUnknownOnesRefused) {
