@@ -322,9 +322,9 @@ Figure MeasureResponseLine(const Options& o, const std::string& folder) {
              {}};
     ResponseFileSink& sink = ResponseFileSink::Default();
     std::string path = folder + "/bench_AB121.rsp";
-    std::string error;
+    ResponseSinkError error;
     if (!sink.Create(path, error)) {
-        f.missing = "cannot create the file: " + error;
+        f.missing = "cannot create the file: " + error.text;
         return f;
     }
     for (int i = 0; i < o.samples; ++i) {
@@ -334,7 +334,7 @@ Figure MeasureResponseLine(const Options& o, const std::string& folder) {
         bool ok = sink.Append(path, line, error);
         auto t1 = Clock::now();
         if (!ok) {
-            f.missing = "append failed: " + error;
+            f.missing = "append failed: " + error.text;
             return f;
         }
         f.samples.push_back(MsBetween(t0, t1));

@@ -84,3 +84,31 @@ demo_settings() {
   } > "$registry"
   chmod 600 "$registry"
 }
+
+# demo_late_trials RESPONSE SECONDS: the test trials of the response file
+# that the demo subject left unanswered (the status field, the sixth, reads
+# "xxx"; the trial-data row is the second), said on stderr with the longest
+# gap between the demo's keys in each (gaps[row], in ms, where the caller
+# measured it) and the response window of SECONDS: a subject too late is the
+# demo's own failure on a busy machine, not the runner's. Nothing is said
+# when every trial was answered. Always 0.
+demo_late_trials() {
+  local file=$1 window=$2 total=0 fields
+  local -a late=()
+  while IFS=$'\t' read -r -a fields; do
+    [ "${#fields[@]}" -ge 6 ] || continue
+    total=$((total + 1))
+    if [ "${fields[5]}" = xxx ]; then
+      late+=("trial ${fields[1]} (${fields[2]}): the demo's keys came up to ${gaps[${fields[1]}]:-?} ms apart")
+    fi
+  done < "$file"
+  [ "${#late[@]}" -gt 0 ] || return 0
+  {
+    echo
+    echo "The demo subject was too late: ${#late[@]} of $total test trials have no answer (status xxx)."
+    printf '  %s\n' "${late[@]}"
+    echo "Each response window lasts $window s: this machine was too busy to run the demo's own keys on time."
+    echo "The runner did its part; run the demo again on a quieter machine to see every trial answered."
+  } >&2
+}
+

@@ -31,6 +31,9 @@ export ZANDREL_TEXT_VIEWER="$viewer"
 "$runner" "$example/animals.spt" &
 runner_pid=$!
 log="$TMPDIR/zandrel-$(id -u)/ZandrelExperiment.log"
+response="$work/responses/animals_DEMO011.rsp"
+# The log's bytes are Windows-1252 ("n°" is one byte): matched byte by byte.
+LC_ALL=C
 
 # The answer the demo subject gives to each trial row.
 answer_for() {
@@ -70,67 +73,105 @@ press() {
     fi
     win=$(stimulus_window)
     if [ -n "$win" ]; then xdotool windowactivate "$win" 2>/dev/null || xdotool windowfocus "$win" 2>/dev/null || true; fi
-    sleep 0.1
+    nap 0.1
     tries=$((tries + 1))
   done
 }
 
-# Lines of the response file so far.
-response_lines() {
-  local n
-  n=$(LC_ALL=C grep -a -c $'\r$' "$work/responses/animals_DEMO011.rsp" 2>/dev/null || true)
-  echo "${n:-0}"
+# Between two keys the demo only reads files and waits, with bash's own
+# means: on a busy machine every program started costs time (seconds under
+# a heavy load), and the keys must keep within the 3-second response window.
+now_ms=0
+clock() {
+  now_ms=${EPOCHREALTIME//[.,]/}
+  now_ms=$((now_ms / 1000))
+}
+exec {pause}<> <(:)
+nap() { read -r -t "$1" -u "$pause" || true; }
+
+# Lines of the response file so far, in response_count.
+response_count=0
+count_responses() {
+  local -a lines=()
+  if [ -f "$response" ]; then mapfile -t lines < "$response"; fi
+  response_count=${#lines[@]}
 }
 
-# Trials and phases of the run the log has named so far.
-log_marks() {
-  local n
-  n=$(sed -n '/REGULAR EXPERIENCE/,$p' "$log" 2>/dev/null | LC_ALL=C grep -a -c -e 'TRIAL n.[0-9]' -e '^------- ' || true)
-  echo "${n:-0}"
+# The log as the runner writes it, followed line by line from where it was
+# last read: the trials of the run (not of the verification before it) in
+# trials and row (the last one's trial-data row), and marks, which counts
+# trials and phases (a training trial writes no line: the next mark ends it).
+log_fd="" partial="" regular=0 trials=0 row="" marks=0
+follow_log() {
+  local line
+  if [ -z "$log_fd" ]; then
+    [ -r "$log" ] || return 0
+    exec {log_fd}< "$log"
+  fi
+  while :; do
+    if ! IFS= read -r -u "$log_fd" line; then
+      partial+=$line # a line still being written
+      return 0
+    fi
+    line=$partial$line partial=""
+    if [ "$regular" = 0 ]; then
+      if [[ $line == *"REGULAR EXPERIENCE"* ]]; then regular=1; fi
+      continue
+    fi
+    if [[ $line =~ TRIAL\ n.([0-9]+) ]]; then
+      trials=$((trials + 1)) row=${BASH_REMATCH[1]} marks=$((marks + 1))
+    elif [[ $line == "------- "* ]]; then
+      marks=$((marks + 1))
+    fi
+  done
 }
 
-ms_now() { echo $(($(date +%s%N) / 1000000)); }
-# With ZANDREL_DEMO_TIMING set, "gap <trial> <ms>" for each trial: the longest
-# this script went between two of its looks or keys, from the look before it
-# saw the trial to its last key (how late a busy machine ran it; the tests
-# read it).
+# The longest the demo went between two of its looks or keys, per trial row
+# (in gaps, which demo_late_trials reads), from the look before it saw the
+# trial to its last key: how late a busy machine ran it. With
+# ZANDREL_DEMO_TIMING set, printed as "gap <row> <ms>" (the tests read it).
+gaps=()
 timing=()
 
 seen=0
 last_space=0
-looked=$(ms_now)
+clock
+looked=$now_ms
 while kill -0 "$runner_pid" 2>/dev/null; do
   previous=$looked
-  looked=$(ms_now)
-  sleep 0.1
-  # Trials of the run (not of the verification before it), as the log names them.
-  rows=$(sed -n '/REGULAR EXPERIENCE/,$p' "$log" 2>/dev/null | LC_ALL=C grep -a -o 'TRIAL n.[0-9]*' | grep -o '[0-9]*$' || true)
-  count=$(printf '%s\n' "$rows" | grep -c . || true)
-  if [ "$count" -gt "$seen" ]; then
-    seen=$count
-    row=$(printf '%s\n' "$rows" | tail -n 1)
+  clock
+  looked=$now_ms
+  nap 0.1
+  follow_log
+  if [ "$trials" -gt "$seen" ]; then
+    seen=$trials
     # The answer is pressed until the trial's line is in the response file
     # (a training trial has none: until the log names what comes next): a
     # key before the response window opens, or after the answer was taken,
     # is no answer, so the subject is as quick as the machine lets the
     # window come, however busy it is.
-    lines=$(response_lines) marks=$(log_marks) last=$previous gap=0
-    while kill -0 "$runner_pid" 2>/dev/null && [ "$(response_lines)" -le "$lines" ] && [ "$(log_marks)" -le "$marks" ]; do
+    count_responses
+    written=$response_count before=$marks last=$previous gap=0
+    while kill -0 "$runner_pid" 2>/dev/null; do
+      count_responses
+      follow_log
+      if [ "$response_count" -gt "$written" ] || [ "$marks" -gt "$before" ]; then break; fi
       press "$(answer_for "$row")"
-      now=$(ms_now)
-      [ $((now - last)) -le "$gap" ] || gap=$((now - last))
-      last=$now
-      sleep 0.15
+      clock
+      [ $((now_ms - last)) -le "$gap" ] || gap=$((now_ms - last))
+      last=$now_ms
+      nap 0.15
     done
     timing+=("gap $row $gap")
+    gaps[row]=$gap
     continue
   fi
   # Any key for the instructions and the phase prompts; a space is not an
   # answer key, so it is never taken inside a trial.
-  now=$(date +%s%N)
-  if [ $(( (now - last_space) / 1000000 )) -ge 700 ]; then
+  clock
+  if [ $((now_ms - last_space)) -ge 700 ]; then
     press space
-    last_space=$now
+    last_space=$now_ms
   fi
 done
 status=0
@@ -138,10 +179,12 @@ wait "$runner_pid" || status=$?
 runner_pid=""
 
 if [ -n "${ZANDREL_DEMO_TIMING:-}" ]; then printf '%s\n' "${timing[@]}"; fi
-response="$work/responses/animals_DEMO011.rsp"
 if [ -f "$response" ]; then
   echo "---- response file $(basename "$response") ----"
   cat "$response"
+  # A test trial left unanswered means the demo's keys came too late, not
+  # that the runner failed: said, not shown as if all went well.
+  demo_late_trials "$response" 3
 else
   echo "No response file was written." >&2
   status=1

@@ -6,6 +6,7 @@
 #include <X11/Xproto.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -17,6 +18,7 @@ namespace {
 std::mutex g_lock;
 std::vector<unsigned long> g_gone;  // X ids are not reused by a connection
 XErrorHandler g_previous = nullptr;
+std::atomic<Report> g_report{nullptr};
 
 bool IsGone(unsigned long xid) {
     std::lock_guard<std::mutex> guard(g_lock);
@@ -26,10 +28,15 @@ bool IsGone(unsigned long xid) {
 // Runs inside Xlib on whichever thread read the error: no Xlib call here.
 int OnError(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_SendEvent && IsGone(error->resourceid)) {
-        std::fprintf(stderr,
-                     "X error ignored: SDL's wake-up reached stimulus window 0x%lx after it was closed "
-                     "(BadWindow, X_SendEvent)\n",
-                     error->resourceid);
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "X error ignored: SDL's wake-up reached stimulus window 0x%lx after it was closed "
+                      "(BadWindow, X_SendEvent)",
+                      error->resourceid);
+        if (Report report = g_report.load())
+            report(line);
+        else
+            std::fprintf(stderr, "%s\n", line);
         return 0;
     }
     return g_previous ? g_previous(display, error) : 0;
@@ -41,6 +48,8 @@ void InstallErrorHandler() {
     static std::once_flag once;
     std::call_once(once, [] { g_previous = XSetErrorHandler(&OnError); });
 }
+
+void SetReport(Report report) { g_report.store(report); }
 
 unsigned long WindowId(SDL_Window* window) {
     SDL_SysWMinfo info;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QStatusBar>
 
 #include "AboutBox.h"
@@ -66,8 +67,14 @@ bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>& args) 
     m_frame->LoadToolBar(QString::fromLatin1(TOOLBAR_BITMAP), ToolbarButtons());
     connect(m_view, &CQuilPostProcessingView::listChanged, concatenate,
             [concatenate](int count) { concatenate->setEnabled(count != 0); });
+    // The result of a join stays in the status bar: as a message of its own,
+    // the status tip of the button under the pointer would erase it as soon
+    // as the pointer left the button. A tip covers it only while shown.
+    m_joinResult = new QLabel(m_frame->statusBar());
+    m_joinResult->setObjectName(JOIN_RESULT_NAME);
+    m_frame->statusBar()->addWidget(m_joinResult, 1);
     m_document->GetDoc().SetJoinedHandler([this](int count, const std::string& output) {
-        m_frame->statusBar()->showMessage(
+        m_joinResult->setText(
             QString::fromStdString(platform::FormatC("%d %s '%s'", count, LanguageTextUtf8("IDS_FILES_JOINED").c_str(),
                                                      platform::DecodeForDisplay(output).c_str())));
     });

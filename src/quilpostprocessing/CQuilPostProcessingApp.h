@@ -11,6 +11,7 @@
 #include "ProgramStart.h"
 
 class CMainFrame;
+class QLabel;
 class CQuilPostProcessingView;
 class PostProcessingDocument;
 
@@ -21,6 +22,8 @@ public:
     static constexpr const char* STRING_SECTIONS = "STRING_USUAL STRING_POST_PROCESSOR";
     static constexpr int ID_CONCATENATE = 32771;
     static constexpr int ID_HELP_MANUAL = 32773;
+    // The status bar's label that says the result of the last join.
+    static constexpr const char* JOIN_RESULT_NAME = "joinResult";
     // The joiner's toolbar strip and its buttons (0: a separator).
     static const char* const TOOLBAR_BITMAP;
     static const std::vector<int>& ToolbarButtons();
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<PostProcessingDocument> m_document;
     std::unique_ptr<CMainFrame> m_frame;
     CQuilPostProcessingView* m_view = nullptr;  // owned by the frame
+    QLabel* m_joinResult = nullptr;             // owned by the status bar
 };
 
 // The whole program: "--help" and "--version" print and end; otherwise the

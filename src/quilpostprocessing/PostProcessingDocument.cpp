@@ -4,9 +4,11 @@
 #include "PackageConfig.h"
 
 PostProcessingDocument::PostProcessingDocument(QObject* parent) : DocumentBase(parent) {
-    m_doc.SetOutputChooser([]() -> std::optional<std::string> {
+    m_doc.SetOutputChooser([this]() -> std::optional<std::string> {
         FileChooserRequest request;
         request.kind = FileChooserRequest::Kind::Save;
+        // Beside the files just joined, not in the home folder.
+        request.folder = m_doc.GetChosenFolder();
         request.fileName = "*.txt";
         request.filter = "Text File (*.txt)";
         request.defaultExtension = "txt";

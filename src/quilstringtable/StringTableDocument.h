@@ -1,8 +1,8 @@
 #pragma once
 // The string-table editor's document in the program frame. It is no file:
-// opening one reads nothing (only the window's title changes), and Save and
-// Save As have nothing to write; New ends the stretch of edits and offers to
-// create a language.
+// opening one reads nothing (only the window's title changes; a file that is
+// no language file is said), and Save and Save As have nothing to write; New
+// ends the stretch of edits and offers to create a language.
 #include "CQuilStringTableDoc.h"
 #include "DocumentBase.h"
 
@@ -15,7 +15,7 @@ public:
 
 protected:
     bool OnNewDocument() override { return m_doc.OnNewDocument(); }
-    bool OnOpenDocument(const std::string&) override { return true; }
+    bool OnOpenDocument(const std::string& path) override { return m_doc.OnOpenDocument(path); }
     // Never reached: the commands are disabled. A language file is written
     // only key by key.
     bool SaveDocument(const std::string&) override { return false; }

@@ -33,6 +33,7 @@ protected:
     bool OnNewDocument() override { return m_doc.OnNewDocument(); }
     bool OnOpenDocument(const std::string& path) override { return m_doc.OnOpenDocument(path); }
     bool SaveDocument(const std::string& path) override;
+    bool CanSaveInPlace() const override { return m_doc.CanSaveInPlace(); }
     FileChooserRequest OpenRequest() const override;
     FileChooserRequest SaveAsRequest() const override;
 

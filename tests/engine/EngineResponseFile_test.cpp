@@ -2,9 +2,12 @@
 // question about an existing file, and every way a write can fail.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
 
+#include "Events.h"
+#include "LibResourceString.h"
 #include "TestEngine.h"
 
 using namespace enginetest;
@@ -208,7 +211,7 @@ TEST(EngineResponseFile, FileDeletedMidRunEndsTheRun) {
         << log;
     ASSERT_FALSE(box.prompt.Boxes().empty());
     EXPECT_EQ(box.prompt.Boxes().back().caption, "@IDS_EXPERIMENT_CANCELED@");
-    EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_CANNOT_WRITE_FILE@ '" + path + "'");
+    EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_CANNOT_WRITE_FILE@ '" + path + "'\nNo such file or directory");
 }
 
 TEST(EngineResponseFile, FileMadeUnwritableMidRunEndsTheRun) {
@@ -241,7 +244,73 @@ TEST(EngineResponseFile, AWriteCutShortIsReportedAndEndsTheRun) {
         EXPECT_TRUE(engine.IsResponseFileFailed());
         EXPECT_NE(box.LogText().find("write: No space left on device"), std::string::npos);
         ASSERT_EQ(box.prompt.Count(), 1u) << limit;
-        EXPECT_EQ(box.prompt.Boxes()[0].text, "@IDS_CANNOT_WRITE_FILE@ '" + box.ResponsePath(engine) + "'");
+        EXPECT_EQ(box.prompt.Boxes()[0].text,
+                  "@IDS_CANNOT_WRITE_FILE@ '" + box.ResponsePath(engine) + "'\nNo space left on device");
+    }
+}
+
+// A full disk, a used-up quota or a file system gone read-only at the first
+// line of the run: the box says why after its message (the language file's
+// text, or the system's where the file has none), and the file this start
+// created and wrote nothing into goes, as after Escape, so that the subject's
+// next start is not refused for an existing response file. A file that holds
+// a line, or part of one, stays: it is the subject's data.
+TEST(EngineResponseFile, ALineRefusedByTheDiskSaysWhyAndLeavesNoEmptyFile) {
+    struct Case {
+        const char* name;
+        int number;
+        const char* key;
+        const char* text;    // in the language file
+        const char* system;  // without it
+        size_t limit;        // bytes the disk takes; each line is 9
+        bool fileStays;
+    } cases[] = {
+        {"full disk at the first line", ENOSPC, "IDS_DISK_FULL", "Disk full", "No space left on device", 0, false},
+        {"quota at the first line", EDQUOT, "IDS_DISK_QUOTA_EXCEEDED", "Quota used up", "Disk quota exceeded", 0,
+         false},
+        {"read-only at the first line", EROFS, "IDS_READ_ONLY_FILE_SYSTEM", "Read-only disk", "Read-only file system",
+         0, false},
+        {"full disk at the second line", ENOSPC, "IDS_DISK_FULL", "Disk full", "No space left on device", 9, true},
+        {"full disk within the first line", ENOSPC, "IDS_DISK_FULL", "Disk full", "No space left on device", 4, true},
+    };
+    for (const auto& c : cases) {
+        for (bool withText : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withText ? ", with the text" : ", without the text"));
+            EngineSandbox box;
+            LibResourceString texts;
+            if (withText) {
+                const std::string language = box.dir.file("PackageString.TST");
+                WriteAll(language, std::string("[STRING_EXPERIMENT]\r\n") + c.key + "=" + c.text + "\r\n");
+                ASSERT_TRUE(texts.Init("STRING_EXPERIMENT", language.c_str()));
+            }
+            std::string script = box.WriteScript("words.spt", SmallScript("<$SUBJECT><$TRIAL>"));
+            platform::ManualResetEvent created;
+            {
+                // The verification creates the file, as in a runner.
+                TestEngine verification;
+                box.Configure(verification, script);
+                verification.SetResponseFileCreatedEvent(&created);
+                ASSERT_EQ(verification.RunSimulation(), 0) << box.LogText();
+            }
+            ASSERT_TRUE(created.IsSet());
+            TestEngine engine;
+            box.Configure(engine, script);
+            engine.SetResponseFileCreatedEvent(&created);
+            LimitedSink sink(c.limit, c.number);
+            engine.SetResponseSink(&sink);
+            box.prompt.Clear();
+            EXPECT_EQ(engine.RunExperiment(), 1);
+            engine.DiscardCreatedResponseFile();
+            const std::string path = box.ResponsePath(engine);
+            EXPECT_EQ(std::filesystem::exists(path), c.fileStays);
+            ASSERT_EQ(box.prompt.Count(), 1u);
+            EXPECT_EQ(box.prompt.Boxes()[0].caption, "@IDS_EXPERIMENT_CANCELED@");
+            EXPECT_EQ(box.prompt.Boxes()[0].text,
+                      "@IDS_CANNOT_WRITE_FILE@ '" + path + "'\n" + (withText ? c.text : c.system));
+            // The log keeps the system's own words whatever the language.
+            EXPECT_NE(box.LogText().find(std::string("!! write: ") + c.system + " !!"), std::string::npos)
+                << box.LogText();
+        }
     }
 }
 
@@ -261,7 +330,7 @@ TEST(EngineResponseFile, CannotCreateTheFile) {
     EXPECT_NE(log.find("!! @IDS_CANNOT_WRITE_FILE@ '" + path + "' !!"), std::string::npos) << log;
     EXPECT_NE(log.find("!! @IDS_CANNOT_OPEN_RESPONSE@ !!"), std::string::npos) << log;
     ASSERT_FALSE(box.prompt.Boxes().empty());
-    EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_CANNOT_OPEN_RESPONSE@");
+    EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_CANNOT_OPEN_RESPONSE@\nIs a directory");
 }
 
 TEST(EngineResponseFile, RunEmptiesTheFileAndWritesOneLinePerTestTrial) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include "ResponseFileSink.h"
@@ -58,11 +60,11 @@ TEST(ResponseFileSink, CreateEmptiesAndAppendAddsWholeLines) {
     std::string path = dir.file("words_AB121.rsp");
     WriteAll(path, "old data\r\n");
     ResponseFileSink sink;
-    std::string error;
-    ASSERT_TRUE(sink.Create(path, error)) << error;
+    ResponseSinkError error;
+    ASSERT_TRUE(sink.Create(path, error)) << error.text;
     EXPECT_EQ(ReadAll(path), "");
-    ASSERT_TRUE(sink.Append(path, "a\tb\t\r\n", error)) << error;
-    ASSERT_TRUE(sink.Append(path, "c\td\t\r\n", error)) << error;
+    ASSERT_TRUE(sink.Append(path, "a\tb\t\r\n", error)) << error.text;
+    ASSERT_TRUE(sink.Append(path, "c\td\t\r\n", error)) << error.text;
     EXPECT_EQ(ReadAll(path), "a\tb\t\r\nc\td\t\r\n");
 }
 
@@ -70,18 +72,18 @@ TEST(ResponseFileSink, AppendNeverRecreatesAMissingFile) {
     TempDir dir;
     std::string path = dir.file("gone.rsp");
     ResponseFileSink sink;
-    std::string error;
+    ResponseSinkError error;
     EXPECT_FALSE(sink.Append(path, "x\t\r\n", error));
-    EXPECT_NE(error.find("open"), std::string::npos);
+    EXPECT_NE(error.text.find("open"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST(ResponseFileSink, CreateFailsInAMissingFolder) {
     TempDir dir;
     ResponseFileSink sink;
-    std::string error;
+    ResponseSinkError error;
     EXPECT_FALSE(sink.Create(dir.file("no/such/folder.rsp"), error));
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(error.text.empty());
 }
 
 TEST(ResponseFileSink, AReadOnlyFileIsAFailure) {
@@ -91,7 +93,7 @@ TEST(ResponseFileSink, AReadOnlyFileIsAFailure) {
     WriteAll(path, "");
     ::chmod(path.c_str(), 0444);
     ResponseFileSink sink;
-    std::string error;
+    ResponseSinkError error;
     EXPECT_FALSE(sink.Append(path, "x\t\r\n", error));
     EXPECT_FALSE(sink.Create(path, error));
 }
@@ -100,7 +102,25 @@ TEST(ResponseFileSink, AFullDeviceIsAFailure) {
     // /dev/full accepts the open and refuses every write.
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ResponseFileSink sink;
-    std::string error;
+    ResponseSinkError error;
     EXPECT_FALSE(sink.Append("/dev/full", "x\t\r\n", error));
-    EXPECT_NE(error.find("write"), std::string::npos) << error;
+    EXPECT_NE(error.text.find("write"), std::string::npos) << error.text;
+    EXPECT_EQ(error.number, ENOSPC) << "the box names a full disk from it";
+}
+
+// Whether a failed append left the file as it was decides whether an empty
+// response file of this start may still be removed: a refused open or write
+// leaves it so, a write that went through does not.
+TEST(ResponseFileSink, AFailedAppendSaysWhetherTheFileIsUnchanged) {
+    TempDir dir;
+    ResponseFileSink sink;
+    ResponseSinkError error;
+    EXPECT_FALSE(sink.Append(dir.file("gone.rsp"), "x\t\r\n", error));
+    EXPECT_EQ(error.number, ENOENT);
+    EXPECT_TRUE(error.fileUnchanged);
+    if (std::filesystem::exists("/dev/full")) {
+        error = {};
+        EXPECT_FALSE(sink.Append("/dev/full", "x\t\r\n", error));
+        EXPECT_TRUE(error.fileUnchanged) << "nothing of the line reached the device";
+    }
 }

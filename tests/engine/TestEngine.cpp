@@ -1,6 +1,7 @@
 #include "TestEngine.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,11 +13,11 @@ namespace enginetest {
 
 // ---------------------------------------------------------------------------
 
-bool LimitedSink::Create(const std::string& path, std::string& error) {
+bool LimitedSink::Create(const std::string& path, ResponseSinkError& error) {
     return ResponseFileSink::Default().Create(path, error);
 }
 
-bool LimitedSink::Append(const std::string& path, const std::string& bytes, std::string& error) {
+bool LimitedSink::Append(const std::string& path, const std::string& bytes, ResponseSinkError& error) {
     size_t room = m_written < m_limit ? m_limit - m_written : 0;
     if (bytes.size() <= room) {
         if (!ResponseFileSink::Default().Append(path, bytes, error)) return false;
@@ -25,12 +26,14 @@ bool LimitedSink::Append(const std::string& path, const std::string& bytes, std:
     }
     // What fits goes to the file, as a write cut short by a full disk.
     if (room > 0) {
-        std::string ignored;
+        ResponseSinkError ignored;
         ResponseFileSink::Default().Append(path, bytes.substr(0, room), ignored);
         m_written += room;
     }
     ++failures;
-    error = "write: No space left on device";
+    error.number = m_errorNumber;
+    error.text = std::string("write: ") + std::strerror(m_errorNumber);
+    error.fileUnchanged = room == 0;
     return false;
 }
 

@@ -4,6 +4,7 @@
 // prompt) with a sandbox folder in which a whole pass runs without a window, a
 // device or the user's settings.
 // Library zandrel_engine_testkit; reusable by the runner shell's tests.
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -38,17 +39,19 @@ public:
 
 // A response sink over the real file that runs out of room after a number of
 // bytes: the append that crosses the limit writes what fits and fails, as a
-// full disk does. Every later append fails at once.
+// full disk does (or a quota, or a file system gone read-only: errorNumber).
+// Every later append fails at once.
 class LimitedSink : public ResponseSink {
 public:
-    explicit LimitedSink(size_t limit) : m_limit(limit) {}
-    bool Create(const std::string& path, std::string& error) override;
-    bool Append(const std::string& path, const std::string& bytes, std::string& error) override;
+    explicit LimitedSink(size_t limit, int errorNumber = ENOSPC) : m_limit(limit), m_errorNumber(errorNumber) {}
+    bool Create(const std::string& path, ResponseSinkError& error) override;
+    bool Append(const std::string& path, const std::string& bytes, ResponseSinkError& error) override;
     size_t written() const { return m_written; }
     int failures = 0;
 
 private:
     size_t m_limit;
+    int m_errorNumber;
     size_t m_written = 0;
 };
 

@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
@@ -116,9 +118,41 @@ TEST_F(PostProcessingWindowTest, ConcatenateWritesTheJoinedBytes) {
     EXPECT_EQ(m_chooser.Requests().back().defaultExtension, "txt");
     EXPECT_EQ(ReadAll(m_box.Data("out.txt")), "c\r\na\r\nb\r\n");
     EXPECT_TRUE(m_prompt.Boxes().empty());
-    // The status bar says how many files went into which file.
-    EXPECT_EQ(m_frame->statusBar()->currentMessage().toStdString(),
-              "2 " + text("IDS_FILES_JOINED") + " '" + m_box.Data("out.txt") + "'");
+    // The status bar says how many files went into which file, and goes on
+    // saying it once the pointer has left the button: a button's status tip
+    // covers it only while the pointer is on the button.
+    auto* result = m_frame->statusBar()->findChild<QLabel*>(CQuilPostProcessingApp::JOIN_RESULT_NAME);
+    ASSERT_NE(result, nullptr);
+    const std::string joined = "2 " + text("IDS_FILES_JOINED") + " '" + m_box.Data("out.txt") + "'";
+    EXPECT_EQ(result->text().toStdString(), joined);
+    EXPECT_TRUE(result->isVisible());
+    QWidget* button = m_frame->GetToolBar()->widgetForAction(concatenate);
+    ASSERT_NE(button, nullptr);
+    QStatusTipEvent enter(concatenate->statusTip());
+    QApplication::sendEvent(button, &enter);
+    EXPECT_EQ(m_frame->statusBar()->currentMessage(), concatenate->statusTip());
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(button, &leave);
+    uitest::Flush();
+    EXPECT_TRUE(m_frame->statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(result->isVisible());
+    EXPECT_EQ(result->text().toStdString(), joined);
+}
+
+// The output is proposed beside the files just chosen (the folder of the
+// last one, as Open keeps it), not in the home folder.
+TEST_F(PostProcessingWindowTest, TheOutputChooserOpensBesideTheChosenFiles) {
+    Start();
+    const std::string other = m_box.Data("other");
+    std::filesystem::create_directories(other);
+    WriteAll(other + "/c.rsp", "d\r\n");
+    m_chooser.AnswerMany({m_box.Data("b.rsp"), other + "/c.rsp"});
+    Click(CMainFrame::ID_FILE_OPEN);
+    m_chooser.AnswerCancel();
+    Click(CQuilPostProcessingApp::ID_CONCATENATE);
+    ASSERT_EQ(m_chooser.Requests().size(), 2u);
+    EXPECT_EQ(m_chooser.Requests().back().kind, FileChooserRequest::Kind::Save);
+    EXPECT_EQ(m_chooser.Requests().back().folder, other + "/");
 }
 
 TEST_F(PostProcessingWindowTest, NewAsksAfterAnOpenAndNotAfterAJoin) {

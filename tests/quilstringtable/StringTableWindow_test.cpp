@@ -323,6 +323,30 @@ TEST_F(StringTableWindowTest, SaveCommandsNeverWriteAndOpenOnlyNamesTheWindow) {
     EXPECT_EQ(ReadAll(m_box.LanguageFile("ENG")), kEnglish);
 }
 
+// "QuilStringTable cat.bmp": the file only names the window, but one that is
+// no language file is said, not opened without a word; it is never written.
+// A language file opens as before, without a box.
+TEST_F(StringTableWindowTest, AFileThatIsNoLanguageFileIsSaid) {
+    using namespace std::string_literals;
+    const std::string picture = m_box.Data("cat.bmp");
+    const std::string pixels = "BM\x46\0\0\0\0\0\0\0\x36\0\0\0(\0\0\0\xff\xff"s;
+    WriteAll(picture, pixels);
+    m_app = std::make_unique<CQuilStringTableApp>(false);
+    ASSERT_TRUE(m_app->InitInstance({picture}));
+    m_frame = m_app->GetMainFrame();
+    ASSERT_EQ(m_prompt.Texts().size(), 1u);
+    EXPECT_EQ(m_prompt.Texts()[0], picture + "\n@IDS_MSG_NOT_A_LANGUAGE_FILE@");
+    EXPECT_EQ(m_prompt.Boxes()[0].icon, platform::PromptIcon::Warning);
+    EXPECT_TRUE(m_frame->windowTitle().startsWith("cat.bmp"));
+    m_chooser.Answer(m_box.LanguageFile("FRA"));
+    m_frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
+    QTest::keyClick(m_frame, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(m_frame->windowTitle().startsWith("PackageString.FRA"));
+    EXPECT_EQ(m_prompt.Texts().size(), 1u);
+    EXPECT_EQ(ReadAll(picture), pixels);
+}
+
 // The new-language dialog, opened by New.
 class NewLanguageTest : public StringTableWindowTest {
 protected:

@@ -26,6 +26,7 @@ struct FakePlan {
     bool simulationWaitsForStop = false;        // returns 1 once stopped
     bool experimentWaitsForStop = false;
     bool experimentAsks = false;                           // a yes/no question during the run
+    bool simulationShowsError = false;                     // an error box, then simulationResult at once
     platform::ManualResetEvent* simulationGate = nullptr;  // waited for before the simulation ends
 };
 
@@ -72,6 +73,12 @@ public:
     int RunSimulation() override {
         ++m_record->simulations;
         Post();
+        if (m_plan->simulationShowsError) {
+            // As a syntax error: the box, then the pass ends on its answer.
+            platform::GetPrompt().Show("Script", "Syntax error", platform::PromptButtons::Ok,
+                                       platform::PromptIcon::Error);
+            return m_plan->simulationResult;
+        }
         if (m_plan->simulationGate) m_plan->simulationGate->Wait(10000);
         if (m_plan->simulationWaitsForStop) return WaitForStop();
         return m_plan->simulationResult;

@@ -311,6 +311,39 @@ TEST_F(SExpeAppTest, ASignalEndsTheRunnerAsEscapeDoes) {
     }
 }
 
+// A signal while a pass shows a box (a syntax error, a refused response
+// file, the replace question): the pass ends on the box's answer and must
+// find the run already ended then, or it would open the log in a viewer.
+// Checked where the box goes, before the pass can even wake, so the old
+// order (answer first, end after) fails whatever the threads' timing.
+TEST_F(SExpeAppTest, ASignalDuringABoxEndsTheRunBeforeTheBoxIsAnswered) {
+    for (const RunnerIdentity& identity : {RunnerIdentity::Zandrel(), RunnerIdentity::Morvath()}) {
+        SCOPED_TRACE(identity.programName);
+        shelltest::RecordingLauncher launcher;
+        m_plan = std::make_shared<FakePlan>();
+        m_record = std::make_shared<FakeRecord>();
+        m_plan->simulationShowsError = true;
+        m_plan->simulationResult = 1;
+        auto app = std::make_unique<SExpeApp>(identity, FakeEngine::Factory(m_plan, m_record), true);
+        QPointer<QMessageBox> box;
+        int endedWhenAnswered = -1;
+        QObject::connect(app->GetPrompt(), &QtPrompt::boxShown, [&](QMessageBox* shown) {
+            box = shown;
+            QObject::connect(shown, &QDialog::finished,
+                             [&] { endedWhenAnswered = app->GetDocument()->GetThreadParam().endRun->IsSet() ? 1 : 0; });
+        });
+        ASSERT_TRUE(app->InitInstance({m_script}));
+        ASSERT_TRUE(WaitFor([&] { return !box.isNull(); }));
+        ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
+        ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+        EXPECT_EQ(endedWhenAnswered, 1);
+        EXPECT_EQ(m_record->showLogs.load(), 0);
+        EXPECT_TRUE(launcher.Started().empty()) << "no viewer is called";
+        EXPECT_EQ(m_record->experiments.load(), 0);
+        EXPECT_EQ(app->GetExitCode(), 1);
+    }
+}
+
 // Escape on a box of the run or on the strip's menu closes that box or menu
 // and nothing else: the run goes on until Escape comes to the strip itself.
 TEST_F(SExpeAppTest, EscapeInABoxOrAMenuOnlyClosesIt) {
@@ -495,16 +528,25 @@ TEST_F(SExpeAppTest, QtsOwnButtonsSpeakTheLanguageOfTheTextsWhileTheRunnerLives)
     EXPECT_EQ(yesNo().toStdString(), "Yes/No");
 }
 
-TEST_F(SExpeAppTest, ScriptThatCannotBeReadEndsTheProgramWithABox) {
-    shelltest::RecordingPrompt prompt;
-    auto app = MakeApp();
-    const std::string missing = Env().scripts + "missing.spt";
-    EXPECT_FALSE(app->InitInstance({missing}));
-    EXPECT_EQ(m_record->engines.load(), 0);
-    const auto boxes = prompt.Boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("Cannot open the file"), std::string::npos);
-    EXPECT_NE(boxes[0].text.find(missing), std::string::npos);
+// The box, and the same in the runner's log, where a lab looks after the
+// session: in both runners.
+TEST_F(SExpeAppTest, ScriptThatCannotBeReadEndsTheProgramWithABoxAndALogLine) {
+    for (const RunnerIdentity& identity : {RunnerIdentity::Zandrel(), RunnerIdentity::Morvath()}) {
+        SCOPED_TRACE(identity.programName);
+        shelltest::RecordingPrompt prompt;
+        m_record = std::make_shared<FakeRecord>();
+        auto app = std::make_unique<SExpeApp>(identity, FakeEngine::Factory(m_plan, m_record), false);
+        const std::string missing = Env().scripts + "missing.spt";
+        EXPECT_FALSE(app->InitInstance({missing}));
+        EXPECT_EQ(m_record->engines.load(), 0);
+        const auto boxes = prompt.Boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("Cannot open the file"), std::string::npos);
+        EXPECT_NE(boxes[0].text.find(missing), std::string::npos);
+        const std::string log = testsupport::ReadAll(LogExperiment::GetInstance()->GetPath());
+        EXPECT_NE(LogExperiment::GetInstance()->GetPath().find(identity.logName), std::string::npos);
+        EXPECT_NE(log.find("!! Cannot open the file : " + missing + " !!\r\n"), std::string::npos) << log;
+    }
 }
 
 TEST(SExpeAppCommandLine, OptionsAreAnsweredAndUnknownOnesRefused) {

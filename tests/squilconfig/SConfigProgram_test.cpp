@@ -327,6 +327,40 @@ TEST_F(SConfigProgramTest, OpenThatCannotReadLeavesTheDocumentAndBothFiles) {
     EXPECT_NE(testsupport::ReadAll(path).find("SUBJECT2=[S02]"), std::string::npos);
 }
 
+// "SQuilConfig cat.bmp": a file that does not read whole as a configuration
+// (a picture here) opens after a warning, as the script editor opens a
+// script it cannot read whole, and Save asks for another name, so that the
+// picture is never written over. The file saved under that name is then the
+// document's, and Save writes to it in place.
+TEST_F(SConfigProgramTest, AFileThatIsNoConfigurationIsSaidAndSavedUnderAnotherName) {
+    using namespace std::string_literals;
+    const std::string picture = m_work + "cat.bmp";
+    const std::string pixels = "BM\x46\0\0\0\0\0\0\0\x36\0\0\0(\0\0\0\x02\0\0\0\xff\xff"s;
+    testsupport::WriteAll(picture, pixels);
+    Start({picture});
+    ASSERT_EQ(m_prompt.Texts().size(), 1u);
+    EXPECT_EQ(m_prompt.Texts()[0], picture + "\n" + Text("IDS_MSG_CONFIG_NOT_READ"));
+    EXPECT_EQ(Doc()->GetPathName(), picture);
+    AddSubject("S02", "1", "", "", "");
+    const std::string other = m_work + "lab.scg";
+    m_chooser.Answer(other);
+    Trigger(CMainFrame::ID_FILE_SAVE);
+    ASSERT_FALSE(m_chooser.Requests().empty()) << "Save asked for a name";
+    EXPECT_EQ(m_chooser.Requests().back().kind, FileChooserRequest::Kind::Save);
+    EXPECT_EQ(testsupport::ReadAll(picture), pixels);
+    EXPECT_NE(testsupport::ReadAll(other).find("SUBJECT1=[S02]"), std::string::npos);
+    EXPECT_EQ(Doc()->GetPathName(), other);
+    const size_t asked = m_chooser.Requests().size();
+    AddSubject("S03", "1", "", "", "");
+    Trigger(CMainFrame::ID_FILE_SAVE);
+    EXPECT_EQ(m_chooser.Requests().size(), asked);
+    EXPECT_NE(testsupport::ReadAll(other).find("SUBJECT2=[S03]"), std::string::npos);
+    // A configuration file opens without a word.
+    m_prompt.Clear();
+    ASSERT_TRUE(Doc()->OpenDocumentFile(other, true));
+    EXPECT_TRUE(m_prompt.Texts().empty());
+}
+
 TEST_F(SConfigProgramTest, SubjectEditsTakeTheirWidthAndNoClosingBracket) {
     Start();
     struct Case {

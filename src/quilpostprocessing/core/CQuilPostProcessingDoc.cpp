@@ -27,6 +27,12 @@ void CQuilPostProcessingDoc::AddChosenFiles(const std::vector<std::string>& path
     config.SetDirResponse(LibPath(last.c_str()).GetDirectory().c_str(), true);
 }
 
+std::string CQuilPostProcessingDoc::GetChosenFolder() const {
+    const int count = m_postProcess.GetCount();
+    if (count == 0) return std::string();
+    return LibPath(m_postProcess.GetFile(count - 1).c_str()).GetDirectory();
+}
+
 void CQuilPostProcessingDoc::OnConcatenate() {
     if (!m_chooseOutput) return;
     std::optional<std::string> output = m_chooseOutput();

@@ -35,6 +35,10 @@ public:
     bool OnNewDocument();
     void OnCloseDocument();
 
+    // The folder of the last file of the list, with a final "/" (where the
+    // output of a join is proposed); "" for an empty list.
+    std::string GetChosenFolder() const;
+
     ZandrelPostProcess& GetPostProcess() { return m_postProcess; }
     bool IsListChanged() const { return m_listChanged; }
     void SetOutputChooser(OutputChooser chooser) { m_chooseOutput = std::move(chooser); }

@@ -1,5 +1,9 @@
 #include "CQuilStringTableDoc.h"
 
+#include <fstream>
+#include <iterator>
+
+#include "IniText.h"
 #include "LibResourceString.h"
 #include "Prompt.h"
 #include "TextCodec.h"
@@ -63,4 +67,16 @@ std::string CQuilStringTableDoc::CaptionOfKey(const std::string& key) {
         if (c == '_') c = ' ';
     }
     return caption;
+}
+
+bool CQuilStringTableDoc::OnOpenDocument(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!platform::ReadsAsIniText(bytes)) {
+        const std::string text = LibResourceString::GetInstance()->GetString("IDS_MSG_NOT_A_LANGUAGE_FILE");
+        platform::GetPrompt().Show(StringTable::APPLICATION_TITLE,
+                                   platform::DecodeForDisplay(path) + "\n" + platform::DecodeForDisplay(text),
+                                   platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+    }
+    return true;
 }

@@ -57,6 +57,9 @@ public:
     // stretch of edits and offers to create a language.
     bool OnNewDocument();
     void SetNewCountryDialog(NewCountryDialog dialog) { m_newCountryDialog = std::move(dialog); }
+    // Open reads nothing from the file, which only names the window; a file
+    // that is no language file (a picture...) is said in a box. true.
+    bool OnOpenDocument(const std::string& path);
 
     // The box that refuses a character (UTF-8) the language files cannot hold.
     static std::string RefusedCharacterText(const std::string& character);

@@ -14,6 +14,7 @@
 #include "PackageConfig.h"
 #include "Process.h"
 #include "Prompt.h"
+#include "IniText.h"
 #include "ScgFile.h"
 #include "TextCodec.h"
 
@@ -70,6 +71,7 @@ void SConfigDoc::ResetFromSettings() {
 bool SConfigDoc::OnNewDocument() {
     ResetFromSettings();
     m_fileIsUtf8 = false;
+    m_readIncomplete = false;
     return true;
 }
 
@@ -92,6 +94,13 @@ bool SConfigDoc::OnOpenDocument(const std::string& path) {
     }
     const std::string bytes = ReadBytes(path);
     m_fileIsUtf8 = HoldsNonAscii(bytes) && platform::IsValidUtf8(bytes);
+    // As the script editor does with a script it cannot read whole: the
+    // file opens with what was read, and a save asks for another name, so
+    // that a picture opened by mistake is never written over.
+    m_readIncomplete = !platform::ReadsAsIniText(bytes);
+    if (m_readIncomplete)
+        Box(Compose(std::string(), "", path, "\n") + platform::DecodeForDisplay(Text("IDS_MSG_CONFIG_NOT_READ")),
+            platform::PromptIcon::Warning, Text("IDS_WARNING"));
     return true;
 }
 
@@ -100,6 +109,8 @@ bool SConfigDoc::OnSaveDocument(const std::string& path) {
         Box(Compose(Text("IDS_CANNOT_SAVE_FILE"), " '", path, "'"), platform::PromptIcon::None);
         return false;
     }
+    // The new file holds the lists whole.
+    m_readIncomplete = false;
     return true;
 }
 

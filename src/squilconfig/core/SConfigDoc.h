@@ -32,6 +32,9 @@ public:
     // '<path>'" and false, and nothing here has changed. Else the run values
     // from the settings and the two lists from the file; subject keys whose
     // value holds no field are named in a box; true.
+    // A file that does not read whole as a configuration file (a picture,
+    // a text without keys) opens with what was read, after a warning, and
+    // Save must not write over it.
     bool OnOpenDocument(const std::string& path);
     // Save of the two lists in place of the file's SUBJECTS and SCRIPTS (every
     // other section kept); a failure shows "<IDS_CANNOT_SAVE_FILE> '<path>'"
@@ -41,6 +44,9 @@ public:
     // True when the open file's text is UTF-8 (with some non-ASCII text):
     // typed text then goes to it as UTF-8, else as Windows-1252.
     bool IsFileUtf8() const { return m_fileIsUtf8; }
+    // false after an open that could not read the file whole, until a save
+    // under another name.
+    bool CanSaveInPlace() const { return !m_readIncomplete; }
 
     // Appends the file's subjects and replaces the scripts (see ScgFile).
     bool ReadSubjects(const std::string& path, std::vector<std::string>* skippedKeys = nullptr);
@@ -109,4 +115,5 @@ private:
     std::vector<STRUCTSUBJECT> m_subjects;
     std::vector<STRUCTSCRIPT> m_scripts;
     bool m_fileIsUtf8 = false;
+    bool m_readIncomplete = false;
 };

@@ -1,6 +1,7 @@
 #include "EngineBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -86,6 +87,33 @@ std::string EngineBase::Text(const char* key) const {
     return m_strings->GetString(key);
 }
 
+std::string EngineBase::SystemReason(int number) const {
+    if (number == 0) return std::string();
+    const char* key = nullptr;
+    switch (number) {
+        case ENOSPC:
+            key = "IDS_DISK_FULL";
+            break;
+        case EDQUOT:
+            key = "IDS_DISK_QUOTA_EXCEEDED";
+            break;
+        case EROFS:
+            key = "IDS_READ_ONLY_FILE_SYSTEM";
+            break;
+        default:
+            break;
+    }
+    if (key) {
+        // A language file without the text gives "@KEY@": the system's text
+        // says more then.
+        std::string text = Text(key);
+        if (text != std::string("@") + key + "@") return text;
+    }
+    char buffer[256];
+    // The GNU strerror_r: the text may be the buffer or a static string.
+    return strerror_r(number, buffer, sizeof buffer);
+}
+
 void EngineBase::Init(const char* scriptPath, bool logHeader) {
     StopDevices();
     m_scriptPath = scriptPath ? scriptPath : "";
@@ -159,9 +187,9 @@ void EngineBase::DiscardCreatedResponseFile() {
     m_responseFileCreated = false;
     if (m_createdEvent) m_createdEvent->Reset();
     std::string path = ResponsePath();
-    std::string error;
+    ResponseSinkError error;
     if (!m_sink->Remove(path, error))
-        Log("!! %s '%s' : %s !!", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str(), error.c_str());
+        Log("!! %s '%s' : %s !!", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str(), error.text.c_str());
 }
 
 void EngineBase::ShowCancelErrorWithReason(const char* text) {
@@ -235,6 +263,7 @@ bool EngineBase::PrepareRun(bool verification) {
     } else {
         std::string text = Text("IDS_CANNOT_OPEN_RESPONSE");
         Log("!! %s !!", text.c_str());
+        if (!m_createFailure.empty()) text.append("\n").append(m_createFailure);
         ShowCancelError(text.c_str());
         return false;
     }
@@ -551,10 +580,12 @@ bool EngineBase::CheckConfiguration(bool askOverwrite) {
 
 bool EngineBase::OpenResponseFile() {
     std::string path = ResponsePath();
-    std::string error;
+    ResponseSinkError error;
+    m_createFailure.clear();
     if (!m_sink->Create(path, error)) {
         Log("!! %s '%s' !!", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str());
-        if (!error.empty()) Log("!! %s !!", error.c_str());
+        if (!error.text.empty()) Log("!! %s !!", error.text.c_str());
+        m_createFailure = SystemReason(error.number);
         return false;
     }
     return true;
@@ -594,17 +625,22 @@ bool EngineBase::WriteResponseLine() {
         return result;
     }
     std::string path = ResponsePath();
-    std::string error;
-    m_lineAppended = true;
+    ResponseSinkError error;
     if (!m_sink->Append(path, line.GetLine(), error)) {
+        if (!error.fileUnchanged) m_lineAppended = true;
         std::string message = platform::FormatC("%s '%s'", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str());
         Log("!! %s !!", message.c_str());
-        if (!error.empty()) Log("!! %s !!", error.c_str());
+        if (!error.text.empty()) Log("!! %s !!", error.text.c_str());
         // The subject's data are no longer being kept: say so now, the run
-        // ends on this trial.
+        // ends on this trial. The reason goes in the box too: a full disk
+        // or a read-only folder is mended before the subject starts again.
+        const std::string reason = SystemReason(error.number);
+        if (!reason.empty()) message.append("\n").append(reason);
         if (!m_responseFileFailed) ShowCancelError(message.c_str());
         m_responseFileFailed = true;
         result = false;
+    } else {
+        m_lineAppended = true;
     }
     return result;
 }

@@ -172,6 +172,10 @@ protected:
 
     // Text of an IDS_ key of the language table.
     std::string Text(const char* key) const;
+    // Why the system refused a file, for the subject's box: the language
+    // file's text of a full disk, an exceeded quota or a read-only file
+    // system where it has one, else the system's own text; empty for 0.
+    std::string SystemReason(int number) const;
 
     PackageConfig m_config;
     int m_trialRow = -1;
@@ -203,9 +207,13 @@ private:
     EngineClock* m_clock = nullptr;
     bool m_responseFileFailed = false;
     bool m_responseFileCreated = false;
-    // The run has tried to append a line (a failed append may have left part
-    // of one): the file is the subject's data from then on.
+    // A line may be in the file (appended, or an append that failed after
+    // its write): the file is the subject's data from then on. An append
+    // refused before any byte stayed leaves it unset, so a file of this
+    // start that holds nothing is still removed at the end.
     bool m_lineAppended = false;
+    // Why the response file could not be created, for the box.
+    std::string m_createFailure;
     platform::ManualResetEvent* m_createdEvent = nullptr;
     // CheckConfiguration showed the box about an existing response file.
     bool m_existingFileShown = false;

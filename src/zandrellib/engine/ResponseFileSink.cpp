@@ -8,16 +8,19 @@
 
 namespace {
 
-std::string SystemText(const char* step, int err) {
-    std::string text(step);
-    text += ": ";
-    text += std::strerror(err);
-    return text;
+// Fills error with the step that failed and the system's reason; false, for
+// the caller to return.
+bool Failed(ResponseSinkError& error, const char* step, int err, bool fileUnchanged) {
+    error.text = std::string(step) + ": " + std::strerror(err);
+    error.number = err;
+    error.fileUnchanged = fileUnchanged;
+    return false;
 }
 
 // Writes all of bytes, going on after a short write; false with errno set when
-// the system refuses.
-bool WriteWhole(int fd, const char* data, size_t size) {
+// the system refuses. written counts what went through.
+bool WriteWhole(int fd, const char* data, size_t size, size_t& written) {
+    written = 0;
     while (size > 0) {
         ssize_t done = ::write(fd, data, size);
         if (done < 0) {
@@ -30,6 +33,7 @@ bool WriteWhole(int fd, const char* data, size_t size) {
         }
         data += done;
         size -= static_cast<size_t>(done);
+        written += static_cast<size_t>(done);
     }
     return true;
 }
@@ -52,53 +56,43 @@ void SyncParentFolder(const std::string& path) {
 
 }  // namespace
 
-bool ResponseFileSink::Create(const std::string& path, std::string& error) {
+bool ResponseFileSink::Create(const std::string& path, ResponseSinkError& error) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = SystemText("open", errno);
-        return false;
-    }
+    if (fd < 0) return Failed(error, "open", errno, true);
     if (::fsync(fd) != 0) {
-        error = SystemText("fsync", errno);
+        const int err = errno;
         ::close(fd);
-        return false;
+        return Failed(error, "fsync", err, false);
     }
-    if (::close(fd) != 0) {
-        error = SystemText("close", errno);
-        return false;
-    }
+    if (::close(fd) != 0) return Failed(error, "close", errno, false);
     SyncParentFolder(path);
     return true;
 }
 
-bool ResponseFileSink::Append(const std::string& path, const std::string& bytes, std::string& error) {
+bool ResponseFileSink::Append(const std::string& path, const std::string& bytes, ResponseSinkError& error) {
     // No O_CREAT: a response file removed during the run is a failure, not a
     // fresh file holding only the later trials.
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) {
-        error = SystemText("open", errno);
-        return false;
-    }
+    if (fd < 0) return Failed(error, "open", errno, true);
     struct stat before {};
     bool sized = ::fstat(fd, &before) == 0;
-    if (!WriteWhole(fd, bytes.data(), bytes.size())) {
+    size_t written = 0;
+    if (!WriteWhole(fd, bytes.data(), bytes.size(), written)) {
         int err = errno;
         // A line cut by a full disk would glue itself to whatever is written
         // next; take the partial bytes back out.
-        if (sized) (void)!::ftruncate(fd, before.st_size);
+        const bool restored = written == 0 || (sized && ::ftruncate(fd, before.st_size) == 0);
         ::close(fd);
-        error = SystemText("write", err);
-        return false;
+        return Failed(error, "write", err, restored);
     }
+    // Past the write the line may be in the file, synced or not: it counts
+    // as written, so the file is never taken for empty.
     if (::fdatasync(fd) != 0) {
-        error = SystemText("fdatasync", errno);
+        const int err = errno;
         ::close(fd);
-        return false;
+        return Failed(error, "fdatasync", err, false);
     }
-    if (::close(fd) != 0) {
-        error = SystemText("close", errno);
-        return false;
-    }
+    if (::close(fd) != 0) return Failed(error, "close", errno, false);
     return true;
 }
 

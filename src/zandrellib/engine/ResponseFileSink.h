@@ -6,8 +6,8 @@
 
 class ResponseFileSink : public ResponseSink {
 public:
-    bool Create(const std::string& path, std::string& error) override;
-    bool Append(const std::string& path, const std::string& bytes, std::string& error) override;
+    bool Create(const std::string& path, ResponseSinkError& error) override;
+    bool Append(const std::string& path, const std::string& bytes, ResponseSinkError& error) override;
 
     // The sink the engines use unless they are given another one.
     static ResponseFileSink& Default();

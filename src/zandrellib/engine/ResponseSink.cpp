@@ -8,8 +8,10 @@
 // uses only a sink does not pull in the whole engine.
 ResponseSink::~ResponseSink() = default;
 
-bool ResponseSink::Remove(const std::string& path, std::string& error) {
+bool ResponseSink::Remove(const std::string& path, ResponseSinkError& error) {
     if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-    error = std::string("unlink: ") + std::strerror(errno);
+    error.number = errno;
+    error.text = std::string("unlink: ") + std::strerror(error.number);
+    error.fileUnchanged = true;
     return false;
 }

@@ -4,20 +4,33 @@
 // place and drive every failure path of the data file.
 #include <string>
 
+// Why a call of a sink failed.
+struct ResponseSinkError {
+    // The step and the system's text, for the log ("write: No space left on
+    // device").
+    std::string text;
+    // The system's error number (errno), 0 when none: what the subject's box
+    // says in the language of the texts.
+    int number = 0;
+    // The file holds what it held before the call: an append refused before
+    // any byte stayed, so a file that had no line still has none.
+    bool fileUnchanged = false;
+};
+
 class ResponseSink {
 public:
     virtual ~ResponseSink();
 
     // Creates the file empty, or empties an existing one, and closes it again.
-    // On failure returns false and puts the reason (the system's text) in error.
-    virtual bool Create(const std::string& path, std::string& error) = 0;
+    // On failure returns false and says why in error.
+    virtual bool Create(const std::string& path, ResponseSinkError& error) = 0;
 
     // Appends bytes to an existing file (never creates it) as one write and
     // makes them durable before returning. False when the file cannot be
-    // opened, or when the write, the sync or the close fails; the reason is in
+    // opened, or when the write, the sync or the close fails; why is in
     // error.
-    virtual bool Append(const std::string& path, const std::string& bytes, std::string& error) = 0;
+    virtual bool Append(const std::string& path, const std::string& bytes, ResponseSinkError& error) = 0;
 
     // Removes the file; a file already gone counts as removed.
-    virtual bool Remove(const std::string& path, std::string& error);
+    virtual bool Remove(const std::string& path, ResponseSinkError& error);
 };

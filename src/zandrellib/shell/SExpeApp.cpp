@@ -197,10 +197,13 @@ bool SExpeApp::eventFilter(QObject* watched, QEvent* event) {
 void SExpeApp::OnSignal(int number) {
     if (m_signal != 0) return;
     m_signal = number;
+    // The run is marked as ended before any box is answered: a pass that
+    // fails on the answer (a syntax error, a refused response file) must find
+    // the end already set, or it opens the log in a viewer nobody is at.
+    ApplySignal();
     // Nobody is there to answer a box: every box, now and later, takes its
     // default at once, so no pass waits for an answer that never comes.
     if (QtPrompt* prompt = m_start.GetPrompt()) prompt->AnswerAllPending();
-    ApplySignal();
 }
 
 void SExpeApp::ApplySignal() {

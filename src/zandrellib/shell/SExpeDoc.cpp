@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "LibResourceString.h"
+#include "LogExperiment.h"
 #include "PackageConfig.h"
 #include "Prompt.h"
 #include "RunnerThreads.h"
@@ -55,6 +56,10 @@ void SExpeDoc::ShowError(const char* key) {
 bool SExpeDoc::OnOpenDocument(const char* path) {
     if (!IsReadableFile(path)) {
         std::string text = m_strings->GetString("IDS_CANNOT_OPEN_FILE");
+        // The box is gone once answered: a lab reading the log after the
+        // session must see why nothing ran.
+        if (LogExperiment* log = LogExperiment::GetInstance(); log && log->IsCreated())
+            log->Write("!! %s : %s !!", text.c_str(), path ? path : "");
         text += "\n";
         text += path ? path : "";
         platform::GetPrompt().Show(m_title, text, platform::PromptButtons::Ok, platform::PromptIcon::Error);

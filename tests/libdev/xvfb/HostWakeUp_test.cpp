@@ -11,9 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include "SdlHost.h"
+#include "X11WakeUpErrors.h"
 
 namespace {
 
@@ -76,9 +79,20 @@ namespace {
 // connection of its own (as SDL's wake-ups come from a second connection).
 // The window is a stimulus window the host destroyed, or one that never was
 // the host's; the failing request is an event sent to it, or another one.
-// Ends the child with 0 when the program survived the error.
-[[noreturn]] void BadWindowError(bool stimulusWindow, bool sendEvent) {
+// Ends the child with 0 when the program survived the error. With a report
+// (as the runner gives, into its log), the line goes there and nothing to
+// stderr: the child ends with 5 when the report did not get it, 6 when
+// stderr did.
+std::string g_reported;
+
+[[noreturn]] void BadWindowError(bool stimulusWindow, bool sendEvent, bool withReport = false) {
     ::alarm(120);  // a hang ends the child by a signal, not the test run
+    FILE* stderrCopy = nullptr;
+    if (withReport) {
+        x11wakeup::SetReport([](const char* line) { g_reported += line; });
+        stderrCopy = std::tmpfile();
+        if (!stderrCopy || ::dup2(::fileno(stderrCopy), 2) < 0) std::_Exit(7);
+    }
     SdlHost& host = SdlHost::Instance();
     Display* other = XOpenDisplay(nullptr);
     if (!host.VideoReady() || !other) std::_Exit(3);
@@ -116,6 +130,13 @@ namespace {
     }
     XSync(other, False);  // the error is read and handled here
     std::fflush(stderr);
+    if (withReport) {
+        if (g_reported.find("after it was closed") == std::string::npos) std::_Exit(5);
+        char text[4096] = {};
+        std::rewind(stderrCopy);
+        const size_t size = std::fread(text, 1, sizeof text - 1, stderrCopy);
+        if (std::strstr(std::string(text, size).c_str(), "after it was closed")) std::_Exit(6);
+    }
     std::_Exit(0);
 }
 
@@ -144,4 +165,13 @@ TEST(SdlHostWakeUpDeathTest, OnlyALateEventToAClosedStimulusWindowIsSurvived) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(BadWindowError(c.stimulusWindow, c.sendEvent), ::testing::ExitedWithCode(c.exitCode), c.says);
     }
+}
+
+// The runner gives a report into its log: the survived error's line goes
+// there and not to the subject's terminal (the child redirects its stderr
+// to a file and reads it back).
+TEST(SdlHostWakeUpDeathTest, TheLineOfASurvivedErrorGoesToTheReportOnly) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X server (DISPLAY is not set)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(BadWindowError(true, true, true), ::testing::ExitedWithCode(0), "");
 }
