@@ -23,15 +23,6 @@ namespace platform {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 // Names are indexed by this form: the ASCII letters lower-cased, other bytes
@@ -681,9 +672,9 @@ bool IniFile::ReadString(const std::string& path, const char* section, const cha
     out.clear();
     if (!section || !key) return false;
     auto p = View(path);
-    const Section* s = p->Find(Trim(section));
+    const Section* s = p->Find(TrimBlanks(section));
     if (!s) return false;
-    const Line* line = s->FindKey(Trim(key));
+    const Line* line = s->FindKey(TrimBlanks(key));
     if (!line) return false;
     out = line->value;
     return true;
@@ -709,7 +700,7 @@ std::vector<std::string> IniFile::GetKeyNames(const std::string& path, const cha
     std::vector<std::string> names;
     if (!section) return names;
     auto p = View(path);
-    const Section* s = p->Find(Trim(section));
+    const Section* s = p->Find(TrimBlanks(section));
     if (!s) return names;
     for (size_t i = 0; i < s->body.size(); ++i) {
         const Line& line = s->body[i];
@@ -720,16 +711,16 @@ std::vector<std::string> IniFile::GetKeyNames(const std::string& path, const cha
 
 bool IniFile::SectionExists(const std::string& path, const char* section) {
     if (!section) return false;
-    return View(path)->Find(Trim(section)) != nullptr;
+    return View(path)->Find(TrimBlanks(section)) != nullptr;
 }
 
 bool IniFile::Write(const std::string& path, std::string_view section, bool hasKey, std::string_view key, bool hasValue,
                     std::string_view value) {
     if (path.empty()) return false;
-    section = Trim(section);
+    section = TrimBlanks(section);
     if (HasBreak(section) || section.find(']') != std::string_view::npos) return false;
     if (hasKey) {
-        key = Trim(key);
+        key = TrimBlanks(key);
         if (key.empty() || HasBreak(key) || key.find('=') != std::string_view::npos || key[0] == '[' || key[0] == ';')
             return false;
     }
@@ -749,7 +740,7 @@ bool IniFile::WriteString(const std::string& path, const char* section, const ch
 
 bool IniFile::EnsureSection(const std::string& path, const char* section) {
     if (!section || path.empty()) return false;
-    std::string_view name = Trim(section);
+    std::string_view name = TrimBlanks(section);
     if (HasBreak(name) || name.find(']') != std::string_view::npos) return false;
     // In a batch the section is ensured at the commit too: another writer may
     // remove it meanwhile.
