@@ -48,7 +48,7 @@ public:
     // Writes the whole script to path (mode is a profile open mode; the editor
     // passes 99, which replaces the file's content; any other mode writes the
     // script into the file as it stands). The new content is built in memory
-    // and saved through LibReplaceFile: synced beside the target, renamed over
+    // and saved through platform::ReplaceFile: synced beside the target, renamed over
     // it, the folder synced; so a failed save leaves the old file whole.
     // Sections and keys the model does not edit (command sections named by
     // TRIAL_COMMANDS and BREAK_INFO, unknown sections, groups the editor's
