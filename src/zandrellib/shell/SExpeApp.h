@@ -35,13 +35,13 @@ public:
     // with the engine factory); set before InitInstance.
     void SetExperimentProc(ExperimentProc proc) { m_experimentProc = std::move(proc); }
 
-    // Start-up. args are the program's arguments without the program name:
-    // nothing (the strip alone) or the script, read as StartCommandLine says.
-    // False when the program must end now (a wrong command line, another copy
-    // runs, the language file is missing, the script cannot be opened...).
-    bool InitInstance(const std::vector<std::string>& args);
+    // Start-up with what the command line (StartCommandLine) asked: no file
+    // (the strip alone) or the script. False when the program must end now
+    // (another copy runs, the language file is missing, the script cannot be
+    // opened...).
+    bool InitInstance(const ProgramStart::Request& request);
     // True when InitInstance found another running copy and handed over to it.
-    bool HandedOver() const { return m_handedOver; }
+    bool HandedOver() const { return m_start.HandedOver(); }
 
     static std::string Usage(const std::string& programName);
     // The runner's command line as the start of every program reads it: its
@@ -106,7 +106,6 @@ private:
     int m_signal = 0;
     bool m_signalLogged = false;
     bool m_signalApplied = false;
-    bool m_handedOver = false;
     bool m_withoutScript = false;
     bool m_ended = false;
     int m_raiseCount = 0;
