@@ -116,6 +116,9 @@ ProgramStart::Request ProgramStart::Read(const std::vector<std::string>& args, c
     bool haveFile = false;
     bool optionsEnded = false;
     for (const std::string& arg : args) {
+        // No file has an empty name: taken as one, it would open a new
+        // document unasked, or push out the file that follows.
+        if (arg.empty()) return Refused("empty argument ''");
         if (!optionsEnded) {
             if (arg == "--") {
                 optionsEnded = true;

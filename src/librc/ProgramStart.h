@@ -38,7 +38,8 @@ public:
     // that an option is never opened as a file. "--help" (or "-h") and
     // "--version" count in any place before a "--"; any other argument that
     // begins with "-" there is refused, "--" ends the options, and what
-    // follows it is a file whatever it looks like.
+    // follows it is a file whatever it looks like. An empty argument names
+    // no file and is refused wherever it stands.
     struct CommandLine {
         // The program's name: the usage starts with it, and the version line
         // too unless versionName is given.

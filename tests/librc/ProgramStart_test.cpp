@@ -66,6 +66,11 @@ TEST(ProgramStart, ArgumentsReadInTheirOrderUntilTheEndOfOptions) {
          {Kind::Go, "my files/a b.spt"},
          {Kind::Refused, "unexpected argument 'my files/a b.spt'"}},
         {{"-"}, {Kind::Go, "-"}, {Kind::Refused, "unexpected argument '-'"}},
+        // No file has an empty name, before "--" or after it.
+        {{""}, {Kind::Refused, "empty argument ''"}, {Kind::Refused, "empty argument ''"}},
+        {{"", "a.spt"}, {Kind::Refused, "empty argument ''"}, {Kind::Refused, "empty argument ''"}},
+        {{"a.spt", ""}, {Kind::Refused, "empty argument ''"}, {Kind::Refused, "unexpected argument 'a.spt'"}},
+        {{"--", ""}, {Kind::Refused, "empty argument ''"}, {Kind::Refused, "empty argument ''"}},
         // An option counts wherever it stands before "--"; the first that
         // decides wins.
         {{"a.spt", "--help"}, {Kind::Help, ""}, {Kind::Refused, "unexpected argument 'a.spt'"}},
@@ -136,6 +141,7 @@ TEST(ProgramStart, ARefusalSaysWhyAndTheUsageLineOnStandardErrorWithTwo) {
     } cases[] = {
         {withFile, {"--bogus"}, 2, "Editor: unknown option '--bogus'\nUsage: Editor [--] [file]\n"},
         {withoutFile, {"x"}, 2, "Joiner: unexpected argument 'x'\nUsage: Joiner\n"},
+        {withFile, {""}, 2, "Editor: empty argument ''\nUsage: Editor [--] [file]\n"},
         {withFile, {"--", "-x"}, std::nullopt, ""},
     };
     for (const auto& c : cases) {
