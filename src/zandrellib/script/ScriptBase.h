@@ -105,12 +105,10 @@ public:
     // Parameter 0 of CORRECT of the current settings group into out.
     std::string& GetCorrect(std::string& out) const { return out = m_settings.GetCorrect(); }
     void ResetInformation() { m_information.Reset(); }
-    void ResetEventSection() { m_events.Reset(); }
     // The group number element index is saved under.
     int GetGroupNumber(int index) const;
 
     // ---- Trial data (editor) ---------------------------------------------
-    int HasTrialDataKey(const char* key) const;
     std::string GetTrialDataRem() const;
     void SetTrialDataRem(const char* text);
     int GetTrialDataRowCount() const;

@@ -96,10 +96,6 @@ ProgramStart::CommandLine SExpeApp::StartCommandLine(const RunnerIdentity& ident
             .versionName = identity.title.c_str()};
 }
 
-std::string SExpeApp::GetWindowClassName() const {
-    return m_start.GetSingleInstance() ? m_start.GetSingleInstance()->GetName() : std::string();
-}
-
 bool SExpeApp::InitInstance(const ProgramStart::Request& request) {
     const std::string& scriptPath = request.file;
 
@@ -165,8 +161,6 @@ bool SExpeApp::InitInstance(const ProgramStart::Request& request) {
 int SExpeApp::GetExitCode() const { return m_doc ? m_doc->GetExitCode() : 1; }
 
 SExpeView* SExpeApp::GetActiveView() const { return m_frame ? m_frame->GetActiveView() : nullptr; }
-
-RunnerWindow* SExpeApp::GetMainWindowPort() const { return m_dispatcher.get(); }
 
 void SExpeApp::OnExpeProgress(int first, int second) {
     if (SExpeView* view = GetActiveView()) view->OnExpeProgress(first, second);

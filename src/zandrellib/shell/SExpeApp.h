@@ -49,8 +49,6 @@ public:
     // begins with "-" follows "--"). identity must outlive it.
     static ProgramStart::CommandLine StartCommandLine(const RunnerIdentity& identity);
 
-    // The name of the single-instance lock (the same from one start to the next).
-    std::string GetWindowClassName() const;
     const RunnerIdentity& GetIdentity() const { return m_identity; }
 
     // WM_EXPE_PROGRESS on the GUI thread.
@@ -68,7 +66,6 @@ public:
     SExpeDoc* GetDocument() const { return m_doc.get(); }
     SExpeMainFrm* GetMainFrame() const { return m_frame.get(); }
     SExpeView* GetActiveView() const;
-    RunnerWindow* GetMainWindowPort() const;
     QtPrompt* GetPrompt() const { return m_start.GetPrompt(); }
     bool HasEnded() const { return m_ended; }
     // The program's exit code once the run is over (see SExpeDoc).
