@@ -20,21 +20,9 @@ ProgramStart::CommandLine CSQuilManagerApp::StartCommandLine() {
                 "language of the texts and of the manuals.\n"};
 }
 
-bool CSQuilManagerApp::InitInstance(const std::vector<std::string>& args) {
-    // Read before the lock: an argument must not reach the running launcher
-    // as a hand-over.
-    if (ProgramStart::Read(args, StartCommandLine()).kind != ProgramStart::Request::Kind::Go) return false;
-    // Looked at only once the settings are reachable, as the other programs do.
-    switch (m_start.OpenSettingsAsOnlyCopy()) {
-        case ProgramStart::Copy::Only:
-            break;
-        case ProgramStart::Copy::HandedOver:
-            // The running launcher comes forward; this one ends quietly.
-            m_handedOver = true;
-            return false;
-        case ProgramStart::Copy::Failed:
-            return false;
-    }
+bool CSQuilManagerApp::InitInstance(const ProgramStart::Request& /*request: no file*/) {
+    // The running launcher comes forward; this one ends quietly.
+    if (!m_start.OpenSettingsAsOnlyCopy()) return false;
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
 
     m_dialog = std::make_unique<CSQuilManagerDlg>(m_options.showSplash);

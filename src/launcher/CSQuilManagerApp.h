@@ -31,13 +31,13 @@ public:
     explicit CSQuilManagerApp(Options options);
     ~CSQuilManagerApp() override;
 
-    // Start-up, then the window is shown; args are the program's arguments
-    // without its name, none expected. false when the program must end (a
-    // wrong command line, another launcher runs, no language file).
-    bool InitInstance(const std::vector<std::string>& args = {});
+    // Start-up, then the window is shown; the launcher takes no file.
+    // false when the program must end (another launcher runs, no language
+    // file).
+    bool InitInstance(const ProgramStart::Request& request = {});
     // True when InitInstance found another launcher running and asked it to
     // come forward.
-    bool HandedOver() const { return m_handedOver; }
+    bool HandedOver() const { return m_start.HandedOver(); }
     // The launcher's command line: its usage; it takes no file.
     static ProgramStart::CommandLine StartCommandLine();
 
@@ -51,7 +51,6 @@ private:
     Options m_options;
     ProgramStart m_start;
     std::unique_ptr<CSQuilManagerDlg> m_dialog;
-    bool m_handedOver = false;
 };
 
 // The whole life of the program, through ProgramStart::Run: --help and

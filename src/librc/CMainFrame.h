@@ -101,7 +101,6 @@ public:
     QAction* AddManualCommand(int id, const std::function<void()>& handler);
     QMenu* GetFileMenu() const { return m_fileMenu; }
     QMenu* GetEditMenu() const { return m_editMenu; }
-    QMenu* GetViewMenu() const { return m_viewMenu; }
     QMenu* GetHelpMenu() const { return m_helpMenu; }
     QToolBar* GetToolBar() const { return m_toolBar; }
     // Makes the main toolbar's buttons those given (command numbers, 0 a

@@ -47,7 +47,6 @@ public:
     // Brings back the stored toolbars, once, after the frame's commands exist
     // and before it shows. Nothing is stored before this has run.
     void Restore();
-    bool IsRestored() const { return m_restored; }
     // Writes where the bars stand (when the frame closes).
     void SaveLayout();
     std::string ProfileKey() const { return m_key; }
@@ -74,7 +73,6 @@ public:
     void SetTextLabels(QToolBar* bar, bool on);
     // The customise dialog is open: a button moves without Alt.
     void SetCustomizing(bool on) { m_customizing = on; }
-    bool IsCustomizing() const { return m_customizing; }
     static bool TextLabels(const QToolBar* bar);
 
     // ---- Buttons ---------------------------------------------------------------

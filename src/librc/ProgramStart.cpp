@@ -64,16 +64,17 @@ void ProgramStart::OpenSettings() {
     m_registry = new LibRegistry("ZandrelPackage", "ORVIKdev");
 }
 
-ProgramStart::Copy ProgramStart::OpenSettingsAsOnlyCopy() {
+bool ProgramStart::OpenSettingsAsOnlyCopy() {
     m_instance = std::make_unique<SingleInstance>(m_name);
     const bool only = m_instance->Register();
     OpenSettings();
     if (only && !m_instance->ServerProblem().empty()) Note(m_instance->ServerProblem());
-    if (only) return Copy::Only;
-    if (!m_instance->Failed()) return Copy::HandedOver;
-    platform::GetPrompt().Show(m_boxTitle, "Failed to register window class!", platform::PromptButtons::Ok,
-                               platform::PromptIcon::Error);
-    return Copy::Failed;
+    if (only) return true;
+    m_handedOver = !m_instance->Failed();
+    if (!m_handedOver)
+        platform::GetPrompt().Show(m_boxTitle, "Failed to register window class!", platform::PromptButtons::Ok,
+                                   platform::PromptIcon::Error);
+    return false;
 }
 
 bool ProgramStart::ReadLanguageFile(const char* sections, platform::PromptIcon icon) {
@@ -115,6 +116,9 @@ ProgramStart::Request ProgramStart::Read(const std::vector<std::string>& args, c
     bool haveFile = false;
     bool optionsEnded = false;
     for (const std::string& arg : args) {
+        // No file has an empty name: taken as one, it would open a new
+        // document unasked, or push out the file that follows.
+        if (arg.empty()) return Refused("empty argument ''");
         if (!optionsEnded) {
             if (arg == "--") {
                 optionsEnded = true;
@@ -138,9 +142,7 @@ std::optional<std::string> ProgramStart::InfoText(const std::vector<std::string>
     return InfoTextOf(Read(args, commandLine), commandLine);
 }
 
-std::optional<int> ProgramStart::AnswerInfoOption(const std::vector<std::string>& args,
-                                                  const CommandLine& commandLine) {
-    const Request request = Read(args, commandLine);
+std::optional<int> ProgramStart::AnswerInfoOption(const Request& request, const CommandLine& commandLine) {
     if (request.kind == Request::Kind::Refused) {
         std::fprintf(stderr, "%s: %s\n%s", commandLine.name, request.error.c_str(), UsageLine(commandLine).c_str());
         return 2;
@@ -151,9 +153,9 @@ std::optional<int> ProgramStart::AnswerInfoOption(const std::vector<std::string>
     return 0;
 }
 
-std::optional<int> ProgramStart::EndBeforeQt(const std::vector<std::string>& args, const Frame& frame) {
+std::optional<int> ProgramStart::EndBeforeQt(const Request& request, const Frame& frame) {
     // The options are answered before any window or device is needed.
-    if (const std::optional<int> code = AnswerInfoOption(args, frame.commandLine)) return code;
+    if (const std::optional<int> code = AnswerInfoOption(request, frame.commandLine)) return code;
     return RequireDisplay(frame.commandLine.name, frame.noDisplayAdvice);
 }
 

@@ -30,15 +30,16 @@ public:
     struct Request {
         enum class Kind { Go, Help, Version, Refused };
         Kind kind = Kind::Go;
-        std::string file;   // the file to open when the program goes on; "" for none
-        std::string error;  // why the arguments were refused
+        std::string file{};   // the file to open when the program goes on; "" for none
+        std::string error{};  // why the arguments were refused
     };
 
     // How a program's arguments read: the same rules for every program, so
     // that an option is never opened as a file. "--help" (or "-h") and
     // "--version" count in any place before a "--"; any other argument that
     // begins with "-" there is refused, "--" ends the options, and what
-    // follows it is a file whatever it looks like.
+    // follows it is a file whatever it looks like. An empty argument names
+    // no file and is refused wherever it stands.
     struct CommandLine {
         // The program's name: the usage starts with it, and the version line
         // too unless versionName is given.
@@ -66,13 +67,6 @@ public:
         int handedOverStatus = 0;
     };
 
-    // How the one-copy lock answered.
-    enum class Copy {
-        Only,        // this is the only copy: it goes on
-        HandedOver,  // another copy runs and was asked to come forward
-        Failed,      // the lock could not be made (a box said so)
-    };
-
     // Registers the language table as the process's own. A QApplication must
     // exist when installPrompt is set: boxes then go through a Qt prompt owned
     // here (tests install their own instead). The boxes of the start-up bear
@@ -86,8 +80,13 @@ public:
     // program; the settings object lives as long as this one.
     void OpenSettings();
     // The one-copy lock first, so that a later copy brings the running one
-    // forward at once; then the settings, as OpenSettings.
-    Copy OpenSettingsAsOnlyCopy();
+    // forward at once; then the settings, as OpenSettings. True when this is
+    // the only copy and goes on; false when another copy runs and was asked
+    // to come forward (HandedOver) or the lock could not be made (a box said
+    // so).
+    bool OpenSettingsAsOnlyCopy();
+    // True when OpenSettingsAsOnlyCopy brought a running copy forward.
+    bool HandedOver() const { return m_handedOver; }
     // The language file the settings name, searched in the sections given
     // (names separated by blanks). False, after a box with the icon given,
     // when it cannot be read; the box's text is fixed, there being no
@@ -122,12 +121,12 @@ public:
     // and the version of the running program's file; nothing when args hold
     // neither (or are refused).
     static std::optional<std::string> InfoText(const std::vector<std::string>& args, const CommandLine& commandLine);
-    // Prints InfoText to the standard output and gives the exit code (0);
-    // for refused arguments, prints why and the usage's first line to the
-    // standard error and gives 2; nothing when the program goes on. Called
-    // before any window, lock or hand-over, so that a wrong command line
-    // never reaches a running copy.
-    static std::optional<int> AnswerInfoOption(const std::vector<std::string>& args, const CommandLine& commandLine);
+    // For a request of "--help" or "--version", prints InfoText to the
+    // standard output and gives the exit code (0); for refused arguments,
+    // prints why and the usage's first line to the standard error and gives
+    // 2; nothing when the program goes on. Called before any window, lock or
+    // hand-over, so that a wrong command line never reaches a running copy.
+    static std::optional<int> AnswerInfoOption(const Request& request, const CommandLine& commandLine);
     // Before the Qt application: when no display can be opened, prints one
     // line saying so (the advice given ends it) to the standard error and
     // gives the exit code (1); nothing when there is a display.
@@ -137,17 +136,18 @@ public:
     // arguments read, "--help" and "--version" answered and a wrong command
     // line refused (exit 2); the display checked (exit 1); the Qt
     // application; the program's application object, made by makeApp, and
-    // its InitInstance(args); the event loop until the object's `ended`
-    // signal. The exit status is the loop's, 1 when the start-up failed, or
-    // the frame's handedOverStatus when the object's HandedOver() says that
-    // another copy was brought forward.
+    // its InitInstance(request), given what the arguments asked (a file or
+    // none) so that it reads them no more; the event loop until the object's
+    // `ended` signal. The exit status is the loop's, 1 when the start-up
+    // failed, or the frame's handedOverStatus when the object's HandedOver()
+    // says that another copy was brought forward.
     template <class MakeApp>
     static int Run(int argc, char** argv, const Frame& frame, MakeApp makeApp);
 
 private:
     // The part of Run before the Qt application: the exit code when the
     // program ends there.
-    static std::optional<int> EndBeforeQt(const std::vector<std::string>& args, const Frame& frame);
+    static std::optional<int> EndBeforeQt(const Request& request, const Frame& frame);
     // The end of a copy that handed over to the running one.
     static int EndAfterHandOver(const Frame& frame);
 
@@ -162,6 +162,7 @@ private:
     LibRegistry* m_registry = nullptr;
     std::unique_ptr<QtPrompt> m_prompt;
     std::unique_ptr<SingleInstance> m_instance;
+    bool m_handedOver = false;
 };
 
 namespace programstart {
@@ -207,15 +208,15 @@ public:
 
 template <class MakeApp>
 int ProgramStart::Run(int argc, char** argv, const Frame& frame, MakeApp makeApp) {
-    const std::vector<std::string> args = Arguments(argc, argv);
-    if (const std::optional<int> code = EndBeforeQt(args, frame)) return *code;
+    const Request request = Read(Arguments(argc, argv), frame.commandLine);
+    if (const std::optional<int> code = EndBeforeQt(request, frame)) return *code;
     // Qt sees the program's path only: a file such as "-style" or "-platform"
     // stays the program's. The frame's end ends the program, not the last
     // window: a box left open would otherwise keep it running.
     ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
     using App = typename std::invoke_result_t<MakeApp&>::element_type;
     const std::unique_ptr<App> app = makeApp();
-    if (!app->InitInstance(args)) {
+    if (!app->InitInstance(request)) {
         if constexpr (programstart::OneCopy<App>)
             if (app->HandedOver()) return EndAfterHandOver(frame);
         return 1;

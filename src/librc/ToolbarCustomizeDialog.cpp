@@ -23,7 +23,8 @@
 // Object names: "pages"; Commandes: "categories", "commands", "target",
 // "images", "buttons", "add", "remove"; Barres d'outils: "toolbars",
 // "toolbarName", "newToolbar", "renameToolbar", "deleteToolbar",
-// "resetToolbar", "textLabels"; Options: "menuShadows", "menuAnimation";
+// "resetToolbar", "textLabels"; Options: "menuShadows", "menuAnimation" (with
+// its label "menuAnimationLabel");
 // "close".
 
 namespace {
@@ -182,7 +183,11 @@ QWidget* ToolbarCustomizeDialog::BuildOptionsPage() {
     m_animation->setCurrentIndex(m_toolbars->GetMenuAnimation());
     auto* layout = new QGridLayout(page);
     layout->addWidget(m_shadows, 0, 0, 1, 2);
-    layout->addWidget(new QLabel(LanguageText("IDS_CUSTOMIZE_ANIMATIONS")), 1, 0);
+    // The label's "&" marks its key: Alt with it goes to the list.
+    auto* animationLabel = new QLabel(LanguageText("IDS_CUSTOMIZE_ANIMATIONS"));
+    animationLabel->setObjectName("menuAnimationLabel");
+    animationLabel->setBuddy(m_animation);
+    layout->addWidget(animationLabel, 1, 0);
     layout->addWidget(m_animation, 1, 1);
     layout->setRowStretch(2, 1);
     connect(m_shadows, &QCheckBox::toggled, this, [this](bool on) {

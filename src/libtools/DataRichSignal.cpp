@@ -8,8 +8,8 @@
 #include <ctime>
 #include <new>
 
+#include "FileReplace.h"
 #include "LibErrorMessage.h"
-#include "LibReplaceFile.h"
 #include "Numbers.h"
 #include "SystemAppVersion.h"
 
@@ -396,17 +396,13 @@ bool DataRichSignal::WriteRiff(const char* path, ChunkCode formType, DataChunk* 
         SetError(LibErrorMessage::ERROR_INVALID_DATA);
         return false;
     }
-    LibReplaceFile file;
-    if (!file.Open(path)) {
+    std::string bytes(root->GetWrittenSize(), '\0');
+    if (root->WriteToMemory(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size()) != 0) {
+        errno = EIO;
         SetError(0);
         return false;
     }
-    if (root->Write(file.GetFile()) != 0) {
-        if (errno == 0) errno = EIO;
-        SetError(0);
-        return false;
-    }
-    if (!file.Commit()) {
+    if (!platform::ReplaceFile(path ? path : "", bytes)) {
         SetError(0);
         return false;
     }

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <new>
 
+#include "FileReplace.h"
 #include "LibErrorMessage.h"
 #include "LibPath.h"
-#include "LibReplaceFile.h"
 #include "Numbers.h"
 
 namespace {
@@ -357,12 +357,7 @@ bool DataSignalBase::ReadWholeFile(const char* path, std::string& bytes) {
 }
 
 bool DataSignalBase::WriteWholeFile(const char* path, const std::string& bytes) {
-    LibReplaceFile file;
-    if (!file.Open(path)) {
-        SetError(0);
-        return false;
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.GetFile()) != bytes.size() || !file.Commit()) {
+    if (!platform::ReplaceFile(path ? path : "", bytes)) {
         SetError(0);
         return false;
     }

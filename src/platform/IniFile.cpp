@@ -17,20 +17,12 @@
 #include <unordered_map>
 
 #include "Clock.h"
+#include "FileReplace.h"
 #include "IniLine.h"
 
 namespace platform {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
@@ -344,43 +336,6 @@ bool ReadFd(int fd, std::string& out) {
     }
 }
 
-// Writes all of data from the start of the file, whatever its offset.
-bool PwriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// The name a rename gave a file lives in its folder: the folder is synced too,
-// or a crash of the machine could bring the old file back. A file system that
-// cannot sync a folder refuses with EINVAL; the file itself is fine then.
-void SyncFolder(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    (void)::fsync(fd);
-    ::close(fd);
-}
-
-bool WriteFdAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::shared_ptr<const Model> ModelOf(std::shared_ptr<const Snapshot> s) {
     const Model* m = &s->model;
     return std::shared_ptr<const Model>(std::move(s), m);
@@ -440,35 +395,15 @@ std::shared_ptr<const Model> Load(const std::string& path) {
 // written back as it was read.
 bool HasBreak(std::string_view s) { return s.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos; }
 
-std::string Resolve(const std::string& path) {
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char* real = ::realpath(path.c_str(), nullptr);
-        if (real) {
-            std::string r(real);
-            std::free(real);
-            return r;
-        }
-    }
-    return path;
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 // Builds the model of the file as it stands (content) with the changes made;
 // true when something changed.
 using Updater = std::function<bool(const std::string& content, Model& out)>;
 
 // Runs one read-modify-write of the file under an exclusive flock, saving
-// through a temp file and a rename. A missing file is created only when
+// through ReplaceFile. A missing file is created only when
 // create is set.
 bool ExclusiveUpdate(const std::string& givenPath, bool create, const Updater& update) {
-    const std::string path = Resolve(givenPath);
+    const std::string path = ReplaceTargetOf(givenPath);
     for (int attempt = 0; attempt < 100; ++attempt) {
         int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
         if (fd < 0) {
@@ -510,32 +445,10 @@ bool ExclusiveUpdate(const std::string& givenPath, bool create, const Updater& u
             ::close(fd);
             return true;
         }
-        bool ok = false;
-        size_t slash = path.rfind('/');
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        std::string tmpl = FolderOf(path) + "/." + name + ".XXXXXX";
-        std::vector<char> tmpName(tmpl.begin(), tmpl.end());
-        tmpName.push_back('\0');
-        int tmp = ::mkostemp(tmpName.data(), O_CLOEXEC);
+        // The file keeps its mode, owner and group; in a folder we may not
+        // add files to it is rewritten in place, still locked.
         struct stat written {};
-        if (tmp >= 0) {
-            (void)::fchmod(tmp, locked.st_mode & 07777);
-            if (::geteuid() != locked.st_uid || ::getegid() != locked.st_gid)
-                (void)!::fchown(tmp, locked.st_uid, locked.st_gid);
-            ok = WriteFdAll(tmp, updated) && ::fsync(tmp) == 0 && ::fstat(tmp, &written) == 0 &&
-                 ::rename(tmpName.data(), path.c_str()) == 0;
-            ::close(tmp);
-            if (ok)
-                SyncFolder(FolderOf(path));
-            else
-                ::unlink(tmpName.data());
-        } else if (errno == EACCES || errno == EPERM || errno == EROFS) {
-            // A folder we may not add files to: rewrite in place, still locked.
-            // The whole new text is written over the old before the length
-            // is cut, so a crash between the two never leaves an empty file.
-            ok = PwriteAll(fd, updated) && ::ftruncate(fd, static_cast<off_t>(updated.size())) == 0 &&
-                 ::fsync(fd) == 0 && ::fstat(fd, &written) == 0;
-        }
+        const bool ok = ReplaceFile(path, updated, fd, &written);
         if (ok) {
             const timespec writtenAt = Now();
             const Stamp writtenStamp = TakeStamp();
@@ -581,7 +494,7 @@ IniFile::Batch::State* BatchOf(const std::string& path) {
     const pid_t self = ::getpid();
     for (auto b = t_batches.rbegin(); b != t_batches.rend(); ++b)
         if ((*b)->owner == self && (*b)->path == path) return b->get();
-    const std::string resolved = Resolve(path);
+    const std::string resolved = ReplaceTargetOf(path);
     for (auto b = t_batches.rbegin(); b != t_batches.rend(); ++b)
         if ((*b)->owner == self && (*b)->resolved == resolved) return b->get();
     return nullptr;
@@ -626,7 +539,7 @@ IniFile::Batch::Batch(const std::string& path) {
     if (path.empty() || BatchOf(path)) return;  // joins the batch already open
     auto state = std::make_unique<State>();
     state->path = path;
-    state->resolved = Resolve(path);
+    state->resolved = ReplaceTargetOf(path);
     state->owner = ::getpid();
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
@@ -663,7 +576,7 @@ bool IniFile::Batch::Commit() {
 IniFile::Draft::Draft(const std::string& path, std::string_view start) {
     auto state = std::make_unique<Batch::State>();
     state->path = path;
-    state->resolved = Resolve(path);
+    state->resolved = ReplaceTargetOf(path);
     state->owner = ::getpid();
     state->base.assign(start);
     state->model = Parse(state->base);
@@ -681,9 +594,9 @@ bool IniFile::ReadString(const std::string& path, const char* section, const cha
     out.clear();
     if (!section || !key) return false;
     auto p = View(path);
-    const Section* s = p->Find(Trim(section));
+    const Section* s = p->Find(TrimBlanks(section));
     if (!s) return false;
-    const Line* line = s->FindKey(Trim(key));
+    const Line* line = s->FindKey(TrimBlanks(key));
     if (!line) return false;
     out = line->value;
     return true;
@@ -709,7 +622,7 @@ std::vector<std::string> IniFile::GetKeyNames(const std::string& path, const cha
     std::vector<std::string> names;
     if (!section) return names;
     auto p = View(path);
-    const Section* s = p->Find(Trim(section));
+    const Section* s = p->Find(TrimBlanks(section));
     if (!s) return names;
     for (size_t i = 0; i < s->body.size(); ++i) {
         const Line& line = s->body[i];
@@ -720,16 +633,16 @@ std::vector<std::string> IniFile::GetKeyNames(const std::string& path, const cha
 
 bool IniFile::SectionExists(const std::string& path, const char* section) {
     if (!section) return false;
-    return View(path)->Find(Trim(section)) != nullptr;
+    return View(path)->Find(TrimBlanks(section)) != nullptr;
 }
 
 bool IniFile::Write(const std::string& path, std::string_view section, bool hasKey, std::string_view key, bool hasValue,
                     std::string_view value) {
     if (path.empty()) return false;
-    section = Trim(section);
+    section = TrimBlanks(section);
     if (HasBreak(section) || section.find(']') != std::string_view::npos) return false;
     if (hasKey) {
-        key = Trim(key);
+        key = TrimBlanks(key);
         if (key.empty() || HasBreak(key) || key.find('=') != std::string_view::npos || key[0] == '[' || key[0] == ';')
             return false;
     }
@@ -749,7 +662,7 @@ bool IniFile::WriteString(const std::string& path, const char* section, const ch
 
 bool IniFile::EnsureSection(const std::string& path, const char* section) {
     if (!section || path.empty()) return false;
-    std::string_view name = Trim(section);
+    std::string_view name = TrimBlanks(section);
     if (HasBreak(name) || name.find(']') != std::string_view::npos) return false;
     // In a batch the section is ensured at the commit too: another writer may
     // remove it meanwhile.

@@ -6,16 +6,16 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trim(std::string_view s) {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+std::string_view TrimBlanks(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-}  // namespace
 
 std::string_view IniLine::Body(bool first) const {
     std::string_view body = text;
@@ -28,13 +28,13 @@ void IniLine::Classify(bool first) {
     kind = Kind::Other;
     name.clear();
     value.clear();
-    const std::string_view trimmed = Trim(Body(first));
+    const std::string_view trimmed = TrimBlanks(Body(first));
     if (trimmed.empty()) return;
     if (trimmed[0] == '[') {
         const size_t close = trimmed.find(']');
         kind = Kind::Section;
-        name =
-            std::string(Trim(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
+        name = std::string(
+            TrimBlanks(trimmed.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1)));
         return;
     }
     if (trimmed[0] == ';') {
@@ -43,9 +43,9 @@ void IniLine::Classify(bool first) {
     }
     const size_t eq = trimmed.find('=');
     if (eq == std::string_view::npos) return;
-    name = std::string(Trim(trimmed.substr(0, eq)));
+    name = std::string(TrimBlanks(trimmed.substr(0, eq)));
     if (name.empty()) return;
-    value = std::string(Trim(trimmed.substr(eq + 1)));
+    value = std::string(TrimBlanks(trimmed.substr(eq + 1)));
     kind = Kind::Key;
 }
 

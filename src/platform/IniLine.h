@@ -35,6 +35,10 @@ struct IniLine {
     std::string_view Body(bool first) const;
 };
 
+// The text without the blanks and tabs at either end: how names and values
+// are trimmed.
+std::string_view TrimBlanks(std::string_view s);
+
 // The lines of a file's bytes, in order; an empty file has none, and a file
 // that ends with its last line's end has no empty line after it.
 std::vector<IniLine> SplitIniLines(std::string_view content);

@@ -28,9 +28,7 @@ ProgramStart::CommandLine CQuilGenScriptApp::StartCommandLine() {
             .file = "script"};
 }
 
-bool CQuilGenScriptApp::InitInstance(const std::vector<std::string>& args) {
-    const ProgramStart::Request request = ProgramStart::Read(args, StartCommandLine());
-    if (request.kind != ProgramStart::Request::Kind::Go) return false;
+bool CQuilGenScriptApp::InitInstance(const ProgramStart::Request& request) {
     const std::string& scriptPath = request.file;
 
     m_start.OpenSettings();

@@ -37,11 +37,10 @@ public:
     explicit CQuilGenScriptApp(Options options);
     ~CQuilGenScriptApp() override;
 
-    // Start-up; args are the program's arguments without its name: nothing
-    // (a new script) or the script to open, read as StartCommandLine says.
-    // false when the program must end (a wrong command line, no language
-    // file, the script cannot be opened...).
-    bool InitInstance(const std::vector<std::string>& args);
+    // Start-up with what the command line (StartCommandLine) asked: no file
+    // (a new script) or the script to open. false when the program must end
+    // (no language file, the script cannot be opened...).
+    bool InitInstance(const ProgramStart::Request& request);
     // The editor's command line: its usage and one script.
     static ProgramStart::CommandLine StartCommandLine();
 

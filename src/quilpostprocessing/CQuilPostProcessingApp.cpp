@@ -34,8 +34,7 @@ ProgramStart::CommandLine CQuilPostProcessingApp::StartCommandLine() {
     return {.name = TITLE, .usage = "\nJoins response files, line by line, into one text file.\n"};
 }
 
-bool CQuilPostProcessingApp::InitInstance(const std::vector<std::string>& args) {
-    if (ProgramStart::Read(args, StartCommandLine()).kind != ProgramStart::Request::Kind::Go) return false;
+bool CQuilPostProcessingApp::InitInstance(const ProgramStart::Request& /*request: no file*/) {
     m_start.OpenSettings();
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::None)) return false;
 

@@ -33,10 +33,9 @@ public:
     explicit CQuilPostProcessingApp(bool installPrompt = true);
     ~CQuilPostProcessingApp() override;
 
-    // Start-up; args are the program's arguments without its name, none
-    // expected. false when the program must end (a wrong command line, no
-    // language file).
-    bool InitInstance(const std::vector<std::string>& args);
+    // Start-up; the program takes no file. false when the program must end
+    // (no language file).
+    bool InitInstance(const ProgramStart::Request& request);
     // The program's command line: its usage, and no file.
     static ProgramStart::CommandLine StartCommandLine();
 

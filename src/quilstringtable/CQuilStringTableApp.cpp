@@ -26,9 +26,7 @@ ProgramStart::CommandLine CQuilStringTableApp::StartCommandLine() {
             .file = "file"};
 }
 
-bool CQuilStringTableApp::InitInstance(const std::vector<std::string>& args) {
-    const ProgramStart::Request request = ProgramStart::Read(args, StartCommandLine());
-    if (request.kind != ProgramStart::Request::Kind::Go) return false;
+bool CQuilStringTableApp::InitInstance(const ProgramStart::Request& request) {
     m_start.OpenSettings();
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::None)) return false;
 

@@ -25,11 +25,10 @@ public:
     explicit CQuilStringTableApp(bool installPrompt = true);
     ~CQuilStringTableApp() override;
 
-    // Start-up; args are the program's arguments without its name: nothing
-    // or a file, which only names the window, read as StartCommandLine says.
-    // false when the program must end (a wrong command line, no language
-    // file).
-    bool InitInstance(const std::vector<std::string>& args);
+    // Start-up with what the command line (StartCommandLine) asked: no file
+    // or a file, which only names the window. false when the program must
+    // end (no language file).
+    bool InitInstance(const ProgramStart::Request& request);
     // The program's command line: its usage and one file.
     static ProgramStart::CommandLine StartCommandLine();
 

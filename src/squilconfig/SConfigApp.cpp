@@ -28,20 +28,12 @@ ProgramStart::CommandLine SConfigApp::StartCommandLine() {
             .file = "configuration file"};
 }
 
-bool SConfigApp::InitInstance(const std::vector<std::string>& args) {
-    // The arguments are read before the one-copy test: a wrong command line
-    // ends this copy without raising the running one.
-    const ProgramStart::Request request = ProgramStart::Read(args, StartCommandLine());
-    if (request.kind != ProgramStart::Request::Kind::Go) return false;
+bool SConfigApp::InitInstance(const ProgramStart::Request& request) {
     const std::string& configPath = request.file;
 
-    // The test comes next, so that a second copy is raised at once; it ends
-    // silently.
-    const ProgramStart::Copy copy = m_start.OpenSettingsAsOnlyCopy();
-    if (copy != ProgramStart::Copy::Only) {
-        m_handedOver = copy == ProgramStart::Copy::HandedOver;
-        return false;
-    }
+    // The one-copy test comes first, so that a second copy is raised at
+    // once; it ends silently.
+    if (!m_start.OpenSettingsAsOnlyCopy()) return false;
     connect(m_start.GetSingleInstance(), &SingleInstance::raiseRequested, this, &SConfigApp::OnRaiseRequested);
 
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;

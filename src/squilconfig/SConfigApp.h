@@ -26,12 +26,12 @@ public:
     explicit SConfigApp(bool installPrompt = true);
     ~SConfigApp() override;
 
-    // Start-up; args are the program's arguments without its name, read as
-    // StartCommandLine says. False when the program must end now: a wrong
-    // command line, another copy runs (HandedOver: it was raised), or the
-    // settings, the language file or the first document failed.
-    bool InitInstance(const std::vector<std::string>& args);
-    bool HandedOver() const { return m_handedOver; }
+    // Start-up with what the command line (StartCommandLine) asked: no file
+    // or the configuration file to open. False when the program must end
+    // now: another copy runs (HandedOver: it was raised), or the settings,
+    // the language file or the first document failed.
+    bool InitInstance(const ProgramStart::Request& request);
+    bool HandedOver() const { return m_start.HandedOver(); }
 
     // The program's command line: its usage and one configuration file.
     static ProgramStart::CommandLine StartCommandLine();
@@ -56,7 +56,6 @@ private:
     std::unique_ptr<ConfigDocument> m_doc;
     std::unique_ptr<SConfigMainFrm> m_frame;
     SConfigView* m_view = nullptr;
-    bool m_handedOver = false;
     int m_raiseCount = 0;
 };
 

@@ -429,20 +429,21 @@ void SConfigView::OnInitialUpdate() {
 
 void SConfigView::UpdateViewFromDocument() {
     SConfigDoc& doc = m_document->GetDoc();
+    const RunSettings& run = doc.Run();
     m_scriptPath = doc.GetScriptFile();
-    m_dirResponse = doc.GetDirResponse();
-    m_dirStimuli = doc.GetDirStimuli();
+    m_dirResponse = run.dirResponse;
+    m_dirStimuli = run.dirStimuli;
     m_subjectList->clear();
     for (int i = 0; i < doc.GetSubjectCount(); ++i) {
         STRUCTSUBJECT record;
         doc.GetSubject(&record, i);
         InsertSubjectItem(record);
     }
-    m_subjectCode = doc.GetSubjectCode();
-    m_group = doc.GetSubjectGroup();
-    m_firstName = doc.GetFirstName();
-    m_lastName = doc.GetLastName();
-    m_subjectInfo = doc.GetSubjectInfo();
+    m_subjectCode = run.subjectCode;
+    m_group = run.subjectGroup;
+    m_firstName = run.firstName;
+    m_lastName = run.lastName;
+    m_subjectInfo = run.subjectInfo;
     {
         // Filling the list is no choice of the user's.
         const QSignalBlocker blocker(m_scriptList);
@@ -453,24 +454,24 @@ void SConfigView::UpdateViewFromDocument() {
             InsertScriptItem(record);
         }
     }
-    m_joystick = doc.GetJoystick();
-    m_keyboard = doc.GetKeyboard();
+    m_joystick = run.joystick;
+    m_keyboard = run.keyboard;
     // The overwriting permission stays the user's choice of this session.
 }
 
 void SConfigView::UpdateDocumentFromView() {
     SConfigDoc& doc = m_document->GetDoc();
     UpdateData(true);
-    doc.SetDirResponse(m_dirResponse);
-    doc.SetDirStimuli(m_dirStimuli);
-    doc.SetSubjectCode(m_subjectCode);
-    doc.SetSubjectGroup(m_group);
-    doc.SetFirstName(m_firstName);
-    doc.SetLastName(m_lastName);
-    doc.SetSubjectInfo(m_subjectInfo);
-    doc.SetJoystick(m_joystick);
-    doc.SetKeyboard(m_keyboard);
-    doc.SetAuthoriseResponseOverwriting(m_authoriseResponseOverwriting);
+    doc.Run() = {.dirStimuli = m_dirStimuli,
+                 .dirResponse = m_dirResponse,
+                 .subjectCode = m_subjectCode,
+                 .subjectGroup = m_group,
+                 .firstName = m_firstName,
+                 .lastName = m_lastName,
+                 .subjectInfo = m_subjectInfo,
+                 .joystick = m_joystick,
+                 .keyboard = m_keyboard,
+                 .authoriseResponseOverwriting = m_authoriseResponseOverwriting};
     doc.ClearSubjects();
     for (int row = 0; row < GetSubjectRowCount(); ++row) {
         const STRUCTSUBJECT record = GetSubjectRow(row);

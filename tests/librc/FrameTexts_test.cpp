@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 
 #include "CMainFrame.h"
@@ -88,6 +90,44 @@ TEST(FrameTexts, TheFramesOwnTextsComeFromTheLanguageFile) {
         EXPECT_EQ(seen.indicators, c.expected.indicators);
         EXPECT_EQ(seen.newToolbar, c.expected.newToolbar);
         EXPECT_EQ(seen.printDirect, c.expected.printDirect);
+    }
+    ASSERT_TRUE(frametest::LoadLanguage("FRA"));
+}
+
+// The Options tab's label of the menu animation marks a key with "&": the
+// key, with Alt, takes the focus to the list beside it, in both languages.
+TEST(FrameTexts, TheMenuAnimationLabelsKeyGoesToItsList) {
+    frametest::Sandbox();
+    const struct {
+        const char* code;
+        QString label;
+    } cases[] = {
+        {"FRA", QString::fromUtf8("&Animations des menus :")},
+        {"ENG", "Menu &animations:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(frametest::LoadLanguage(c.code));
+        CMainFrame frame(std::string("FrameTextsAnimation_") + c.code, "Test");
+        frame.show();
+        frame.OnViewCustomize();
+        ToolbarCustomizeDialog* dialog = frame.GetCustomizeDialog();
+        ASSERT_NE(dialog, nullptr);
+        auto* tabs = dialog->findChild<QTabWidget*>("pages");
+        tabs->setCurrentIndex(tabs->count() - 1);
+        auto* label = dialog->findChild<QLabel*>("menuAnimationLabel");
+        auto* list = dialog->findChild<QComboBox*>("menuAnimation");
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(label->text(), c.label);
+        EXPECT_EQ(label->buddy(), list);
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        dialog->findChild<QCheckBox*>("menuShadows")->setFocus();
+        ASSERT_FALSE(list->hasFocus());
+        QTest::keyClick(dialog, Qt::Key_A, Qt::AltModifier);
+        EXPECT_TRUE(list->hasFocus());
+        dialog->close();
     }
     ASSERT_TRUE(frametest::LoadLanguage("FRA"));
 }

@@ -2,7 +2,8 @@
 // "-h" and "--version" answer wherever they stand before "--", an option they
 // do not know is refused with exit code 2 before anything else (no window, no
 // lock, no hand-over to a running copy), and never opened as a file; after
-// "--" every argument is a file, one whose name begins with "-" too.
+// "--" every argument is a file, one whose name begins with "-" too. An empty
+// argument is refused the same way wherever it stands.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +69,12 @@ TEST(ProgramCommandLines, EveryProgramRefusesAnUnknownOptionAndOpensADashFileAft
             {{"--bogus"}, {Kind::Refused, "unknown option '--bogus'"}},
             {{"-file"}, {Kind::Refused, "unknown option '-file'"}},
             {{"-x", "--help"}, {Kind::Refused, "unknown option '-x'"}},
+            // An empty argument is no file: refused as an unknown option is,
+            // before it could open a new document or push out the file.
+            {{""}, {Kind::Refused, "empty argument ''"}},
+            {{"", "a.file"}, {Kind::Refused, "empty argument ''"}},
+            {{"", "--help"}, {Kind::Refused, "empty argument ''"}},
+            {{"--", ""}, {Kind::Refused, "empty argument ''"}},
             {{"--"}, {Kind::Go, ""}},
             {{"--", "-file"}, fileOr(Kind::Go, "-file")},
             // The info options, in any place before "--".
@@ -140,6 +147,8 @@ TEST(ProgramCommandLines, EachProgramAnswersOrRefusesItsCommandLineBeforeLooking
             {"-- -h", program.takesFile ? 1 : 2, "", program.takesFile ? "" : refused("unexpected argument '-h'")},
             {"--bogus", 2, "", refused("unknown option '--bogus'")},
             {"-x", 2, "", refused("unknown option '-x'")},
+            {"''", 2, "", refused("empty argument ''")},
+            {"'' a.file", 2, "", refused("empty argument ''")},
             {"-- --bogus", program.takesFile ? 1 : 2, "",
              program.takesFile ? "" : refused("unexpected argument '--bogus'")},
         };

@@ -66,6 +66,11 @@ TEST(ProgramStart, ArgumentsReadInTheirOrderUntilTheEndOfOptions) {
          {Kind::Go, "my files/a b.spt"},
          {Kind::Refused, "unexpected argument 'my files/a b.spt'"}},
         {{"-"}, {Kind::Go, "-"}, {Kind::Refused, "unexpected argument '-'"}},
+        // No file has an empty name, before "--" or after it.
+        {{""}, {Kind::Refused, "empty argument ''"}, {Kind::Refused, "empty argument ''"}},
+        {{"", "a.spt"}, {Kind::Refused, "empty argument ''"}, {Kind::Refused, "empty argument ''"}},
+        {{"a.spt", ""}, {Kind::Refused, "empty argument ''"}, {Kind::Refused, "unexpected argument 'a.spt'"}},
+        {{"--", ""}, {Kind::Refused, "empty argument ''"}, {Kind::Refused, "empty argument ''"}},
         // An option counts wherever it stands before "--"; the first that
         // decides wins.
         {{"a.spt", "--help"}, {Kind::Help, ""}, {Kind::Refused, "unexpected argument 'a.spt'"}},
@@ -136,13 +141,15 @@ TEST(ProgramStart, ARefusalSaysWhyAndTheUsageLineOnStandardErrorWithTwo) {
     } cases[] = {
         {withFile, {"--bogus"}, 2, "Editor: unknown option '--bogus'\nUsage: Editor [--] [file]\n"},
         {withoutFile, {"x"}, 2, "Joiner: unexpected argument 'x'\nUsage: Joiner\n"},
+        {withFile, {""}, 2, "Editor: empty argument ''\nUsage: Editor [--] [file]\n"},
         {withFile, {"--", "-x"}, std::nullopt, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Shown(c.args));
         std::optional<int> code;
-        const std::string err =
-            StandardErrorOf(dir.file("stderr"), [&] { code = ProgramStart::AnswerInfoOption(c.args, c.commandLine); });
+        const std::string err = StandardErrorOf(dir.file("stderr"), [&] {
+            code = ProgramStart::AnswerInfoOption(ProgramStart::Read(c.args, c.commandLine), c.commandLine);
+        });
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(err, c.err);
     }
@@ -150,11 +157,11 @@ TEST(ProgramStart, ARefusalSaysWhyAndTheUsageLineOnStandardErrorWithTwo) {
 
 // How a fake program's start-up goes, and what the frame did with it.
 struct Behaviour {
-    bool starts;                       // InitInstance gives true
-    bool handsOver;                    // it ended by bringing another copy forward
-    int loopStatus;                    // what its ended(int) signal gives
-    bool made = false;                 // the frame made the application object
-    std::vector<std::string> given{};  // the arguments InitInstance was given
+    bool starts;                    // InitInstance gives true
+    bool handsOver;                 // it ended by bringing another copy forward
+    int loopStatus;                 // what its ended(int) signal gives
+    bool made = false;              // the frame made the application object
+    ProgramStart::Request given{};  // what InitInstance was given
 };
 
 // Application objects as the frame sees them: one of a program of which
@@ -164,8 +171,8 @@ class SeveralCopiesApp : public QObject {
     Q_OBJECT
 public:
     explicit SeveralCopiesApp(Behaviour& behaviour) : m_behaviour(behaviour) { m_behaviour.made = true; }
-    bool InitInstance(const std::vector<std::string>& args) {
-        m_behaviour.given = args;
+    bool InitInstance(const ProgramStart::Request& request) {
+        m_behaviour.given = request;
         if (m_behaviour.starts)
             QMetaObject::invokeMethod(
                 this, [this] { emit ended(); }, Qt::QueuedConnection);
@@ -182,8 +189,8 @@ class OneCopyApp : public QObject {
     Q_OBJECT
 public:
     explicit OneCopyApp(Behaviour& behaviour) : m_behaviour(behaviour) { m_behaviour.made = true; }
-    bool InitInstance(const std::vector<std::string>& args) {
-        m_behaviour.given = args;
+    bool InitInstance(const ProgramStart::Request& request) {
+        m_behaviour.given = request;
         if (!m_behaviour.starts) return false;
         QMetaObject::invokeMethod(
             this, [this] { emit ended(m_behaviour.loopStatus); }, Qt::QueuedConnection);
@@ -262,10 +269,11 @@ TEST(ProgramStart, TheFrameEndsEachProgramAsItsStartUpSays) {
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(FrameLines(err), c.err) << err;
         EXPECT_EQ(behaviour.made, c.made);
-        // The start-up is given the arguments as they came, without the
-        // program's name.
+        // The start-up is given what the arguments asked, read once: here
+        // the file is the last of them.
         if (c.made) {
-            EXPECT_EQ(behaviour.given, c.args);
+            EXPECT_EQ(behaviour.given.kind, Kind::Go);
+            EXPECT_EQ(behaviour.given.file, c.args.empty() ? "" : c.args.back());
         }
     }
 }

@@ -168,7 +168,7 @@ protected:
         options.stamp = TestStamp();
         options.installPrompt = false;
         m_app = std::make_unique<CQuilGenScriptApp>(options);
-        return m_app->InitInstance(args);
+        return m_app->InitInstance(ProgramStart::Read(args, CQuilGenScriptApp::StartCommandLine()));
     }
     CMainFrame* Frame() const { return m_app->GetMainFrame(); }
     GenScriptDocument* Doc() const { return m_app->GetDocument(); }

@@ -332,7 +332,7 @@ TEST_F(StringTableWindowTest, AFileThatIsNoLanguageFileIsSaid) {
     const std::string pixels = "BM\x46\0\0\0\0\0\0\0\x36\0\0\0(\0\0\0\xff\xff"s;
     WriteAll(picture, pixels);
     m_app = std::make_unique<CQuilStringTableApp>(false);
-    ASSERT_TRUE(m_app->InitInstance({picture}));
+    ASSERT_TRUE(m_app->InitInstance({.file = picture}));
     m_frame = m_app->GetMainFrame();
     ASSERT_EQ(m_prompt.Texts().size(), 1u);
     EXPECT_EQ(m_prompt.Texts()[0], picture + "\n@IDS_MSG_NOT_A_LANGUAGE_FILE@");

@@ -119,7 +119,7 @@ TEST_F(SExpeAppTest, FailedVerificationShowsTheLogAndClosesWithoutRunning) {
     shelltest::RecordingLauncher launcher;
     m_plan->simulationResult = 1;
     auto app = MakeApp();
-    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(app->InitInstance({.file = m_script}));
     ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
     EXPECT_EQ(m_record->simulations.load(), 1);
     EXPECT_EQ(m_record->experiments.load(), 0);
@@ -140,7 +140,7 @@ TEST_F(SExpeAppTest, SuccessfulVerificationRunsTheExperimentThenCloses) {
     shelltest::RecordingLauncher launcher;
     m_plan->progress = {{PROGRESS_CHECKING_SCRIPT, PROGRESS_CHECKING_SCRIPT}, {0, 3}, {1, 3}, {2, 3}};
     auto app = MakeApp();
-    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(app->InitInstance({.file = m_script}));
     SExpeView* view = app->GetActiveView();
     ASSERT_TRUE(WaitFor([&] { return m_record->experiments.load() == 1; }));
     ASSERT_TRUE(WaitFor([&] { return view->GetProgressPos() == 3; }));
@@ -191,7 +191,7 @@ TEST_F(SExpeAppTest, ARunnersOwnExperimentProcedureRunsAfterTheVerification) {
             block->threadRegularKilled->Set();
             return EXPERIMENT_THREAD_RESULT;
         });
-        ASSERT_TRUE(app->InitInstance({m_script}));
+        ASSERT_TRUE(app->InitInstance({.file = m_script}));
         ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
         EXPECT_EQ(runs.load(), 1);
         EXPECT_TRUE(verificationOver);
@@ -221,7 +221,7 @@ TEST_F(SExpeAppTest, EscapeStopsTheRunningPassAndTheRunnerCloses) {
         m_plan->simulationWaitsForStop = c.duringVerification;
         m_plan->experimentWaitsForStop = !c.duringVerification;
         auto app = MakeApp();
-        ASSERT_TRUE(app->InitInstance({m_script}));
+        ASSERT_TRUE(app->InitInstance({.file = m_script}));
         ASSERT_TRUE(WaitFor([&] {
             return c.duringVerification ? m_record->simulations.load() == 1 : m_record->experiments.load() == 1;
         }));
@@ -250,7 +250,7 @@ TEST_F(SExpeAppTest, ClosingWhileTheRunWaitsForABoxAnswersItAndEnds) {
     ASSERT_NE(prompt, nullptr);
     bool shown = false;
     QObject::connect(prompt, &QtPrompt::boxShown, [&](QMessageBox*) { shown = true; });
-    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(app->InitInstance({.file = m_script}));
     ASSERT_TRUE(WaitFor([&] { return shown; }));
     EXPECT_EQ(prompt->PendingCount(), 1);
     app->GetMainFrame()->close();
@@ -287,7 +287,7 @@ TEST_F(SExpeAppTest, ASignalEndsTheRunnerAsEscapeDoes) {
         auto app = MakeApp(true);
         bool shown = false;
         QObject::connect(app->GetPrompt(), &QtPrompt::boxShown, [&](QMessageBox*) { shown = true; });
-        ASSERT_TRUE(app->InitInstance({m_script}));
+        ASSERT_TRUE(app->InitInstance({.file = m_script}));
         ASSERT_TRUE(WaitFor([&] {
             if (c.duringVerification) return m_record->simulations.load() == 1;
             return m_record->experiments.load() == 1 && (!c.asks || shown);
@@ -332,7 +332,7 @@ TEST_F(SExpeAppTest, ASignalDuringABoxEndsTheRunBeforeTheBoxIsAnswered) {
             QObject::connect(shown, &QDialog::finished,
                              [&] { endedWhenAnswered = app->GetDocument()->GetThreadParam().endRun->IsSet() ? 1 : 0; });
         });
-        ASSERT_TRUE(app->InitInstance({m_script}));
+        ASSERT_TRUE(app->InitInstance({.file = m_script}));
         ASSERT_TRUE(WaitFor([&] { return !box.isNull(); }));
         ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
         ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
@@ -355,7 +355,7 @@ TEST_F(SExpeAppTest, EscapeInABoxOrAMenuOnlyClosesIt) {
     ASSERT_NE(prompt, nullptr);
     QPointer<QMessageBox> box;
     QObject::connect(prompt, &QtPrompt::boxShown, [&](QMessageBox* shown) { box = shown; });
-    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(app->InitInstance({.file = m_script}));
     ASSERT_TRUE(WaitFor([&] { return !box.isNull() && box->isVisible(); }));
     QKeyEvent boxEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(box.data(), &boxEscape);
@@ -397,7 +397,7 @@ TEST_F(SExpeAppTest, StoppingTheThreadsKeepsTheEventLoopRunning) {
     platform::ManualResetEvent gate;
     m_plan->simulationGate = &gate;
     auto app = MakeApp();
-    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(app->InitInstance({.file = m_script}));
     ASSERT_TRUE(WaitFor([&] { return m_record->simulations.load() == 1; }));
     // The simulation ignores its stop event for now; the close waits for it
     // without blocking the GUI: queued work still runs meanwhile.
@@ -421,7 +421,7 @@ TEST_F(SExpeAppTest, SettingsAreReadOnceWhenTheDocumentOpens) {
     platform::ManualResetEvent gate;
     m_plan->simulationGate = &gate;
     auto app = MakeApp();
-    ASSERT_TRUE(app->InitInstance({m_script}));
+    ASSERT_TRUE(app->InitInstance({.file = m_script}));
     ASSERT_TRUE(WaitFor([&] { return m_record->simulations.load() == 1; }));
     // The configuration program chooses another subject during the check.
     ASSERT_TRUE(LibRegistry::GetInstance()->WriteUserString("SubjectCode", "S02"));
@@ -481,7 +481,7 @@ TEST_F(SExpeAppTest, NoPlaceForTheSingleInstanceLockEndsTheProgramWithABox) {
     ::setenv("XDG_RUNTIME_DIR", (badTmp + "/none").c_str(), 1);
     ::setenv("TMPDIR", badTmp.c_str(), 1);
     auto app = MakeApp();
-    const bool started = app->InitInstance({m_script});
+    const bool started = app->InitInstance({.file = m_script});
     ::setenv("XDG_RUNTIME_DIR", saved[0].c_str(), 1);
     ::setenv("TMPDIR", saved[1].c_str(), 1);
     EXPECT_FALSE(started);
@@ -496,7 +496,7 @@ TEST_F(SExpeAppTest, MissingLanguageFileShowsItsPathAndEndsBeforeAnyWindow) {
     shelltest::RecordingPrompt prompt;
     platform::SetProgramFolderForTests(Env().emptyFolder);
     auto app = MakeApp();
-    EXPECT_FALSE(app->InitInstance({m_script}));
+    EXPECT_FALSE(app->InitInstance({.file = m_script}));
     EXPECT_FALSE(app->HandedOver());
     EXPECT_EQ(app->GetMainFrame(), nullptr);
     EXPECT_EQ(m_record->engines.load(), 0);
@@ -537,7 +537,7 @@ TEST_F(SExpeAppTest, ScriptThatCannotBeReadEndsTheProgramWithABoxAndALogLine) {
         m_record = std::make_shared<FakeRecord>();
         auto app = std::make_unique<SExpeApp>(identity, FakeEngine::Factory(m_plan, m_record), false);
         const std::string missing = Env().scripts + "missing.spt";
-        EXPECT_FALSE(app->InitInstance({missing}));
+        EXPECT_FALSE(app->InitInstance({.file = missing}));
         EXPECT_EQ(m_record->engines.load(), 0);
         const auto boxes = prompt.Boxes();
         ASSERT_EQ(boxes.size(), 1u);
@@ -614,7 +614,7 @@ TEST_F(SExpeAppTest, ScriptPathIsOneArgumentTakenWhole) {
         shelltest::RecordingPrompt prompt;
         shelltest::RecordingLauncher launcher;
         auto app = MakeApp();
-        ASSERT_TRUE(app->InitInstance({"--", path}));
+        ASSERT_TRUE(app->InitInstance({.file = path}));
         ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
         std::lock_guard lock(m_record->mutex);
         EXPECT_EQ(m_record->scriptPaths, (std::vector<std::string>{path}));

@@ -45,17 +45,17 @@ protected:
     std::string Text(const char* key) { return m_texts.GetString(key); }
     // A document whose run values pass every check, for the script given.
     void MakeRunnable(SConfigDoc& doc, const std::string& script) {
-        doc.SetDirStimuli(m_work + "stimuli/");
-        doc.SetDirResponse(m_work + "responses/");
-        doc.SetSubjectCode("S01");
-        doc.SetSubjectGroup("2");
-        doc.SetFirstName("Ann");
-        doc.SetLastName("Lee");
-        doc.SetSubjectInfo("right-handed");
+        doc.Run() = {.dirStimuli = m_work + "stimuli/",
+                     .dirResponse = m_work + "responses/",
+                     .subjectCode = "S01",
+                     .subjectGroup = "2",
+                     .firstName = "Ann",
+                     .lastName = "Lee",
+                     .subjectInfo = "right-handed",
+                     .joystick = 1,
+                     .keyboard = 0,
+                     .authoriseResponseOverwriting = 1};
         doc.SetScriptFile(script);
-        doc.SetJoystick(1);
-        doc.SetKeyboard(0);
-        doc.SetAuthoriseResponseOverwriting(1);
     }
 
     LibResourceString m_texts;
@@ -114,20 +114,20 @@ TEST_F(SConfigDocTest, FailedCheckShowsItsTextAndWritesNothing) {
         const char* key;
     };
     const std::vector<Case> cases = {
-        {"response folder", [&](SConfigDoc& m) { m.SetDirResponse(m_work + "nowhere/"); },
+        {"response folder", [&](SConfigDoc& m) { m.Run().dirResponse = m_work + "nowhere/"; },
          "IDS_NONAVAILABLE_DIRRESPONSE"},
         {"both folders",
          [&](SConfigDoc& m) {
-             m.SetDirStimuli(m_work + "none/");
-             m.SetDirResponse(m_work + "none/");
+             m.Run().dirStimuli = m_work + "none/";
+             m.Run().dirResponse = m_work + "none/";
          },
          "IDS_NONAVAILABLE_DIRSTIMULI"},
-        {"short code", [](SConfigDoc& m) { m.SetSubjectCode("S"); }, "IDS_WRONG_LENGTH_FOR_SUBJECT_CODE"},
-        {"code with blank", [](SConfigDoc& m) { m.SetSubjectCode("S 1"); },
+        {"short code", [](SConfigDoc& m) { m.Run().subjectCode = "S"; }, "IDS_WRONG_LENGTH_FOR_SUBJECT_CODE"},
+        {"code with blank", [](SConfigDoc& m) { m.Run().subjectCode = "S 1"; },
          "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_CODE"},
-        {"code with accent", [](SConfigDoc& m) { m.SetSubjectCode("S\xC3\xA9"); },
+        {"code with accent", [](SConfigDoc& m) { m.Run().subjectCode = "S\xC3\xA9"; },
          "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_CODE"},
-        {"group", [](SConfigDoc& m) { m.SetSubjectGroup("../1"); }, "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_GROUP"},
+        {"group", [](SConfigDoc& m) { m.Run().subjectGroup = "../1"; }, "IDS_NO_REGULAR_CHARACTERS_IN_SUBJECT_GROUP"},
         {"no script", [](SConfigDoc& m) { m.SetScriptFile(""); }, "IDS_EMPTY_SCRIPTNAME"},
         {"missing script", [&](SConfigDoc& m) { m.SetScriptFile(m_work + "gone.spt"); }, "IDS_NONAVAILABLE_SCRIPTFILE"},
     };
@@ -153,7 +153,7 @@ TEST_F(SConfigDocTest, MissingRunnerIsNamedAndTheValuesStayWritten) {
     testsupport::RecordingPrompt prompt;
     SConfigDoc doc;
     MakeRunnable(doc, script);
-    doc.SetSubjectCode("NEW7");
+    doc.Run().subjectCode = "NEW7";
     EXPECT_FALSE(doc.StartExperiment());
     ASSERT_EQ(prompt.Boxes().size(), 1u);
     EXPECT_EQ(prompt.Boxes()[0].text, Text("IDS_CANNOT_FIND_EXPERIMENT_APPLICATION") + " : " +
@@ -169,10 +169,10 @@ TEST_F(SConfigDocTest, OpenTakesTheListsFromTheFileAndTheRunValuesFromTheSetting
                           "[SCRIPTS]\r\nScript1=/lab/lex.spt\r\nDirStimuli1=/st/\r\nDirResponse1=/re/\r\n");
     testsupport::RecordingPrompt prompt;
     SConfigDoc doc;
-    doc.SetSubjectCode("TYPED");
+    doc.Run().subjectCode = "TYPED";
     doc.SetScriptFile("/typed.spt");
     ASSERT_TRUE(doc.OnOpenDocument(path));
-    EXPECT_EQ(doc.GetSubjectCode(), "XX");
+    EXPECT_EQ(doc.Run().subjectCode, "XX");
     EXPECT_EQ(doc.GetScriptFile(), "");
     ASSERT_EQ(doc.GetSubjectCount(), 1);
     STRUCTSUBJECT subject;
@@ -193,7 +193,7 @@ TEST_F(SConfigDocTest, OpenThatCannotReadLeavesEverythingAsItWas) {
     testsupport::RecordingPrompt prompt;
     SConfigDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(path));
-    doc.SetSubjectCode("TYPED");
+    doc.Run().subjectCode = "TYPED";
     std::vector<std::string> unreadable = {m_work + "missing.scg", m_work};
     if (!testsupport::RunningAsRoot()) {
         testsupport::WriteAll(m_work + "locked.scg", "[SUBJECTS]\r\nSUBJECT1=[Z9][1][][][]\r\n");
@@ -204,7 +204,7 @@ TEST_F(SConfigDocTest, OpenThatCannotReadLeavesEverythingAsItWas) {
         EXPECT_FALSE(doc.OnOpenDocument(bad));
         ASSERT_FALSE(prompt.Boxes().empty());
         EXPECT_EQ(prompt.Boxes().back().text, Text("IDS_CANNOT_READ_FILE") + " '" + bad + "'");
-        EXPECT_EQ(doc.GetSubjectCode(), "TYPED");
+        EXPECT_EQ(doc.Run().subjectCode, "TYPED");
         ASSERT_EQ(doc.GetSubjectCount(), 1);
     }
 }

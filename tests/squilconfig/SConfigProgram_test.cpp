@@ -115,7 +115,7 @@ protected:
     // Starts the application with these arguments; the splash has closed.
     void Start(const std::vector<std::string>& args = {}) {
         m_app = std::make_unique<SConfigApp>(false);
-        ASSERT_TRUE(m_app->InitInstance(args));
+        ASSERT_TRUE(m_app->InitInstance(ProgramStart::Read(args, SConfigApp::StartCommandLine())));
         ASSERT_TRUE(uitest::WaitFor([&] { return !View()->GetSplash() || !View()->GetSplash()->IsShown(); }));
     }
     SConfigView* View() const { return m_app->GetView(); }

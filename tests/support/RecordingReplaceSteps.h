@@ -1,8 +1,9 @@
 #pragma once
-// Stands in for the steps that make a replaced file last (LibReplaceFile):
-// installed for its lifetime, it records each step with the file it was taken
-// on (and, for the data sync, the bytes the synced file holds at that moment),
-// takes the real step, or fails the one step a test names.
+// Stands in for the steps that make a replaced file last
+// (platform::ReplaceFile): installed for its lifetime, it records each step
+// with the file it was taken on (and, for the data sync, the bytes the synced
+// file holds at that moment), takes the real step, or fails the one step a
+// test names with the error it names.
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -10,11 +11,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "LibReplaceFile.h"
+#include "FileReplace.h"
 
 namespace testsupport {
 
-class RecordingReplaceSteps : public LibReplaceFile::Steps {
+class RecordingReplaceSteps : public platform::FileReplaceSteps {
 public:
     struct Call {
         std::string step;   // "sync", "rename" or "folder"
@@ -23,13 +24,17 @@ public:
         std::string bytes;  // what the synced file holds
     };
 
-    RecordingReplaceSteps() : m_previous(LibReplaceFile::SetStepsForTests(this)) {}
-    ~RecordingReplaceSteps() override { LibReplaceFile::SetStepsForTests(m_previous); }
+    RecordingReplaceSteps() : m_previous(platform::SetFileReplaceStepsForTests(this)) {}
+    ~RecordingReplaceSteps() override { platform::SetFileReplaceStepsForTests(m_previous); }
     RecordingReplaceSteps(const RecordingReplaceSteps&) = delete;
     RecordingReplaceSteps& operator=(const RecordingReplaceSteps&) = delete;
 
-    // The step ("sync", "rename" or "folder") that fails from now on, with EIO.
-    void FailAt(const std::string& step) { m_failAt = step; }
+    // The step ("sync", "rename" or "folder") that fails from now on, with
+    // the error given.
+    void FailAt(const std::string& step, int error = EIO) {
+        m_failAt = step;
+        m_error = error;
+    }
     const std::vector<Call>& Calls() const { return m_calls; }
     std::vector<std::string> Steps() const {
         std::vector<std::string> steps;
@@ -39,21 +44,21 @@ public:
 
     int SyncData(int fd) override {
         m_calls.push_back({"sync", PathOf(fd), "", BytesOf(fd)});
-        return Fails("sync") ? -1 : LibReplaceFile::Steps::SyncData(fd);
+        return Fails("sync") ? -1 : platform::FileReplaceSteps::SyncData(fd);
     }
     int Rename(const char* from, const char* to) override {
         m_calls.push_back({"rename", from, to, ""});
-        return Fails("rename") ? -1 : LibReplaceFile::Steps::Rename(from, to);
+        return Fails("rename") ? -1 : platform::FileReplaceSteps::Rename(from, to);
     }
     int SyncFolder(const char* folder) override {
         m_calls.push_back({"folder", folder, "", ""});
-        return Fails("folder") ? -1 : LibReplaceFile::Steps::SyncFolder(folder);
+        return Fails("folder") ? -1 : platform::FileReplaceSteps::SyncFolder(folder);
     }
 
 private:
     bool Fails(const std::string& step) {
         if (m_failAt != step) return false;
-        errno = EIO;
+        errno = m_error;
         return true;
     }
     static std::string PathOf(int fd) {
@@ -73,8 +78,9 @@ private:
         return bytes;
     }
 
-    LibReplaceFile::Steps* m_previous;
+    platform::FileReplaceSteps* m_previous;
     std::string m_failAt;
+    int m_error = EIO;
     std::vector<Call> m_calls;
 };
 

@@ -66,28 +66,13 @@ public:
     void ClearScripts() { m_scripts.clear(); }
     const std::vector<STRUCTSCRIPT>& GetScripts() const { return m_scripts; }
 
-    std::string GetDirStimuli() const { return m_run.dirStimuli; }
-    std::string GetDirResponse() const { return m_run.dirResponse; }
-    std::string GetSubjectCode() const { return m_run.subjectCode; }
-    std::string GetSubjectGroup() const { return m_run.subjectGroup; }
-    std::string GetFirstName() const { return m_run.firstName; }
-    std::string GetLastName() const { return m_run.lastName; }
-    std::string GetSubjectInfo() const { return m_run.subjectInfo; }
-    std::string GetScriptFile() const { return m_scriptFile; }
-    int GetJoystick() const { return m_run.joystick; }
-    int GetKeyboard() const { return m_run.keyboard; }
-    int GetAuthoriseResponseOverwriting() const { return m_run.authoriseResponseOverwriting; }
-    void SetDirStimuli(const std::string& text) { m_run.dirStimuli = text; }
-    void SetDirResponse(const std::string& text) { m_run.dirResponse = text; }
-    void SetSubjectCode(const std::string& text) { m_run.subjectCode = text; }
-    void SetSubjectGroup(const std::string& text) { m_run.subjectGroup = text; }
-    void SetFirstName(const std::string& text) { m_run.firstName = text; }
-    void SetLastName(const std::string& text) { m_run.lastName = text; }
-    void SetSubjectInfo(const std::string& text) { m_run.subjectInfo = text; }
-    void SetScriptFile(const std::string& text) { m_scriptFile = text; }
-    void SetJoystick(int value) { m_run.joystick = value; }
-    void SetKeyboard(int value) { m_run.keyboard = value; }
-    void SetAuthoriseResponseOverwriting(int value) { m_run.authoriseResponseOverwriting = value; }
+    // The values of the next run, which the view edits: the ten the settings
+    // hold, and the script path that goes to the runner beside them. Texts
+    // are kept as typed; PackageConfig cuts them to its fields at the start.
+    RunSettings& Run() { return m_run; }
+    const RunSettings& Run() const { return m_run; }
+    const std::string& GetScriptFile() const { return m_scriptFile; }
+    void SetScriptFile(const std::string& path) { m_scriptFile = path; }
 
     // Start of a run with the current values: they are checked (the first
     // failing check is shown, caption IDS_EXPERIMENT_CANNOT_START, and nothing
@@ -108,8 +93,6 @@ protected:
 private:
     std::unique_ptr<PackageConfig> m_config;
     LibResourceString* m_strings = nullptr;
-    // The ten values the settings hold for the next run, and the script path
-    // that goes to the runner beside them.
     RunSettings m_run;
     std::string m_scriptFile;
     std::vector<STRUCTSUBJECT> m_subjects;

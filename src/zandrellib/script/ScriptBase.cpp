@@ -100,7 +100,6 @@ bool ScriptBase::ReadCommandSection(const char* name) {
 
 // ---- Trial data -------------------------------------------------------------
 
-int ScriptBase::HasTrialDataKey(const char* key) const { return m_trialData.HasKey(m_path.c_str(), key); }
 std::string ScriptBase::GetTrialDataRem() const { return m_trialData.GetRem(); }
 void ScriptBase::SetTrialDataRem(const char* text) { m_trialData.SetRem(text); }
 int ScriptBase::GetTrialDataRowCount() const { return m_trialData.GetRowCount(); }

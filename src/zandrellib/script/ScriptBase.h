@@ -48,7 +48,7 @@ public:
     // Writes the whole script to path (mode is a profile open mode; the editor
     // passes 99, which replaces the file's content; any other mode writes the
     // script into the file as it stands). The new content is built in memory
-    // and saved through LibReplaceFile: synced beside the target, renamed over
+    // and saved through platform::ReplaceFile: synced beside the target, renamed over
     // it, the folder synced; so a failed save leaves the old file whole.
     // Sections and keys the model does not edit (command sections named by
     // TRIAL_COMMANDS and BREAK_INFO, unknown sections, groups the editor's
@@ -105,12 +105,10 @@ public:
     // Parameter 0 of CORRECT of the current settings group into out.
     std::string& GetCorrect(std::string& out) const { return out = m_settings.GetCorrect(); }
     void ResetInformation() { m_information.Reset(); }
-    void ResetEventSection() { m_events.Reset(); }
     // The group number element index is saved under.
     int GetGroupNumber(int index) const;
 
     // ---- Trial data (editor) ---------------------------------------------
-    int HasTrialDataKey(const char* key) const;
     std::string GetTrialDataRem() const;
     void SetTrialDataRem(const char* text);
     int GetTrialDataRowCount() const;

@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "AsciiCase.h"
+#include "FileReplace.h"
 #include "IniFile.h"
 #include "LibProfile.h"
-#include "LibReplaceFile.h"
 #include "Numbers.h"
 
 bool ScriptBase::Save(const char* path, int mode) {
@@ -43,8 +43,7 @@ bool ScriptBase::Save(const char* path, int mode) {
     // temporary name beside the script, renamed over it, the folder synced.
     // A script reached through a symbolic link is written where the link
     // points, and keeps its permissions.
-    LibReplaceFile file;
-    if (!file.Open(m_path.c_str()) || !file.Write(content) || !file.Commit()) return fail();
+    if (!platform::ReplaceFile(m_path, content)) return fail();
     m_ok = true;
     return true;
 }

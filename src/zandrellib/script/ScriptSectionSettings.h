@@ -40,10 +40,6 @@ public:
     // key reported success; a key with nothing to write (an empty order, an
     // INPUT without keys) reports failure without touching the file.
     bool Write(const char* file) override;
-    bool WriteGroup(const char* file, int ignored) {
-        (void)ignored;
-        return Write(file);
-    }
     // True when the last Write had a write refused by the file (as opposed to
     // keys that had nothing to write).
     bool LastWriteFailed() const { return m_writeFailed; }

@@ -96,28 +96,12 @@ ProgramStart::CommandLine SExpeApp::StartCommandLine(const RunnerIdentity& ident
             .versionName = identity.title.c_str()};
 }
 
-std::string SExpeApp::GetWindowClassName() const {
-    return m_start.GetSingleInstance() ? m_start.GetSingleInstance()->GetName() : std::string();
-}
-
-bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
-    // Read before the lock: a wrong command line must not reach a running
-    // copy as a hand-over.
-    const ProgramStart::Request request = ProgramStart::Read(args, StartCommandLine(m_identity));
-    if (request.kind != ProgramStart::Request::Kind::Go) return false;
+bool SExpeApp::InitInstance(const ProgramStart::Request& request) {
     const std::string& scriptPath = request.file;
 
     // Another copy is asked to come forward before anything of ours is made:
     // above all before the log is created, which would empty the running log.
-    switch (m_start.OpenSettingsAsOnlyCopy()) {
-        case ProgramStart::Copy::Only:
-            break;
-        case ProgramStart::Copy::HandedOver:
-            m_handedOver = true;
-            return false;
-        case ProgramStart::Copy::Failed:
-            return false;
-    }
+    if (!m_start.OpenSettingsAsOnlyCopy()) return false;
     connect(m_start.GetSingleInstance(), &SingleInstance::raiseRequested, this, &SExpeApp::OnRaiseRequested);
     // From here on, and before the verification can create a response file,
     // a signal ends the run as Escape does instead of killing it.
@@ -177,8 +161,6 @@ bool SExpeApp::InitInstance(const std::vector<std::string>& args) {
 int SExpeApp::GetExitCode() const { return m_doc ? m_doc->GetExitCode() : 1; }
 
 SExpeView* SExpeApp::GetActiveView() const { return m_frame ? m_frame->GetActiveView() : nullptr; }
-
-RunnerWindow* SExpeApp::GetMainWindowPort() const { return m_dispatcher.get(); }
 
 void SExpeApp::OnExpeProgress(int first, int second) {
     if (SExpeView* view = GetActiveView()) view->OnExpeProgress(first, second);

@@ -35,13 +35,13 @@ public:
     // with the engine factory); set before InitInstance.
     void SetExperimentProc(ExperimentProc proc) { m_experimentProc = std::move(proc); }
 
-    // Start-up. args are the program's arguments without the program name:
-    // nothing (the strip alone) or the script, read as StartCommandLine says.
-    // False when the program must end now (a wrong command line, another copy
-    // runs, the language file is missing, the script cannot be opened...).
-    bool InitInstance(const std::vector<std::string>& args);
+    // Start-up with what the command line (StartCommandLine) asked: no file
+    // (the strip alone) or the script. False when the program must end now
+    // (another copy runs, the language file is missing, the script cannot be
+    // opened...).
+    bool InitInstance(const ProgramStart::Request& request);
     // True when InitInstance found another running copy and handed over to it.
-    bool HandedOver() const { return m_handedOver; }
+    bool HandedOver() const { return m_start.HandedOver(); }
 
     static std::string Usage(const std::string& programName);
     // The runner's command line as the start of every program reads it: its
@@ -49,8 +49,6 @@ public:
     // begins with "-" follows "--"). identity must outlive it.
     static ProgramStart::CommandLine StartCommandLine(const RunnerIdentity& identity);
 
-    // The name of the single-instance lock (the same from one start to the next).
-    std::string GetWindowClassName() const;
     const RunnerIdentity& GetIdentity() const { return m_identity; }
 
     // WM_EXPE_PROGRESS on the GUI thread.
@@ -68,7 +66,6 @@ public:
     SExpeDoc* GetDocument() const { return m_doc.get(); }
     SExpeMainFrm* GetMainFrame() const { return m_frame.get(); }
     SExpeView* GetActiveView() const;
-    RunnerWindow* GetMainWindowPort() const;
     QtPrompt* GetPrompt() const { return m_start.GetPrompt(); }
     bool HasEnded() const { return m_ended; }
     // The program's exit code once the run is over (see SExpeDoc).
@@ -106,7 +103,6 @@ private:
     int m_signal = 0;
     bool m_signalLogged = false;
     bool m_signalApplied = false;
-    bool m_handedOver = false;
     bool m_withoutScript = false;
     bool m_ended = false;
     int m_raiseCount = 0;

@@ -135,7 +135,7 @@ protected:
     }
 
     void Start() {
-        ASSERT_TRUE(m_app->InitInstance({m_script}));
+        ASSERT_TRUE(m_app->InitInstance({.file = m_script}));
         m_started = true;
         ASSERT_TRUE(
             Wait([&] { return Frame() && Frame()->GetBrowser()->GetLastUrl() == Env().scripts + "/intro.htm"; }));

@@ -204,7 +204,7 @@ TEST_F(RunnerProgram, RunsTheScriptToItsResponseFileAndEnds) {
                          {SDL_SCANCODE_SPACE, ' '},  // test prompt
                          {SDL_SCANCODE_F, 'f'},
                          {SDL_SCANCODE_F, 'f'}});
-        ASSERT_TRUE(app->InitInstance({script}));
+        ASSERT_TRUE(app->InitInstance({.file = script}));
         ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }, 60000));
     }
     EXPECT_EQ(testsupport::ReadAll(responses + "/prog_PR011.rsp"),
@@ -237,7 +237,7 @@ TEST_F(RunnerProgram, RunsTheScriptTheEditorWroteFromNothing) {
                          {SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER},
                          Subject::kNoKey,
                          {SDL_SCANCODE_LSHIFT, SDLK_LSHIFT}});
-        ASSERT_TRUE(app->InitInstance({lexical}));
+        ASSERT_TRUE(app->InitInstance({.file = lexical}));
         ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }, 60000));
     }
     EXPECT_TRUE(launcher.Started().empty());
@@ -305,7 +305,7 @@ TEST_F(RunnerProgram, ASignalEndsTheRunAsEscapeDoes) {
         const int acquisitions = SZandrelInputData::Instance().GetAcquisitionCount();
         {
             Subject subject(c.keys);
-            ASSERT_TRUE(app->InitInstance({longWindows}));
+            ASSERT_TRUE(app->InitInstance({.file = longWindows}));
             // The run waits for its next key: the instructions' key wait, or
             // the second trial's response window.
             const int waiting = acquisitions + static_cast<int>(c.keys.size()) + 1;
@@ -341,7 +341,7 @@ TEST_F(RunnerProgram, EscapeOfTheSubjectAbortsShowsTheLogAndEnds) {
                          {SDL_SCANCODE_SPACE, ' '},
                          {SDL_SCANCODE_J, 'j'},
                          {SDL_SCANCODE_ESCAPE, SDLK_ESCAPE}});
-        ASSERT_TRUE(app->InitInstance({script}));
+        ASSERT_TRUE(app->InitInstance({.file = script}));
         ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }, 60000));
     }
     // The first trial's line only.

@@ -1,0 +1,235 @@
+#include "FileReplace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "IniFile.h"
+#include "RecordingReplaceSteps.h"
+#include "TestSupport.h"
+
+namespace {
+
+using platform::ReplaceFile;
+using testsupport::ReadAll;
+using testsupport::RecordingReplaceSteps;
+using testsupport::TempDir;
+using testsupport::WriteAll;
+
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    (void)::stat(path.c_str(), &st);
+    return st;
+}
+
+// Runs body in a child process and gives its exit status (-1 when it did not
+// exit). As root the child first takes the identity of an ordinary user, so
+// that a folder's permissions refuse it what they refuse a lab's user.
+int InChildAsUser(uid_t uid, gid_t gid, const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(FileReplace, TheDataIsSyncedBeforeTheRenameAndTheFolderAfter) {
+    TempDir dir;
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    const std::string path = folder + "/data.bin";
+    WriteAll(path, "old");
+    RecordingReplaceSteps steps;
+    ASSERT_TRUE(ReplaceFile(path, "new bytes"));
+
+    EXPECT_EQ(ReadAll(path), "new bytes");
+    ASSERT_EQ(steps.Steps(), (std::vector<std::string>{"sync", "rename", "folder"}));
+    const auto& calls = steps.Calls();
+    // The data is whole on the disk before it takes the target's name.
+    EXPECT_EQ(calls[0].bytes, "new bytes");
+    EXPECT_EQ(std::filesystem::path(calls[0].path).parent_path(), folder);
+    EXPECT_EQ(calls[1].path, calls[0].path);
+    EXPECT_EQ(calls[1].to, path);
+    EXPECT_EQ(calls[2].path, folder);
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"data.bin"});
+}
+
+// Each step that can fail, with what the save says and what the file holds
+// after it; the same for a settings file saved by IniFile, which goes the
+// same way.
+TEST(FileReplace, AFailedStepFailsTheSaveUnlessTheFolderCannotBeSyncedAtAll) {
+    struct Case {
+        const char* step;
+        int error;
+        bool saved;
+        bool replaced;  // the target holds the new bytes
+    } cases[] = {
+        {"sync", EIO, false, false},
+        {"rename", EIO, false, false},
+        {"rename", ENOSPC, false, false},
+        // The new bytes are in place, but the name may not survive a crash.
+        {"folder", EIO, false, true},
+        {"folder", ENOSPC, false, true},
+        // The file system has no sync of a folder, or the folder cannot be
+        // opened to sync it: nothing more can be done, and nothing failed.
+        {"folder", EINVAL, true, true},
+        {"folder", ENOTSUP, true, true},
+        {"folder", EROFS, true, true},
+        {"folder", EACCES, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.error));
+        TempDir dir;
+        const std::string data = dir.file("data.bin");
+        const std::string ini = dir.file("s.ini");
+        WriteAll(data, "old");
+        WriteAll(ini, "[S]\r\nk=old\r\n");
+        RecordingReplaceSteps steps;
+        steps.FailAt(c.step, c.error);
+        errno = 0;
+        EXPECT_EQ(ReplaceFile(data, "new"), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(errno, c.error);
+        }
+        EXPECT_EQ(ReadAll(data), c.replaced ? "new" : "old");
+        EXPECT_EQ(platform::IniFile::WriteString(ini, "S", "k", "new"), c.saved);
+        EXPECT_EQ(ReadAll(ini), c.replaced ? "[S]\r\nk=new\r\n" : "[S]\r\nk=old\r\n");
+        // A failed save is not taken for the file's text.
+        EXPECT_EQ(platform::IniFile::GetString(ini, "S", "k"), c.replaced ? "new" : "old");
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"data.bin", "s.ini"}));
+    }
+}
+
+TEST(FileReplace, ATargetKeepsItsModeAndALinkStays) {
+    TempDir dir;
+    const std::string target = dir.file("target.bin");
+    WriteAll(target, "old");
+    ::chmod(target.c_str(), 0640);
+    const std::string link = dir.file("link.bin");
+    std::filesystem::create_symlink(target, link);
+    ASSERT_TRUE(ReplaceFile(link, "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadAll(target), "new");
+    EXPECT_EQ(StatOf(target).st_mode & 07777, 0640u);
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"link.bin", "target.bin"}));
+
+    // A new file takes the usual mode, less the umask.
+    const mode_t mask = ::umask(027);
+    const std::string fresh = dir.file("fresh.bin");
+    const bool made = ReplaceFile(fresh, "");
+    ::umask(mask);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(StatOf(fresh).st_mode & 07777, 0640u);
+}
+
+// A script saved in a folder that a lab's group shares stays the group's, as
+// a settings file does: the replacement takes the old file's owner and group.
+TEST(FileReplace, ATargetKeepsItsOwnerAndGroup) {
+    if (!testsupport::RunningAsRoot()) GTEST_SKIP() << "only root can give a file to another owner and group";
+    TempDir dir;
+    const uid_t owner = 4321;
+    const gid_t group = 5432;
+    const std::string data = dir.file("shared.spt");
+    const std::string ini = dir.file("shared.ini");
+    WriteAll(data, "old");
+    WriteAll(ini, "[S]\r\n");
+    for (const std::string& path : {data, ini}) {
+        ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    }
+    ASSERT_TRUE(ReplaceFile(data, "new"));
+    ASSERT_TRUE(platform::IniFile::WriteString(ini, "S", "k", "v"));
+    for (const std::string& path : {data, ini}) {
+        SCOPED_TRACE(path);
+        const struct stat st = StatOf(path);
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+    }
+    EXPECT_EQ(ReadAll(data), "new");
+}
+
+// A folder that refuses new files to its user, holding a file that user may
+// write: the file is rewritten in place (the same file, only its data synced);
+// a new file there is refused.
+TEST(FileReplace, AWritableFileInAClosedFolderIsRewrittenInPlace) {
+    TempDir dir;
+    const std::string folder = dir.file("closed");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string path = folder + "/f.bin";
+    WriteAll(path, "a longer old text");
+    const uid_t user = testsupport::RunningAsRoot() ? 65534 : ::getuid();
+    const gid_t group = testsupport::RunningAsRoot() ? 65534 : ::getgid();
+    ASSERT_EQ(::chown(folder.c_str(), user, group), 0);
+    ASSERT_EQ(::chown(path.c_str(), user, group), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    const ino_t before = StatOf(path).st_ino;
+
+    // Relative names, from inside the folder: the user need not reach the
+    // test's own folders.
+    const int status = InChildAsUser(user, group, [&] {
+        if (::chdir(folder.c_str()) != 0) return 10;
+        RecordingReplaceSteps steps;
+        if (!ReplaceFile("f.bin", "new")) return 11;
+        if (steps.Steps() != std::vector<std::string>{"sync"}) return 12;
+        if (ReplaceFile("g.bin", "new") || errno != EACCES) return 13;
+        return 0;
+    });
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadAll(path), "new");
+    EXPECT_EQ(StatOf(path).st_ino, before);
+    EXPECT_EQ(Names(folder), std::vector<std::string>{"f.bin"});
+}
+
+// A write that the file system refused part of (here the file-size limit)
+// fails the save: the target never becomes a file cut short.
+TEST(FileReplace, AWriteRefusedPartWayFailsTheSave) {
+    TempDir dir;
+    const std::string path = dir.file("data.bin");
+    WriteAll(path, "old");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlimit small{4096, limit.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const bool saved = ReplaceFile(path, std::string(3 * 65536, 'x'));
+        const int error = errno;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(saved ? 11 : error == EFBIG ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"data.bin"});
+}
+
+}  // namespace
