@@ -482,6 +482,19 @@ bool SdlHost::DriverSync(DevWindow window) {
     return sync;
 }
 
+int SdlHost::RefreshRate(DevWindow window) {
+    int hz = 0;
+    Run([&] {
+        for (auto& w : m_windows) {
+            if (w->id != window) continue;
+            SDL_DisplayMode mode;
+            const int display = SDL_GetWindowDisplayIndex(w->window);
+            if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) hz = mode.refresh_rate;
+        }
+    });
+    return hz;
+}
+
 bool SdlHost::GetPresentedFrame(DevWindow window, std::vector<std::uint32_t>* pixels, int* width, int* height) {
     bool found = false;
     Run([&] {

@@ -124,6 +124,8 @@ public:
     HRESULT Present(DevWindow window, SDL_Surface* page, std::chrono::steady_clock::time_point* handedOver = nullptr);
     // True when the window's presents wait for the driver's vertical sync.
     bool DriverSync(DevWindow window);
+    // Refresh rate in Hz of the display the window is on, 0 when unknown.
+    int RefreshRate(DevWindow window);
     // Bits per pixel of the current display mode, 0 when unknown.
     int DisplayBitsPerPixel();
     // Size of the first screen in pixels; false when unknown.
