@@ -462,9 +462,12 @@ bool SZandrelInput::StopWithoutWaiting() {
     if (!m_acquiring || (m_block->deviceMask & INPUT_DEVICE_JOYSTICK)) return false;
     {
         std::lock_guard<std::mutex> lock(m_block->readLock);
-        // The host counts a key when it stamps it, so every key stamped
-        // before now is counted; when the input thread has offered all of
-        // them, a last read could only find keys from after the window.
+        // The host counts a key when it reads it, so every key read before
+        // now is counted; when the input thread has offered all of them, a
+        // last read could only find keys read after the window. (A key the
+        // X server stamped just before the end, which the host, busy
+        // drawing or presenting, had not read yet, goes to the next window,
+        // where it is from before the origin and answers nothing.)
         if (m_block->offered != SdlHost::Instance().InputSequence()) return false;
         // A key taken after the wait ran out is the handshake's to settle.
         if (events.response.IsSet()) return false;
