@@ -7,7 +7,10 @@
 // page, two pages in a row, a picture and a text after a sound, --trials
 // answers each. It also starts the program on scripts of 10 and 10,000
 // trials and times the first page, the processor time spent before it and
-// the memory at that moment. Every figure carries the machine's load average
+// the memory at that moment. A fifth script presses its key within a frame
+// of each stimulus's present, before it or after it: a key pressed before
+// the page is no answer (its release, after the page, is), however late the
+// runner reads it. Every figure carries the machine's load average
 // at the moment it was taken; the program exits with 1 when a row with a
 // target misses it.
 //
@@ -172,7 +175,16 @@ constexpr std::uint32_t PICTURE_COLOUR = 0x00FF00;
 constexpr int PROBE_X = 40;
 constexpr int PROBE_Y = 100;
 
-enum class Kind { SingleFlip, DoubleFlip, Picture, TextAfterSound };
+enum class Kind { SingleFlip, DoubleFlip, Picture, TextAfterSound, NearPresent };
+
+// The red page of a NearPresent trial, then its stimulus after a WAIT.
+constexpr std::uint32_t RED = 0xFF0000;
+constexpr int NEAR_PRESENT_WAIT_MS = 300;
+// A frame of a 60 Hz display: the keys come this much before or after the
+// stimulus's present, at most.
+constexpr double FRAME_MS = 1000.0 / 60.0;
+// How long the subject holds the key.
+constexpr auto HELD = std::chrono::milliseconds(30);
 
 // One script per kind, its trials in order: one page (DISPLAY_TEXT; the
 // CLEAR_SCREEN before it has no colour and shows nothing), two pages in a
@@ -196,6 +208,9 @@ std::string Script(int trials, Kind kind) {
     s += "RESPONSE_FORMAT=<$TRIAL><$RTIME><$RESPONSE>\r\n\r\n[TRIAL_EVENTS]\r\n";
     if (kind == Kind::Picture)
         s += "X10=DISPLAY_FILEBMP<wide.bmp>\r\nX20=GET_INPUT<DELAY 3000>\r\n";
+    else if (kind == Kind::NearPresent)
+        s += "X10=CLEAR_SCREEN<0xFF0000>\r\nX20=WAIT<" + std::to_string(NEAR_PRESENT_WAIT_MS) +
+             ">\r\nX30=DISPLAY_TEXT<\xE2\x96\x88\xE2\x96\x88>\r\nX40=GET_INPUT<DELAY 3000>\r\n";
     else if (kind == Kind::TextAfterSound)
         s += "X10=CLEAR_SCREEN<#CLEAR>\r\nX20=PLAY_SOUND<beep.wav>\r\nX30=DISPLAY_TEXT<\xE2\x96\x88\xE2\x96\x88>\r\n"
              "X40=GET_INPUT<DELAY 3000>\r\n";
@@ -480,6 +495,162 @@ bool DriveRun(const Options& o, const fs::path& work, XProbe& x, Kind kind, std:
         *failure = std::to_string(answers.size() - matched) + " answers without a reaction time";
     return true;
 }
+
+// A key pressed within a frame of a stimulus's present, as a subject who
+// anticipates does.
+struct NearKey {
+    double pressed = 0;   // ms from the onset: negative before it
+    double released = 0;  // ms from the onset
+    double span = 0;      // the onset's bracket, ms
+    // The press, from its request to the server's answer to the next one
+    // (the server has it then), lies outside the onset's bracket: before or
+    // after the onset for sure. A busy server stamps a key well after it was
+    // asked for.
+    bool before = false;
+    bool after = false;
+};
+
+// One run of the NearPresent script. Each trial shows a red page, waits
+// NEAR_PRESENT_WAIT_MS and shows its stimulus; the probe sees the red page
+// and presses at a random instant up to a frame before or after the
+// stimulus's expected onset, and releases HELD later. The runner must answer
+// with the first key event after the onset: the press when it came after
+// it, else the release. errors receives the runner's reaction time minus
+// that event's by the probe, per trial whose press is known to be on one
+// side of the onset; early counts the answers that were a press before it.
+bool DriveNearPresent(const Options& o, const fs::path& work, XProbe& x, std::vector<NearKey>* keys,
+                      std::vector<double>* errors, std::size_t* early, std::string* failure) {
+    const int trials = o.trials;
+    Launch l = Start(o, work, "near", Script(trials, Kind::NearPresent));
+    const auto deadline = Clock::now() + std::chrono::seconds(60 + trials * 6);
+    std::uint32_t seed = 4242u + static_cast<std::uint32_t>(trials);
+    auto lastSpace = Clock::now();
+    int status = 0;
+    bool ended = false;
+    const auto pause = [&] {
+        if (x.ReadsScreenFile()) std::this_thread::sleep_for(SCREEN_FILE_PAUSE);
+    };
+    // When the stimulus comes after its red page, as last seen: the keys
+    // are aimed at it.
+    double lagMs = NEAR_PRESENT_WAIT_MS;
+    // A press request, then a request the server answers only once it has
+    // handled the press.
+    const auto press = [&x](Clock::time_point* handled) {
+        const Clock::time_point sent = x.Key(KEY_F, true);
+        Clock::time_point asked;
+        x.RequestPixel(PROBE_X, PROBE_Y, &asked, handled);
+        return sent;
+    };
+    // What the probe last saw at its pixel, and since when (the start of
+    // the look that saw it first).
+    std::uint32_t shown = x.Pixel(PROBE_X, PROBE_Y);
+    Clock::time_point lastOther = Clock::now();
+    while (Clock::now() < deadline && static_cast<int>(keys->size()) < trials) {
+        if (::waitpid(l.pid, &status, WNOHANG) == l.pid) {
+            ended = true;
+            l.pid = -1;
+            break;
+        }
+        Clock::time_point sent, answered;
+        const std::uint32_t seen = x.Pixel(PROBE_X, PROBE_Y, &sent, &answered);
+        if (seen != RED) {
+            lastOther = sent;
+            // Instructions and the phase prompt wait for any key: a space
+            // before the first red page answers nothing.
+            if (keys->empty() && Clock::now() - lastSpace > std::chrono::milliseconds(700)) {
+                x.Tap(KEY_SPACE);
+                lastSpace = Clock::now();
+            }
+            shown = seen;
+            pause();
+            continue;
+        }
+        if (shown == RED) {
+            pause();
+            continue;
+        }
+        shown = RED;
+        // The red page is up: the stimulus follows after the WAIT.
+        const Clock::time_point red = lastOther + (answered - lastOther) / 2;
+        seed = seed * 1103515245u + 12345u;
+        const double offset = (static_cast<double>((seed >> 8) % 20001) / 10000.0 - 1.0) * FRAME_MS;
+        const Clock::time_point pressAt = red + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double, std::milli>(lagMs + offset));
+        std::optional<Clock::time_point> pressed, released;
+        Clock::time_point handled;
+        Clock::time_point prevSent = answered;
+        bool found = false;
+        const auto give = Clock::now() + std::chrono::seconds(3);
+        while (Clock::now() < give) {
+            if (!pressed && Clock::now() >= pressAt) pressed = press(&handled);
+            if (pressed && !released && Clock::now() >= *pressed + HELD) released = x.Key(KEY_F, false);
+            if (x.Pixel(PROBE_X, PROBE_Y, &sent, &answered) == TEXT_COLOUR) {
+                found = true;
+                break;
+            }
+            prevSent = sent;
+            pause();
+        }
+        if (!found) {
+            *failure = "no stimulus seen after a red page";
+            break;
+        }
+        shown = TEXT_COLOUR;
+        lastOther = prevSent;
+        if (!pressed) {
+            std::this_thread::sleep_until(pressAt);
+            pressed = press(&handled);
+        }
+        if (!released) {
+            std::this_thread::sleep_until(*pressed + HELD);
+            released = x.Key(KEY_F, false);
+        }
+        const Clock::time_point onset = prevSent + (answered - prevSent) / 2;
+        NearKey k;
+        k.pressed = MsBetween(onset, *pressed);
+        k.released = MsBetween(onset, *released);
+        k.span = MsBetween(prevSent, answered);
+        k.before = handled < prevSent;
+        k.after = *pressed > answered;
+        keys->push_back(k);
+        lagMs = MsBetween(red, onset);
+    }
+    for (const auto end = Clock::now() + std::chrono::seconds(30); !ended && Clock::now() < end;) {
+        if (::waitpid(l.pid, &status, WNOHANG) == l.pid) {
+            ended = true;
+            l.pid = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!ended) {
+        if (failure->empty()) *failure = "the run did not end";
+        Stop(l);
+        return false;
+    }
+    for (const auto& entry : fs::directory_iterator(l.root / "responses")) {
+        std::istringstream in(ReadAll(entry.path()));
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
+            std::istringstream fields(line);
+            std::string trial, rt;
+            std::getline(fields, trial, '\t');
+            std::getline(fields, rt, '\t');
+            const int t = std::atoi(trial.c_str());
+            if (t < 1 || t > static_cast<int>(keys->size()) || rt == "n.a.") continue;
+            const NearKey& k = (*keys)[static_cast<std::size_t>(t - 1)];
+            if (!k.before && !k.after) continue;
+            const double runner = std::atof(rt.c_str());
+            const double expected = k.after ? k.pressed : k.released;
+            errors->push_back(runner - expected);
+            // Well short of the release: the press before the page was
+            // taken (its reaction time near 0, where the runner read it).
+            if (k.before && runner < expected - 2.0) ++*early;
+        }
+    }
+    return true;
+}
 #endif
 
 }  // namespace
@@ -586,6 +757,38 @@ int main(int argc, char** argv) {
             row.note = note;
             rows.push_back(row);
         }
+    }
+    {
+        std::vector<NearKey> keys;
+        std::vector<double> errors;
+        std::size_t early = 0;
+        std::string why;
+        const bool ran = DriveNearPresent(o, work, x, &keys, &errors, &early, &why);
+        std::size_t before = 0, after = 0;
+        for (const NearKey& k : keys) {
+            before += k.before;
+            after += k.after;
+        }
+        Row near{"key within a frame of the present", {}, "no answer from before the origin", "-", "", ""};
+        near.load = LoadNow();
+        near.samples = errors;
+        if (errors.empty()) {
+            near.missing = ran ? (why.empty() ? "no answer" : why) : why;
+            missed = true;
+        } else {
+            std::vector<double> absolute;
+            for (double e : errors) absolute.push_back(std::fabs(e));
+            near.judgedP99 = Rank(absolute, 0.99);
+            near.verdict = early == 0 && why.empty() ? "yes" : "NO";
+            missed = missed || near.verdict == "NO";
+            char note[240];
+            std::snprintf(note, sizeof note,
+                          "RT error against the first key event after the onset; %zu pressed before it, %zu after, "
+                          "%zu too near to tell; answers from before the origin: %zu%s%s",
+                          before, after, keys.size() - before - after, early, why.empty() ? "" : "; ", why.c_str());
+            near.note = note;
+        }
+        rows.push_back(near);
     }
     Row span{"onset uncertainty (two looks at the pixel)", {}, "", "-", "", ""};
     span.load = LoadNow();

@@ -186,6 +186,7 @@ HRESULT DirectInputBase::ReadKeyboard() {
         SetName(data, KeyNameTable::NameForKey(data.code, item.keycode, &data.character));
         data.time = TickOf(item.stamp);
         data.stamp = item.stamp;
+        data.serverStamp = item.serverStamp;
         data.state = item.pressed ? 1 : 2;
         AddEvent(&data);
     }

@@ -19,10 +19,14 @@ struct INDATA {
     char character;      // the letter or digit of a "CK_" key, else 0
     std::int32_t state;  // 1 pressed (or button held), 2 released, 0 none
     char name[32];       // the key name, zero-terminated
-    std::uint32_t time;  // keyboard: arrival in milliseconds of the steady clock; joystick: 0
-    // When the event arrived (keyboard) or the reading was made (joystick),
-    // for reaction times in finer steps than `time`.
+    std::uint32_t time;  // keyboard: `stamp` in milliseconds of the steady clock; joystick: 0
+    // When the key was pressed or released (keyboard: see SdlHost) or the
+    // reading was made (joystick), for reaction times in finer steps than
+    // `time`.
     std::chrono::steady_clock::time_point stamp;
+    // True when the X server's stamp of the key gave `stamp`; false when the
+    // key's arrival at the runner or the joystick's reading did.
+    bool serverStamp;
 };
 
 // Device flags of Init.

@@ -1,6 +1,7 @@
 #include "SdlHost.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,11 @@ constexpr int kSdlWaitMs = 10;
 // A host for sound only has no events to stamp: it looks at SDL's queue this
 // seldom, only so that the device notices SDL queues never pile up.
 constexpr auto kAudioOnlyFlushInterval = std::chrono::seconds(1);
+
+bool X11Driver() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "x11") == 0;
+}
 
 // Asked for before the host starts; read once by its constructor.
 std::atomic<bool> g_audioOnly{false};
@@ -110,6 +116,9 @@ void SdlHost::Main() {
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
         m_videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
+    // Every X event is shown to the event watch before SDL makes a key of
+    // it: the watch takes the X server's stamp of the key from there.
+    if (m_videoReady && X11Driver()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     m_wakeEvent = SDL_RegisterEvents(1);
     SDL_AddEventWatch(reinterpret_cast<SDL_EventFilter>(&SdlHost::EventWatch), this);
     // Raised after SDL's start-up, so that the helper threads SDL starts there
@@ -183,6 +192,8 @@ void SdlHost::WaitForWork() {
         // stamp a key the moment it comes in.
         SDL_Event event;
         SDL_WaitEventTimeout(&event, kSdlWaitMs);
+        // The watch has seen them; one taken per wait would let them pile up.
+        SDL_FlushEvent(SDL_SYSWMEVENT);
         std::lock_guard<std::mutex> guard(m_taskLock);
         m_sdlWaiting = false;
         return;
@@ -241,22 +252,43 @@ int SdlHost::EventWatch(void* self, void* event) {
 void SdlHost::OnEvent(const void* raw) {
     const SDL_Event& event = *static_cast<const SDL_Event*>(raw);
     switch (event.type) {
+        case SDL_SYSWMEVENT: {
+            const SDL_SysWMmsg* msg = event.syswm.msg;
+            std::lock_guard<std::mutex> guard(m_keyLock);
+#if defined(SDL_VIDEO_DRIVER_X11)
+            if (msg && msg->subsystem == SDL_SYSWM_X11) {
+                const XEvent& x = msg->msg.x11.event;
+                if (x.type == KeyPress || x.type == KeyRelease) {
+                    m_serverKeys.ServerKey(x.xkey.time, x.type == KeyPress);
+                    return;
+                }
+            }
+#endif
+            m_serverKeys.OtherServerEvent();
+            return;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            if (event.key.repeat) return;
             RawKeyEvent key;
             key.sdlScancode = event.key.keysym.scancode;
             key.keycode = event.key.keysym.sym;
             key.pressed = event.type == SDL_KEYDOWN;
             {
                 std::lock_guard<std::mutex> guard(m_keyLock);
+                // Also an autorepeat uses up the stamp of its X event.
+                const auto delivered = std::chrono::steady_clock::now().time_since_epoch();
+                const platform::ActInstant act = m_serverKeys.Date(
+                    key.pressed, std::chrono::duration_cast<std::chrono::nanoseconds>(delivered).count());
+                if (event.key.repeat) return;
+                key.stamp = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(act.ns));
+                key.serverStamp = act.fromStamp;
                 {
-                    // Stamped, buffered and counted at once: whoever reads the
-                    // count at an instant knows that every key stamped before it
-                    // is counted and buffered (a response window may then end
-                    // without asking the input thread for a last read).
+                    // Dated, buffered and counted at once: whoever reads the
+                    // count at an instant knows that every key that reached
+                    // the host before it is counted and buffered (a response
+                    // window may then end without asking the input thread
+                    // for a last read).
                     std::lock_guard<std::mutex> counted(m_inputLock);
-                    key.stamp = std::chrono::steady_clock::now();
                     for (KeyBuffer* buffer : m_keyBuffers) buffer->Push(key);
                     ++m_inputSequence;
                 }
@@ -448,6 +480,19 @@ bool SdlHost::DriverSync(DevWindow window) {
             if (w->id == window) sync = w->driverSync;
     });
     return sync;
+}
+
+int SdlHost::RefreshRate(DevWindow window) {
+    int hz = 0;
+    Run([&] {
+        for (auto& w : m_windows) {
+            if (w->id != window) continue;
+            SDL_DisplayMode mode;
+            const int display = SDL_GetWindowDisplayIndex(w->window);
+            if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0) hz = mode.refresh_rate;
+        }
+    });
+    return hz;
 }
 
 bool SdlHost::GetPresentedFrame(DevWindow window, std::vector<std::uint32_t>* pixels, int* width, int* height) {

@@ -4,10 +4,13 @@
 // SDL only through Run (a call executed on the host thread while the caller
 // waits), and the input devices read what the host's event watch collected.
 //
-// Key events are stamped with steady_clock the moment they arrive (SDL's own
-// millisecond stamps are never used), named by the caller with KeyNameTable and
-// kept per acquired keyboard in a KeyBuffer. Autorepeat is not a key press and
-// is dropped here.
+// Key events are dated by the X server's stamp of them, mapped to steady_clock
+// (ServerKeyStamps), so that a key pressed while the host drew or presented
+// keeps its instant; where no stamp of this machine's clock comes with a key
+// (another video driver, a remote X server, an event SDL or a test made up)
+// by the instant it reached the host. SDL's own millisecond stamps are never
+// used. Keys are named by the caller with KeyNameTable and kept per acquired
+// keyboard in a KeyBuffer. Autorepeat is not a key press and is dropped here.
 //
 // A call handed to the host is picked up at once whatever the video driver:
 // where SDL's event wait can block (X or Wayland with a window shown and no
@@ -28,6 +31,7 @@
 #include <vector>
 
 #include "DevTypes.h"
+#include "ServerKeyStamps.h"
 
 struct SDL_Surface;
 
@@ -36,7 +40,10 @@ struct RawKeyEvent {
     int sdlScancode = 0;
     std::int32_t keycode = 0;  // the layout's key symbol (SDL_Keycode)
     bool pressed = false;
+    // When the key was pressed or released.
     std::chrono::steady_clock::time_point stamp;
+    // True when the X server's stamp gave it; false when its arrival did.
+    bool serverStamp = false;
 };
 
 // The buffer of one acquired keyboard: at most `capacity` events wait between
@@ -97,9 +104,9 @@ public:
     // has the keyboard. Keep it short; nullptr removes it.
     void SetKeyListener(std::function<void(const RawKeyEvent&)> listener);
 
-    // A counter bumped by every key or joystick event. A key is stamped, put
+    // A counter bumped by every key or joystick event. A key is dated, put
     // into the buffers and counted in one step, so a count read at an instant
-    // covers every key stamped before it. WaitForInput blocks
+    // covers every key that reached the host before it. WaitForInput blocks
     // until it differs from `seen` or the timeout passes, and returns it.
     std::uint64_t InputSequence();
     std::uint64_t WaitForInput(std::uint64_t seen, std::chrono::milliseconds timeout);
@@ -117,6 +124,8 @@ public:
     HRESULT Present(DevWindow window, SDL_Surface* page, std::chrono::steady_clock::time_point* handedOver = nullptr);
     // True when the window's presents wait for the driver's vertical sync.
     bool DriverSync(DevWindow window);
+    // Refresh rate in Hz of the display the window is on, 0 when unknown.
+    int RefreshRate(DevWindow window);
     // Bits per pixel of the current display mode, 0 when unknown.
     int DisplayBitsPerPixel();
     // Size of the first screen in pixels; false when unknown.
@@ -169,6 +178,7 @@ private:
     bool m_audioOnly = false;
 
     std::mutex m_keyLock;
+    ServerKeyStamps m_serverKeys;  // under m_keyLock
     std::vector<KeyBuffer*> m_keyBuffers;
     std::function<void(const RawKeyEvent&)> m_keyListener;
     std::mutex m_inputLock;

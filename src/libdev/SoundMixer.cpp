@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "DirectSound.h"
+#include "DirectSoundCodes.h"
 #include "SdlHost.h"
 #include "SdlThreadState.h"
 

@@ -619,11 +619,23 @@ bool EngineZandrel::StartViewer() {
         return false;
     }
     m_view = std::move(view);
+    NoteDisplayTiming();
     DISPLAY_FORMAT format;
     GetScript().GetInstructionDisplay(&format);
     m_view->SetDisplayFormat(&format);
     m_view->ClearAndFlip();
     return true;
+}
+
+void EngineZandrel::NoteDisplayTiming() {
+    // Once per run, as a lab's check of its display: a page that waits for
+    // the vertical sync goes out whole at the next refresh; one that does
+    // not goes out at once and may tear.
+    const int hz = m_view->RefreshRate();
+    const std::string rate = hz > 0 ? platform::FormatInt(hz) + " Hz" : Text("IDS_REFRESH_RATE_UNKNOWN");
+    Log("%s ; %s : %s",
+        Text(m_view->PresentsWaitForSync() ? "IDS_PRESENTS_WAIT_FOR_SYNC" : "IDS_PRESENTS_WITHOUT_SYNC").c_str(),
+        Text("IDS_DISPLAY_REFRESH_RATE").c_str(), rate.c_str());
 }
 
 bool EngineZandrel::StartSoundSystem() {

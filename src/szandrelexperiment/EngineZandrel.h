@@ -83,7 +83,6 @@ public:
     StimulusScreen* GetView() const { return m_view.get(); }
     StimulusSound& GetSound() { return *m_sound; }
     ResponseInput& GetInput() { return *m_input; }
-    float GetLastWaveDuration() const { return m_lastWaveDuration; }
     // A stimulus file: the stimuli folder joined with the file name of the
     // parameter (a folder written in the parameter is dropped).
     std::string StimulusPath(const std::string& parameter) const;
@@ -126,6 +125,9 @@ private:
     // none does (keys from before its origin or after its end).
     int TakeAnswer();
     void NoteOwnPriority();
+    // Writes whether the view's pages wait for the vertical sync, and the
+    // display's refresh rate.
+    void NoteDisplayTiming();
     // The clock of the stimuli and answers, and waits on it.
     std::chrono::steady_clock::time_point Now() const;
     // Whole milliseconds from now to the instant, rounded up: a window that

@@ -33,4 +33,10 @@ public:
     // The device host's id of the window (0: none): the sound and input
     // devices open on it.
     virtual std::uint32_t GetDisplayWindow() const = 0;
+    // For the run's log, as a lab's check of its display's timing: whether a
+    // shown page waits for the display's vertical sync (else it may tear,
+    // and goes out at once), and the display's refresh rate in Hz (0:
+    // unknown).
+    virtual bool PresentsWaitForSync() const = 0;
+    virtual int RefreshRate() const = 0;
 };

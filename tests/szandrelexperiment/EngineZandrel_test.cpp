@@ -427,6 +427,37 @@ TEST_F(EngineZandrelTest, ViewerNeedsAScreen) {
     }
 }
 
+// Once per run, when its view opens, the log says whether the pages wait
+// for the display's vertical sync, and the display's refresh rate: a lab's
+// check of its display's timing.
+TEST_F(EngineZandrelTest, TheRunsLogSaysHowItsPagesMeetTheDisplay) {
+    struct Case {
+        bool sync;
+        int hz;
+        const char* line;
+    } cases[] = {
+        {true, 60, "\t@IDS_PRESENTS_WAIT_FOR_SYNC@ ; @IDS_DISPLAY_REFRESH_RATE@ : 60 Hz\r\n"},
+        {false, 144, "\t@IDS_PRESENTS_WITHOUT_SYNC@ ; @IDS_DISPLAY_REFRESH_RATE@ : 144 Hz\r\n"},
+        {false, 0, "\t@IDS_PRESENTS_WITHOUT_SYNC@ ; @IDS_DISPLAY_REFRESH_RATE@ : @IDS_REFRESH_RATE_UNKNOWN@\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        record->presentsWaitForSync = c.sync;
+        record->refreshRate = c.hz;
+        EngineZandrel fresh(zandrelfakes::MakeFakeDevices(record));
+        Configure(fresh, Script("TRIAL1=<a.bmp><two.wav>\r\n", "X10=DISPLAY_TEXT<x>\r\n"));
+        ASSERT_TRUE(fresh.PrepareRun(false)) << sandbox.LogText();
+        // As the run's device start has it.
+        fresh.SetLogVerbose(true);
+        const size_t from = sandbox.LogText().size();
+        ASSERT_TRUE(fresh.StartViewer());
+        const std::string log = sandbox.LogText().substr(from);
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        EXPECT_EQ(log.find(c.line), log.rfind(c.line)) << log;
+        sandbox.RemoveResponseFile(fresh);
+    }
+}
+
 // The reaction times of a window opened right after a page count from the
 // instant that page went to the display, not from the return of the present
 // after it; after a WAIT they count from the window's opening. A picture is

@@ -49,6 +49,9 @@ struct DeviceRecord {
     bool screenOpen = false;
     // How long a present takes to return after its page went to the display.
     std::chrono::milliseconds presentReturns{3};
+    // What the screen says of its presents' timing.
+    bool presentsWaitForSync = true;
+    int refreshRate = 60;
 
     // The sound: lengths of the files it can play, by file name, and the
     // reasons it gives for those it refuses; calls as "play <name> <begin>
@@ -101,6 +104,8 @@ public:
     }
     TimePoint GetLastPresent() const override { return m_r->lastPresent; }
     std::uint32_t GetDisplayWindow() const override { return 7; }
+    bool PresentsWaitForSync() const override { return m_r->presentsWaitForSync; }
+    int RefreshRate() const override { return m_r->refreshRate; }
 
 private:
     bool Op(const std::string& op) {

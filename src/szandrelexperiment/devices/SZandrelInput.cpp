@@ -152,6 +152,23 @@ void NoteLostKeys(std::size_t count) {
     log->Write("!! %s : %zu !!", text.c_str(), count);
 }
 
+// Once per run: whether the run's reaction times end where the subject
+// acted (the X server's stamps) or where the runner got the keys, which a
+// busy host thread can make up to a frame late.
+void NoteKeyDating(const SZandrelInput::KeyDating& counts) {
+    if (counts.byServer + counts.atArrival == 0) return;
+    LogExperiment* log = LogExperiment::GetInstance();
+    LibResourceString* strings = LibResourceString::GetInstance();
+    if (!log) return;
+    const bool stamped = counts.atArrival == 0;
+    std::string text = strings ? strings->GetString(stamped ? "IDS_KEY_TIMES_FROM_SERVER" : "IDS_KEY_TIMES_AT_ARRIVAL")
+                               : std::string();
+    if (stamped)
+        log->Write("%s : %zu", text.c_str(), counts.byServer);
+    else
+        log->Write("%s : %zu / %zu", text.c_str(), counts.atArrival, counts.byServer + counts.atArrival);
+}
+
 void NotePriorityRefused() {
     if (g_priorityNoted.exchange(true)) return;
     LogExperiment* log = LogExperiment::GetInstance();
@@ -212,6 +229,7 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
     // Keys the keyboard dropped while a window was open; the keys it drops
     // while idle (dropped at the first read anyway) are not counted.
     std::size_t lostKeys = 0;
+    SZandrelInput::KeyDating dating;
     SavedPriority saved;
     while (!quit) {
         if (!restart) {
@@ -258,7 +276,7 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
                 data.SetErrorText(input.GetErrorText(polled));
             first = false;
             lostKeys += SZandrelInput::LostInWindow(input, origin);
-            bool accepted = SZandrelInput::OfferEvents(input, origin);
+            bool accepted = SZandrelInput::OfferEvents(input, origin, &dating);
             if (DevFailed(polled)) RecoverDevices(input, block->window, mask, polled);
             if (accepted) events.response.Set();
             if (polled == S_OK || polled == DI_BUFFEROVERFLOW) block->offered = input.PolledSequence();
@@ -293,6 +311,7 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
     }
     if (watching) watch.End();
     NoteLostKeys(lostKeys);
+    NoteKeyDating(dating);
     data.SetState(INPUT_STATE_ENDED);
     input.Release();
     return INPUT_THREAD_RESULT;
@@ -311,7 +330,8 @@ std::uint32_t SZandrelInput::PollSlice(int deviceMask) {
     return (deviceMask & INPUT_DEVICE_JOYSTICK) ? 1 : 10;
 }
 
-bool SZandrelInput::OfferEvents(const DirectInputBase& input, std::chrono::steady_clock::time_point origin) {
+bool SZandrelInput::OfferEvents(const DirectInputBase& input, std::chrono::steady_clock::time_point origin,
+                                KeyDating* taken) {
     SZandrelInputData& data = SZandrelInputData::Instance();
     // The result of every event counts: a press taken and its release refused
     // in the same read is still an answer to signal.
@@ -321,7 +341,9 @@ bool SZandrelInput::OfferEvents(const DirectInputBase& input, std::chrono::stead
         // Keys from before the window opened belong to no answer.
         if (event.state == 0 || event.stamp < origin) continue;
         event.name[sizeof event.name - 1] = 0;
-        if (data.AddInput(event.name, ElapsedMs(origin, event.stamp))) accepted = true;
+        if (!data.AddInput(event.name, ElapsedMs(origin, event.stamp))) continue;
+        accepted = true;
+        if (taken) ++(event.serverStamp ? taken->byServer : taken->atArrival);
     }
     return accepted;
 }
@@ -440,9 +462,12 @@ bool SZandrelInput::StopWithoutWaiting() {
     if (!m_acquiring || (m_block->deviceMask & INPUT_DEVICE_JOYSTICK)) return false;
     {
         std::lock_guard<std::mutex> lock(m_block->readLock);
-        // The host counts a key when it stamps it, so every key stamped
-        // before now is counted; when the input thread has offered all of
-        // them, a last read could only find keys from after the window.
+        // The host counts a key when it reads it, so every key read before
+        // now is counted; when the input thread has offered all of them, a
+        // last read could only find keys read after the window. (A key the
+        // X server stamped just before the end, which the host, busy
+        // drawing or presenting, had not read yet, goes to the next window,
+        // where it is from before the origin and answers nothing.)
         if (m_block->offered != SdlHost::Instance().InputSequence()) return false;
         // A key taken after the wait ran out is the handshake's to settle.
         if (events.response.IsSet()) return false;

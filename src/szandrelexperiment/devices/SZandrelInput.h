@@ -108,10 +108,21 @@ public:
     bool StampsAtRaisedPriority() override { return DeviceHostPriorityRaised(); }
     std::string StampingPriorityText() override { return DeviceHostPriorityText(); }
     static std::string DeviceHostPriorityText();
+    // How the keys taken in a run's windows were dated: by the X server's
+    // stamp, or at their arrival where no stamp of this machine's clock came
+    // with them (and joystick buttons, dated when read). The thread adds
+    // them up and, when it ends with the run, says which in the run's log in
+    // one line.
+    struct KeyDating {
+        std::size_t byServer = 0;
+        std::size_t atArrival = 0;
+    };
     // Offers every pressed or released event of one read stamped since
     // origin to the collection, timed from origin; true when any of them was
-    // taken (also when a later event of the same read was refused).
-    static bool OfferEvents(const DirectInputBase& input, std::chrono::steady_clock::time_point origin);
+    // taken (also when a later event of the same read was refused). Those
+    // taken are counted in `taken` when given.
+    static bool OfferEvents(const DirectInputBase& input, std::chrono::steady_clock::time_point origin,
+                            KeyDating* taken = nullptr);
     // How many keys the last read of the devices lost that may have been
     // answers to the window opened at origin: none when all it lost came
     // before, else every key it lost. The thread adds them up and, when it

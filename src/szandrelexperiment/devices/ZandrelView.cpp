@@ -22,6 +22,10 @@ bool ZandrelView::CanReadBitmapFile(const char* path) { return DirectDraw::CanRe
 
 bool ZandrelView::ScreenSize(int* width, int* height) { return SdlHost::Instance().ScreenSize(width, height); }
 
+bool ZandrelView::PresentsWaitForSync() const { return SdlHost::Instance().DriverSync(GetDisplayWindow()); }
+
+int ZandrelView::RefreshRate() const { return SdlHost::Instance().RefreshRate(GetDisplayWindow()); }
+
 ZandrelView::~ZandrelView() {
     m_display.ReleaseAll();
     if (m_window) SdlHost::Instance().DestroyWindow(m_window);

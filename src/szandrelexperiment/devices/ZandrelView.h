@@ -48,6 +48,8 @@ public:
     DirectDraw& GetDisplay() { return m_display; }
     // The instant the last shown page went to the display.
     std::chrono::steady_clock::time_point GetLastPresent() const override { return m_display.GetLastPresent(); }
+    bool PresentsWaitForSync() const override;
+    int RefreshRate() const override;
 
 private:
     DirectDraw m_display;

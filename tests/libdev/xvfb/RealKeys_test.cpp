@@ -87,6 +87,10 @@ TEST_F(RealKeys, TypedAndHeldKeys) {
         EXPECT_STREQ(events[i].name, names[i / 2]);
         EXPECT_EQ(events[i].state, i % 2 == 0 ? 1 : 2);
         EXPECT_GE(events[i].stamp, before);
+        // A local X server stamps its keys with this machine's clock: they
+        // are timed by that stamp, not by when the host read them.
+        EXPECT_TRUE(events[i].serverStamp);
+        EXPECT_LE(events[i].stamp, std::chrono::steady_clock::now());
     }
     EXPECT_EQ(events[0].code, 0x10u);
     EXPECT_EQ(events[0].character, 'Q');
@@ -102,6 +106,24 @@ TEST_F(RealKeys, TypedAndHeldKeys) {
     EXPECT_STREQ(events[1].name, "CK_A");
     EXPECT_EQ(events[1].state, 2);
     EXPECT_GE(events[1].stamp - events[0].stamp, std::chrono::milliseconds(700));
+
+    // A key pressed while the host is busy (as when it presents a page) is
+    // read only after that; it keeps the instant the X server got it.
+    std::chrono::steady_clock::time_point pressed, busyEnd;
+    SdlHost::Instance().Run([&] {
+        Xdotool("key b");  // returns once the X server has the key
+        pressed = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        busyEnd = std::chrono::steady_clock::now();
+    });
+    events = Collect(m_input, 2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_STREQ(events[0].name, "CK_B");
+    EXPECT_TRUE(events[0].serverStamp);
+    // Within the millisecond the server stamped it in, well before the host
+    // could read it.
+    EXPECT_LE(events[0].stamp, pressed + std::chrono::milliseconds(1));
+    EXPECT_LT(events[0].stamp, busyEnd);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+// After the test framework: X's headers define names it uses (None).
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,10 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "Clock.h"
 #include "DirectInputBase.h"
 #include "LibResourceString.h"
 #include "LogExperiment.h"
 #include "SdlHost.h"
+#include "ServerKeyStamps.h"
 #include "TestSupport.h"
 
 namespace {
@@ -35,6 +39,28 @@ void PushKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed) {
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = keycode;
     ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
+}
+
+// A key as the X server delivers it: its X event, with the server's stamp,
+// reaches the device host just before SDL's key event made of it.
+void PushServerKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed, std::uint64_t serverMs) {
+    SdlHost::Instance();
+    SDL_SysWMmsg msg{};
+    SDL_VERSION(&msg.version);
+    msg.subsystem = SDL_SYSWM_X11;
+    msg.msg.x11.event.type = pressed ? KeyPress : KeyRelease;
+    msg.msg.x11.event.xkey.time = serverMs;
+    SDL_Event event{};
+    event.type = SDL_SYSWMEVENT;
+    event.syswm.msg = &msg;
+    ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
+    PushKey(scancode, keycode, pressed);
+}
+
+// Milliseconds of the steady clock, which an X server of this machine stamps
+// its events with.
+std::uint64_t ServerMs(Clock::time_point t) {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count());
 }
 
 void Tap(SDL_Scancode scancode, SDL_Keycode keycode) {
@@ -260,6 +286,95 @@ TEST(SZandrelInputEvents, KeysStampedBeforeTheWindowOpenedAreNotOffered) {
     data.Reset();
 }
 
+// A key pressed while the device host was busy (drawing, presenting) reaches
+// it late: the X server's stamp dates it, and one pressed before the window
+// opened answers nothing, however late it came. The host's pump is driven by
+// a fake clock.
+TEST(SZandrelInputKeyTimes, AKeyIsTimedByTheServersStampNotByItsPump) {
+    constexpr std::int64_t MS = 1'000'000;
+    // The origin lies 0.3 ms into a millisecond of the server's clock.
+    constexpr std::int64_t ORIGIN_NS = 1000 * MS + 300'000;
+    enum Stamp { NONE, PRESS, RELEASE };
+    struct Case {
+        const char* what;
+        Stamp stamp;             // the X event just before the key, if any
+        std::uint64_t serverMs;  // its stamp
+        std::int64_t pumpedNs;   // when the host got the key, after the origin
+        bool taken;
+        int rtMs;
+        bool byServer;
+    } cases[] = {
+        {"stamped 1 ms before the origin, pumped 5 ms after it", PRESS, 999, 5 * MS, false, 0, false},
+        {"stamped 1 ms before the origin, pumped a second after it", PRESS, 999, 1000 * MS, false, 0, false},
+        {"stamped in the origin's millisecond: its middle, after the origin", PRESS, 1000, 5 * MS, true, 0, true},
+        {"stamped 3 ms after the origin, pumped a frame later", PRESS, 1003, 19 * MS, true, 3, true},
+        {"stamped 250 ms after the origin, pumped at once", PRESS, 1250, 250 * MS + 600'000, true, 250, true},
+        {"a stamp of another clock: pumped 5 ms after the origin", PRESS, 3'000'000'000, 5 * MS, true, 5, false},
+        {"a stamp from the future: pumped 5 ms after the origin", PRESS, 1010, 5 * MS, true, 5, false},
+        {"a stamp over 5 s old: pumped 5 ms after the origin", PRESS, (1ull << 32) - 4002, 5 * MS, true, 5, false},
+        {"a key of no X event (SDL made it up): its pump", NONE, 0, 7 * MS, true, 7, false},
+        {"the stamp of a release is not a press's", RELEASE, 999, 5 * MS, true, 5, false},
+    };
+    SZandrelInputData& data = SZandrelInputData::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.Reset();
+        data.SetFilters(false, true);
+        platform::FakeClock clock(ORIGIN_NS);
+        const Clock::time_point origin{std::chrono::nanoseconds(clock.NowNs())};
+        ServerKeyStamps host;
+        if (c.stamp != NONE) host.ServerKey(c.serverMs, c.stamp == PRESS);
+        clock.Advance(c.pumpedNs);
+        const platform::ActInstant act = host.Date(true, clock.NowNs());
+
+        DirectInputBase read;
+        INDATA key{};
+        std::snprintf(key.name, sizeof key.name, "%s", "CK_F");
+        key.state = 1;
+        key.stamp = Clock::time_point(std::chrono::nanoseconds(act.ns));
+        key.serverStamp = act.fromStamp;
+        read.AddEvent(&key);
+        SZandrelInput::KeyDating taken;
+        EXPECT_EQ(SZandrelInput::OfferEvents(read, origin, &taken), c.taken);
+        ASSERT_EQ(data.GetCount(), c.taken ? 1 : 0);
+        if (!c.taken) continue;
+        EXPECT_EQ(data.GetTime(0), c.rtMs);
+        EXPECT_EQ(taken.byServer, c.byServer ? 1u : 0u);
+        EXPECT_EQ(taken.atArrival, c.byServer ? 0u : 1u);
+    }
+    data.Reset();
+}
+
+// The same through the device host: a key whose X event the server stamped
+// before the window's origin is no answer, also when it reaches the input
+// after the window opened; the next, stamped after it, answers with the time
+// of its stamp. A key without an X event is timed at its arrival.
+TEST_F(InputTest, TheDeviceHostTimesAKeyByItsXEventsStamp) {
+    // A window opened 200 ms ago, at the start of a server millisecond.
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point origin = std::chrono::floor<milliseconds>(now) - milliseconds(200);
+    ASSERT_TRUE(input.StartAcquisition(origin));
+    PushServerKey(SDL_SCANCODE_F, 'f', true, ServerMs(origin) - 1);
+    PushServerKey(SDL_SCANCODE_F, 'f', false, ServerMs(origin) - 1);
+    PushServerKey(SDL_SCANCODE_J, 'j', true, ServerMs(origin) + 40);
+    ASSERT_TRUE(input.WaitForResponse(5000, true, false));
+    ASSERT_EQ(input.GetResponseCount(), 1);
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_J");
+    EXPECT_EQ(input.GetFirstResponseTime(), 40);
+    PushKey(SDL_SCANCODE_J, 'j', false);
+
+    const Clock::time_point next = Clock::now();
+    ASSERT_TRUE(input.StartAcquisition(next));
+    const long long before = MsSince(next);
+    PushKey(SDL_SCANCODE_K, 'k', true);
+    const long long after = MsSince(next);
+    ASSERT_TRUE(input.WaitForResponse(5000, true, false));
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_K");
+    EXPECT_GE(input.GetFirstResponseTime(), before);
+    EXPECT_LE(input.GetFirstResponseTime(), after);
+    PushKey(SDL_SCANCODE_K, 'k', false);
+}
+
 // Keys the keyboard could not hold between two reads: those that came while
 // a window was open are counted, and the run's log says how many in one line
 // when the input ends with the run (never a line per key, never the
@@ -268,7 +383,8 @@ TEST(SZandrelInputEvents, KeysStampedBeforeTheWindowOpenedAreNotOffered) {
 TEST(SZandrelInputLostKeys, TheRunsLogCountsTheKeysItsWindowsLost) {
     testsupport::TempDir dir;
     testsupport::WriteAll(dir.file("PackageString.ENG"),
-                          "[STRING_EXPERIMENT]\r\nIDS_KEYS_LOST_IN_WINDOWS=Keys lost\r\n");
+                          "[STRING_EXPERIMENT]\r\nIDS_KEYS_LOST_IN_WINDOWS=Keys lost\r\n"
+                          "IDS_KEY_TIMES_AT_ARRIVAL=Timed at arrival\r\n");
     LibResourceString strings;
     ASSERT_TRUE(strings.Init("STRING_EXPERIMENT", dir.file("PackageString.ENG").c_str()));
     LogExperiment::SetFolderOverride(dir.path().string());
@@ -288,8 +404,10 @@ TEST(SZandrelInputLostKeys, TheRunsLogCountsTheKeysItsWindowsLost) {
     };
     const Case cases[] = {
         {"before the window", 1, false, ""},
-        {"in one window", 1, true, "!! Keys lost : 4 !!\r\n"},
-        {"in two windows", 2, true, "!! Keys lost : 8 !!\r\n"},
+        // The 8 presses left are taken (their releases are repeats), timed
+        // at their arrival: a test's keys come with no X server stamp.
+        {"in one window", 1, true, "!! Keys lost : 4 !!\r\n\tTimed at arrival : 8 / 8\r\n"},
+        {"in two windows", 2, true, "!! Keys lost : 8 !!\r\n\tTimed at arrival : 16 / 16\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,6 +432,55 @@ TEST(SZandrelInputLostKeys, TheRunsLogCountsTheKeysItsWindowsLost) {
             input.Quit();
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(testsupport::ReadAll(log.GetPath()), c.logged);
+    }
+    LogExperiment::SetFolderOverride("");
+}
+
+// Once per run, the log says how the keys taken were timed: by the X
+// server's stamps, or (some of them) at their arrival.
+TEST(SZandrelInputKeyTimes, TheRunsLogSaysOnceHowItsKeysWereTimed) {
+    testsupport::TempDir dir;
+    testsupport::WriteAll(dir.file("PackageString.ENG"),
+                          "[STRING_EXPERIMENT]\r\nIDS_KEY_TIMES_FROM_SERVER=Timed by the X server\r\n"
+                          "IDS_KEY_TIMES_AT_ARRIVAL=Timed at arrival\r\n");
+    LibResourceString strings;
+    ASSERT_TRUE(strings.Init("STRING_EXPERIMENT", dir.file("PackageString.ENG").c_str()));
+    LogExperiment::SetFolderOverride(dir.path().string());
+    LogExperiment log;
+    ASSERT_TRUE(log.Create("input.log", true));
+    struct Case {
+        const char* what;
+        std::vector<bool> stamped;  // one window and one key each
+        const char* logged;
+    } cases[] = {
+        {"no key taken", {}, ""},
+        {"every key stamped", {true, true, true}, "\tTimed by the X server : 3\r\n"},
+        {"one key without a stamp", {true, false, true}, "\tTimed at arrival : 1 / 3\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::WriteAll(log.GetPath(), "");
+        {
+            SZandrelInput input;
+            ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD)) << input.GetErrorText();
+            input.SetFilters(false);
+            // Presses of three keys, none released: a release would be the
+            // next window's answer, its origin being in the past.
+            int key = 0;
+            for (bool stamped : c.stamped) {
+                const Clock::time_point origin = std::chrono::floor<milliseconds>(Clock::now()) - milliseconds(100);
+                ASSERT_TRUE(input.StartAcquisition(origin));
+                const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_D + key);
+                const SDL_Keycode keycode = 'd' + key++;
+                if (stamped)
+                    PushServerKey(scancode, keycode, true, ServerMs(origin) + 10);
+                else
+                    PushKey(scancode, keycode, true);
+                ASSERT_TRUE(input.WaitForResponse(5000, true, false));
+            }
+            input.Quit();
+        }
         EXPECT_EQ(testsupport::ReadAll(log.GetPath()), c.logged);
     }
     LogExperiment::SetFolderOverride("");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "XServerTime.h"
+
 void SubjectActs::Seen(std::int64_t ns) {
     if (m_acts.size() == MAX_KEPT) m_acts.pop_front();
     m_acts.push_back(ns);
@@ -21,14 +23,5 @@ std::int64_t SubjectActs::Take(std::int64_t estimateNs) {
 }
 
 std::int64_t SubjectActs::ActTime(std::uint64_t serverMs, std::int64_t deliveredNs) {
-    constexpr std::int64_t MS = 1'000'000;
-    if (deliveredNs < 0) return deliveredNs;
-    const std::int64_t deliveredMs = deliveredNs / MS;
-    // Both cut to 32 bits, as the server's clock wraps.
-    const auto lagMs =
-        static_cast<std::uint32_t>(static_cast<std::uint32_t>(deliveredMs) - static_cast<std::uint32_t>(serverMs));
-    if (lagMs > MAX_SERVER_LAG_MS) return deliveredNs;
-    // The act lies somewhere in the server's millisecond: its middle, and
-    // never after the delivery.
-    return std::min((deliveredMs - lagMs) * MS + MS / 2, deliveredNs);
+    return platform::XServerTime::ActTime(serverMs, deliveredNs).ns;
 }

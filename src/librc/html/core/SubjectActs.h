@@ -20,10 +20,9 @@ public:
     // to 32 bits (an X server's is): earlier than its delivery by its way
     // through the server's queue and the toolkit's. The delivery time where
     // the stamp cannot be of that clock (a server of another machine, an
-    // event a test made up, a stamp from the future).
+    // event a test made up, a stamp from the future). The main runner dates
+    // its keys the same way (platform::XServerTime).
     static std::int64_t ActTime(std::uint64_t serverMs, std::int64_t deliveredNs);
-    // Longest way from the server to the window that a stamp is taken for.
-    static constexpr std::int64_t MAX_SERVER_LAG_MS = 5000;
     // estimateNs: the command's arrival less the act's age that the page
     // measured. The act taken, 0 when none is kept.
     std::int64_t Take(std::int64_t estimateNs);

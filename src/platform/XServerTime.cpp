@@ -1,0 +1,18 @@
+#include "XServerTime.h"
+
+#include <algorithm>
+
+namespace platform {
+
+ActInstant XServerTime::ActTime(std::uint64_t serverMs, std::int64_t deliveredNs) {
+    constexpr std::int64_t MS = 1'000'000;
+    if (deliveredNs < 0) return {deliveredNs, false};
+    const std::int64_t deliveredMs = deliveredNs / MS;
+    // Both cut to 32 bits, as the server's clock wraps.
+    const auto lagMs =
+        static_cast<std::uint32_t>(static_cast<std::uint32_t>(deliveredMs) - static_cast<std::uint32_t>(serverMs));
+    if (lagMs > MAX_LAG_MS) return {deliveredNs, false};
+    return {std::min((deliveredMs - lagMs) * MS + MS / 2, deliveredNs), true};
+}
+
+}  // namespace platform
