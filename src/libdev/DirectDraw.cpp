@@ -393,7 +393,6 @@ HRESULT DirectDraw::Flip() {
     HRESULT result = SdlHost::Instance().Present(m_window, m_back, &handedOver);
     if (result == S_OK) {
         m_lastPresent = handedOver;
-        ++m_presentCount;
     }
     return result;
 }

@@ -65,7 +65,6 @@ public:
     // The instant the last successful Flip handed its page to the display,
     // and how many Flips succeeded.
     std::chrono::steady_clock::time_point GetLastPresent() const { return m_lastPresent; }
-    std::uint64_t GetPresentCount() const { return m_presentCount; }
     HRESULT ReleaseAll();
     const char* GetErrorText(HRESULT code);
     DevWindow GetWindow() const { return m_window; }
@@ -102,5 +101,4 @@ private:
     std::vector<std::string> m_lines;
     std::string m_errorText;
     std::chrono::steady_clock::time_point m_lastPresent{};
-    std::uint64_t m_presentCount = 0;
 };

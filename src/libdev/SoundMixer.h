@@ -51,7 +51,6 @@ public:
     int ActiveVoices();
     // Device sample rate and channel count (0 when closed).
     int Rate() const { return m_rate; }
-    int Channels() const { return m_channels; }
 
     // Hundredths of a decibel (0 full, -10000 silence) to a linear gain.
     static float GainOf(int volume);

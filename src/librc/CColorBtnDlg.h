@@ -20,7 +20,6 @@ public:
     explicit CColorBtnDlg(QWidget* button);
 
     void SetCurrentColor(COLORREF colour) { m_current = colour; }
-    COLORREF GetCurrentColor() const { return m_current; }
     // The slot chosen when the popup ended with OK; -1 before.
     int GetSelectedSlot() const { return m_selected; }
 

@@ -49,7 +49,6 @@ public:
     void Restore();
     // Writes where the bars stand (when the frame closes).
     void SaveLayout();
-    std::string ProfileKey() const { return m_key; }
 
     // ---- Toolbars --------------------------------------------------------------
     QToolBar* MainToolBar() const { return m_main; }

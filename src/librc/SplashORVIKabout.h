@@ -28,7 +28,6 @@ public:
 
     const QString& GetVersionLine() const { return m_versionLine; }
     const QString& GetCopyrightLine() const { return m_copyrightLine; }
-    int GetVersionFieldCount() const { return m_versionFieldCount; }
     // True while the window is up (made and not yet closed).
     bool IsShown() const { return m_created && isVisible(); }
 

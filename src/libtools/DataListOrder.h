@@ -32,7 +32,6 @@ public:
     int GetKind() const { return m_kind; }
     bool IsOutOfRange() const { return m_outOfRange; }
     const std::string& GetSpec() const { return m_spec; }
-    const std::vector<int>& GetNumbers() const { return m_numbers; }
 
     // Copies the list, the bounds and the text (not the kind or the flag).
     void CopyFrom(const DataListOrder& other);

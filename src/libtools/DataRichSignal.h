@@ -101,7 +101,6 @@ public:
     ChunkCode GetSignalType() const { return m_typeCode; }
     const std::string& GetTypeNameText() const { return m_typeName; }
     const std::string& GetUnit() const { return m_unit; }
-    void SetUnit(const std::string& unit) { m_unit = unit; }
 
     void SetCreationDateToday();
     void SetSoftwareFromVersion();

@@ -68,7 +68,6 @@ public:
 
     unsigned GetErrorCode() const { return m_errorCode; }
     const std::string& GetSystemText() const { return m_systemText; }
-    const std::string& GetMessage() const { return m_message; }
 
 private:
     // The instance GetInstance makes; it registers nothing itself.

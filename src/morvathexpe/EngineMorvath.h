@@ -157,7 +157,6 @@ public:
     bool IsTraining() const { return m_training; }
     int GetCommandPosition() const { return m_commandPosition; }
     const std::string& GetExpectedPage() const { return m_expectedPage; }
-    int GetNonResponseAuthorised() const { return m_nonResponseAuthorised; }
 
     // Delay between the end of a run and the abort command to the shell.
     static constexpr std::uint32_t END_DELAY_MS = 250;

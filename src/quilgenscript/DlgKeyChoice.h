@@ -33,7 +33,6 @@ public:
     // the ticks of the box buttons 1 to 6.
     void SetKeyboardKeys(const std::string& keys);
     void SetBoxButton(int button, bool ticked);
-    const std::string& GetKeyboardKeys() const { return m_keyboardKeys; }
     bool GetBoxButton(int button) const;
 
     int DoModal() { return exec(); }

@@ -49,8 +49,6 @@ public:
     int GetRowCount() const { return m_rowCount; }
     int GetColumnCount() const { return m_columnCount; }
 
-    GridCtrl* GetGrid() const { return m_grid; }
-
     // The spreadsheet program's name: the editor's per-user setting.
     static std::string SpreadsheetProgram();
 

@@ -29,8 +29,6 @@ public:
     PageScriptKeyInput(ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber);
     ~PageScriptKeyInput() override;
 
-    const InputCategories& GetCategories() const { return m_categories; }
-
     void OnButtonAddChoice();
     void OnButtonDeleteChoice();
     void OnButtonKeys();

@@ -40,8 +40,6 @@ public:
     PageScriptKeyTrialOrder(ScriptBase* script, int pageCount, int pageIndex, int keyId, int groupNumber);
     ~PageScriptKeyTrialOrder() override;
 
-    const TrialOrderChoice& GetChoice() const { return m_choice; }
-
     void OnRadioAllTrials();
     void OnRadioSelection();
     void OnRadioSequence(int sequence);

@@ -16,7 +16,6 @@ SettingPage::SettingPage(ScriptBase* script, int pageCount, int pageIndex, int k
     : QWizardPage(parent),
       m_keyId(keyId),
       m_lastPage(pageIndex == pageCount),
-      m_firstPage(pageIndex == 1),
       m_groupNumber(groupNumber),
       m_script(script) {
     setObjectName(QStringLiteral("d%1").arg(templateId));

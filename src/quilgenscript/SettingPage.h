@@ -44,11 +44,8 @@ public:
 
     int GetKeyId() const { return m_keyId; }
     int GetGroupNumber() const { return m_groupNumber; }
-    bool IsFirstPage() const { return m_firstPage; }
-    bool IsLastPage() const { return m_lastPage; }
     // The text of the key's label (bytes of the language file).
     const std::string& GetTitle() const { return m_title; }
-    const std::string& GetGroupText() const { return m_groupText; }
 
     // The element of the script's group list that Finish stores an existing
     // group into; by default the group number when SETTINGS_COMMON is
@@ -82,7 +79,6 @@ protected:
     ScriptBase* Script() const { return m_script; }
     // Where the page puts its controls, below the title and the group text.
     QVBoxLayout* Body() const { return m_body; }
-    QLabel* TitleLabel() const { return m_titleLabel; }
 
     // Index of the first label key whose text equals the page's title; -1
     // when none (pages serving several keys find theirs this way).
@@ -99,7 +95,6 @@ private:
 
     int m_keyId;
     bool m_lastPage;
-    bool m_firstPage;
     int m_groupNumber;
     int m_groupElement = -1;
     bool m_utf8 = false;

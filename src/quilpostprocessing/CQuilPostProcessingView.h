@@ -17,7 +17,6 @@ public:
     // Shows the document's list again.
     void RefreshList();
     int GetListCount() const;
-    QListWidget* GetList() const { return m_listFiles; }
 
     QSize sizeHint() const override;
 

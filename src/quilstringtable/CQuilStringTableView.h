@@ -41,7 +41,6 @@ public:
     void OnInitialUpdate();
     void ChangeLanguage(const std::string& code);
     std::string GetSelectedSection() const;
-    int GetSelectedRow() const { return m_selectedRow; }
     const std::string& GetLanguage() const { return m_language; }
 
     QSize sizeHint() const override;

@@ -49,8 +49,6 @@ public:
     // begins with "-" follows "--"). identity must outlive it.
     static ProgramStart::CommandLine StartCommandLine(const RunnerIdentity& identity);
 
-    const RunnerIdentity& GetIdentity() const { return m_identity; }
-
     // WM_EXPE_PROGRESS on the GUI thread.
     void OnExpeProgress(int first, int second);
     // SIGTERM, SIGINT or SIGHUP came (on the GUI thread, through

@@ -81,7 +81,6 @@ public:
 
     // ---- State, for the program and tests ----
     StimulusScreen* GetView() const { return m_view.get(); }
-    StimulusSound& GetSound() { return *m_sound; }
     ResponseInput& GetInput() { return *m_input; }
     // A stimulus file: the stimuli folder joined with the file name of the
     // parameter (a folder written in the parameter is dropped).

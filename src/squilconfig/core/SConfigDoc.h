@@ -57,14 +57,12 @@ public:
     void AddSubject(const STRUCTSUBJECT* subject);
     void RemoveSubject(int index);
     void ClearSubjects() { m_subjects.clear(); }
-    const std::vector<STRUCTSUBJECT>& GetSubjects() const { return m_subjects; }
 
     int GetScriptCount() const { return static_cast<int>(m_scripts.size()); }
     void GetScript(STRUCTSCRIPT* out, int index) const;
     void AddScript(const STRUCTSCRIPT* script);
     void RemoveScript(int index);
     void ClearScripts() { m_scripts.clear(); }
-    const std::vector<STRUCTSCRIPT>& GetScripts() const { return m_scripts; }
 
     // The values of the next run, which the view edits: the ten the settings
     // hold, and the script path that goes to the runner beside them. Texts

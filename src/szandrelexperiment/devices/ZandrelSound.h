@@ -37,8 +37,6 @@ public:
     // no player can play it ("rate: 500 Hz, ..."); "" otherwise.
     const std::string& GetRefusal() const override { return m_refusal; }
 
-    DirectSound& GetDirectSound() { return m_sound; }
-
 private:
     // What identifies a file's content without reading it.
     struct FileIdentity {

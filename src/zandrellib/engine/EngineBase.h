@@ -143,7 +143,6 @@ public:
     // Replaces the log (nullptr: no log), the response sink and the clock;
     // null sink or clock restore the real ones. The engine does not own them.
     void SetLog(LogExperiment* log) { m_log = log; }
-    LogExperiment* GetLog() const { return m_log; }
     void SetResponseSink(ResponseSink* sink);
     void SetClock(EngineClock* clock);
     EngineClock& GetEngineClock() const { return *m_clock; }

@@ -79,7 +79,6 @@ public:
 
     // Trial commands and breaks.
     std::string GetTrialCommandsSection() const { return m_trialCommands.GetParam(0); }
-    ScriptKeyBase* GetTrialCommandsKey() { return &m_trialCommands; }
     int GetBreakCount() const { return m_breakInfo.GetBreakCount(); }
     int GetBreakTrial(int i) const { return m_breakInfo.GetBreakTrial(i); }
     std::string GetBreakSection(int i) const { return m_breakInfo.GetBreakSection(i); }
