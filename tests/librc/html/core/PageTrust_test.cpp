@@ -200,11 +200,11 @@ TEST_F(PageTrustTest, RefusalsAreReportedOncePerDocumentWithTheirCount) {
     EXPECT_EQ(reports[1].count, 1);
 }
 
-// A page prepared behind whose script commands as it loads, in a view that
-// showed nothing yet: its refusals are told under its own name.
-TEST_F(PageTrustTest, RefusalsOfTheFirstDocumentLoadingBehindNameIt) {
+// The first document of a page that showed nothing yet (a new window, or the
+// empty page that replaces one the runner's text covered), whose script
+// commands as it loads: its refusals are told under its own name.
+TEST_F(PageTrustTest, RefusalsOfTheFirstDocumentStillLoadingNameIt) {
     PageTrust trust(m_rule);
-    trust.Behind();
     Apply(trust, {Ev::Start, "in"});
     EXPECT_FALSE(trust.TakeCommand());
     EXPECT_FALSE(trust.TakeCommand());
@@ -219,7 +219,6 @@ TEST_F(PageTrustTest, RefusalsOfTheFirstDocumentLoadingBehindNameIt) {
     EXPECT_EQ(reports[0].count, 3);
     // One that never arrives is told under its name when its load ends.
     PageTrust other(m_rule);
-    other.Behind();
     Apply(other, {Ev::Start, "in2"});
     EXPECT_FALSE(other.TakeCommand());
     other.Abandoned();
