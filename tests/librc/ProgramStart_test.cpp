@@ -157,11 +157,11 @@ TEST(ProgramStart, ARefusalSaysWhyAndTheUsageLineOnStandardErrorWithTwo) {
 
 // How a fake program's start-up goes, and what the frame did with it.
 struct Behaviour {
-    bool starts;                    // InitInstance gives true
-    bool handsOver;                 // it ended by bringing another copy forward
-    int loopStatus;                 // what its ended(int) signal gives
-    bool made = false;              // the frame made the application object
-    ProgramStart::Request given{};  // what InitInstance was given
+    bool starts;                       // InitInstance gives true
+    bool handsOver;                    // it ended by bringing another copy forward
+    int loopStatus;                    // what its ended(int) signal gives
+    bool made = false;                 // the frame made the application object
+    std::vector<std::string> given{};  // the file InitInstance was told to go on with
 };
 
 // Application objects as the frame sees them: one of a program of which
@@ -172,7 +172,7 @@ class SeveralCopiesApp : public QObject {
 public:
     explicit SeveralCopiesApp(Behaviour& behaviour) : m_behaviour(behaviour) { m_behaviour.made = true; }
     bool InitInstance(const ProgramStart::Request& request) {
-        m_behaviour.given = request;
+        if (request.kind == Kind::Go) m_behaviour.given = {request.file};
         if (m_behaviour.starts)
             QMetaObject::invokeMethod(
                 this, [this] { emit ended(); }, Qt::QueuedConnection);
@@ -190,7 +190,7 @@ class OneCopyApp : public QObject {
 public:
     explicit OneCopyApp(Behaviour& behaviour) : m_behaviour(behaviour) { m_behaviour.made = true; }
     bool InitInstance(const ProgramStart::Request& request) {
-        m_behaviour.given = request;
+        if (request.kind == Kind::Go) m_behaviour.given = {request.file};
         if (!m_behaviour.starts) return false;
         QMetaObject::invokeMethod(
             this, [this] { emit ended(m_behaviour.loopStatus); }, Qt::QueuedConnection);
@@ -272,8 +272,7 @@ TEST(ProgramStart, TheFrameEndsEachProgramAsItsStartUpSays) {
         // The start-up is given what the arguments asked, read once: here
         // the file is the last of them.
         if (c.made) {
-            EXPECT_EQ(behaviour.given.kind, Kind::Go);
-            EXPECT_EQ(behaviour.given.file, c.args.empty() ? "" : c.args.back());
+            EXPECT_EQ(behaviour.given, std::vector<std::string>{c.args.empty() ? "" : c.args.back()});
         }
     }
 }
