@@ -209,14 +209,15 @@ TEST_F(PageTrustTest, RefusalsOfTheFirstDocumentStillLoadingNameIt) {
     EXPECT_FALSE(trust.TakeCommand());
     EXPECT_FALSE(trust.TakeCommand());
     EXPECT_EQ(trust.GetRefusedCount(), 2);
+    // Once its load has finished, the experiment's page commands.
     Apply(trust, {Ev::Commit, "in"});
-    EXPECT_FALSE(trust.TakeCommand());
+    EXPECT_TRUE(trust.TakeCommand());
     EXPECT_TRUE(trust.TakeRefusals().empty());
     trust.Close();
     std::vector<PageTrust::Refusals> reports = trust.TakeRefusals();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].page, Address("in"));
-    EXPECT_EQ(reports[0].count, 3);
+    EXPECT_EQ(reports[0].count, 2);
     // One that never arrives is told under its name when its load ends.
     PageTrust other(m_rule);
     Apply(other, {Ev::Start, "in2"});
