@@ -199,6 +199,9 @@ TEST(FileReplace, AWritableFileInAClosedFolderIsRewrittenInPlace) {
         return 0;
     });
     ::chmod(folder.c_str(), 0755);
+    // A temporary folder closed to other users (TMPDIR made by mktemp -d)
+    // keeps the unprivileged user from reaching the folder at all.
+    if (status == 10) GTEST_SKIP() << "the test's folder cannot be reached by uid " << user;
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ReadAll(path), "new");
     EXPECT_EQ(StatOf(path).st_ino, before);
