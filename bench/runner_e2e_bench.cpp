@@ -9,8 +9,8 @@
 // trials and times the first page, the processor time spent before it and
 // the memory at that moment. A fifth script presses its key within a frame
 // of each stimulus's present, before it or after it: a key pressed before
-// the page is no answer (its release, after the page, is), however late the
-// runner reads it. Every figure carries the machine's load average
+// the page is no answer, nor is its release after the page, however late the
+// runner reads either. Every figure carries the machine's load average
 // at the moment it was taken; the program exits with 1 when a row with a
 // target misses it.
 //
@@ -514,10 +514,11 @@ struct NearKey {
 // NEAR_PRESENT_WAIT_MS and shows its stimulus; the probe sees the red page
 // and presses at a random instant up to a frame before or after the
 // stimulus's expected onset, and releases HELD later. The runner must answer
-// with the first key event after the onset: the press when it came after
-// it, else the release. errors receives the runner's reaction time minus
-// that event's by the probe, per trial whose press is known to be on one
-// side of the onset; early counts the answers that were a press before it.
+// with the press when it came after the onset, and not at all when it came
+// before (the subject anticipated: the release is no answer either). errors
+// receives the runner's reaction time minus the press's by the probe, per
+// trial pressed after the onset for sure; early counts the answers to
+// trials pressed before it for sure.
 bool DriveNearPresent(const Options& o, const fs::path& work, XProbe& x, std::vector<NearKey>* keys,
                       std::vector<double>* errors, std::size_t* early, std::string* failure) {
     const int trials = o.trials;
@@ -634,19 +635,18 @@ bool DriveNearPresent(const Options& o, const fs::path& work, XProbe& x, std::ve
         while (std::getline(in, line)) {
             if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0]))) continue;
             std::istringstream fields(line);
-            std::string trial, rt;
+            std::string trial, rt, response;
             std::getline(fields, trial, '\t');
             std::getline(fields, rt, '\t');
+            std::getline(fields, response, '\t');
             const int t = std::atoi(trial.c_str());
-            if (t < 1 || t > static_cast<int>(keys->size()) || rt == "n.a.") continue;
+            if (t < 1 || t > static_cast<int>(keys->size()) || response == "xxx") continue;
             const NearKey& k = (*keys)[static_cast<std::size_t>(t - 1)];
-            if (!k.before && !k.after) continue;
-            const double runner = std::atof(rt.c_str());
-            const double expected = k.after ? k.pressed : k.released;
-            errors->push_back(runner - expected);
-            // Well short of the release: the press before the page was
-            // taken (its reaction time near 0, where the runner read it).
-            if (k.before && runner < expected - 2.0) ++*early;
+            // Any answer, its reaction time 0 ("n.a.") or not, to a key
+            // pressed before the page.
+            if (k.before) ++*early;
+            if (!k.after || rt == "n.a.") continue;
+            errors->push_back(std::atof(rt.c_str()) - k.pressed);
         }
     }
     return true;
@@ -783,8 +783,8 @@ int main(int argc, char** argv) {
             missed = missed || near.verdict == "NO";
             char note[240];
             std::snprintf(note, sizeof note,
-                          "RT error against the first key event after the onset; %zu pressed before it, %zu after, "
-                          "%zu too near to tell; answers from before the origin: %zu%s%s",
+                          "RT error against the press after the onset; %zu pressed before it, %zu after, "
+                          "%zu too near to tell; answers to a key pressed before it: %zu%s%s",
                           before, after, keys.size() - before - after, early, why.empty() ? "" : "; ", why.c_str());
             near.note = note;
         }

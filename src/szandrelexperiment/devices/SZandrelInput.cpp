@@ -6,9 +6,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 
 #include "DirectInputBase.h"
@@ -267,6 +269,7 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
         // only keys since the origin are answers to this window, and a buffer
         // that overflowed meanwhile lost none of them.
         bool first = true;
+        SZandrelInput::WindowKeys windowKeys(origin);
         auto read = [&] {
             std::lock_guard<std::mutex> lock(block->readLock);
             if (block->closed) return false;
@@ -276,7 +279,7 @@ int InputThreadProc(std::shared_ptr<SZandrelInput::Block> block) {
                 data.SetErrorText(input.GetErrorText(polled));
             first = false;
             lostKeys += SZandrelInput::LostInWindow(input, origin);
-            bool accepted = SZandrelInput::OfferEvents(input, origin, &dating);
+            bool accepted = SZandrelInput::OfferEvents(input, windowKeys, &dating);
             if (DevFailed(polled)) RecoverDevices(input, block->window, mask, polled);
             if (accepted) events.response.Set();
             if (polled == S_OK || polled == DI_BUFFEROVERFLOW) block->offered = input.PolledSequence();
@@ -330,18 +333,27 @@ std::uint32_t SZandrelInput::PollSlice(int deviceMask) {
     return (deviceMask & INPUT_DEVICE_JOYSTICK) ? 1 : 10;
 }
 
-bool SZandrelInput::OfferEvents(const DirectInputBase& input, std::chrono::steady_clock::time_point origin,
-                                KeyDating* taken) {
+bool SZandrelInput::WindowKeys::MayAnswer(const INDATA& event) {
+    if (event.stamp < m_origin) return false;
+    const std::string name(event.name, strnlen(event.name, sizeof event.name));
+    const auto pressed = std::find(m_pressed.begin(), m_pressed.end(), name);
+    if (event.state == 1) {
+        if (pressed == m_pressed.end()) m_pressed.push_back(name);
+        return true;
+    }
+    return event.state == 2 && pressed != m_pressed.end();
+}
+
+bool SZandrelInput::OfferEvents(const DirectInputBase& input, WindowKeys& window, KeyDating* taken) {
     SZandrelInputData& data = SZandrelInputData::Instance();
     // The result of every event counts: a press taken and its release refused
     // in the same read is still an answer to signal.
     bool accepted = false;
     INDATA event;
     for (int i = 0; input.GetEvent(i, &event); ++i) {
-        // Keys from before the window opened belong to no answer.
-        if (event.state == 0 || event.stamp < origin) continue;
         event.name[sizeof event.name - 1] = 0;
-        if (!data.AddInput(event.name, ElapsedMs(origin, event.stamp))) continue;
+        if (!window.MayAnswer(event)) continue;
+        if (!data.AddInput(event.name, ElapsedMs(window.Origin(), event.stamp))) continue;
         accepted = true;
         if (taken) ++(event.serverStamp ? taken->byServer : taken->atArrival);
     }

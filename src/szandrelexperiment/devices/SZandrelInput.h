@@ -19,12 +19,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "DevTypes.h"
 #include "ResponseInput.h"
 #include "SZandrelInputData.h"
 
 class DirectInputBase;
+struct INDATA;
 namespace platform {
 class Thread;
 }
@@ -117,12 +119,27 @@ public:
         std::size_t byServer = 0;
         std::size_t atArrival = 0;
     };
-    // Offers every pressed or released event of one read stamped since
-    // origin to the collection, timed from origin; true when any of them was
-    // taken (also when a later event of the same read was refused). Those
-    // taken are counted in `taken` when given.
-    static bool OfferEvents(const DirectInputBase& input, std::chrono::steady_clock::time_point origin,
-                            KeyDating* taken = nullptr);
+    // Which events of the devices may answer the window opened at origin: a
+    // press (or a held joystick button) from the origin on, and the release
+    // of a key pressed since then. A key already down when the window opened
+    // was pressed before the stimulus was there to be answered: neither its
+    // press nor its release is an answer, however soon after the origin the
+    // release comes. One per window, fed every event of its reads in order.
+    class WindowKeys {
+    public:
+        explicit WindowKeys(std::chrono::steady_clock::time_point origin) : m_origin(origin) {}
+        std::chrono::steady_clock::time_point Origin() const { return m_origin; }
+        bool MayAnswer(const INDATA& event);
+
+    private:
+        std::chrono::steady_clock::time_point m_origin;
+        std::vector<std::string> m_pressed;  // keys pressed since the origin
+    };
+    // Offers every event of one read that may answer the window to the
+    // collection, timed from its origin; true when any of them was taken
+    // (also when a later event of the same read was refused). Those taken
+    // are counted in `taken` when given.
+    static bool OfferEvents(const DirectInputBase& input, WindowKeys& window, KeyDating* taken = nullptr);
     // How many keys the last read of the devices lost that may have been
     // answers to the window opened at origin: none when all it lost came
     // before, else every key it lost. The thread adds them up and, when it

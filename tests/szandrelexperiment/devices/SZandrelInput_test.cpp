@@ -254,11 +254,12 @@ TEST(SZandrelInputEvents, AKeyTakenInAReadIsSignalledEvenWhenALaterEventIsRefuse
     read.AddEvent(&press);
     read.AddEvent(&release);
     read.AddEvent(&none);
-    EXPECT_TRUE(SZandrelInput::OfferEvents(read, origin));
+    SZandrelInput::WindowKeys window(origin);
+    EXPECT_TRUE(SZandrelInput::OfferEvents(read, window));
     ASSERT_EQ(data.GetCount(), 1);
     EXPECT_EQ(data.GetTime(0), 42);
     // A read made only of refused events signals nothing.
-    EXPECT_FALSE(SZandrelInput::OfferEvents(read, origin));
+    EXPECT_FALSE(SZandrelInput::OfferEvents(read, window));
     data.Reset();
 }
 
@@ -279,10 +280,90 @@ TEST(SZandrelInputEvents, KeysStampedBeforeTheWindowOpenedAreNotOffered) {
     onTime.stamp = origin;
     read.AddEvent(&early);
     read.AddEvent(&onTime);
-    EXPECT_TRUE(SZandrelInput::OfferEvents(read, origin));
+    SZandrelInput::WindowKeys window(origin);
+    EXPECT_TRUE(SZandrelInput::OfferEvents(read, window));
     ASSERT_EQ(data.GetCount(), 1);
     EXPECT_EQ(data.GetName(0), "CK_W");
     EXPECT_EQ(data.GetTime(0), 0);
+    data.Reset();
+}
+
+// A subject who holds a key, or presses it just before the stimulus comes,
+// anticipates: the key was down before there was anything to answer, so its
+// release, however soon after the origin, is no answer either. The events of
+// a window come in reads of several; each case gives them in order, in ms
+// from the origin, with the window's filters.
+TEST(SZandrelInputEvents, AKeyDownWhenTheWindowOpenedAnswersWithNeitherItsPressNorItsRelease) {
+    struct Event {
+        const char* name;
+        int state;  // 1 pressed, 2 released
+        double ms;
+        bool newRead;  // the read before it ended here
+    };
+    struct Taken {
+        const char* name;
+        int ms;
+    };
+    struct Case {
+        const char* what;
+        bool noRepeat;
+        std::vector<Event> events;
+        std::vector<Taken> taken;
+    } cases[] = {
+        {"pressed 0.3 ms before the origin, released 0.2 ms after it",
+         true,
+         {{"CK_F", 1, -0.3, false}, {"CK_F", 2, 0.2, false}},
+         {}},
+        {"held through the onset, released in a later read",
+         true,
+         {{"CK_F", 1, -200, false}, {"CK_F", 2, 40, true}},
+         {}},
+        {"released with no press seen (dropped, or an earlier window's)", false, {{"CK_F", 2, 15, false}}, {}},
+        {"pressed and released in the window: the press",
+         true,
+         {{"CK_F", 1, 5.5, false}, {"CK_F", 2, 60, true}},
+         {{"CK_F", 5}}},
+        {"pressed and released in the window, repeats kept: both",
+         false,
+         {{"CK_F", 1, 5.5, false}, {"CK_F", 2, 60, true}},
+         {{"CK_F", 5}, {"CK_F", 60}}},
+        {"one key held from before, another pressed after: only the other",
+         false,
+         {{"CK_F", 1, -50, false}, {"CK_J", 1, 120, true}, {"CK_F", 2, 130, false}, {"CK_J", 2, 180, true}},
+         {{"CK_J", 120}, {"CK_J", 180}}},
+        {"held from before, released, pressed again: the new press",
+         true,
+         {{"CK_F", 1, -10, false}, {"CK_F", 2, 1, false}, {"CK_F", 1, 150, true}},
+         {{"CK_F", 150}}},
+    };
+    SZandrelInputData& data = SZandrelInputData::Instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        data.Reset();
+        data.SetFilters(false, c.noRepeat);
+        const auto origin = Clock::now();
+        SZandrelInput::WindowKeys window(origin);
+        DirectInputBase read;
+        const auto offer = [&] {
+            SZandrelInput::OfferEvents(read, window);
+            read.ClearEvents(false);
+        };
+        for (const Event& e : c.events) {
+            if (e.newRead) offer();
+            INDATA event{};
+            std::snprintf(event.name, sizeof event.name, "%s", e.name);
+            event.state = e.state;
+            event.stamp =
+                origin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(e.ms));
+            read.AddEvent(&event);
+        }
+        offer();
+        ASSERT_EQ(data.GetCount(), static_cast<int>(c.taken.size()));
+        for (std::size_t i = 0; i < c.taken.size(); ++i) {
+            EXPECT_EQ(data.GetName(static_cast<int>(i)), c.taken[i].name);
+            EXPECT_EQ(data.GetTime(static_cast<int>(i)), c.taken[i].ms);
+        }
+    }
     data.Reset();
 }
 
@@ -335,7 +416,8 @@ TEST(SZandrelInputKeyTimes, AKeyIsTimedByTheServersStampNotByItsPump) {
         key.serverStamp = act.fromStamp;
         read.AddEvent(&key);
         SZandrelInput::KeyDating taken;
-        EXPECT_EQ(SZandrelInput::OfferEvents(read, origin, &taken), c.taken);
+        SZandrelInput::WindowKeys window(origin);
+        EXPECT_EQ(SZandrelInput::OfferEvents(read, window, &taken), c.taken);
         ASSERT_EQ(data.GetCount(), c.taken ? 1 : 0);
         if (!c.taken) continue;
         EXPECT_EQ(data.GetTime(0), c.rtMs);

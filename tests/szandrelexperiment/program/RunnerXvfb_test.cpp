@@ -119,8 +119,12 @@ TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
         auto want = expected.find(fields[2]);
         ASSERT_NE(want, expected.end()) << line;
         for (size_t f = 0; f < want->second.size(); ++f) EXPECT_EQ(fields[f], want->second[f]) << line;
-        int rt = std::atoi(fields[6].c_str());
-        EXPECT_GT(rt, 0) << line;
+        // The demo presses its key every 150 ms or so from the trial's first
+        // mark on, whatever is on the screen: one press in a few hundred comes
+        // in the word's own millisecond, after it, and its reaction time of 0
+        // reads "n.a.". A key down before the word answers nothing.
+        int rt = fields[6] == "n.a." ? 0 : std::atoi(fields[6].c_str());
+        EXPECT_TRUE(rt > 0 || fields[6] == "n.a.") << line;
         EXPECT_LT(rt, 3000) << line;
         EXPECT_EQ(fields[7], "300") << line;  // the sound segment of the trial
         expected.erase(want);
