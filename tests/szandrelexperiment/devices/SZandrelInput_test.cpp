@@ -217,14 +217,17 @@ TEST_F(InputTest, StartWhileAnAcquisitionRunsStartsAFreshOne) {
     EXPECT_EQ(input.GetFirstResponseName(), "CK_L");
 }
 
-TEST_F(InputTest, KeyHeldAtTheStartIsTakenWhenReleased) {
+// Through the device host: the subject held A before the window opened; its
+// release in the window answers nothing, the next key does.
+TEST_F(InputTest, KeyHeldAtTheStartIsNoAnswerWhenReleased) {
     PushKey(SDL_SCANCODE_A, 'a', true);
     std::this_thread::sleep_for(milliseconds(30));
     ASSERT_TRUE(input.StartAcquisition());
     EXPECT_FALSE(input.WaitForResponse(50, false, false));
     PushKey(SDL_SCANCODE_A, 'a', false);
+    PushKey(SDL_SCANCODE_B, 'b', true);
     EXPECT_TRUE(input.WaitForResponse(1000, true, false));
-    EXPECT_EQ(input.GetFirstResponseName(), "CK_A");
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_B");
 }
 
 TEST_F(InputTest, KeyWaitStartsItsOwnAcquisition) {
