@@ -99,15 +99,32 @@ protected:
         WaitFor([&] { return (event = m_events.TryTake()).has_value(); });
         return event;
     }
-    void LoadPage() {
-        OnWorker([this] {
-            m_proxy->Navigate(Env().pages + "/p.htm");
+    // The engine's navigation to a page of the pages folder, until the
+    // window reports it loaded.
+    void LoadPage(const std::string& file = "p.htm") {
+        const std::string path = Env().pages + "/" + file;
+        OnWorker([this, &path] {
+            m_proxy->Navigate(path);
             return 0;
         });
         std::optional<MorvathEvent> loaded = NextEvent();
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->kind, MorvathEventKind::PageLoaded);
-        EXPECT_EQ(loaded->text, Env().pages + "/p.htm");
+        EXPECT_EQ(loaded->text, path);
+    }
+
+    // Until the runner's script in the page shown takes the subject's acts.
+    static bool CommandsReady(HtmlBrowser* browser) {
+        return WaitFor([&] {
+            bool ready = false, done = false;
+            browser->page()->runJavaScript("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld,
+                                           [&](const QVariant& v) {
+                                               ready = v.toBool();
+                                               done = true;
+                                           });
+            WaitFor([&] { return done; });
+            return ready;
+        });
     }
 
     MorvathEventQueue m_events;
@@ -130,16 +147,7 @@ TEST_F(PageProxy, CallsReachTheWindowAndItsReportsTheQueue) {
     HtmlBrowser* browser = Frame()->GetBrowser();
     QWidget* proxy = browser->focusProxy();
     ASSERT_NE(proxy, nullptr);
-    ASSERT_TRUE(WaitFor([&] {
-        bool ready = false, done = false;
-        browser->page()->runJavaScript("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld,
-                                       [&](const QVariant& v) {
-                                           ready = v.toBool();
-                                           done = true;
-                                       });
-        WaitFor([&] { return done; });
-        return ready;
-    }));
+    ASSERT_TRUE(CommandsReady(browser));
     QTest::mouseClick(proxy, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     std::optional<MorvathEvent> command = NextEvent();
     ASSERT_TRUE(command);
@@ -179,24 +187,9 @@ TEST_F(PageProxy, NoPageIsPreparedBehindAndTheTrialsPageLoadsAtItsTime) {
     testsupport::WriteAll(Env().pages + "/next.htm",
                           "<html><body style=\"margin:0\"><a href=\"command::finished\" "
                           "style=\"display:block;width:200px;height:30px\">end</a></body></html>");
-    OnWorker([this] {
-        m_proxy->Navigate(Env().pages + "/next.htm");
-        return 0;
-    });
-    std::optional<MorvathEvent> loaded = NextEvent();
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->kind, MorvathEventKind::PageLoaded);
+    LoadPage("next.htm");
     HtmlBrowser* browser = Frame()->GetBrowser();
-    ASSERT_TRUE(WaitFor([&] {
-        bool ready = false, done = false;
-        browser->page()->runJavaScript("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld,
-                                       [&](const QVariant& v) {
-                                           ready = v.toBool();
-                                           done = true;
-                                       });
-        WaitFor([&] { return done; });
-        return ready;
-    }));
+    ASSERT_TRUE(CommandsReady(browser));
     QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     std::optional<MorvathEvent> command = NextEvent();
     ASSERT_TRUE(command);
@@ -226,13 +219,7 @@ TEST_F(PageProxy, APageLoopingOnAlertHoldsNeitherEscapeNorTheCloseBox) {
     testsupport::WriteAll(Env().pages + "/loop.htm",
                           "<html><body style=\"margin:0\"><button onclick=\"for (;;) alert('x')\" "
                           "style=\"display:block;width:300px;height:60px\">loop</button></body></html>");
-    OnWorker([this] {
-        m_proxy->Navigate(Env().pages + "/loop.htm");
-        return 0;
-    });
-    std::optional<MorvathEvent> loaded = NextEvent();
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->kind, MorvathEventKind::PageLoaded);
+    LoadPage("loop.htm");
     HtmlBrowser* browser = Frame()->GetBrowser();
     QWidget* view = browser->focusProxy();
     ASSERT_NE(view, nullptr);

@@ -460,21 +460,31 @@ TEST_F(InputTest, TheDeviceHostTimesAKeyByItsXEventsStamp) {
     PushKey(SDL_SCANCODE_K, 'k', false);
 }
 
+// A run's log in a folder of its own, with the experiment's texts given
+// (lines of NAME=text), for the lines the input thread writes when it ends.
+struct RunLog {
+    testsupport::TempDir dir;
+    LibResourceString strings;
+    LogExperiment log;
+    bool ready = false;
+    explicit RunLog(const std::string& texts) {
+        testsupport::WriteAll(dir.file("PackageString.ENG"), "[STRING_EXPERIMENT]\r\n" + texts);
+        LogExperiment::SetFolderOverride(dir.path().string());
+        ready =
+            strings.Init("STRING_EXPERIMENT", dir.file("PackageString.ENG").c_str()) && log.Create("input.log", true);
+    }
+    ~RunLog() { LogExperiment::SetFolderOverride(""); }
+};
+
 // Keys the keyboard could not hold between two reads: those that came while
 // a window was open are counted, and the run's log says how many in one line
 // when the input ends with the run (never a line per key, never the
 // terminal); those it dropped while idle, before any window, answer nothing
 // and are not counted.
 TEST(SZandrelInputLostKeys, TheRunsLogCountsTheKeysItsWindowsLost) {
-    testsupport::TempDir dir;
-    testsupport::WriteAll(dir.file("PackageString.ENG"),
-                          "[STRING_EXPERIMENT]\r\nIDS_KEYS_LOST_IN_WINDOWS=Keys lost\r\n"
-                          "IDS_KEY_TIMES_AT_ARRIVAL=Timed at arrival\r\n");
-    LibResourceString strings;
-    ASSERT_TRUE(strings.Init("STRING_EXPERIMENT", dir.file("PackageString.ENG").c_str()));
-    LogExperiment::SetFolderOverride(dir.path().string());
-    LogExperiment log;
-    ASSERT_TRUE(log.Create("input.log", true));
+    RunLog run("IDS_KEYS_LOST_IN_WINDOWS=Keys lost\r\nIDS_KEY_TIMES_AT_ARRIVAL=Timed at arrival\r\n");
+    ASSERT_TRUE(run.ready);
+    LogExperiment& log = run.log;
 
     // 20 transitions (F1..F10 pressed and released) for a buffer of 16:
     // the oldest 4 are dropped.
@@ -519,21 +529,14 @@ TEST(SZandrelInputLostKeys, TheRunsLogCountsTheKeysItsWindowsLost) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(testsupport::ReadAll(log.GetPath()), c.logged);
     }
-    LogExperiment::SetFolderOverride("");
 }
 
 // Once per run, the log says how the keys taken were timed: by the X
 // server's stamps, or (some of them) at their arrival.
 TEST(SZandrelInputKeyTimes, TheRunsLogSaysOnceHowItsKeysWereTimed) {
-    testsupport::TempDir dir;
-    testsupport::WriteAll(dir.file("PackageString.ENG"),
-                          "[STRING_EXPERIMENT]\r\nIDS_KEY_TIMES_FROM_SERVER=Timed by the X server\r\n"
-                          "IDS_KEY_TIMES_AT_ARRIVAL=Timed at arrival\r\n");
-    LibResourceString strings;
-    ASSERT_TRUE(strings.Init("STRING_EXPERIMENT", dir.file("PackageString.ENG").c_str()));
-    LogExperiment::SetFolderOverride(dir.path().string());
-    LogExperiment log;
-    ASSERT_TRUE(log.Create("input.log", true));
+    RunLog run("IDS_KEY_TIMES_FROM_SERVER=Timed by the X server\r\nIDS_KEY_TIMES_AT_ARRIVAL=Timed at arrival\r\n");
+    ASSERT_TRUE(run.ready);
+    LogExperiment& log = run.log;
     struct Case {
         const char* what;
         std::vector<bool> stamped;  // one window and one key each
@@ -550,8 +553,8 @@ TEST(SZandrelInputKeyTimes, TheRunsLogSaysOnceHowItsKeysWereTimed) {
             SZandrelInput input;
             ASSERT_TRUE(input.Start(0, INPUT_DEVICE_KEYBOARD)) << input.GetErrorText();
             input.SetFilters(false);
-            // Presses of three keys, none released: a release would be the
-            // next window's answer, its origin being in the past.
+            // Presses of three keys, none released: one key taken per
+            // window.
             int key = 0;
             for (bool stamped : c.stamped) {
                 const Clock::time_point origin = std::chrono::floor<milliseconds>(Clock::now()) - milliseconds(100);
@@ -568,7 +571,6 @@ TEST(SZandrelInputKeyTimes, TheRunsLogSaysOnceHowItsKeysWereTimed) {
         }
         EXPECT_EQ(testsupport::ReadAll(log.GetPath()), c.logged);
     }
-    LogExperiment::SetFolderOverride("");
 }
 
 TEST(SZandrelInputStart, DevicesDecideTheStart) {
