@@ -22,9 +22,9 @@ constexpr int kSdlWaitMs = 10;
 // seldom, only so that the device notices SDL queues never pile up.
 constexpr auto kAudioOnlyFlushInterval = std::chrono::seconds(1);
 
-bool X11Driver() {
+bool VideoDriverIs(const char* name) {
     const char* driver = SDL_GetCurrentVideoDriver();
-    return driver && std::strcmp(driver, "x11") == 0;
+    return driver && std::strcmp(driver, name) == 0;
 }
 
 // Asked for before the host starts; read once by its constructor.
@@ -118,7 +118,7 @@ void SdlHost::Main() {
     }
     // Every X event is shown to the event watch before SDL makes a key of
     // it: the watch takes the X server's stamp of the key from there.
-    if (m_videoReady && X11Driver()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    if (m_videoReady && VideoDriverIs("x11")) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     m_wakeEvent = SDL_RegisterEvents(1);
     SDL_AddEventWatch(reinterpret_cast<SDL_EventFilter>(&SdlHost::EventWatch), this);
     // Raised after SDL's start-up, so that the helper threads SDL starts there
@@ -157,8 +157,7 @@ bool SdlHost::SdlWaitBlocks() const {
     // with a shown window to wake, and when no joystick has to be polled;
     // otherwise it sleeps a millisecond at a time between looks at its queue.
     if (!m_videoReady || m_wakeEvent == static_cast<std::uint32_t>(-1) || m_windows.empty()) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) return false;
+    if (!VideoDriverIs("x11") && !VideoDriverIs("wayland")) return false;
     return SDL_NumJoysticks() <= 0;
 }
 
