@@ -264,6 +264,10 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
         case MorvathEventKind::FrameShown:
             OnFrameShown(event.serial, event.timeNs);
             return true;
+        case MorvathEventKind::FrameUnproven:
+            // The clock keeps the command's instant.
+            if (event.serial == m_frameSerial) m_frameSerial = 0;
+            return true;
         case MorvathEventKind::PagePrepared:
             OnPagePrepared(event.text);
             return true;

@@ -21,6 +21,7 @@ enum class MorvathEventKind {
     NextTrialAuto,  // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click
     PagePrepared,   // a page Prepare asked for has loaded behind the page shown; text: its local path
     FrameShown,     // the frame a StampNextFrame asked for is on screen; serial, timeNs: its stamp
+    FrameUnproven,  // no frame of what a StampNextFrame asked for was proven within the bound; serial
     Quit,           // the page window closed: the loop ends
 };
 
@@ -49,6 +50,9 @@ public:
     void PostPrepared(const std::string& path) { Post({MorvathEventKind::PagePrepared, path, 0}); }
     void PostFrameShown(std::uint64_t serial, std::int64_t timeNs) {
         Post({MorvathEventKind::FrameShown, std::string(), 0, serial, timeNs});
+    }
+    void PostFrameUnproven(std::uint64_t serial) {
+        Post({MorvathEventKind::FrameUnproven, std::string(), 0, serial, 0});
     }
 
     // The oldest event, none when the queue is empty.

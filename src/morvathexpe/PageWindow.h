@@ -10,7 +10,7 @@
 // pagetext::CommandFromLink's text (the navigation itself cancelled), every
 // key that goes down as PageKey, the load of a page prepared behind it as
 // PagePrepared, the frame a StampNextFrame asked for as
-// FrameShown, and its closing, by Close() or by the subject, as Quit. It shows
+// FrameShown (FrameUnproven without a proof), and its closing, by Close() or by the subject, as Quit. It shows
 // no page before the first Navigate.
 #include <cstdint>
 #include <optional>
@@ -23,8 +23,18 @@ public:
     virtual ~PageWindow() = default;
 
     // Loads the page at a local path. Every call loads, also a call for the
-    // page already shown, and each completed load is reported once.
+    // page already shown, and each completed load is reported once. A window
+    // may load it out of sight, the page in front staying there until this
+    // one comes in front (Show, StampNextFrame); from its PageLoaded on, the
+    // body calls act on it.
     virtual void Navigate(const std::string& path) = 0;
+    // The page last loaded, as the calls before this one left it, comes in
+    // front once the window has proven a frame that shows it (its pixels, not
+    // a page's word), never half drawn; a page already in front shows its
+    // writes. The engine calls it wherever its commands stop to wait (for an
+    // answer, a timer, the end of the list), so that no page stays out of
+    // sight. A window that shows each page as it loads does nothing.
+    virtual void Show() {}
 
     // The inner HTML of the loaded page's body, as the browser serialises it
     // (UTF-8); none while no page with a body is loaded.
@@ -60,10 +70,13 @@ public:
     // and is the page shown from now on; false when none has loaded.
     virtual bool ShowPrepared() { return false; }
 
-    // Asks when the page shown, as the calls before this one left it, reaches
-    // the screen: FrameShown with the serial and the instant (platform clock)
-    // its first frame was on screen follows, or nothing when the window cannot
-    // tell (no page, no frame). A later call replaces an earlier one.
+    // Show(), and asks when the page, as the calls before this one left it,
+    // reaches the screen: FrameShown with the serial and the instant (platform
+    // clock) at which the display server got the first frame proven to show
+    // it follows; never a later repaint. FrameUnproven with the serial follows
+    // instead when the window could not prove such a frame within its bound
+    // (the trial's clock then runs from the command). A later call replaces
+    // an earlier one; nothing follows for a replaced call.
     virtual void StampNextFrame(std::uint64_t serial) { (void)serial; }
 
     // Closes the window; Quit follows on the queue. Closing a window that is
