@@ -9,6 +9,8 @@
 // at once instead; a developer's own session bus is kept.
 #include <cstdlib>
 
+#include "SanitizerOptions.h"
+
 extern "C" {
 int zandrel_test_environment_anchor = 0;
 }
@@ -27,6 +29,40 @@ struct HeadlessEnvironment {
 const HeadlessEnvironment g_headless;
 
 }  // namespace
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZANDREL_TESTS_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZANDREL_TESTS_ADDRESS_SANITIZER 1
+#endif
+
+#if defined(ZANDREL_TESTS_ADDRESS_SANITIZER)
+// The leak check runs at the process's exit, after a library that was loaded
+// and closed again (an OpenGL driver that Qt tried, a plugin) has left the
+// address space: what it kept is then reported from "<unknown module>", which
+// no suppression can name, and whether that happens depends on the machine's
+// driver. So in these programs no module is ever unloaded: every report names
+// the library that allocated, and the reviewed suppressions apply on any
+// machine. This definition takes the place of the C library's (and of the
+// sanitizer's interceptor) for every library of the program.
+extern "C" int dlclose(void*) { return 0; }
+
+// The leak check's tracer reads each thread's dynamic TLS blocks from what
+// it saw of __tls_get_addr; with this glibc it can take a block of a library
+// loaded at run time for a bogus range and die on it ("Tracer caught signal
+// 11"), in a test that passed, depending only on how the process's memory
+// happens to lie (the length of $HOME was enough to move it). Those blocks
+// are scanned as roots no more; a test program whose web engine needs more
+// options says so itself (WebEngineLeakOptions.h).
+extern "C" __attribute__((weak)) const char* zandrel_web_asan_options();
+extern "C" __attribute__((used)) const char* __asan_default_options() {
+    if (zandrel_web_asan_options) return zandrel_web_asan_options();
+    return ZANDREL_TEST_ASAN_OPTIONS;
+}
+#endif
 
 #if defined(__SANITIZE_THREAD__)
 // The tsan build reads its reviewed suppressions from the source tree, so that

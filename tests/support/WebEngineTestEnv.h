@@ -1,9 +1,8 @@
 #pragma once
 // Included by one file of each test program that shows web pages.
 //
-// The web engine library frees some of its own objects with a delete that
-// does not match their allocation and keeps caches for the life of the
-// process; the sanitizers of the test build are told so in these programs
+// The sanitizers of the test build are told what the web engine and the
+// graphics driver it loads do (WebEngineLeakOptions.h), in these programs
 // only.
 //
 // The engine shuts down with the application object, and its threads must not
@@ -20,16 +19,7 @@
 
 #include "HtmlBrowser.h"
 
-#ifndef ZANDREL_WEBENGINE_SUPPRESSIONS
-#error "link zandrel_testsupport, which names the web engine's leak suppressions"
-#endif
-
-extern "C" __attribute__((used)) const char* __asan_default_options() {
-    return "alloc_dealloc_mismatch=0:new_delete_type_mismatch=0";
-}
-extern "C" __attribute__((used)) const char* __lsan_default_options() {
-    return "suppressions=" ZANDREL_WEBENGINE_SUPPRESSIONS;
-}
+#include "WebEngineLeakOptions.h"
 
 namespace webtest {
 
