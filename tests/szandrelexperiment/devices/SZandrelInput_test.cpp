@@ -372,15 +372,22 @@ TEST(SZandrelInputEvents, AKeyDownWhenTheWindowOpenedAnswersWithNeitherItsPressN
 
 // A key pressed while the device host was busy (drawing, presenting) reaches
 // it late: the X server's stamp dates it, and one pressed before the window
-// opened answers nothing, however late it came. The host's pump is driven by
-// a fake clock.
+// opened answers nothing, however late it came. The stamp tells the key's
+// millisecond only, so a key answers when its whole millisecond lies from the
+// origin on: one of the origin's own millisecond may have come before the
+// origin (on either side of it, its stamp is the same) and answers with
+// neither its press nor its release. The host's pump is driven by a fake
+// clock; each key is released a while later, and repeats are taken, so that
+// the release answers exactly when its press did.
 TEST(SZandrelInputKeyTimes, AKeyIsTimedByTheServersStampNotByItsPump) {
     constexpr std::int64_t MS = 1'000'000;
-    // The origin lies 0.3 ms into a millisecond of the server's clock.
-    constexpr std::int64_t ORIGIN_NS = 1000 * MS + 300'000;
+    // Origins 0.3 and 0.7 ms into a millisecond of the server's clock.
+    constexpr std::int64_t AT_0_3 = 1000 * MS + 300'000;
+    constexpr std::int64_t AT_0_7 = 1000 * MS + 700'000;
     enum Stamp { NONE, PRESS, RELEASE };
     struct Case {
         const char* what;
+        std::int64_t originNs;
         Stamp stamp;             // the X event just before the key, if any
         std::uint64_t serverMs;  // its stamp
         std::int64_t pumpedNs;   // when the host got the key, after the origin
@@ -388,43 +395,65 @@ TEST(SZandrelInputKeyTimes, AKeyIsTimedByTheServersStampNotByItsPump) {
         int rtMs;
         bool byServer;
     } cases[] = {
-        {"stamped 1 ms before the origin, pumped 5 ms after it", PRESS, 999, 5 * MS, false, 0, false},
-        {"stamped 1 ms before the origin, pumped a second after it", PRESS, 999, 1000 * MS, false, 0, false},
-        {"stamped in the origin's millisecond: its middle, after the origin", PRESS, 1000, 5 * MS, true, 0, true},
-        {"stamped 3 ms after the origin, pumped a frame later", PRESS, 1003, 19 * MS, true, 3, true},
-        {"stamped 250 ms after the origin, pumped at once", PRESS, 1250, 250 * MS + 600'000, true, 250, true},
-        {"a stamp of another clock: pumped 5 ms after the origin", PRESS, 3'000'000'000, 5 * MS, true, 5, false},
-        {"a stamp from the future: pumped 5 ms after the origin", PRESS, 1010, 5 * MS, true, 5, false},
-        {"a stamp over 5 s old: pumped 5 ms after the origin", PRESS, (1ull << 32) - 4002, 5 * MS, true, 5, false},
-        {"a key of no X event (SDL made it up): its pump", NONE, 0, 7 * MS, true, 7, false},
-        {"the stamp of a release is not a press's", RELEASE, 999, 5 * MS, true, 5, false},
+        {"stamped 1 ms before the origin, pumped 5 ms after it", AT_0_3, PRESS, 999, 5 * MS, false, 0, false},
+        {"stamped 1 ms before the origin, pumped a second after it", AT_0_3, PRESS, 999, 1000 * MS, false, 0, false},
+        {"in the origin's millisecond, dated 0.2 ms after the origin", AT_0_3, PRESS, 1000, 5 * MS, false, 0, false},
+        {"in the origin's millisecond, dated 0.2 ms before the origin", AT_0_7, PRESS, 1000, 5 * MS, false, 0, false},
+        {"in the origin's millisecond, pumped 0.1 ms after the origin", AT_0_3, PRESS, 1000, 100'000, false, 0, false},
+        {"the origin at the start of the stamp's millisecond", 1000 * MS, PRESS, 1000, 5 * MS, true, 0, true},
+        {"the origin 1 ns into the stamp's millisecond", 1000 * MS + 1, PRESS, 1000, 5 * MS, false, 0, false},
+        {"the origin at the last ns of the stamp's millisecond", 1001 * MS - 1, PRESS, 1000, 5 * MS, false, 0, false},
+        {"the millisecond after the origin's, the origin 1 ns into its own", 1000 * MS + 1, PRESS, 1001, 5 * MS, true,
+         1, true},
+        {"the millisecond after the origin's, the origin at its last ns", 1001 * MS - 1, PRESS, 1001, 5 * MS, true, 0,
+         true},
+        {"stamped 3 ms after the origin, pumped a frame later", AT_0_3, PRESS, 1003, 19 * MS, true, 3, true},
+        {"stamped 250 ms after the origin, pumped at once", AT_0_3, PRESS, 1250, 250 * MS + 600'000, true, 250, true},
+        {"a stamp of another clock: pumped 5 ms after the origin", AT_0_3, PRESS, 3'000'000'000, 5 * MS, true, 5,
+         false},
+        {"a stamp from the future: pumped 5 ms after the origin", AT_0_3, PRESS, 1010, 5 * MS, true, 5, false},
+        {"a stamp over 5 s old: pumped 5 ms after the origin", AT_0_3, PRESS, (1ull << 32) - 4002, 5 * MS, true, 5,
+         false},
+        {"a key of no X event (SDL made it up): its pump", AT_0_3, NONE, 0, 7 * MS, true, 7, false},
+        {"a key of no X event pumped at the origin itself", AT_0_3, NONE, 0, 0, true, 0, false},
+        {"the stamp of a release is not a press's", AT_0_3, RELEASE, 999, 5 * MS, true, 5, false},
     };
     SZandrelInputData& data = SZandrelInputData::Instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         data.Reset();
-        data.SetFilters(false, true);
-        platform::FakeClock clock(ORIGIN_NS);
+        data.SetFilters(false, false);
+        platform::FakeClock clock(c.originNs);
         const Clock::time_point origin{std::chrono::nanoseconds(clock.NowNs())};
         ServerKeyStamps host;
         if (c.stamp != NONE) host.ServerKey(c.serverMs, c.stamp == PRESS);
         clock.Advance(c.pumpedNs);
-        const platform::ActInstant act = host.Date(true, clock.NowNs());
+        const platform::ActInstant pressed = host.Date(true, clock.NowNs());
+        // Released 80 ms later, stamped by the server 1 ms before its pump.
+        clock.Advance(80 * MS);
+        host.ServerKey(static_cast<std::uint64_t>(clock.NowNs() / MS - 1), false);
+        const platform::ActInstant released = host.Date(false, clock.NowNs());
+        ASSERT_TRUE(released.fromStamp);
 
         DirectInputBase read;
-        INDATA key{};
-        std::snprintf(key.name, sizeof key.name, "%s", "CK_F");
-        key.state = 1;
-        key.stamp = Clock::time_point(std::chrono::nanoseconds(act.ns));
-        key.serverStamp = act.fromStamp;
-        read.AddEvent(&key);
+        const auto add = [&read](const platform::ActInstant& act, int state) {
+            INDATA key{};
+            std::snprintf(key.name, sizeof key.name, "%s", "CK_F");
+            key.state = state;
+            key.stamp = Clock::time_point(std::chrono::nanoseconds(act.ns));
+            key.serverStamp = act.fromStamp;
+            read.AddEvent(&key);
+        };
+        add(pressed, 1);
+        add(released, 2);
         SZandrelInput::KeyDating taken;
         SZandrelInput::WindowKeys window(origin);
         EXPECT_EQ(SZandrelInput::OfferEvents(read, window, &taken), c.taken);
-        ASSERT_EQ(data.GetCount(), c.taken ? 1 : 0);
-        if (!c.taken) continue;
+        const int count = data.GetCount();
+        EXPECT_EQ(count, c.taken ? 2 : 0);
+        if (!c.taken || count != 2) continue;
         EXPECT_EQ(data.GetTime(0), c.rtMs);
-        EXPECT_EQ(taken.byServer, c.byServer ? 1u : 0u);
+        EXPECT_EQ(taken.byServer, c.byServer ? 2u : 1u);
         EXPECT_EQ(taken.atArrival, c.byServer ? 0u : 1u);
     }
     data.Reset();
