@@ -41,26 +41,32 @@ void PushKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed) {
     ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
 }
 
-// A key as the X server delivers it: its X event, with the server's stamp,
-// reaches the device host just before SDL's key event made of it.
-void PushServerKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed, std::uint64_t serverMs) {
-    SdlHost::Instance();
-    SDL_SysWMmsg msg{};
-    SDL_VERSION(&msg.version);
-    msg.subsystem = SDL_SYSWM_X11;
-    msg.msg.x11.event.type = pressed ? KeyPress : KeyRelease;
-    msg.msg.x11.event.xkey.time = serverMs;
-    SDL_Event event{};
-    event.type = SDL_SYSWMEVENT;
-    event.syswm.msg = &msg;
-    ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
-    PushKey(scancode, keycode, pressed);
-}
-
 // Milliseconds of the steady clock, which an X server of this machine stamps
 // its events with.
 std::uint64_t ServerMs(Clock::time_point t) {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count());
+}
+
+// An event of the X server as it reaches the device host: of type
+// KeyPress or KeyRelease with the server's stamp, or another (FocusIn).
+void PushServerEvent(int type, std::uint64_t serverMs = 0) {
+    SdlHost::Instance();
+    SDL_SysWMmsg msg{};
+    SDL_VERSION(&msg.version);
+    msg.subsystem = SDL_SYSWM_X11;
+    msg.msg.x11.event.type = type;
+    if (type == KeyPress || type == KeyRelease) msg.msg.x11.event.xkey.time = serverMs;
+    SDL_Event event{};
+    event.type = SDL_SYSWMEVENT;
+    event.syswm.msg = &msg;
+    ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
+}
+
+// A key as the X server delivers it: its X event, with the server's stamp,
+// reaches the device host just before SDL's key event made of it.
+void PushServerKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed, std::uint64_t serverMs) {
+    PushServerEvent(pressed ? KeyPress : KeyRelease, serverMs);
+    PushKey(scancode, keycode, pressed);
 }
 
 void Tap(SDL_Scancode scancode, SDL_Keycode keycode) {
@@ -487,6 +493,28 @@ TEST_F(InputTest, TheDeviceHostTimesAKeyByItsXEventsStamp) {
     EXPECT_GE(input.GetFirstResponseTime(), before);
     EXPECT_LE(input.GetFirstResponseTime(), after);
     PushKey(SDL_SCANCODE_K, 'k', false);
+}
+
+// A key SDL makes up when its window gets the focus (one found held) comes
+// after the focus event, not after a key event of the server: it is dated at
+// its arrival, never by the stamp of an earlier key event SDL made nothing
+// of, which would date it before the window and refuse it.
+TEST_F(InputTest, AKeyAfterTheFocusIsNotDatedByAnEarlierKeyEventsStamp) {
+    const Clock::time_point origin = std::chrono::floor<milliseconds>(Clock::now()) - milliseconds(200);
+    ASSERT_TRUE(input.StartAcquisition(origin));
+    // A key event of which SDL made no transition, then the focus.
+    PushServerEvent(KeyPress, ServerMs(origin) - 1);
+    PushServerEvent(FocusIn);
+    PushKey(SDL_SCANCODE_K, 'k', true);
+    // Behind it a key that answers in any case, so that a refusal shows at
+    // once.
+    PushServerKey(SDL_SCANCODE_J, 'j', true, ServerMs(origin) + 40);
+    ASSERT_TRUE(input.WaitForResponse(5000, true, false));
+    ASSERT_GE(input.GetResponseCount(), 1);
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_K");
+    EXPECT_GE(input.GetFirstResponseTime(), 200);
+    PushKey(SDL_SCANCODE_K, 'k', false);
+    PushKey(SDL_SCANCODE_J, 'j', false);
 }
 
 // A run's log in a folder of its own, with the experiment's texts given
