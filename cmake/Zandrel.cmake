@@ -44,7 +44,9 @@ function(zandrel_tests)
       list(JOIN ZT_LABELS "," _labels)
       set(_props PROPERTIES LABELS "${_labels}")
     endif()
-    gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60 ${_props})
+    # A parameterised test's name ends with its case's name, not with its
+    # parameter as gtest prints it (the bytes of a structure).
+    gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES ${_props})
   endforeach()
 endfunction()
 

@@ -4,8 +4,20 @@
 
 namespace platform {
 
+namespace {
+constexpr std::int64_t MS = 1'000'000;
+}
+
+std::int64_t ActInstant::EarliestNs() const {
+    if (!fromStamp) return ns;
+    // The server's milliseconds begin at whole milliseconds of the monotonic
+    // clock (it cuts its reading of that clock to them). Rounded down, also
+    // for a stamp from the clock's first seconds, mapped before its zero.
+    const std::int64_t ms = ns / MS - (ns % MS < 0 ? 1 : 0);
+    return ms * MS;
+}
+
 ActInstant XServerTime::ActTime(std::uint64_t serverMs, std::int64_t deliveredNs) {
-    constexpr std::int64_t MS = 1'000'000;
     if (deliveredNs < 0) return {deliveredNs, false};
     const std::int64_t deliveredMs = deliveredNs / MS;
     // Both cut to 32 bits, as the server's clock wraps.

@@ -22,6 +22,13 @@ struct ActInstant {
     std::int64_t ns = 0;
     // True when the server's stamp gave it; false when the delivery did.
     bool fromStamp = false;
+
+    // The earliest instant the act can have been made: for a stamped act the
+    // start of its stamp's millisecond, since the server says no more of it
+    // (an act dated at 1000.5 ms may have been made at 1000.0); for an act
+    // dated at its delivery, that instant. An act counts as made at or after
+    // an instant only when this is not before it.
+    std::int64_t EarliestNs() const;
 };
 
 class XServerTime {
@@ -31,8 +38,9 @@ public:
 
     // serverMs: the event's stamp (X's Time; only its low 32 bits count);
     // deliveredNs: when the runner read it, on the monotonic clock. The act
-    // lies somewhere in the stamp's millisecond: its middle, and never after
-    // the delivery.
+    // lies somewhere in the stamp's millisecond, which is a whole millisecond
+    // of the monotonic clock: it is dated at its middle, and never after the
+    // delivery.
     static ActInstant ActTime(std::uint64_t serverMs, std::int64_t deliveredNs);
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,21 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"2 9 4", 10, true, false, 2, 2, 9, {2, 9, 4}}, OrderCase{"3 3 1", 5, true, false, 2, 1, 3, {3, 3, 1}},
         OrderCase{"2 12", 10, false, true, 0, 0, 0, {}}, OrderCase{"x 2", 10, true, false, 2, 0, 2, {2}},
         // nothing
-        OrderCase{"", 10, false, false, 0, 0, 0, {}}));
+        OrderCase{"", 10, false, false, 0, 0, 0, {}}),
+    // The text and the number of trials, in the letters a test's name takes:
+    // "RANDOM 3-6" of 10 trials is RANDOM_3to6_Of10.
+    [](const ::testing::TestParamInfo<OrderCase>& info) {
+        std::string name;
+        for (const char* p = info.param.spec; *p; ++p) {
+            if (*p == '-')
+                name += "to";
+            else if (*p == ' ')
+                name += '_';
+            else if (std::isalnum(static_cast<unsigned char>(*p)))
+                name += *p;
+        }
+        return (name.empty() ? std::string("Nothing") : name) + "_Of" + std::to_string(info.param.trials);
+    });
 
 TEST(DataListOrder, NullTextIsRefusedLikeAnEmptyOne) {
     DataListOrder order;

@@ -54,4 +54,33 @@ TEST(XServerTime, AStampedActLiesInItsMillisecondAndNeverAfterItsDelivery) {
     }
 }
 
+// A stamp tells the act's millisecond and no more: the act may have been
+// made at its very start, whatever instant within it dates the act. An act
+// dated at its delivery was made no earlier than that.
+TEST(XServerTime, AStampedActCanHaveBeenMadeAtTheStartOfItsMillisecond) {
+    struct Case {
+        const char* what;
+        platform::ActInstant act;
+        std::int64_t earliestNs;
+    } cases[] = {
+        {"dated at its millisecond's middle", {1000 * MS + MS / 2, true}, 1000 * MS},
+        {"dated at a delivery early in its millisecond", {1000 * MS + 1, true}, 1000 * MS},
+        {"dated at its millisecond's start", {1000 * MS, true}, 1000 * MS},
+        {"dated at the last nanosecond of its millisecond", {1001 * MS - 1, true}, 1000 * MS},
+        {"a stamp mapped before the clock's zero", {-MS / 2, true}, -MS},
+        {"a stamp mapped to the millisecond before the zero's", {-1, true}, -MS},
+        {"dated at its delivery: that instant", {1000 * MS + MS / 2, false}, 1000 * MS + MS / 2},
+        {"a delivery before the clock's zero: that instant", {-5, false}, -5},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.act.EarliestNs(), c.earliestNs) << c.what;
+    // Through the mapping: every act dated by a stamp may have been made at
+    // the stamp's millisecond's start, and none earlier.
+    for (std::int64_t lagUs = 0; lagUs <= 3000; lagUs += 7) {
+        const std::int64_t stampMs = 5000;
+        const platform::ActInstant act = platform::XServerTime::ActTime(stampMs, stampMs * MS + lagUs * 1000);
+        ASSERT_TRUE(act.fromStamp) << lagUs;
+        EXPECT_EQ(act.EarliestNs(), stampMs * MS) << lagUs;
+    }
+}
+
 }  // namespace

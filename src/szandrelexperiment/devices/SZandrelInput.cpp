@@ -19,6 +19,7 @@
 #include "LogExperiment.h"
 #include "SdlHost.h"
 #include "Thread.h"
+#include "XServerTime.h"
 
 // What the thread procedure receives; shared with the thread so that it stays
 // valid for as long as the thread may run.
@@ -334,7 +335,13 @@ std::uint32_t SZandrelInput::PollSlice(int deviceMask) {
 }
 
 bool SZandrelInput::WindowKeys::MayAnswer(const INDATA& event) {
-    if (event.stamp < m_origin) return false;
+    // A key the X server stamped is known to its millisecond only: pressed
+    // in the origin's millisecond, it may have come before the origin, and a
+    // key that may have come before the stimulus is no answer to it.
+    const auto ns = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+    };
+    if (platform::ActInstant{ns(event.stamp), event.serverStamp}.EarliestNs() < ns(m_origin)) return false;
     const std::string name(event.name, strnlen(event.name, sizeof event.name));
     const auto pressed = std::find(m_pressed.begin(), m_pressed.end(), name);
     if (event.state == 1) {

@@ -121,10 +121,13 @@ public:
     };
     // Which events of the devices may answer the window opened at origin: a
     // press (or a held joystick button) from the origin on, and the release
-    // of a key pressed since then. A key already down when the window opened
-    // was pressed before the stimulus was there to be answered: neither its
-    // press nor its release is an answer, however soon after the origin the
-    // release comes. One per window, fed every event of its reads in order.
+    // of a key pressed since then. A key the X server stamped is known to its
+    // millisecond only, so it is from the origin on when that whole
+    // millisecond is (a key of the origin's own millisecond may have come
+    // before it). A key already down when the window opened was pressed
+    // before the stimulus was there to be answered: neither its press nor
+    // its release is an answer, however soon after the origin the release
+    // comes. One per window, fed every event of its reads in order.
     class WindowKeys {
     public:
         explicit WindowKeys(std::chrono::steady_clock::time_point origin) : m_origin(origin) {}

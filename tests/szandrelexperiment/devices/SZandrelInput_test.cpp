@@ -41,26 +41,32 @@ void PushKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed) {
     ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
 }
 
-// A key as the X server delivers it: its X event, with the server's stamp,
-// reaches the device host just before SDL's key event made of it.
-void PushServerKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed, std::uint64_t serverMs) {
-    SdlHost::Instance();
-    SDL_SysWMmsg msg{};
-    SDL_VERSION(&msg.version);
-    msg.subsystem = SDL_SYSWM_X11;
-    msg.msg.x11.event.type = pressed ? KeyPress : KeyRelease;
-    msg.msg.x11.event.xkey.time = serverMs;
-    SDL_Event event{};
-    event.type = SDL_SYSWMEVENT;
-    event.syswm.msg = &msg;
-    ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
-    PushKey(scancode, keycode, pressed);
-}
-
 // Milliseconds of the steady clock, which an X server of this machine stamps
 // its events with.
 std::uint64_t ServerMs(Clock::time_point t) {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<milliseconds>(t.time_since_epoch()).count());
+}
+
+// An event of the X server as it reaches the device host: of type
+// KeyPress or KeyRelease with the server's stamp, or another (FocusIn).
+void PushServerEvent(int type, std::uint64_t serverMs = 0) {
+    SdlHost::Instance();
+    SDL_SysWMmsg msg{};
+    SDL_VERSION(&msg.version);
+    msg.subsystem = SDL_SYSWM_X11;
+    msg.msg.x11.event.type = type;
+    if (type == KeyPress || type == KeyRelease) msg.msg.x11.event.xkey.time = serverMs;
+    SDL_Event event{};
+    event.type = SDL_SYSWMEVENT;
+    event.syswm.msg = &msg;
+    ASSERT_GE(SDL_PushEvent(&event), 0) << SDL_GetError();
+}
+
+// A key as the X server delivers it: its X event, with the server's stamp,
+// reaches the device host just before SDL's key event made of it.
+void PushServerKey(SDL_Scancode scancode, SDL_Keycode keycode, bool pressed, std::uint64_t serverMs) {
+    PushServerEvent(pressed ? KeyPress : KeyRelease, serverMs);
+    PushKey(scancode, keycode, pressed);
 }
 
 void Tap(SDL_Scancode scancode, SDL_Keycode keycode) {
@@ -372,15 +378,22 @@ TEST(SZandrelInputEvents, AKeyDownWhenTheWindowOpenedAnswersWithNeitherItsPressN
 
 // A key pressed while the device host was busy (drawing, presenting) reaches
 // it late: the X server's stamp dates it, and one pressed before the window
-// opened answers nothing, however late it came. The host's pump is driven by
-// a fake clock.
+// opened answers nothing, however late it came. The stamp tells the key's
+// millisecond only, so a key answers when its whole millisecond lies from the
+// origin on: one of the origin's own millisecond may have come before the
+// origin (on either side of it, its stamp is the same) and answers with
+// neither its press nor its release. The host's pump is driven by a fake
+// clock; each key is released a while later, and repeats are taken, so that
+// the release answers exactly when its press did.
 TEST(SZandrelInputKeyTimes, AKeyIsTimedByTheServersStampNotByItsPump) {
     constexpr std::int64_t MS = 1'000'000;
-    // The origin lies 0.3 ms into a millisecond of the server's clock.
-    constexpr std::int64_t ORIGIN_NS = 1000 * MS + 300'000;
+    // Origins 0.3 and 0.7 ms into a millisecond of the server's clock.
+    constexpr std::int64_t AT_0_3 = 1000 * MS + 300'000;
+    constexpr std::int64_t AT_0_7 = 1000 * MS + 700'000;
     enum Stamp { NONE, PRESS, RELEASE };
     struct Case {
         const char* what;
+        std::int64_t originNs;
         Stamp stamp;             // the X event just before the key, if any
         std::uint64_t serverMs;  // its stamp
         std::int64_t pumpedNs;   // when the host got the key, after the origin
@@ -388,43 +401,65 @@ TEST(SZandrelInputKeyTimes, AKeyIsTimedByTheServersStampNotByItsPump) {
         int rtMs;
         bool byServer;
     } cases[] = {
-        {"stamped 1 ms before the origin, pumped 5 ms after it", PRESS, 999, 5 * MS, false, 0, false},
-        {"stamped 1 ms before the origin, pumped a second after it", PRESS, 999, 1000 * MS, false, 0, false},
-        {"stamped in the origin's millisecond: its middle, after the origin", PRESS, 1000, 5 * MS, true, 0, true},
-        {"stamped 3 ms after the origin, pumped a frame later", PRESS, 1003, 19 * MS, true, 3, true},
-        {"stamped 250 ms after the origin, pumped at once", PRESS, 1250, 250 * MS + 600'000, true, 250, true},
-        {"a stamp of another clock: pumped 5 ms after the origin", PRESS, 3'000'000'000, 5 * MS, true, 5, false},
-        {"a stamp from the future: pumped 5 ms after the origin", PRESS, 1010, 5 * MS, true, 5, false},
-        {"a stamp over 5 s old: pumped 5 ms after the origin", PRESS, (1ull << 32) - 4002, 5 * MS, true, 5, false},
-        {"a key of no X event (SDL made it up): its pump", NONE, 0, 7 * MS, true, 7, false},
-        {"the stamp of a release is not a press's", RELEASE, 999, 5 * MS, true, 5, false},
+        {"stamped 1 ms before the origin, pumped 5 ms after it", AT_0_3, PRESS, 999, 5 * MS, false, 0, false},
+        {"stamped 1 ms before the origin, pumped a second after it", AT_0_3, PRESS, 999, 1000 * MS, false, 0, false},
+        {"in the origin's millisecond, dated 0.2 ms after the origin", AT_0_3, PRESS, 1000, 5 * MS, false, 0, false},
+        {"in the origin's millisecond, dated 0.2 ms before the origin", AT_0_7, PRESS, 1000, 5 * MS, false, 0, false},
+        {"in the origin's millisecond, pumped 0.1 ms after the origin", AT_0_3, PRESS, 1000, 100'000, false, 0, false},
+        {"the origin at the start of the stamp's millisecond", 1000 * MS, PRESS, 1000, 5 * MS, true, 0, true},
+        {"the origin 1 ns into the stamp's millisecond", 1000 * MS + 1, PRESS, 1000, 5 * MS, false, 0, false},
+        {"the origin at the last ns of the stamp's millisecond", 1001 * MS - 1, PRESS, 1000, 5 * MS, false, 0, false},
+        {"the millisecond after the origin's, the origin 1 ns into its own", 1000 * MS + 1, PRESS, 1001, 5 * MS, true,
+         1, true},
+        {"the millisecond after the origin's, the origin at its last ns", 1001 * MS - 1, PRESS, 1001, 5 * MS, true, 0,
+         true},
+        {"stamped 3 ms after the origin, pumped a frame later", AT_0_3, PRESS, 1003, 19 * MS, true, 3, true},
+        {"stamped 250 ms after the origin, pumped at once", AT_0_3, PRESS, 1250, 250 * MS + 600'000, true, 250, true},
+        {"a stamp of another clock: pumped 5 ms after the origin", AT_0_3, PRESS, 3'000'000'000, 5 * MS, true, 5,
+         false},
+        {"a stamp from the future: pumped 5 ms after the origin", AT_0_3, PRESS, 1010, 5 * MS, true, 5, false},
+        {"a stamp over 5 s old: pumped 5 ms after the origin", AT_0_3, PRESS, (1ull << 32) - 4002, 5 * MS, true, 5,
+         false},
+        {"a key of no X event (SDL made it up): its pump", AT_0_3, NONE, 0, 7 * MS, true, 7, false},
+        {"a key of no X event pumped at the origin itself", AT_0_3, NONE, 0, 0, true, 0, false},
+        {"the stamp of a release is not a press's", AT_0_3, RELEASE, 999, 5 * MS, true, 5, false},
     };
     SZandrelInputData& data = SZandrelInputData::Instance();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         data.Reset();
-        data.SetFilters(false, true);
-        platform::FakeClock clock(ORIGIN_NS);
+        data.SetFilters(false, false);
+        platform::FakeClock clock(c.originNs);
         const Clock::time_point origin{std::chrono::nanoseconds(clock.NowNs())};
         ServerKeyStamps host;
         if (c.stamp != NONE) host.ServerKey(c.serverMs, c.stamp == PRESS);
         clock.Advance(c.pumpedNs);
-        const platform::ActInstant act = host.Date(true, clock.NowNs());
+        const platform::ActInstant pressed = host.Date(true, clock.NowNs());
+        // Released 80 ms later, stamped by the server 1 ms before its pump.
+        clock.Advance(80 * MS);
+        host.ServerKey(static_cast<std::uint64_t>(clock.NowNs() / MS - 1), false);
+        const platform::ActInstant released = host.Date(false, clock.NowNs());
+        ASSERT_TRUE(released.fromStamp);
 
         DirectInputBase read;
-        INDATA key{};
-        std::snprintf(key.name, sizeof key.name, "%s", "CK_F");
-        key.state = 1;
-        key.stamp = Clock::time_point(std::chrono::nanoseconds(act.ns));
-        key.serverStamp = act.fromStamp;
-        read.AddEvent(&key);
+        const auto add = [&read](const platform::ActInstant& act, int state) {
+            INDATA key{};
+            std::snprintf(key.name, sizeof key.name, "%s", "CK_F");
+            key.state = state;
+            key.stamp = Clock::time_point(std::chrono::nanoseconds(act.ns));
+            key.serverStamp = act.fromStamp;
+            read.AddEvent(&key);
+        };
+        add(pressed, 1);
+        add(released, 2);
         SZandrelInput::KeyDating taken;
         SZandrelInput::WindowKeys window(origin);
         EXPECT_EQ(SZandrelInput::OfferEvents(read, window, &taken), c.taken);
-        ASSERT_EQ(data.GetCount(), c.taken ? 1 : 0);
-        if (!c.taken) continue;
+        const int count = data.GetCount();
+        EXPECT_EQ(count, c.taken ? 2 : 0);
+        if (!c.taken || count != 2) continue;
         EXPECT_EQ(data.GetTime(0), c.rtMs);
-        EXPECT_EQ(taken.byServer, c.byServer ? 1u : 0u);
+        EXPECT_EQ(taken.byServer, c.byServer ? 2u : 1u);
         EXPECT_EQ(taken.atArrival, c.byServer ? 0u : 1u);
     }
     data.Reset();
@@ -458,6 +493,28 @@ TEST_F(InputTest, TheDeviceHostTimesAKeyByItsXEventsStamp) {
     EXPECT_GE(input.GetFirstResponseTime(), before);
     EXPECT_LE(input.GetFirstResponseTime(), after);
     PushKey(SDL_SCANCODE_K, 'k', false);
+}
+
+// A key SDL makes up when its window gets the focus (one found held) comes
+// after the focus event, not after a key event of the server: it is dated at
+// its arrival, never by the stamp of an earlier key event SDL made nothing
+// of, which would date it before the window and refuse it.
+TEST_F(InputTest, AKeyAfterTheFocusIsNotDatedByAnEarlierKeyEventsStamp) {
+    const Clock::time_point origin = std::chrono::floor<milliseconds>(Clock::now()) - milliseconds(200);
+    ASSERT_TRUE(input.StartAcquisition(origin));
+    // A key event of which SDL made no transition, then the focus.
+    PushServerEvent(KeyPress, ServerMs(origin) - 1);
+    PushServerEvent(FocusIn);
+    PushKey(SDL_SCANCODE_K, 'k', true);
+    // Behind it a key that answers in any case, so that a refusal shows at
+    // once.
+    PushServerKey(SDL_SCANCODE_J, 'j', true, ServerMs(origin) + 40);
+    ASSERT_TRUE(input.WaitForResponse(5000, true, false));
+    ASSERT_GE(input.GetResponseCount(), 1);
+    EXPECT_EQ(input.GetFirstResponseName(), "CK_K");
+    EXPECT_GE(input.GetFirstResponseTime(), 200);
+    PushKey(SDL_SCANCODE_K, 'k', false);
+    PushKey(SDL_SCANCODE_J, 'j', false);
 }
 
 // A run's log in a folder of its own, with the experiment's texts given
