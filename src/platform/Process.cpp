@@ -16,7 +16,10 @@ namespace {
 std::mutex g_mutex;
 Launcher g_launcher;
 
-bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode) {
+// The exit status of a waited-for child; -1 when a signal ended it.
+int StatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode, OpenEnded ended = {}) {
     if (argv.empty() || argv[0].empty()) {
         errno = EINVAL;
         return false;
@@ -39,10 +42,12 @@ bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode) {
     }
     if (!wait) {
         // Reap it when it ends so that no zombie stays behind.
-        std::thread([pid] {
+        std::thread([pid, ended = std::move(ended)] {
             int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            int rc = 0;
+            while ((rc = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
             }
+            if (rc == pid && ended) ended(StatusOf(status));
         }).detach();
         return true;
     }
@@ -50,18 +55,28 @@ bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode) {
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return false;
     }
-    if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (exitCode) *exitCode = StatusOf(status);
     return true;
 }
 
+Launcher TestLauncher() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_launcher;
+}
+
 bool Launch(const std::vector<std::string>& argv, bool wait, int* exitCode) {
-    Launcher hook;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        hook = g_launcher;
-    }
-    if (hook) return hook(argv, wait, exitCode);
+    if (Launcher hook = TestLauncher()) return hook(argv, wait, exitCode);
     return Spawn(argv, wait, exitCode);
+}
+
+// A viewer or opener: started without waiting; its status reaches ended.
+bool Open(const std::vector<std::string>& argv, OpenEnded ended) {
+    const Launcher hook = TestLauncher();
+    if (!hook) return Spawn(argv, false, nullptr, std::move(ended));
+    int status = 0;
+    if (!hook(argv, false, &status)) return false;
+    if (ended) ended(status);
+    return true;
 }
 }  // namespace
 
@@ -72,12 +87,14 @@ bool RunProgramAndWait(const std::vector<std::string>& argv, int* exitCode) { re
 // A relative name starting with '-' would be taken for an option.
 std::string AsOperand(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
 
-bool ShowTextFile(const std::string& path) {
+bool ShowTextFile(const std::string& path, OpenEnded ended) {
     const char* viewer = std::getenv("ZANDREL_TEXT_VIEWER");
-    return Launch({viewer && *viewer ? viewer : "xdg-open", AsOperand(path)}, false, nullptr);
+    return Open({viewer && *viewer ? viewer : "xdg-open", AsOperand(path)}, std::move(ended));
 }
 
-bool OpenWithShell(const std::string& path) { return Launch({"xdg-open", AsOperand(path)}, false, nullptr); }
+bool OpenWithShell(const std::string& path, OpenEnded ended) {
+    return Open({"xdg-open", AsOperand(path)}, std::move(ended));
+}
 
 Launcher SetLauncherForTests(Launcher launcher) {
     std::lock_guard<std::mutex> lock(g_mutex);

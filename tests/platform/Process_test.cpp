@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -75,6 +77,59 @@ TEST(Process, RealProgramsStartWithoutAShell) {
     for (int i = 0; i < 500 && ::access(detached.c_str(), F_OK) != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(::access(detached.c_str(), F_OK), 0);
+}
+
+// An opener that started and then found nothing to open the file with (no
+// browser, no desktop) says so by its status only: the caller learns it.
+TEST(Process, TheCallerLearnsHowAnOpenerEnded) {
+    testsupport::TempDir dir;
+    struct Row {
+        const char* body;
+        int status;
+    };
+    const Row rows[] = {
+        {"exit 0", 0},       // opened
+        {"exit 3", 3},       // xdg-open: no program found to open it with
+        {"exit 4", 4},       // xdg-open: the program it found failed
+        {"kill -9 $$", -1},  // ended by a signal
+    };
+    const std::string opener = dir.file("xdg-open");
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ::setenv("PATH", (dir.path().string() + ":" + savedPath).c_str(), 1);
+    ::unsetenv("ZANDREL_TEXT_VIEWER");
+    for (const Row& row : rows) {
+        testsupport::WriteAll(opener, std::string("#!/bin/sh\n") + row.body + "\n");
+        std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+        for (bool page : {true, false}) {
+            auto reported = std::make_shared<std::promise<int>>();
+            std::future<int> status = reported->get_future();
+            const auto ended = [reported](int s) { reported->set_value(s); };
+            ASSERT_TRUE(page ? platform::OpenWithShell("manual.htm", ended)
+                             : platform::ShowTextFile("experiment.log", ended))
+                << row.body;
+            // Bounded only so that a lost report fails instead of hanging.
+            ASSERT_EQ(status.wait_for(std::chrono::seconds(120)), std::future_status::ready) << row.body;
+            EXPECT_EQ(status.get(), row.status) << row.body;
+        }
+    }
+    ::setenv("PATH", savedPath.c_str(), 1);
+
+    // Through the test launcher, as the programs' tests fake an opener.
+    RecordingLauncher rec;
+    for (int status : {0, 3}) {
+        platform::Launcher recorder = platform::SetLauncherForTests({});
+        platform::SetLauncherForTests([&](const std::vector<std::string>& argv, bool wait, int* code) {
+            recorder(argv, wait, code);
+            if (code) *code = status;
+            return true;
+        });
+        int reported = -2;
+        EXPECT_TRUE(platform::OpenWithShell("index.htm", [&](int s) { reported = s; }));
+        EXPECT_EQ(reported, status);
+        platform::SetLauncherForTests(recorder);
+    }
+    EXPECT_EQ(rec.calls.size(), 2u);
 }
 
 }  // namespace

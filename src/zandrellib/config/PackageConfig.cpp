@@ -1,8 +1,13 @@
 #include "PackageConfig.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "Folders.h"
@@ -70,6 +75,56 @@ std::string Caption() { return platform::ProgramName(); }
 void ErrorBox(const std::string& text) {
     platform::GetPrompt().Show(Caption(), text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
 }
+
+// How an opener ended, told by its own thread to whoever waits for it. A
+// failure is said once: by the waiter when it learns it in time, else by the
+// opener's thread.
+class OpenerVerdict {
+public:
+    OpenerVerdict(std::string caption, std::string failure, bool waiting)
+        : m_caption(std::move(caption)), m_failure(std::move(failure)), m_waiting(waiting) {}
+
+    void Ended(int status) {
+        bool waiterTells = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_status = status;
+            waiterTells = m_waiting;
+        }
+        m_ended.notify_all();
+        if (!waiterTells && status != 0) Tell();
+    }
+
+    void Wait(std::chrono::milliseconds patience) {
+        std::optional<int> status;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_ended.wait_for(lock, patience, [this] { return m_status.has_value(); });
+            m_waiting = false;
+            status = m_status;
+        }
+        if (status && *status != 0) Tell();
+    }
+
+    void Tell() const { ErrorBox(m_failure); }
+
+private:
+    void ErrorBox(const std::string& text) const {
+        platform::GetPrompt().Show(m_caption, text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+    }
+
+    const std::string m_caption;
+    const std::string m_failure;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::optional<int> m_status;
+    bool m_waiting;
+};
+
+// How long a worker waits for the opener's verdict. Openers of a desktop hand
+// the page to the browser and end at once; one that is still running after
+// this keeps a browser of its own open, and has shown the page.
+constexpr std::chrono::seconds kOpenerPatience{10};
 
 bool Exists(const std::string& path) {
     std::error_code error;
@@ -449,10 +504,21 @@ std::string PackageConfig::GetHelpPagePath(int topic) {
     return m_programDirectory + kManualPrefix + GetHelpLanguage() + "/" + page + ".htm";
 }
 
-void PackageConfig::OpenHelp(int topic) {
+void PackageConfig::OpenHelp(int topic, bool waitForOpener) {
     std::string path = GetHelpPagePath(topic);
     // The desktop opener reports a missing page only in its own window, if at
     // all: look first, as the shell did.
-    if (Exists(path) && platform::OpenWithShell(path)) return;
-    ErrorBox(m_strings->GetString("IDS_CANNOT_OPEN_FILE") + " : " + path);
+    if (!Exists(path)) {
+        ErrorBox(m_strings->GetString("IDS_CANNOT_OPEN_FILE") + " : " + path);
+        return;
+    }
+    // Without a browser the opener says so by its exit status only: the user
+    // learns where the page is, to open it by hand.
+    auto verdict = std::make_shared<OpenerVerdict>(
+        Caption(), m_strings->GetString("IDS_CANNOT_OPEN_MANUAL") + "\n" + path, waitForOpener);
+    if (!platform::OpenWithShell(path, [verdict](int status) { verdict->Ended(status); })) {
+        verdict->Tell();
+        return;
+    }
+    if (waitForOpener) verdict->Wait(kOpenerPatience);
 }

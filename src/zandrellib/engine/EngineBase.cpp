@@ -218,7 +218,7 @@ int EngineBase::AskYesNo(const char* caption, const char* format, ...) {
 void EngineBase::OfferHelp(int topic) {
     int answer = platform::GetPrompt().Show("", Text("IDS_DO_YOU_WANT_HELP"), platform::PromptButtons::YesNo,
                                             platform::PromptIcon::Question);
-    if (answer == platform::IDYES) m_config.OpenHelp(topic);
+    if (answer == platform::IDYES) m_config.OpenHelp(topic, /*waitForOpener=*/true);
 }
 
 bool EngineBase::ShowLog() { return m_log ? m_log->ShowLog() : false; }
