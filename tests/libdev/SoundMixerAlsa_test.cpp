@@ -3,35 +3,16 @@
 // the runner's one line saying that no sound device could be opened.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "DirectSoundCodes.h"
 #include "SoundMixer.h"
+#include "StandardError.h"
 #include "TestSupport.h"
 
 namespace {
-
-// What the process writes on its standard error while body runs.
-template <class Body>
-std::string StandardErrorOf(Body body) {
-    testsupport::TempDir dir;
-    const std::string path = dir.file("stderr");
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(file, 2);
-    ::close(file);
-    body();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    return testsupport::ReadAll(path);
-}
 
 TEST(SoundMixerAlsa, TheLibrarysOwnErrorLinesStayOffTheStandardError) {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -41,7 +22,7 @@ TEST(SoundMixerAlsa, TheLibrarysOwnErrorLinesStayOffTheStandardError) {
     // not there, as on a machine without one.
     ::setenv("ALSA_CARD", "ZandrelNoSuchCard", 1);
     HRESULT result = S_OK;
-    const std::string err = StandardErrorOf([&] {
+    const std::string err = testsupport::StandardErrorOf([&] {
         result = SoundMixer::Instance().Open();
         if (result == S_OK) SoundMixer::Instance().Close();
     });
