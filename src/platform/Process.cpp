@@ -1,8 +1,11 @@
 #include "Process.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -94,6 +97,61 @@ bool ShowTextFile(const std::string& path, OpenEnded ended) {
 
 bool OpenWithShell(const std::string& path, OpenEnded ended) {
     return Open({"xdg-open", AsOperand(path)}, std::move(ended));
+}
+
+namespace {
+
+// How a shower ended, told by its own thread to the caller that waits for
+// it. The failure is told once: by the waiter when it learns it in time,
+// else by the shower's thread.
+class Verdict {
+public:
+    Verdict(std::function<void()> tell, bool waiting) : m_tell(std::move(tell)), m_waiting(waiting) {}
+
+    void Ended(int status) {
+        bool waiterTells = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_status = status;
+            waiterTells = m_waiting;
+        }
+        m_ended.notify_all();
+        if (!waiterTells && status != 0) m_tell();
+    }
+
+    void Wait(std::chrono::milliseconds patience) {
+        std::optional<int> status;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_ended.wait_for(lock, patience, [this] { return m_status.has_value(); });
+            m_waiting = false;
+            status = m_status;
+        }
+        if (status && *status != 0) m_tell();
+    }
+
+private:
+    const std::function<void()> m_tell;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::optional<int> m_status;
+    bool m_waiting;
+};
+
+}  // namespace
+
+bool ShowOrTell(Shower shower, const std::string& path, std::function<void()> tell,
+                std::chrono::milliseconds patience) {
+    const bool waiting = patience.count() > 0;
+    auto verdict = std::make_shared<Verdict>(tell, waiting);
+    const OpenEnded ended = [verdict](int status) { verdict->Ended(status); };
+    const bool started = shower == Shower::TextViewer ? ShowTextFile(path, ended) : OpenWithShell(path, ended);
+    if (!started) {
+        tell();
+        return false;
+    }
+    if (waiting) verdict->Wait(patience);
+    return true;
 }
 
 Launcher SetLauncherForTests(Launcher launcher) {

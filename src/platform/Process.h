@@ -1,6 +1,7 @@
 #pragma once
 // Starting other programs: always from an argument vector, never through a
 // shell, so a path or name from a file cannot change the command.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,17 @@ bool ShowTextFile(const std::string& path, OpenEnded ended = {});
 // ShowTextFile. The opener may stay until the browser it started ends, so
 // nothing here waits for it.
 bool OpenWithShell(const std::string& path, OpenEnded ended = {});
+
+// Shows a file (ShowTextFile or OpenWithShell) so that a failure is told,
+// once, through tell: at once when the program cannot start; when it ends
+// with a failure status within patience, on the caller's thread, which waits
+// that long at most for its end (a worker that ends soon after, and would
+// take a later box with it); later than that, or with a patience of 0 (the
+// interface's thread, which never waits), on the opener's own thread. False
+// when the program could not start.
+enum class Shower { TextViewer, Desktop };
+bool ShowOrTell(Shower shower, const std::string& path, std::function<void()> tell,
+                std::chrono::milliseconds patience = std::chrono::milliseconds(0));
 
 // Tests replace the launcher to record the argument vectors instead of starting
 // anything. `wait` tells whether the caller waits for the end. The hook returns

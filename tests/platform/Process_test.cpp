@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -130,6 +131,44 @@ TEST(Process, TheCallerLearnsHowAnOpenerEnded) {
         platform::SetLauncherForTests(recorder);
     }
     EXPECT_EQ(rec.calls.size(), 2u);
+}
+
+// A viewer that fails after it started is told once: on the caller's thread
+// when the caller waits for it (a worker about to end), else later, on the
+// viewer's own thread; one that cannot start is told at once.
+TEST(Process, AShowerThatFailsIsToldOnce) {
+    testsupport::TempDir dir;
+    const std::string viewer = dir.file("viewer");
+    testsupport::WriteAll(viewer, "#!/bin/sh\nexit 3\n");
+    std::filesystem::permissions(viewer, std::filesystem::perms::owner_all);
+    ::setenv("ZANDREL_TEXT_VIEWER", viewer.c_str(), 1);
+    const std::thread::id caller = std::this_thread::get_id();
+    for (bool wait : {true, false}) {
+        std::mutex mutex;
+        std::vector<std::thread::id> told;
+        auto done = std::make_shared<std::promise<void>>();
+        const auto tell = [&, done] {
+            std::lock_guard<std::mutex> lock(mutex);
+            told.push_back(std::this_thread::get_id());
+            done->set_value();
+        };
+        // Bounded only so that a lost verdict fails instead of hanging.
+        const auto patience = wait ? std::chrono::milliseconds(120000) : std::chrono::milliseconds(0);
+        EXPECT_TRUE(platform::ShowOrTell(platform::Shower::TextViewer, "experiment.log", tell, patience));
+        if (wait) {
+            std::lock_guard<std::mutex> lock(mutex);
+            ASSERT_EQ(told.size(), 1u) << "told before the caller goes on";
+        }
+        ASSERT_EQ(done->get_future().wait_for(std::chrono::seconds(120)), std::future_status::ready);
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(told.size(), 1u) << wait;
+        EXPECT_EQ(told[0] == caller, wait);
+    }
+    ::setenv("ZANDREL_TEXT_VIEWER", dir.file("no-such-viewer").c_str(), 1);
+    int told = 0;
+    EXPECT_FALSE(platform::ShowOrTell(platform::Shower::TextViewer, "experiment.log", [&] { ++told; }));
+    EXPECT_EQ(told, 1);
+    ::unsetenv("ZANDREL_TEXT_VIEWER");
 }
 
 }  // namespace

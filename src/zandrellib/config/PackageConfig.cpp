@@ -2,12 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <filesystem>
-#include <memory>
-#include <mutex>
-#include <optional>
 #include <system_error>
 
 #include "Folders.h"
@@ -76,55 +72,11 @@ void ErrorBox(const std::string& text) {
     platform::GetPrompt().Show(Caption(), text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
 }
 
-// How an opener ended, told by its own thread to whoever waits for it. A
-// failure is said once: by the waiter when it learns it in time, else by the
-// opener's thread.
-class OpenerVerdict {
-public:
-    OpenerVerdict(std::string caption, std::string failure, bool waiting)
-        : m_caption(std::move(caption)), m_failure(std::move(failure)), m_waiting(waiting) {}
-
-    void Ended(int status) {
-        bool waiterTells = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_status = status;
-            waiterTells = m_waiting;
-        }
-        m_ended.notify_all();
-        if (!waiterTells && status != 0) Tell();
-    }
-
-    void Wait(std::chrono::milliseconds patience) {
-        std::optional<int> status;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_ended.wait_for(lock, patience, [this] { return m_status.has_value(); });
-            m_waiting = false;
-            status = m_status;
-        }
-        if (status && *status != 0) Tell();
-    }
-
-    void Tell() const { ErrorBox(m_failure); }
-
-private:
-    void ErrorBox(const std::string& text) const {
-        platform::GetPrompt().Show(m_caption, text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
-    }
-
-    const std::string m_caption;
-    const std::string m_failure;
-    std::mutex m_mutex;
-    std::condition_variable m_ended;
-    std::optional<int> m_status;
-    bool m_waiting;
-};
-
 // How long a worker waits for the opener's verdict. Openers of a desktop hand
-// the page to the browser and end at once; one that is still running after
-// this keeps a browser of its own open, and has shown the page.
-constexpr std::chrono::seconds kOpenerPatience{10};
+// the page to the browser and end at once, and one that finds none fails
+// within a second; one still running after this keeps a browser of its own
+// open in the foreground, and has shown the page.
+constexpr std::chrono::seconds kOpenerPatience{5};
 
 bool Exists(const std::string& path) {
     std::error_code error;
@@ -514,11 +466,8 @@ void PackageConfig::OpenHelp(int topic, bool waitForOpener) {
     }
     // Without a browser the opener says so by its exit status only: the user
     // learns where the page is, to open it by hand.
-    auto verdict = std::make_shared<OpenerVerdict>(
-        Caption(), m_strings->GetString("IDS_CANNOT_OPEN_MANUAL") + "\n" + path, waitForOpener);
-    if (!platform::OpenWithShell(path, [verdict](int status) { verdict->Ended(status); })) {
-        verdict->Tell();
-        return;
-    }
-    if (waitForOpener) verdict->Wait(kOpenerPatience);
+    const std::string failure = m_strings->GetString("IDS_CANNOT_OPEN_MANUAL") + "\n" + path;
+    platform::ShowOrTell(
+        platform::Shower::Desktop, path, [failure] { ErrorBox(failure); },
+        waitForOpener ? std::chrono::milliseconds(kOpenerPatience) : std::chrono::milliseconds(0));
 }

@@ -221,7 +221,9 @@ void EngineBase::OfferHelp(int topic) {
     if (answer == platform::IDYES) m_config.OpenHelp(topic, /*waitForOpener=*/true);
 }
 
-bool EngineBase::ShowLog() { return m_log ? m_log->ShowLog() : false; }
+// On the run's worker thread, which ends soon after: the viewer's failure is
+// waited for, so that its box comes before the runner closes.
+bool EngineBase::ShowLog() { return m_log ? m_log->ShowLog(/*waitForViewer=*/true) : false; }
 
 // ---------------------------------------------------------------------------
 // The pass
