@@ -1,6 +1,7 @@
 #include "SoundMixer.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,28 @@ std::vector<std::uint8_t> Widen24(const std::uint8_t* bytes, std::size_t size) {
     return out;
 }
 
+// alsa-lib's report of its errors, as its header declares it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// alsa-lib prints its errors itself on the standard error: eight lines on a
+// machine without a sound card while SDL looks for a device, and more each
+// time SDL's device watch looks again. They say nothing the runner does not
+// say in its own words (no sound device), so they go nowhere. The handler is
+// the library's own global: set in the file SDL loads (the same one), which
+// stays loaded from here on so that SDL's closing cannot drop the handler
+// with it. No alsa-lib on the machine: nothing to quiet.
+void QuietAlsa() {
+    static const bool quieted = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa) return false;
+        auto setHandler = reinterpret_cast<int (*)(AlsaErrorHandler)>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        return setHandler && setHandler(&IgnoreAlsaError) == 0;
+    }();
+    (void)quieted;
+}
+
 }  // namespace
 
 SoundMixer& SoundMixer::Instance() {
@@ -49,6 +72,7 @@ HRESULT SoundMixer::Open() {
     }
     HRESULT result = S_OK;
     SdlHost::Instance().Run([&] {
+        QuietAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             result = DSERR_NODRIVER;
             return;

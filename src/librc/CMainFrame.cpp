@@ -548,9 +548,8 @@ void CMainFrame::OnOpenRecent(const std::string& entry) {
 }
 
 void CMainFrame::RefreshTitle() {
-    QString caption = m_title;
-    if (m_document) caption = QString::fromStdString(m_document->GetTitle()) + " - " + m_title;
-    setWindowTitle(caption);
+    const std::string name = m_document ? m_document->GetTitle() : std::string();
+    setWindowTitle(name.empty() ? m_title : QString::fromStdString(name) + " - " + m_title);
 }
 
 void CMainFrame::OnEditCommand(const char* slot) {

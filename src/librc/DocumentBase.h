@@ -37,8 +37,10 @@ public:
     // head of its recent files.
     void SetPathName(const std::string& path, bool addToRecent = true);
     // The name shown in the window title and the question (UTF-8): the file
-    // name, or the untitled text for a new document.
-    std::string GetTitle() const;
+    // name, or the untitled text for a new document. "" for a document that
+    // is never a file of its own: the window then bears the program's title
+    // alone.
+    virtual std::string GetTitle() const;
     // The folder of the bound file (the choosers open there); "" for a new
     // document.
     std::string GetFolder() const;

@@ -1,11 +1,18 @@
 #include "ProgramStart.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "DisplayCheck.h"
+#include "Folders.h"
 #include "LibRegistry.h"
+#include "LogExperiment.h"
 #include "PackageConfig.h"
+#include "QtMessages.h"
 #include "QtPrompt.h"
 #include "SingleInstance.h"
 #include "SystemAppVersion.h"
@@ -54,6 +61,8 @@ ProgramStart::ProgramStart(const char* programName, bool installPrompt, std::str
 }
 
 ProgramStart::~ProgramStart() {
+    // The log that took Qt's messages goes with the program's object.
+    if (m_logTakesQtMessages) qtmessages::SendTo({});
     m_instance.reset();
     delete m_registry;
 }
@@ -102,7 +111,11 @@ void ProgramStart::Note(const std::string& text) {
         std::fprintf(stderr, "%s: %s\n", m_name.c_str(), text.c_str());
 }
 
-std::vector<std::string> ProgramStart::TakeNotes() { return std::exchange(m_notes, {}); }
+std::vector<std::string> ProgramStart::TakeNotes() {
+    m_logTakesQtMessages = true;
+    qtmessages::SendTo([](const std::string& line) { LogExperiment::GetInstance()->Write("%s", line.c_str()); });
+    return std::exchange(m_notes, {});
+}
 
 std::vector<std::string> ProgramStart::Arguments(int argc, char** argv) {
     std::vector<std::string> args;
@@ -173,4 +186,19 @@ std::optional<int> ProgramStart::RequireDisplay(const std::string& programName, 
     if (!problem) return std::nullopt;
     std::fputs(displaycheck::Message(programName, *problem, advice).c_str(), stderr);
     return 1;
+}
+
+std::string ProgramStart::ProvideRuntimeFolder() {
+    if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set) return set;
+    const std::string temp = platform::TempFolder();
+    if (temp.empty()) return {};
+    const std::string folder = temp + "runtime";
+    ::mkdir(folder.c_str(), 0700);
+    // Inside a folder only we can write to: nobody else can have put it
+    // there, but an older one may have other rights than Qt accepts.
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};
+    if ((st.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) return {};
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    return folder;
 }

@@ -18,6 +18,7 @@
 
 #include "LibResourceString.h"
 #include "Prompt.h"
+#include "QtMessages.h"
 #include "QtTranslation.h"
 
 class LibRegistry;
@@ -101,7 +102,9 @@ public:
     // What went wrong at start-up without stopping the program (the lock that
     // cannot hand over, Qt's texts missing for the language) goes to standard
     // error, after the program's name. A program that keeps a log holds it
-    // instead, and takes it for its log once that exists, in order.
+    // instead, and takes it for its log once that exists, in order. From
+    // then until this object goes, Qt's own messages go to the process's log
+    // too (QtMessages.h).
     void HoldNotes() { m_holdNotes = true; }
     std::vector<std::string> TakeNotes();
 
@@ -131,6 +134,13 @@ public:
     // line saying so (the advice given ends it) to the standard error and
     // gives the exit code (1); nothing when there is a display.
     static std::optional<int> RequireDisplay(const std::string& programName, const std::string& advice);
+    // Before the Qt application: where XDG_RUNTIME_DIR is not set (env -i,
+    // su, cron), it becomes the folder "runtime" of the user's private temp
+    // folder, made 0700 as Qt wants it, for this program and those it starts;
+    // Qt would otherwise choose one itself and say so on the standard error.
+    // The folder in use; "" when none is set and none could be made (Qt
+    // then chooses, and its warning goes to the log).
+    static std::string ProvideRuntimeFolder();
 
     // The whole life of every program of the suite, in this order: its
     // arguments read, "--help" and "--version" answered and a wrong command
@@ -156,6 +166,7 @@ private:
     std::string m_name;
     std::string m_boxTitle;
     bool m_holdNotes = false;
+    bool m_logTakesQtMessages = false;
     std::vector<std::string> m_notes;
     LibResourceString m_strings;
     QtTranslation m_qtTranslation;
@@ -210,6 +221,10 @@ template <class MakeApp>
 int ProgramStart::Run(int argc, char** argv, const Frame& frame, MakeApp makeApp) {
     const Request request = Read(Arguments(argc, argv), frame.commandLine);
     if (const std::optional<int> code = EndBeforeQt(request, frame)) return *code;
+    ProvideRuntimeFolder();
+    // Qt's messages wait for the program's log from here on; declared before
+    // the application, so that they are held until its very end.
+    const qtmessages::ProgramScope qtMessages(frame.commandLine.name);
     // Qt sees the program's path only: a file such as "-style" or "-platform"
     // stays the program's. The frame's end ends the program, not the last
     // window: a box left open would otherwise keep it running.

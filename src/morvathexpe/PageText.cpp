@@ -22,8 +22,6 @@ char BrowserEscape(char high, char low) {
     return 0;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
-
 bool StartsWithNoCase(std::string_view text, size_t pos, std::string_view word) {
     if (pos > text.size() || text.size() - pos < word.size()) return false;
     return platform::EqualsNoCase(text.substr(pos, word.size()), word);
@@ -120,21 +118,22 @@ bool NameToHref(std::string& body, const std::string& link) {
         size_t after = pos + link.size();
         if (after >= body.size()) break;
         char end = body[after];
-        if (end != '"' && end != '\'' && end != '>' && !IsBlank(end)) continue;
+        if (end != '"' && end != '\'' && end != '>' && !platform::IsHtmlSpace(end)) continue;
         // Inside a start tag: its "<" comes after any ">" before the value.
         size_t open = body.rfind('<', pos);
         if (open == std::string::npos) continue;
         size_t close = body.find('>', open);
         if (close != std::string::npos && close < pos) continue;
         // ... of an anchor.
-        if (!(StartsWithNoCase(body, open, "<a") && open + 2 < body.size() && IsBlank(body[open + 2]))) continue;
+        if (!(StartsWithNoCase(body, open, "<a") && open + 2 < body.size() && platform::IsHtmlSpace(body[open + 2])))
+            continue;
         // ... as the value of its name attribute.
         size_t equals = pos;
         if (equals > 0 && (body[equals - 1] == '"' || body[equals - 1] == '\'')) --equals;
         if (equals < 5 || body[equals - 1] != '=') continue;
         size_t name = equals - 5;
-        if (!StartsWithNoCase(body, name, "name") || name == 0 || !IsBlank(body[name - 1])) continue;
-        if (end != '>' && !IsBlank(end) && body[equals] != end) continue;
+        if (!StartsWithNoCase(body, name, "name") || name == 0 || !platform::IsHtmlSpace(body[name - 1])) continue;
+        if (end != '>' && !platform::IsHtmlSpace(end) && body[equals] != end) continue;
         body.replace(name, 4, "HREF");
         return true;
     }

@@ -7,6 +7,17 @@
 
 namespace platform {
 
+// White space, in the three sets the suite's formats define. Each set has its
+// reason; a caller picks the one of the format it reads.
+// A blank of an INI line: space and tab, what trims a section name, a key name
+// and a value (a form feed or a vertical tab inside a value is text).
+constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// White space before a number, as the C library's conversions skip it in the
+// "C" locale: space, \t, \n, \v, \f and \r.
+constexpr bool IsCSpace(char c) { return IsBlank(c) || (c >= '\n' && c <= '\r'); }
+// HTML's ASCII white space: space, \t, \n, \f and \r (no vertical tab).
+constexpr bool IsHtmlSpace(char c) { return IsCSpace(c) && c != '\v'; }
+
 // 'a' to 'z' become 'A' to 'Z'; every other byte stays.
 char ToUpperAscii(char c);
 std::string ToUpperAscii(std::string text);

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "AsciiCase.h"
 #include "Clock.h"
 #include "FileReplace.h"
 #include "IniLine.h"
@@ -24,22 +25,10 @@ namespace platform {
 
 namespace {
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-// Names are indexed by this form: the ASCII letters lower-cased, other bytes
-// as they are, which is exactly what SameName compares.
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = LowerAscii(c);
-    return out;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    return true;
-}
+// Names are indexed by this form: the ASCII letters in capitals, other bytes
+// as they are, so two names share an entry exactly when EqualsNoCase says
+// they are the same.
+std::string IndexForm(std::string_view s) { return ToUpperAscii(std::string(s)); }
 
 using Line = IniLine;
 using Kind = IniLine::Kind;
@@ -55,15 +44,15 @@ Line MakeLine(std::string text) {
 struct Section {
     Line head;
     std::vector<Line> body;                        // every line up to the next head
-    std::unordered_map<std::string, size_t> keys;  // lower-cased name -> body index of its first key line
+    std::unordered_map<std::string, size_t> keys;  // IndexForm(name) -> body index of its first key line
 
     void Reindex() {
         keys.clear();
         for (size_t i = 0; i < body.size(); ++i)
-            if (body[i].kind == Kind::Key) keys.emplace(Lower(body[i].name), i);
+            if (body[i].kind == Kind::Key) keys.emplace(IndexForm(body[i].name), i);
     }
     const Line* FindKey(std::string_view key) const {
-        auto it = keys.find(Lower(key));
+        auto it = keys.find(IndexForm(key));
         return it == keys.end() ? nullptr : &body[it->second];
     }
 };
@@ -71,18 +60,18 @@ struct Section {
 struct Model {
     std::vector<Line> preamble;                     // lines before the first head (their keys belong to no section)
     std::vector<Section> sections;                  // in file order, duplicates included
-    std::unordered_map<std::string, size_t> index;  // lower-cased name -> first section of that name
+    std::unordered_map<std::string, size_t> index;  // IndexForm(name) -> first section of that name
 
     void Reindex() {
         index.clear();
-        for (size_t i = 0; i < sections.size(); ++i) index.emplace(Lower(sections[i].head.name), i);
+        for (size_t i = 0; i < sections.size(); ++i) index.emplace(IndexForm(sections[i].head.name), i);
     }
     const Section* Find(std::string_view name) const {
-        auto it = index.find(Lower(name));
+        auto it = index.find(IndexForm(name));
         return it == index.end() ? nullptr : &sections[it->second];
     }
     Section* Find(std::string_view name) {
-        auto it = index.find(Lower(name));
+        auto it = index.find(IndexForm(name));
         return it == index.end() ? nullptr : &sections[it->second];
     }
     Line* LastLine() {
@@ -156,14 +145,14 @@ bool ApplyChange(Model& m, const Change& c) {
         case Op::DeleteSection: {
             if (!m.Find(c.section)) return false;
             // Every section of that name goes, so none resurfaces.
-            std::erase_if(m.sections, [&](const Section& s) { return SameName(s.head.name, c.section); });
+            std::erase_if(m.sections, [&](const Section& s) { return EqualsNoCase(s.head.name, c.section); });
             m.Reindex();
             return true;
         }
         case Op::DeleteKey: {
             Section* s = m.Find(c.section);
             if (!s || !s->FindKey(c.key)) return false;
-            std::erase_if(s->body, [&](const Line& l) { return l.kind == Kind::Key && SameName(l.name, c.key); });
+            std::erase_if(s->body, [&](const Line& l) { return l.kind == Kind::Key && EqualsNoCase(l.name, c.key); });
             s->Reindex();
             return true;
         }
@@ -171,7 +160,7 @@ bool ApplyChange(Model& m, const Change& c) {
             if (m.Find(c.section)) return false;
             EndLastLine(m);
             m.sections.push_back(Section{MakeLine("[" + c.section + "]"), {}, {}});
-            m.index.emplace(Lower(c.section), m.sections.size() - 1);
+            m.index.emplace(IndexForm(c.section), m.sections.size() - 1);
             return true;
         }
         case Op::Set:
@@ -187,11 +176,11 @@ bool ApplyChange(Model& m, const Change& c) {
         added.body.push_back(MakeLine(std::move(text)));
         added.Reindex();
         m.sections.push_back(std::move(added));
-        m.index.emplace(Lower(c.section), m.sections.size() - 1);
+        m.index.emplace(IndexForm(c.section), m.sections.size() - 1);
         return true;
     }
-    std::string lower = Lower(c.key);
-    auto it = s->keys.find(lower);
+    std::string name = IndexForm(c.key);
+    auto it = s->keys.find(name);
     if (it != s->keys.end()) {
         // The first duplicate takes the value; its line end stays.
         Line& line = s->body[it->second];
@@ -210,7 +199,7 @@ bool ApplyChange(Model& m, const Change& c) {
     Line& before = at == 0 ? s->head : s->body[at - 1];
     if (before.eol.empty() || before.eol.back() != '\n') before.eol = "\r\n";
     s->body.insert(s->body.begin() + static_cast<std::ptrdiff_t>(at), MakeLine(std::move(text)));
-    s->keys.emplace(std::move(lower), at);
+    s->keys.emplace(std::move(name), at);
     return true;
 }
 
@@ -613,7 +602,7 @@ std::vector<std::string> IniFile::GetSectionNames(const std::string& path) {
     std::vector<std::string> names;
     for (size_t i = 0; i < p->sections.size(); ++i) {
         const std::string& name = p->sections[i].head.name;
-        if (p->index.at(Lower(name)) == i) names.push_back(name);
+        if (p->index.at(IndexForm(name)) == i) names.push_back(name);
     }
     return names;
 }
@@ -626,7 +615,7 @@ std::vector<std::string> IniFile::GetKeyNames(const std::string& path, const cha
     if (!s) return names;
     for (size_t i = 0; i < s->body.size(); ++i) {
         const Line& line = s->body[i];
-        if (line.kind == Kind::Key && s->keys.at(Lower(line.name)) == i) names.push_back(line.name);
+        if (line.kind == Kind::Key && s->keys.at(IndexForm(line.name)) == i) names.push_back(line.name);
     }
     return names;
 }

@@ -1,10 +1,10 @@
 #include "IniLine.h"
 
+#include "AsciiCase.h"
+
 namespace platform {
 
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 

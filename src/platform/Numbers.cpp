@@ -12,14 +12,14 @@
 #include <system_error>
 #include <vector>
 
+#include "AsciiCase.h"
+
 namespace platform {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
 const char* SkipBlanks(const char* p) {
-    while (IsBlank(*p)) ++p;
+    while (IsCSpace(*p)) ++p;
     return p;
 }
 

@@ -1,8 +1,11 @@
 #include "Process.h"
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -16,7 +19,10 @@ namespace {
 std::mutex g_mutex;
 Launcher g_launcher;
 
-bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode) {
+// The exit status of a waited-for child; -1 when a signal ended it.
+int StatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode, OpenEnded ended = {}) {
     if (argv.empty() || argv[0].empty()) {
         errno = EINVAL;
         return false;
@@ -39,10 +45,12 @@ bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode) {
     }
     if (!wait) {
         // Reap it when it ends so that no zombie stays behind.
-        std::thread([pid] {
+        std::thread([pid, ended = std::move(ended)] {
             int status = 0;
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            int rc = 0;
+            while ((rc = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
             }
+            if (rc == pid && ended) ended(StatusOf(status));
         }).detach();
         return true;
     }
@@ -50,18 +58,28 @@ bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode) {
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return false;
     }
-    if (exitCode) *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (exitCode) *exitCode = StatusOf(status);
     return true;
 }
 
+Launcher TestLauncher() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_launcher;
+}
+
 bool Launch(const std::vector<std::string>& argv, bool wait, int* exitCode) {
-    Launcher hook;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        hook = g_launcher;
-    }
-    if (hook) return hook(argv, wait, exitCode);
+    if (Launcher hook = TestLauncher()) return hook(argv, wait, exitCode);
     return Spawn(argv, wait, exitCode);
+}
+
+// A viewer or opener: started without waiting; its status reaches ended.
+bool Open(const std::vector<std::string>& argv, OpenEnded ended) {
+    const Launcher hook = TestLauncher();
+    if (!hook) return Spawn(argv, false, nullptr, std::move(ended));
+    int status = 0;
+    if (!hook(argv, false, &status)) return false;
+    if (ended) ended(status);
+    return true;
 }
 }  // namespace
 
@@ -72,12 +90,69 @@ bool RunProgramAndWait(const std::vector<std::string>& argv, int* exitCode) { re
 // A relative name starting with '-' would be taken for an option.
 std::string AsOperand(const std::string& path) { return !path.empty() && path[0] == '-' ? "./" + path : path; }
 
-bool ShowTextFile(const std::string& path) {
+bool ShowTextFile(const std::string& path, OpenEnded ended) {
     const char* viewer = std::getenv("ZANDREL_TEXT_VIEWER");
-    return Launch({viewer && *viewer ? viewer : "xdg-open", AsOperand(path)}, false, nullptr);
+    return Open({viewer && *viewer ? viewer : "xdg-open", AsOperand(path)}, std::move(ended));
 }
 
-bool OpenWithShell(const std::string& path) { return Launch({"xdg-open", AsOperand(path)}, false, nullptr); }
+bool OpenWithShell(const std::string& path, OpenEnded ended) {
+    return Open({"xdg-open", AsOperand(path)}, std::move(ended));
+}
+
+namespace {
+
+// How a shower ended, told by its own thread to the caller that waits for
+// it. The failure is told once: by the waiter when it learns it in time,
+// else by the shower's thread.
+class Verdict {
+public:
+    Verdict(std::function<void()> tell, bool waiting) : m_tell(std::move(tell)), m_waiting(waiting) {}
+
+    void Ended(int status) {
+        bool waiterTells = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_status = status;
+            waiterTells = m_waiting;
+        }
+        m_ended.notify_all();
+        if (!waiterTells && status != 0) m_tell();
+    }
+
+    void Wait(std::chrono::milliseconds patience) {
+        std::optional<int> status;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_ended.wait_for(lock, patience, [this] { return m_status.has_value(); });
+            m_waiting = false;
+            status = m_status;
+        }
+        if (status && *status != 0) m_tell();
+    }
+
+private:
+    const std::function<void()> m_tell;
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    std::optional<int> m_status;
+    bool m_waiting;
+};
+
+}  // namespace
+
+bool ShowOrTell(Shower shower, const std::string& path, std::function<void()> tell,
+                std::chrono::milliseconds patience) {
+    const bool waiting = patience.count() > 0;
+    auto verdict = std::make_shared<Verdict>(tell, waiting);
+    const OpenEnded ended = [verdict](int status) { verdict->Ended(status); };
+    const bool started = shower == Shower::TextViewer ? ShowTextFile(path, ended) : OpenWithShell(path, ended);
+    if (!started) {
+        tell();
+        return false;
+    }
+    if (waiting) verdict->Wait(patience);
+    return true;
+}
 
 Launcher SetLauncherForTests(Launcher launcher) {
     std::lock_guard<std::mutex> lock(g_mutex);

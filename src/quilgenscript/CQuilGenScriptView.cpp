@@ -25,7 +25,11 @@ QString Shown(QWidget* control) {
 
 void Show(QWidget* control, const QString& text) {
     const QSignalBlocker block(control);
-    if (auto* line = qobject_cast<QLineEdit*>(control)) line->setText(text);
+    if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        line->setText(text);
+        // A text longer than the field shows its start, not its end.
+        line->setCursorPosition(0);
+    }
     if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) edit->setPlainText(text);
 }
 

@@ -26,7 +26,7 @@ void PostProcessingDocument::OnFileOpen() {
     request.kind = FileChooserRequest::Kind::OpenMany;
     request.folder = PackageConfig().GetDirResponse();
     request.fileName = "*.rsp";
-    request.filter = "Responses Files (*.rsp)";
+    request.filter = "Response files (*.rsp)";
     request.defaultExtension = "rsp";
     std::vector<std::string> paths;
     if (!GetFileChooser().Choose(request, paths)) return;

@@ -17,6 +17,10 @@ public:
     // suite's response folder; the chosen files are appended in its order.
     void OnFileOpen();
 
+    // The list is no file and has no name: the window bears the program's
+    // title alone, not an untitled text that no save would ever replace.
+    std::string GetTitle() const override { return std::string(); }
+
 protected:
     bool OnNewDocument() override;
     // A file named on the command line or in the recent files adds nothing.

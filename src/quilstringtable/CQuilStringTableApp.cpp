@@ -1,6 +1,7 @@
 #include "CQuilStringTableApp.h"
 
 #include <QAction>
+#include <unistd.h>
 
 #include "AboutBox.h"
 #include "CMainFrame.h"
@@ -54,8 +55,11 @@ bool CQuilStringTableApp::InitInstance(const ProgramStart::Request& request) {
     });
 
     // A file named on the command line only names the window, as Open does.
-    const bool started =
-        request.file.empty() ? m_document->NewDocument() : m_document->OpenDocumentFile(request.file, false);
+    const bool named = !request.file.empty();
+    bool started = named ? m_document->OpenDocumentFile(request.file, false) : m_document->NewDocument();
+    // One refused for what it holds has been said in a box: the window opens
+    // unnamed, as without a file. One that cannot be read ends the start.
+    if (!started && named && ::access(request.file.c_str(), R_OK) == 0) started = m_document->NewDocument();
     if (!started) return false;
     m_frame->show();
     m_frame->FitToView();

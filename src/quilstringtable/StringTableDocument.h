@@ -1,7 +1,7 @@
 #pragma once
 // The string-table editor's document in the program frame. It is no file:
 // opening one reads nothing (only the window's title changes; a file that is
-// no language file is said), and Save and Save As have nothing to write; New
+// no language file is said and refused), and Save and Save As have nothing to write; New
 // ends the stretch of edits and offers to create a language.
 #include "CQuilStringTableDoc.h"
 #include "DocumentBase.h"

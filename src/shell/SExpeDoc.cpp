@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,13 +15,11 @@
 
 namespace {
 
-// Diagnostic traces of the stop sequence, in debug builds only.
+// Diagnostic traces of the stop sequence: standard error, only when asked
+// for (as the log's trace), so that a run writes nothing there by itself.
 void Trace(const char* text) {
-#ifndef NDEBUG
-    std::fputs(text, stderr);
-#else
-    (void)text;
-#endif
+    static const bool enabled = std::getenv("ZANDREL_TRACE") != nullptr;
+    if (enabled) std::fputs(text, stderr);
 }
 
 bool IsReadableFile(const char* path) {

@@ -18,7 +18,8 @@ ConfigDocument::ConfigDocument(QObject* parent) : DocumentBase(parent) {}
 ConfigDocument::~ConfigDocument() = default;
 
 std::string ConfigDocument::FileFilter() const {
-    return platform::DecodeForDisplay(Text("IDS_FILE_CONFIG")) + " Zandrel (*.scg)";
+    // The label names the suite in the word order of its language.
+    return platform::DecodeForDisplay(Text("IDS_FILE_CONFIG")) + " (*.scg)";
 }
 
 bool ConfigDocument::SaveDocument(const std::string& path) {

@@ -625,7 +625,8 @@ void SConfigView::OnPickScript() {
     request.folder = LibPath(m_scriptPath.c_str()).GetDirectory();
     if (request.folder.empty() && m_document) request.folder = m_document->GetFolder();
     request.fileName = "*.spt";
-    request.filter = platform::DecodeForDisplay(Text("IDS_FILESCRIPT")) + " Zandrel (*.spt)";
+    // The label names the suite in the word order of its language.
+    request.filter = platform::DecodeForDisplay(Text("IDS_FILESCRIPT")) + " (*.spt)";
     request.parent = window();
     std::vector<std::string> paths;
     if (!GetFileChooser().Choose(request, paths) || paths.empty()) return;

@@ -275,8 +275,10 @@ TEST_F(LogExperimentTest, ShowLogStartsTheViewerOnThePath) {
     ::setenv("ZANDREL_TEXT_VIEWER", "my-viewer", 1);
     std::vector<std::vector<std::string>> started;
     bool launchWorks = true;
-    platform::SetLauncherForTests([&](const std::vector<std::string>& argv, bool, int*) {
+    int viewerStatus = 0;
+    platform::SetLauncherForTests([&](const std::vector<std::string>& argv, bool, int* code) {
         started.push_back(argv);
+        if (code) *code = viewerStatus;
         return launchWorks;
     });
     RecordingPrompt prompt;
@@ -294,6 +296,16 @@ TEST_F(LogExperimentTest, ShowLogStartsTheViewerOnThePath) {
     EXPECT_EQ(prompt.Boxes()[0].caption, "Config failure");
     // Shown as it stands, with where the log is.
     EXPECT_EQ(prompt.Boxes()[0].text, "No viewer %s\n" + LogFile());
+
+    // A viewer that starts and then finds nothing to show text with: the
+    // same box, whether the caller waits for its verdict or not.
+    launchWorks = true;
+    viewerStatus = 3;
+    for (bool wait : {false, true}) {
+        EXPECT_TRUE(log.ShowLog(wait));
+        EXPECT_EQ(prompt.Boxes().back().text, "No viewer %s\n" + LogFile()) << wait;
+    }
+    EXPECT_EQ(prompt.Boxes().size(), 3u);
     platform::SetLauncherForTests(nullptr);
     ::unsetenv("ZANDREL_TEXT_VIEWER");
 }

@@ -531,4 +531,41 @@ TEST_F(PackageConfigTest, OpenHelp) {
     platform::SetLauncherForTests(nullptr);
 }
 
+// The page is there but nothing can show it: the box gives its path, once,
+// whether the caller waits for the opener's verdict (a worker) or not (the
+// interface's thread, told when the opener ends).
+TEST_F(PackageConfigTest, HelpThatTheOpenerCannotShowIsSaidWithItsPath) {
+    AddLanguage("FRA", kFrench);
+    ASSERT_TRUE(m_texts.Init(nullptr, Program("PackageString.FRA").c_str()));
+    std::filesystem::create_directories(m_box.ProgramFolder() + "Manual_FRA");
+    WriteAll(Program("Manual_FRA/index.htm"), "<html></html>");
+    const std::string page = Program("Manual_FRA/index.htm");
+    struct Row {
+        bool starts;
+        int status;
+        bool wait;
+        bool box;
+    };
+    const Row rows[] = {
+        {true, 0, false, false}, {true, 0, true, false}, {true, 3, false, true},
+        {true, 3, true, true},   {true, -1, true, true}, {false, 0, false, true},
+    };
+    for (const Row& row : rows) {
+        platform::SetLauncherForTests([&](const std::vector<std::string>&, bool, int* code) {
+            if (code) *code = row.status;
+            return row.starts;
+        });
+        RecordingPrompt prompt;
+        PackageConfig config;
+        config.OpenHelp(0, row.wait);
+        const auto boxes = prompt.Boxes();
+        ASSERT_EQ(boxes.size(), row.box ? 1u : 0u) << row.status << " " << row.wait;
+        if (row.box) {
+            EXPECT_NE(boxes[0].text.find("\n" + page), std::string::npos) << boxes[0].text;
+            EXPECT_EQ(boxes[0].icon, platform::PromptIcon::Error);
+        }
+    }
+    platform::SetLauncherForTests(nullptr);
+}
+
 }  // namespace

@@ -347,6 +347,31 @@ TEST_F(LauncherTest, HelpOpensTheIndexPageInTheManualLanguage) {
     EXPECT_TRUE(m_prompt.Boxes().empty());
 }
 
+TEST_F(LauncherTest, HelpThatNoBrowserCanShowSaysWhereTheManualIs) {
+    // The desktop's opener finds no browser: it ends with xdg-open's status
+    // for that, after it has been asked.
+    const fs::path bin = m_dir.path() / "bin";
+    fs::create_directories(bin);
+    WriteAll((bin / "xdg-open").string(), std::string(kScriptRecorder) + "exit 3\n");
+    MakeExecutable(bin / "xdg-open");
+    ::setenv("PATH", (bin.string() + ":" + m_path).c_str(), 1);
+
+    ASSERT_TRUE(Start());
+    Choose(Dlg::IDC_MANUAL_LANGUAGE, "ENG");
+    Click(Dlg::IDC_HELP);
+    ASSERT_TRUE(Record("xdg-open"));
+    ASSERT_TRUE(uitest::WaitFor([&] { return !m_prompt.Boxes().empty(); }));
+    const auto boxes = m_prompt.Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string page = (Prog() / "Manual_ENG" / "index.htm").string();
+    std::string text;
+    platform::IniFile::ReadString((Prog() / "PackageString.FRA").string(), "STRING_USUAL", "IDS_CANNOT_OPEN_MANUAL",
+                                  text);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(boxes[0].text, text + "\n" + page);
+    EXPECT_EQ(boxes[0].icon, platform::PromptIcon::Error);
+}
+
 TEST_F(LauncherTest, ASecondLauncherEndsAtOnceAndBringsTheFirstForward) {
     ASSERT_TRUE(Start());
     Dialog()->showMinimized();

@@ -2,7 +2,6 @@
 // "--version" count, so that a file the user names is never taken for one,
 // and an option is never opened as a file. And the one frame of every
 // program's main(), which ends each program as its start-up says.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "ProgramStart.h"
+#include "StandardError.h"
 #include "TestSupport.h"
 
 namespace {
@@ -24,21 +24,6 @@ using Kind = ProgramStart::Request::Kind;
 
 const ProgramStart::CommandLine withFile{.name = "Editor", .usage = " [--] [file]\nEdits a file.\n", .file = "file"};
 const ProgramStart::CommandLine withoutFile{.name = "Joiner", .usage = "\nJoins files.\n"};
-
-// What action writes to the standard error, kept in path.
-std::string StandardErrorOf(const std::string& path, const std::function<void()>& action) {
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (saved < 0 || file < 0) return "<cannot redirect>";
-    ::dup2(file, 2);
-    ::close(file);
-    action();
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    return testsupport::ReadAll(path);
-}
 
 std::string Shown(const std::vector<std::string>& args) {
     std::string shown;
@@ -132,7 +117,6 @@ TEST(ProgramStart, HelpAndVersionPrintTheUsageOrTheVersionLine) {
 // What a refused command line prints: why, then how the command reads, in
 // two lines on the standard error, and the exit code 2.
 TEST(ProgramStart, ARefusalSaysWhyAndTheUsageLineOnStandardErrorWithTwo) {
-    testsupport::TempDir dir;
     const struct {
         const ProgramStart::CommandLine& commandLine;
         std::vector<std::string> args;
@@ -147,9 +131,8 @@ TEST(ProgramStart, ARefusalSaysWhyAndTheUsageLineOnStandardErrorWithTwo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(Shown(c.args));
         std::optional<int> code;
-        const std::string err = StandardErrorOf(dir.file("stderr"), [&] {
-            code = ProgramStart::AnswerInfoOption(ProgramStart::Read(c.args, c.commandLine), c.commandLine);
-        });
+        const std::string err = testsupport::StandardErrorOf(
+            [&] { code = ProgramStart::AnswerInfoOption(ProgramStart::Read(c.args, c.commandLine), c.commandLine); });
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(err, c.err);
     }
@@ -219,7 +202,6 @@ std::string FrameLines(const std::string& err) {
 }
 
 TEST(ProgramStart, TheFrameEndsEachProgramAsItsStartUpSays) {
-    testsupport::TempDir dir;
     const std::string handedOverLine =
         "Editor: another copy is running; it was brought to the front and this one ends.\n";
     const struct Case {
@@ -258,7 +240,7 @@ TEST(ProgramStart, TheFrameEndsEachProgramAsItsStartUpSays) {
         argv.push_back(nullptr);
         const ProgramStart::Frame frame{.commandLine = withFile, .handedOverStatus = c.handedOverStatus};
         int status = -1;
-        const std::string err = StandardErrorOf(dir.file("stderr"), [&] {
+        const std::string err = testsupport::StandardErrorOf([&] {
             if (c.oneCopy)
                 status = ProgramStart::Run(static_cast<int>(words.size()), argv.data(), frame,
                                            [&] { return std::make_unique<OneCopyApp>(behaviour); });

@@ -4,6 +4,20 @@
 
 namespace {
 
+// Every byte against the three white-space sets: a change of one set shows
+// here with the byte it moved.
+TEST(AsciiCase, WhiteSpaceSets) {
+    for (int i = 0; i < 256; ++i) {
+        const char c = static_cast<char>(i);
+        const bool blank = c == ' ' || c == '\t';
+        const bool html = blank || c == '\n' || c == '\f' || c == '\r';
+        const bool cSpace = html || c == '\v';
+        EXPECT_EQ(platform::IsBlank(c), blank) << i;
+        EXPECT_EQ(platform::IsHtmlSpace(c), html) << i;
+        EXPECT_EQ(platform::IsCSpace(c), cSpace) << i;
+    }
+}
+
 struct CaseRow {
     const char* a;
     const char* b;

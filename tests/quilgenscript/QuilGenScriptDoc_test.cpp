@@ -208,7 +208,10 @@ TEST_F(EditorTest, ValuesHoldingALoneCarriageReturnSaveBackAsRead) {
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(testsupport::ReadAll(path), text);
 
-    // Text typed into a field is one line of the script whatever it holds.
+    // Text typed into a field is one line of the script whatever it holds;
+    // typed at the end, where a click after the text puts the cursor (the
+    // field shows its start).
+    Control<QLineEdit>(1005)->end(false);
     Type(1005, " again");
     Press(Qt::Key_S, Qt::ControlModifier);
     platform::IniFile::ClearCache();

@@ -101,6 +101,21 @@ TEST_F(EditorTest, AWindows1252ScriptShowsItsLettersAndStaysWindows1252) {
               "cision");
 }
 
+// A purpose longer than its field shows its first words, in every field of
+// one line, once the script is open.
+TEST_F(EditorTest, ALongFieldShowsItsStart) {
+    const std::string path = m_dir.file("long.spt");
+    const std::string purpose = "Lexical decision: " + std::string(300, 'w') + " end";
+    testsupport::WriteAll(path, ScriptText("DATE=01/02/2015\r\nPURPOSE=" + purpose + "\r\nAUTHOR=" + purpose + "\r\n"));
+    ASSERT_TRUE(Start({path}));
+    for (int id : {1003, 1005}) {
+        auto* line = Control<QLineEdit>(id);
+        ASSERT_NE(line, nullptr) << id;
+        EXPECT_EQ(line->text().toStdString(), purpose) << id;
+        EXPECT_EQ(line->cursorPosition(), 0) << id;
+    }
+}
+
 TEST_F(EditorTest, AUtf8ScriptStaysUtf8AndANewScriptIsWindows1252) {
     const std::string path = m_dir.file("utf8.spt");
     testsupport::WriteAll(path, ScriptText("DATE=01/02/2015\r\nPURPOSE=d\xc3\xa9"

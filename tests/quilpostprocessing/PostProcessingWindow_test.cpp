@@ -86,7 +86,10 @@ TEST_F(PostProcessingWindowTest, OpenListsTheChosenFilesInTheirOrderAndKeepsThei
     EXPECT_EQ(m_chooser.Requests()[0].kind, FileChooserRequest::Kind::OpenMany);
     EXPECT_EQ(m_chooser.Requests()[0].folder, "/lab/responses/");
     EXPECT_EQ(m_chooser.Requests()[0].fileName, "*.rsp");
+    EXPECT_EQ(m_chooser.Requests()[0].filter, "Response files (*.rsp)");
     EXPECT_EQ(Listed(), (std::vector<std::string>{m_box.Data("b.rsp"), m_box.Data("a.rsp")}));
+    // The list has no name: the window bears the program's alone.
+    EXPECT_EQ(m_frame->windowTitle(), "QuilPostProcessing");
     EXPECT_EQ(DirResponse(), m_box.DataFolder());
 
     // The same file again is listed twice; Cancel changes nothing.

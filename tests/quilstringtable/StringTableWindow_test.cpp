@@ -323,9 +323,10 @@ TEST_F(StringTableWindowTest, SaveCommandsNeverWriteAndOpenOnlyNamesTheWindow) {
     EXPECT_EQ(ReadAll(m_box.LanguageFile("ENG")), kEnglish);
 }
 
-// "QuilStringTable cat.bmp": the file only names the window, but one that is
-// no language file is said, not opened without a word; it is never written.
-// A language file opens as before, without a box.
+// "QuilStringTable cat.bmp": a file only names the window, but one that is no
+// language file is said and refused: the window opens unnamed, and keeps its
+// name when one is opened later; the file is never written. A language file
+// opens as before, without a box.
 TEST_F(StringTableWindowTest, AFileThatIsNoLanguageFileIsSaid) {
     using namespace std::string_literals;
     const std::string picture = m_box.Data("cat.bmp");
@@ -337,13 +338,18 @@ TEST_F(StringTableWindowTest, AFileThatIsNoLanguageFileIsSaid) {
     ASSERT_EQ(m_prompt.Texts().size(), 1u);
     EXPECT_EQ(m_prompt.Texts()[0], picture + "\n@IDS_MSG_NOT_A_LANGUAGE_FILE@");
     EXPECT_EQ(m_prompt.Boxes()[0].icon, platform::PromptIcon::Warning);
-    EXPECT_TRUE(m_frame->windowTitle().startsWith("cat.bmp"));
+    EXPECT_FALSE(m_frame->windowTitle().contains("cat.bmp")) << m_frame->windowTitle().toStdString();
     m_chooser.Answer(m_box.LanguageFile("FRA"));
     m_frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_frame));
     QTest::keyClick(m_frame, Qt::Key_O, Qt::ControlModifier);
     EXPECT_TRUE(m_frame->windowTitle().startsWith("PackageString.FRA"));
     EXPECT_EQ(m_prompt.Texts().size(), 1u);
+    // Refused by Open: the window keeps the name it had.
+    m_chooser.Answer(picture);
+    QTest::keyClick(m_frame, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(m_prompt.Texts().size(), 2u);
+    EXPECT_TRUE(m_frame->windowTitle().startsWith("PackageString.FRA")) << m_frame->windowTitle().toStdString();
     EXPECT_EQ(ReadAll(picture), pixels);
 }
 

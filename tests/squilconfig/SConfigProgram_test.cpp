@@ -207,7 +207,7 @@ TEST_F(SConfigProgramTest, SaveOfANewDocumentWritesTheTwoListsAndOpensThemAgainI
     m_chooser.Answer(path);
     Trigger(CMainFrame::ID_FILE_SAVE_AS);
     ASSERT_EQ(m_chooser.Requests().size(), 1u);
-    EXPECT_NE(m_chooser.Requests()[0].filter.find("(*.scg)"), std::string::npos);
+    EXPECT_EQ(m_chooser.Requests()[0].filter, "Zandrel configuration file (*.scg)");
     EXPECT_EQ(testsupport::ReadAll(path),
               "[SUBJECTS]\r\n"
               "SUBJECT1=[S01][2][first][last][note]\r\n"

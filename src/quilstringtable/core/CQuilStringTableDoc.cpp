@@ -77,6 +77,7 @@ bool CQuilStringTableDoc::OnOpenDocument(const std::string& path) {
         platform::GetPrompt().Show(StringTable::APPLICATION_TITLE,
                                    platform::DecodeForDisplay(path) + "\n" + platform::DecodeForDisplay(text),
                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
+        return false;
     }
     return true;
 }

@@ -57,8 +57,9 @@ public:
     // stretch of edits and offers to create a language.
     bool OnNewDocument();
     void SetNewCountryDialog(NewCountryDialog dialog) { m_newCountryDialog = std::move(dialog); }
-    // Open reads nothing from the file, which only names the window; a file
-    // that is no language file (a picture...) is said in a box. true.
+    // Open reads nothing from the file, which only names the window: true. A
+    // file that is no language file (a picture...) is said in a box and
+    // refused (false), so that the window does not bear its name.
     bool OnOpenDocument(const std::string& path);
 
     // The box that refuses a character (UTF-8) the language files cannot hold.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -25,6 +26,11 @@ std::string g_folderOverride;
 
 // Characters of a line copied to the diagnostic trace.
 constexpr size_t kTraceLength = 510;
+
+// How long a worker waits for the viewer's verdict: a desktop's opener hands
+// the file on and ends at once, or finds no viewer within a second; a viewer
+// still running after this shows the log.
+constexpr std::chrono::milliseconds kViewerPatience{5000};
 
 // The diagnostic trace of a program: standard error, only when asked for, so
 // a verbose run does not flood the terminal of a lab program.
@@ -223,7 +229,7 @@ int LogExperiment::AskYesNo(const char* caption, const char* format, ...) {
     return ShowBox(caption, message, platform::PromptButtons::YesNo, platform::PromptIcon::Question);
 }
 
-bool LogExperiment::ShowLog() {
+bool LogExperiment::ShowLog(bool waitForViewer) {
     std::string path;
     LibResourceString* strings;
     {
@@ -231,11 +237,12 @@ bool LogExperiment::ShowLog() {
         path = m_path;
         strings = m_strings;
     }
-    if (platform::ShowTextFile(path)) return true;
-    std::string caption = Text(strings, "IDS_CONFIG_ERROR");
     // Without a viewer the user still finds the log by hand.
-    ShowError(caption.c_str(), "%s\n%s", Text(strings, "IDS_CANNOT_SHOW_LOG").c_str(), path.c_str());
-    return false;
+    const std::string caption = Text(strings, "IDS_CONFIG_ERROR");
+    const std::string failure = Text(strings, "IDS_CANNOT_SHOW_LOG") + "\n" + path;
+    return platform::ShowOrTell(
+        platform::Shower::TextViewer, path, [caption, failure] { ShowError(caption.c_str(), "%s", failure.c_str()); },
+        waitForViewer ? kViewerPatience : std::chrono::milliseconds(0));
 }
 
 void LogExperiment::ForgetErrors() {

@@ -44,8 +44,11 @@ public:
     static int AskYesNo(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     // Opens the log in the text viewer; false (after an error box) when the
-    // viewer cannot be started.
-    bool ShowLog();
+    // viewer cannot be started. A viewer that starts and then fails (no
+    // program to show text with) gets the same box when it ends: a caller
+    // on a worker thread that ends soon after gives waitForViewer, and then
+    // waits a few seconds at most for the viewer's verdict.
+    bool ShowLog(bool waitForViewer = false);
 
     std::string GetPath() const;
     // The first error line written since Create or ForgetErrors, as its

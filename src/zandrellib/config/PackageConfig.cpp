@@ -1,6 +1,7 @@
 #include "PackageConfig.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -70,6 +71,12 @@ std::string Caption() { return platform::ProgramName(); }
 void ErrorBox(const std::string& text) {
     platform::GetPrompt().Show(Caption(), text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
 }
+
+// How long a worker waits for the opener's verdict. Openers of a desktop hand
+// the page to the browser and end at once, and one that finds none fails
+// within a second; one still running after this keeps a browser of its own
+// open in the foreground, and has shown the page.
+constexpr std::chrono::seconds kOpenerPatience{5};
 
 bool Exists(const std::string& path) {
     std::error_code error;
@@ -449,10 +456,18 @@ std::string PackageConfig::GetHelpPagePath(int topic) {
     return m_programDirectory + kManualPrefix + GetHelpLanguage() + "/" + page + ".htm";
 }
 
-void PackageConfig::OpenHelp(int topic) {
+void PackageConfig::OpenHelp(int topic, bool waitForOpener) {
     std::string path = GetHelpPagePath(topic);
     // The desktop opener reports a missing page only in its own window, if at
     // all: look first, as the shell did.
-    if (Exists(path) && platform::OpenWithShell(path)) return;
-    ErrorBox(m_strings->GetString("IDS_CANNOT_OPEN_FILE") + " : " + path);
+    if (!Exists(path)) {
+        ErrorBox(m_strings->GetString("IDS_CANNOT_OPEN_FILE") + " : " + path);
+        return;
+    }
+    // Without a browser the opener says so by its exit status only: the user
+    // learns where the page is, to open it by hand.
+    const std::string failure = m_strings->GetString("IDS_CANNOT_OPEN_MANUAL") + "\n" + path;
+    platform::ShowOrTell(
+        platform::Shower::Desktop, path, [failure] { ErrorBox(failure); },
+        waitForOpener ? std::chrono::milliseconds(kOpenerPatience) : std::chrono::milliseconds(0));
 }

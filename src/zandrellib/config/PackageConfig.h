@@ -120,7 +120,12 @@ public:
     int ScanHelpLanguages();
     std::string GetHelpLanguageCode(int index) const;
     std::string GetHelpPagePath(int topic);
-    void OpenHelp(int topic);
+    // Opens the page with the desktop's opener. A page that is missing, or
+    // that the opener could not show (no browser), is said in a box with its
+    // path. The opener's verdict comes when it ends; a caller that may wait
+    // (a worker thread, not the interface's) waits for it a few seconds, so
+    // that the box comes before the caller goes on, and ends, without it.
+    void OpenHelp(int topic, bool waitForOpener = false);
 
     // Overrides the program folder (tests); ends it with "/".
     void SetProgramDirectory(const std::string& folder);

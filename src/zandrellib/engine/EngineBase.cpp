@@ -218,10 +218,12 @@ int EngineBase::AskYesNo(const char* caption, const char* format, ...) {
 void EngineBase::OfferHelp(int topic) {
     int answer = platform::GetPrompt().Show("", Text("IDS_DO_YOU_WANT_HELP"), platform::PromptButtons::YesNo,
                                             platform::PromptIcon::Question);
-    if (answer == platform::IDYES) m_config.OpenHelp(topic);
+    if (answer == platform::IDYES) m_config.OpenHelp(topic, /*waitForOpener=*/true);
 }
 
-bool EngineBase::ShowLog() { return m_log ? m_log->ShowLog() : false; }
+// On the run's worker thread, which ends soon after: the viewer's failure is
+// waited for, so that its box comes before the runner closes.
+bool EngineBase::ShowLog() { return m_log ? m_log->ShowLog(/*waitForViewer=*/true) : false; }
 
 // ---------------------------------------------------------------------------
 // The pass
