@@ -113,6 +113,19 @@ void EngineMorvath::ReplacePageBody(const std::string& html) {
     if (!m_pageWindow) return;
     NotePageChange();
     m_pageWindow->ShowRunnerPage(html);
+    m_runnerPageShown = true;
+    m_navigatedSinceRunnerPage = false;
+}
+
+void EngineMorvath::NavigateTo(const std::string& path) {
+    NotePageChange();
+    m_lastNavigated = path;
+    m_navigatedSinceRunnerPage = true;
+    m_pageWindow->Navigate(path);
+}
+
+void EngineMorvath::ShowPage() {
+    if (m_pageWindow && !IsVerification() && !m_runnerPageShown) m_pageWindow->Show();
 }
 
 std::string EngineMorvath::MakeCommandLink(int command) {
@@ -204,7 +217,13 @@ bool EngineMorvath::RunMessageLoop() {
         m_events.Wait(m_ended ? m_endEvent : m_stopEvent, m_ended ? std::nullopt : m_waitDeadlineNs);
     }
     m_ended = true;
+    LogChronoSummary();
     return m_ended;
+}
+
+void EngineMorvath::LogChronoSummary() {
+    if (IsVerification() || m_chronoTrials == 0) return;
+    Log("%s : %d / %d", Text("IDS_CHRONO_FROM_COMMAND_COUNT").c_str(), m_chronoTrialsFromCommand, m_chronoTrials);
 }
 
 void EngineMorvath::CheckStop() {
@@ -253,6 +272,10 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
             }
             return true;
         case MorvathEventKind::PageCommand:
+            // The subject acted before the page's frame was proven: the proof,
+            // if it comes, may be of a frame after the act, so the trial runs
+            // from its command.
+            m_frameSerial = 0;
             ExecutePageCommand(event.text, event.timeNs);
             return true;
         case MorvathEventKind::PageLoaded:
@@ -282,10 +305,19 @@ void EngineMorvath::OnWaitElapsed() {
 }
 
 void EngineMorvath::OnPageLoaded(const std::string& path) {
-    if (m_expectedPage.empty()) return;
-    if (platform::ToUpperAscii(path) != platform::ToUpperAscii(m_expectedPage)) return;
-    m_expectedPage.clear();
-    RunTrialCommands(m_trialRow);
+    // The page last asked for has loaded: from now on it is the one a Show
+    // brings in front, in place of the runner's own page when it was asked
+    // for after it.
+    const bool latest = !m_lastNavigated.empty() && platform::EqualsNoCase(path, m_lastNavigated);
+    if (latest && m_navigatedSinceRunnerPage) m_runnerPageShown = false;
+    if (!m_expectedPage.empty() && platform::EqualsNoCase(path, m_expectedPage)) {
+        m_expectedPage.clear();
+        RunTrialCommands(m_trialRow);
+        return;
+    }
+    // A page no list waits for (the instructions, a page a link named, the
+    // final message) is left on screen for the subject as it loaded.
+    if (latest && !m_ended) ShowPage();
 }
 
 void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs) {
@@ -294,8 +326,7 @@ void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs) {
     // A frame shown before the page's last change was asked for cannot show
     // the page as the commands left it: the command's instant stays.
     if (timeNs < m_pageChangeNs) return;
-    m_chronoOriginNs = timeNs;
-    m_chronoFromFrame = true;
+    m_chronoFrameNs = timeNs;
 }
 
 // ---------------------------------------------------------------------------
@@ -323,8 +354,11 @@ void EngineMorvath::PrepareNextTrial() {
     const int row = script.GetTrialNumber(*index, m_training) - 1;
     ScriptSectionCommands* section = GetCommandSection();
     if (row < 0 || !section) return;
-    if (m_prepared && m_prepared->training == m_training && m_prepared->index == *index && m_prepared->row == row)
-        return;
+    // Decided once per trial: the page is read and judged once, whether it
+    // is prepared, refused by the window or not to be prepared.
+    const PrepareKey trial{m_training, *index, row};
+    if (m_prepareDecided == trial) return;
+    m_prepareDecided = trial;
     std::vector<MorvathCommand> lines;
     std::vector<PreloadPlan::Line> planned;
     for (int i = 0; i < section->GetCommandCount(); ++i) {
@@ -411,8 +445,14 @@ bool EngineMorvath::ShowPreparedPage(int line, const MorvathCommand& command, in
     if (key.GetParamCount() == 0) return false;
     const std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), Resolved(key.GetParam(0)));
     if (!file || *file != prepared.path || !m_pageWindow) return false;
+    // A page removed or replaced since it was read is the trial's page no
+    // more: it is refused at its time as any page that cannot be shown.
+    if (JudgePageFile(*file) != PageFileKind::Regular) return false;
     NotePageChange();
     if (!m_pageWindow->ShowPrepared()) return false;
+    m_lastNavigated = prepared.path;
+    m_runnerPageShown = false;
+    m_navigatedSinceRunnerPage = true;
     *aheadEnd = prepared.plan.aheadEnd;
     return true;
 }
@@ -429,6 +469,7 @@ void EngineMorvath::ResetPhaseState() {
 
 void EngineMorvath::ForgetListWait() {
     m_listWait = ListWait::None;
+    m_trialPageRefused = false;
     m_waitDeadlineNs.reset();
     m_expectedPage.clear();
     std::fill(m_activeItems.begin(), m_activeItems.end(), 0);
@@ -533,8 +574,7 @@ bool EngineMorvath::ShowInstructions() {
     if (!m_pageWindow) return false;
     std::string path = FindInstructionsFile();
     if (!Readable(path)) return false;
-    NotePageChange();
-    m_pageWindow->Navigate(path);
+    NavigateTo(path);
     return true;
 }
 
@@ -557,8 +597,7 @@ std::string EngineMorvath::ShowFinishedMessage() {
             pagetext::MakeTitle(text, ALIGN_CENTRE) + pagetext::MakeParagraph(Text("IDS_THANK_YOU"), ALIGN_CENTRE) +
             pagetext::MakeParagraph("", ALIGN_CENTRE) + pagetext::MakeParagraph(link, ALIGN_CENTRE)));
     } else if (Readable(file)) {
-        NotePageChange();
-        m_pageWindow->Navigate(file);
+        NavigateTo(file);
     } else {
         Log("!! %s '%s' !!", Text("IDS_CANNOT_SHOW_FINAL_MESSAGE").c_str(), file.c_str());
     }
@@ -640,7 +679,7 @@ bool EngineMorvath::RunTrialCommands(int) {
                     i = aheadEnd - 1;
                     break;
                 }
-                ok = ShowTemplate(command, m_expectedPage) && ok;
+                ok = ShowTemplate(command, m_expectedPage, true) && ok;
                 if (run) {
                     going = false;
                     m_listWait = ListWait::Page;
@@ -669,6 +708,9 @@ bool EngineMorvath::RunTrialCommands(int) {
         }
         m_commandPosition = i + 1;
     }
+    // The list stops to wait for an answer or a timer, or has ended: no page
+    // stays out of sight. A page still loading comes with its own load.
+    if (run && m_listWait != ListWait::Page) ShowPage();
     return ok;
 }
 
@@ -704,11 +746,17 @@ bool EngineMorvath::ExecuteCommand(const MorvathCommand& command) {
 
 void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t actNs) {
     m_commandNs = actNs != 0 ? actNs : platform::GetClock().NowNs();
+    // No frame after the subject's first act since START_CHRONO starts the
+    // clock, whatever the act.
+    if (m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs) m_chronoFirstActNs = m_commandNs;
     const MorvathCommand given = MorvathCommand::Of(text);
     const int command = given.id;
     // After a stop only the cancel page's way out is left: a click queued
     // before it must not bring back a phase page or end a trial.
     if (m_ended && command != EXPE_CMD_FINISHED) return;
+    // Nothing on the runner's empty page commands: a command still coming
+    // is from the page shown before it.
+    if (m_trialPageRefused && command != EXPE_CMD_FINISHED) return;
     const std::string head = given.key.GetHead();
     const int id = m_commandParser.GetId(head.c_str());
     const int limit = m_commandParser.GetRetriggerable(head.c_str());
@@ -758,6 +806,11 @@ void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t act
             break;
         default:
             ExecuteCommand(given);
+            // A page command that wrote the page shown leaves it on screen as
+            // it wrote it (also when part of it failed).
+            if (command == EXPE_CMD_REPLACE_STRING || command == EXPE_CMD_SHOW_MARK ||
+                command == EXPE_CMD_SHOW_NEXT_TRIAL_MARK)
+                ShowPage();
             break;
     }
 }
@@ -794,7 +847,7 @@ bool EngineMorvath::Wait(const MorvathCommand& command) {
     return true;
 }
 
-bool EngineMorvath::ShowTemplate(const MorvathCommand& command, std::string& page) {
+bool EngineMorvath::ShowTemplate(const MorvathCommand& command, std::string& page, bool trialPage) {
     if (!HasParams(command)) return false;
     std::string name = Resolved(command.key.GetParam(0));
     std::optional<std::string> file = StimulusFile(GetConfig().GetDirStimuli(), name);
@@ -815,9 +868,15 @@ bool EngineMorvath::ShowTemplate(const MorvathCommand& command, std::string& pag
         return false;
     }
     if (m_pageWindow && kind == PageFileKind::Regular) {
-        NotePageChange();
-        m_pageWindow->Navigate(*file);
+        NavigateTo(*file);
         return true;
+    }
+    // The page shown before (another trial's, with live links) must not
+    // answer for this one: the runner's empty page replaces it before the
+    // box, which holds the loop while the subject may still click.
+    if (trialPage && m_pageWindow) {
+        ReplacePageBody(std::string());
+        m_trialPageRefused = true;
     }
     ReportError("!! %s : '%s' !!", Text(refusal ? refusal : "IDS_CANNOT_DISPLAY_FILE").c_str(), shown.c_str());
     return false;
@@ -827,7 +886,9 @@ void EngineMorvath::StopChrono() {
     m_chronoMode = ChronoMode::Off;
     m_chronoCommandId = 0;
     m_chronoOriginNs.reset();
-    m_chronoFromFrame = false;
+    m_chronoFrameNs.reset();
+    m_chronoFirstActNs.reset();
+    m_chronoReported = false;
     m_frameSerial = 0;
 }
 
@@ -842,7 +903,8 @@ bool EngineMorvath::StartChrono(const MorvathCommand& command) {
         // asked for or loaded.
         m_chronoMode = ChronoMode::Started;
         m_chronoOriginNs = platform::GetClock().NowNs();
-        if (m_pageWindow && !IsVerification()) {
+        // The runner's own page in front is no page of the trial's to prove.
+        if (m_pageWindow && !IsVerification() && !m_runnerPageShown) {
             m_frameSerial = ++m_lastFrameSerial;
             m_pageWindow->StampNextFrame(m_frameSerial);
         }
@@ -1041,12 +1103,9 @@ bool EngineMorvath::GetResponses(const MorvathCommand& command) {
     m_nonResponseAuthorised = -1;
     std::string authorised = key.GetParamValueByName("NON_RESPONSE_AUTHORISED");
     if (authorised.empty()) authorised = "yes";
-    std::string lower = authorised;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    if (lower == "yes") {
+    if (platform::EqualsNoCase(authorised, "yes")) {
         m_nonResponseAuthorised = 1;
-    } else if (lower == "no") {
+    } else if (platform::EqualsNoCase(authorised, "no")) {
         m_nonResponseAuthorised = 0;
     } else {
         Log("!! %s : %s <%s>!!", Text("IDS_SYNTAX_ERROR").c_str(), "NON_RESPONSE_AUTHORISED", authorised.c_str());
@@ -1068,11 +1127,22 @@ bool EngineMorvath::PostResponses(const std::string& text) {
     if (!anyActive && (m_listWait == ListWait::Timer || m_listWait == ListWait::Page)) return true;
 
     if (m_chronoOriginNs) {
+        // The proven frame when it came before the act; never a frame after
+        // the act, never a later repaint: else the command's instant.
+        std::int64_t origin = *m_chronoOriginNs;
+        m_chronoOriginUsed = m_chronoMode == ChronoMode::WaitsForCommand ? ChronoOrigin::Click : ChronoOrigin::Command;
+        if (m_chronoMode == ChronoMode::Started && m_chronoFrameNs &&
+            *m_chronoFrameNs <= m_chronoFirstActNs.value_or(m_commandNs)) {
+            origin = *m_chronoFrameNs;
+            m_chronoOriginUsed = ChronoOrigin::Frame;
+        } else {
+            // Later answers of the trial keep the same origin.
+            m_chronoFrameNs.reset();
+        }
         // Whole milliseconds, cut, as every reaction time. An act stamped
         // before the clock started (while the armed command was still on
         // its way) took no time.
-        SetReactionTime(
-            static_cast<std::uint32_t>(std::max<std::int64_t>((m_commandNs - *m_chronoOriginNs) / 1'000'000, 0)));
+        SetReactionTime(static_cast<std::uint32_t>(std::max<std::int64_t>((m_commandNs - origin) / 1'000'000, 0)));
     }
     // A frame stamp that comes after an answer was taken starts nothing.
     m_frameSerial = 0;
@@ -1121,10 +1191,19 @@ bool EngineMorvath::PostResponses(const std::string& text) {
         ShowBox("IDS_RESPONSE_LACKING");
         return ok;
     }
-    // The answer window closes: the log says where its reaction time began.
-    if (m_chronoOriginNs)
-        Log("%s (%d) : %s", Text("IDS_START_CHRONO").c_str(), m_trialIndex + 1,
-            Text(m_chronoFromFrame ? "IDS_CHRONO_FROM_FRAME" : "IDS_CHRONO_FROM_COMMAND").c_str());
+    // The answer window closes: the log says, once for the trial, where its
+    // reaction time began.
+    if (m_chronoOriginNs && !m_chronoReported) {
+        m_chronoReported = true;
+        const char* origin = m_chronoOriginUsed == ChronoOrigin::Frame   ? "IDS_CHRONO_FROM_FRAME"
+                             : m_chronoOriginUsed == ChronoOrigin::Click ? "IDS_CHRONO_FROM_CLICK"
+                                                                         : "IDS_CHRONO_FROM_COMMAND";
+        Log("%s (%d) : %s", Text("IDS_START_CHRONO").c_str(), m_trialIndex + 1, Text(origin).c_str());
+        if (m_chronoMode == ChronoMode::Started) {
+            ++m_chronoTrials;
+            if (m_chronoOriginUsed == ChronoOrigin::Command) ++m_chronoTrialsFromCommand;
+        }
+    }
     if (!m_training) {
         for (int i = 1; i < count; ++i) {
             if (!IsResponseItemActive(i)) continue;

@@ -86,13 +86,17 @@ public:
     void ResetPhaseState();
     void OnPageLoaded(const std::string& path);
     // The page of a START_CHRONO without param reached the screen at timeNs:
-    // the reaction clock starts there (a stamp asked for earlier, or come
-    // after an answer, moves nothing).
+    // the reaction clock runs from there, unless the subject acted before
+    // the proof came or before that instant (a stamp asked for earlier, or
+    // come after an act, moves nothing).
     void OnFrameShown(std::uint64_t serial, std::int64_t timeNs);
     // The next trial's page is prepared behind the page shown where it can be
-    // (PreloadPlan): asked for once the current trial's page is shown, and
-    // made as the trial's list would make it when it has loaded.
+    // (PreloadPlan): decided once per trial, once the current trial's page is
+    // shown, and made as the trial's list would make it when it has loaded.
     void PrepareNextTrial();
+    // The run's end in the log: how many trials timed by START_CHRONO ran
+    // from the command because no frame was proven in time.
+    void LogChronoSummary();
     void OnPagePrepared(const std::string& path);
 
     // ---- Trial commands ----
@@ -105,7 +109,9 @@ public:
     bool CheckTrigger(int id, int limit);
     static std::string MakeCommandLink(int command);
     bool Wait(const MorvathCommand& command);
-    bool ShowTemplate(const MorvathCommand& command, std::string& page);
+    // trialPage: the page of the trial's list; one that cannot be shown
+    // leaves no earlier page's links on screen.
+    bool ShowTemplate(const MorvathCommand& command, std::string& page, bool trialPage = false);
     bool StartChrono(const MorvathCommand& command);
     bool PlaySoundCommand(const MorvathCommand& command);
     bool ReplaceString(const MorvathCommand& command);
@@ -181,6 +187,12 @@ private:
     void StopChrono();
     // The engine is about to change the page shown.
     void NotePageChange() { m_pageChangeNs = platform::GetClock().NowNs(); }
+    // A page file loads (out of sight, until Show).
+    void NavigateTo(const std::string& path);
+    // Where the commands stop to wait: the page as they left it comes in
+    // front, unless the runner's own page is there (it stays until the next
+    // page has loaded).
+    void ShowPage();
     // A trial's text with the "#" references of the given row resolved.
     std::string ResolvedFor(const std::string& text, int row);
     // One page command of a plan applied ahead to the prepared page's body;
@@ -220,15 +232,27 @@ private:
     enum class ChronoMode { Off, Started, WaitsForCommand };
     ChronoMode m_chronoMode = ChronoMode::Off;
     int m_chronoCommandId = 0;
-    // Where the reaction time begins, on the platform clock: the command's
-    // instant, moved to the frame that showed the page once the window has
-    // said when it reached the screen. None while the clock has not started.
+    // Where the reaction time begins, on the platform clock: the instant of
+    // START_CHRONO, or of the act that started an armed clock. None while
+    // the clock has not started.
     std::optional<std::int64_t> m_chronoOriginNs;
-    bool m_chronoFromFrame = false;
+    // The first frame proven to show the page START_CHRONO timed; the origin
+    // of an answer when the subject's first act came after it.
+    std::optional<std::int64_t> m_chronoFrameNs;
+    std::optional<std::int64_t> m_chronoFirstActNs;
+    enum class ChronoOrigin { Command, Click, Frame };
+    // The origin the last reaction time was taken from.
+    ChronoOrigin m_chronoOriginUsed = ChronoOrigin::Command;
+    // The trial's origin was logged.
+    bool m_chronoReported = false;
+    // Trials timed by START_CHRONO, and those of them timed from the command.
+    int m_chronoTrials = 0;
+    int m_chronoTrialsFromCommand = 0;
     // When the engine last asked for a change of the page shown: no frame
     // before it shows the page as the commands left it.
     std::int64_t m_pageChangeNs = 0;
-    // The frame stamp asked for by that START_CHRONO; 0 when none is awaited.
+    // The frame stamp asked for by that START_CHRONO; 0 when none is awaited
+    // (none came in time, or the subject acted first).
     std::uint64_t m_frameSerial = 0;
     std::uint64_t m_lastFrameSerial = 0;
     // When the command being executed was given: the subject's act where the
@@ -244,6 +268,16 @@ private:
     bool m_finished = false;   // the final message was shown in the run
     bool m_cancelled = false;  // the cancel page was shown
     ListWait m_listWait = ListWait::None;
+    // The page last given to Navigate, and whether the runner's own page has
+    // been in front since (a Show would not bring that page back).
+    std::string m_lastNavigated;
+    bool m_runnerPageShown = false;
+    // That page was asked for after the runner's page was shown: its load
+    // takes the runner's page's place.
+    bool m_navigatedSinceRunnerPage = false;
+    // The trial's page could not be shown: the runner's empty page is in
+    // front, and a command still coming from the page before it is stale.
+    bool m_trialPageRefused = false;
     // A trial begun and not yet ended: NEXT_TRIAL ends each trial once.
     bool m_trialOpen = false;
     // The index in its phase of the trial begun last.
@@ -259,4 +293,13 @@ private:
         bool ready = false;  // loaded, and the commands ahead applied
     };
     std::optional<Prepared> m_prepared;
+    // The trial whose preparing was decided (prepared or not): each trial's
+    // page is read and judged once.
+    struct PrepareKey {
+        bool training = false;
+        int index = -1;
+        int row = -1;
+        bool operator==(const PrepareKey&) const = default;
+    };
+    std::optional<PrepareKey> m_prepareDecided;
 };

@@ -2,19 +2,21 @@
 
 #include <array>
 
+#include "AsciiCase.h"
+
 namespace {
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAlnum(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
+using platform::IsAsciiAlnum;
+using platform::IsAsciiLetter;
+using platform::ToLowerAscii;
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 // What a tag or attribute name, or a charset's name, is made of.
-bool IsNameChar(char c) { return IsAlnum(c) || c == ':' || c == '-' || c == '_' || c == '.'; }
+bool IsNameChar(char c) { return IsAsciiAlnum(c) || c == ':' || c == '-' || c == '_' || c == '.'; }
 
 bool StartsWithNoCase(std::string_view text, size_t at, std::string_view lowered) {
     if (text.size() - at < lowered.size()) return false;
     for (size_t i = 0; i < lowered.size(); ++i)
-        if (Lower(text[at + i]) != lowered[i]) return false;
+        if (ToLowerAscii(text[at + i]) != lowered[i]) return false;
     return true;
 }
 
@@ -25,7 +27,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view lowered) {
 // Words that make a page act wherever they stand: in a tag, a style sheet, a
 // script or the text (a lab page that speaks of a refresh only loses its
 // preparing).
-constexpr std::array<std::string_view, 13> kActingWords = {
+constexpr std::array<std::string_view, 12> kActingWords = {
     // A processing instruction: an XML declaration, a style sheet of XSLT.
     "<?",
     // A refresh, and every other header a page may claim.
@@ -34,9 +36,10 @@ constexpr std::array<std::string_view, 13> kActingWords = {
     // Script addresses, however their colon is spelled.
     "javascript",
     "vbscript",
-    // Media that start by themselves, a field that takes the focus.
+    // Media that start by themselves. (A field that takes the focus only
+    // shows its caret: the window proves the page's frame by its pixels, so
+    // a blink neither starts nor moves the reaction clock.)
     "autoplay",
-    "autofocus",
     // What moves by itself, and the events of its moves.
     "animation",
     "keyframes",
@@ -97,13 +100,13 @@ private:
             if (c == '\0') return "NUL byte";
             if (c == '\x1b') return "escape byte";
             for (std::string_view word : kActingWords)
-                if (Lower(c) == word[0] && StartsWithNoCase(m_text, i, word)) return word;
+                if (ToLowerAscii(c) == word[0] && StartsWithNoCase(m_text, i, word)) return word;
             if (c == '<') {
                 if (ActingElementAt(i + 1)) return "acting element";
                 // A "<" in a quoted value of a tag is text of that value.
                 if (i + 1 < n && !(inTag && quote != 0)) {
                     const char next = m_text[i + 1];
-                    if (IsLetter(next) || next == '/' || next == '!') {
+                    if (IsAsciiLetter(next) || next == '/' || next == '!') {
                         inTag = true;
                         quote = 0;
                     }
@@ -118,8 +121,15 @@ private:
                 else if (c == '&' && i + 1 < n && m_text[i + 1] == '#')
                     return "character reference in a tag";
             }
-            if (Lower(c) == 'o' && (i == 0 || !IsAlnum(m_text[i - 1])) && Handler(i)) return "on...=";
-            if (Lower(c) == 'c' && StartsWithNoCase(m_text, i, "charset") && !CharsetAt(i + 7)) return "charset";
+            // A style sheet spells a letter as an escape ("anim\61tion"), so
+            // no word can be looked for behind one.
+            if (c == '\\' && EscapedLetter(i + 1)) return "CSS escape of a letter";
+            // What a data: address holds (a style sheet, an SVG, a moving
+            // picture), maybe in base64, is not read here.
+            if (ToLowerAscii(c) == 'd' && StartsWithNoCase(m_text, i, "data") && DataAddressAt(i))
+                return "data: address";
+            if (ToLowerAscii(c) == 'o' && (i == 0 || !IsAsciiAlnum(m_text[i - 1])) && Handler(i)) return "on...=";
+            if (ToLowerAscii(c) == 'c' && StartsWithNoCase(m_text, i, "charset") && !CharsetAt(i + 7)) return "charset";
         }
         return {};
     }
@@ -131,7 +141,7 @@ private:
         size_t length = 0;
         for (size_t i = at; i < m_text.size() && i - at <= sizeof m_buffer && IsNameChar(At(i)); ++i) {
             if (i - at == sizeof m_buffer) return true;
-            const char c = Lower(m_text[i]);
+            const char c = ToLowerAscii(m_text[i]);
             if (c == ':')
                 length = 0;
             else
@@ -143,12 +153,46 @@ private:
     // "on", letters, blanks, "=": an event handler, in whatever tag, after
     // whatever quote or slash.
     bool Handler(size_t at) {
-        if (at + 1 >= m_text.size() || Lower(At(at + 1)) != 'n') return false;
+        if (at + 1 >= m_text.size() || ToLowerAscii(At(at + 1)) != 'n') return false;
         size_t i = at + 2;
-        while (i < m_text.size() && IsLetter(At(i))) ++i;
+        while (i < m_text.size() && IsAsciiLetter(At(i))) ++i;
         if (i == at + 2) return false;
         while (i < m_text.size() && IsBlank(At(i))) ++i;
         return i < m_text.size() && At(i) == '=';
+    }
+
+    // The character a CSS escape after a backslash stands for is an ASCII
+    // letter: up to six hexadecimal digits give its code, any other
+    // character stands for itself.
+    bool EscapedLetter(size_t at) {
+        if (at >= m_text.size()) return false;
+        unsigned code = 0;
+        size_t i = at;
+        for (; i < m_text.size() && i - at < 6; ++i) {
+            const char c = ToLowerAscii(At(i));
+            if (c >= '0' && c <= '9')
+                code = code * 16 + static_cast<unsigned>(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                code = code * 16 + static_cast<unsigned>(c - 'a' + 10);
+            else
+                break;
+        }
+        if (i == at) return IsAsciiLetter(m_text[at]);
+        return code < 0x80 && IsAsciiLetter(static_cast<char>(code));
+    }
+
+    // "data" at `at` begins an address: a colon follows (or a reference that
+    // may spell one), and before it, blanks aside, the text, a quote, "=",
+    // "(" or "," (a value, a url(), a srcset). A "data:" in a sentence is
+    // no address.
+    bool DataAddressAt(size_t at) {
+        const size_t after = at + 4;
+        if (after >= m_text.size() || (At(after) != ':' && m_text[after] != '&')) return false;
+        size_t i = at;
+        while (i > 0 && IsBlank(At(i - 1))) --i;
+        if (i == 0) return true;
+        const char before = m_text[i - 1];
+        return before == '"' || before == '\'' || before == '=' || before == '(' || before == ',';
     }
 
     // The charset named after "charset" (as an attribute, in a content type
@@ -166,7 +210,7 @@ private:
         size_t end = i;
         while (end < m_text.size() && IsNameChar(At(end))) {
             if (end - i == sizeof m_buffer) return false;
-            m_buffer[end - i] = Lower(m_text[end]);
+            m_buffer[end - i] = ToLowerAscii(m_text[end]);
             ++end;
         }
         if (end == i) return true;

@@ -11,10 +11,13 @@
 // UTF-16/32 byte-order mark, no NUL, no escape byte, no declared charset but
 // the ASCII-compatible ones), with no processing instruction and none of:
 // script, event handler (on...=), frame, object, embed, applet, base,
-// refresh or any http-equiv, autoplay, autofocus, animation or transition,
-// marquee, SVG animation, a script address, or a character reference inside
-// a tag (a refresh spelled with one). Each byte is looked at a bounded number
-// of times: the reading is linear in the page's size.
+// refresh or any http-equiv, autoplay, animation or transition, marquee, SVG
+// animation, a script address, a character reference inside a tag (a refresh
+// spelled with one), a CSS escape of a letter (an animation spelled
+// "anim\61tion") or a data: address (a style sheet or picture whose content
+// is not read here). A field with autofocus stays plain: its caret blinks,
+// but nothing else moves. Each byte is looked at a bounded number of times:
+// the reading is linear in the page's size.
 #include <cstddef>
 #include <string_view>
 

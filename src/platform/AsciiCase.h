@@ -21,6 +21,12 @@ constexpr bool IsHtmlSpace(char c) { return IsCSpace(c) && c != '\v'; }
 // 'a' to 'z' become 'A' to 'Z'; every other byte stays.
 char ToUpperAscii(char c);
 std::string ToUpperAscii(std::string text);
+// 'A' to 'Z' become 'a' to 'z'; every other byte stays.
+char ToLowerAscii(char c);
+// 'A' to 'Z' and 'a' to 'z'; no byte of another character, whatever the locale.
+bool IsAsciiLetter(char c);
+// An ASCII letter or '0' to '9'.
+bool IsAsciiAlnum(char c);
 // The same text when ASCII letters are compared without case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 // word occurs in text, ASCII letters compared without case (an empty word

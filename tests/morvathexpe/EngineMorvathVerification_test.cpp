@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "EngineMorvath.h"
 #include "MorvathFakes.h"
@@ -157,6 +158,8 @@ TEST(MorvathVerification, ATrialPageThatIsNoRegularFileIsNamedAndFailsTheCheck) 
         run.Page("blorf", "<p>blorf</p>");
         const std::string page = run.sandbox.stimuli + "/chair";
         c.make(page);
+        std::optional<morvathtest::FifoGuard> guard;
+        if (std::filesystem::is_fifo(page)) guard.emplace(page);
         EXPECT_EQ(run.Verify(), 1);
         const std::string log = run.Log();
         EXPECT_EQ(Count(log, "!! " + run.Text("IDS_PAGE_NOT_A_FILE") + " : '" + page + "' !!"), 1) << log;

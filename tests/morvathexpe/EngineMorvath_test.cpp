@@ -156,7 +156,8 @@ TEST(EngineMorvathPrepared, APreparedPageShowsWhatTheTrialWouldHaveMade) {
         };
         for (const auto& [address, post] : steps) {
             run.Click(address, post);
-            std::string step = std::string(address) + " " + post + " -> " + run.page.body.value_or("(none)");
+            // What the subject sees, whichever way the page came.
+            std::string step = std::string(address) + " " + post + " -> " + run.page.screen.value_or("(none)");
             for (const std::string& box : run.TakeBoxes()) step += " [" + box + "]";
             seen.push_back(step);
         }
@@ -206,56 +207,138 @@ TEST(EngineMorvathPrepared, APageThatActsByItselfIsNotPrepared) {
     EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n2\tyes\t\r\n3\tyes\t\r\n");
 }
 
-// The next trial's page is read before it may be prepared: only a regular
-// file of the experiment's folders is. A FIFO must not block the experiment
-// thread, nor a link to /dev/zero fill its memory; neither is prepared, and
-// at its time the page is refused with its name, as a page that cannot be
-// shown, while the run goes on.
-TEST(EngineMorvathPrepared, ATrialPageThatIsNoRegularFileIsNeitherReadNorShown) {
-    struct Case {
-        const char* what;
-        std::function<void(const std::string& path)> make;
-        const char* refusal;
-    } cases[] = {
-        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "IDS_PAGE_NOT_A_FILE"},
-        {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
-         "IDS_PAGE_NOT_A_FILE"},
-        {"a link to a page outside the folders",
-         [](const std::string& path) {
-             const std::string outside = std::filesystem::path(path).parent_path().parent_path() / "outside.htm";
-             testsupport::WriteAll(outside, "<p>elsewhere</p>");
-             std::filesystem::create_symlink(outside, path);
-         },
-         "IDS_PAGE_FILE_REFUSED"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+// The next trial's page is read, judged and asked for once per trial,
+// whatever happens in the trial (clicks, refused posts, keys, a timer) and
+// whether the window prepares it or refuses: a large page is read on the
+// experiment thread, while the subject answers.
+TEST(EngineMorvathPrepared, EachTrialsPageIsJudgedAndAskedForOnce) {
+    for (const bool prepares : {false, true}) {
+        SCOPED_TRACE(prepares ? "a window that prepares" : "a window that refuses");
         MorvathRun run;
-        run.page.prepares = true;
-        run.page.reportPrepared = true;
+        run.page.prepares = prepares;
         run.Script(
-            "[INFORMATION]\nTITLE=Pages\n[TRIAL_DATA]\nFIELDS=<PAGE>\nTRIAL1=<plain.htm>\nTRIAL2=<odd.htm>\n"
-            "[SETTINGS_GROUP1]\nTITLE=First\nINSTRUCTION_FORMAT=<intro.htm>\nTRIAL_ORDER=<1-2>\n"
-            "RESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n"
-            "[TRIAL_TEMPLATE]\nX10=SHOW_TEMPLATE<#PAGE>\nX20=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n");
-        run.Page("plain.htm", kTemplate);
-        const std::string odd = run.sandbox.stimuli + "/odd.htm";
-        c.make(odd);
+            PageScript("TRIAL_ORDER=<1-3>\nRESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\n"
+                       "RESPONSE_ITEM1=<ITEM answer>\n",
+                       "X10=SHOW_TEMPLATE<page.htm>\n"
+                       "X20=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"
+                       "X30=WAIT<10>\n"));
+        run.Page("page.htm", kTemplate);
+        run.StimulusFile("tone.wav", "sound");
         ASSERT_EQ(run.Start(), 0) << run.Log();
         run.Click("COMMAND::INSTRUCTIONS_READ");
-        run.Click("COMMAND::NEXT_TRIAL");
-        run.Click("COMMAND::POST_RESPONSES", "answer=yes");
-        EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "Prepare:" + odd), 0);
+        for (int trial = 0; trial < 3; ++trial) {
+            run.Click("COMMAND::NEXT_TRIAL");
+            run.Click("COMMAND::PLAY_SOUND<tone.wav>");
+            run.engine->GetEvents().PostKey(PAGE_KEY_SPACE);
+            run.Click("COMMAND::POST_RESPONSES", "answer=");
+            run.Click("COMMAND::POST_RESPONSES", "answer=yes");
+            run.ElapseWait();
+        }
         run.TakeBoxes();
         run.Click("COMMAND::NEXT_TRIAL");
-        EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "Navigate:" + odd), 0);
-        const std::vector<std::string> boxes = run.TakeBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_NE(boxes[0].find(run.Text(c.refusal)), std::string::npos) << boxes[0];
-        EXPECT_NE(boxes[0].find(odd), std::string::npos) << boxes[0];
-        // The subject leaves the trial as from any page that does not come.
-        run.Click("COMMAND::NEXT_TRIAL");
-        EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n2\txxx\t\r\n");
+        EXPECT_EQ(run.page.prepareAsks, 3);
+        EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "ShowPrepared"), prepares ? 3 : 0);
+        EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n2\tyes\t\r\n3\tyes\t\r\n");
+    }
+}
+
+// A trial page that cannot be shown at its trial: removed, or replaced by a
+// FIFO, a link to /dev/zero, a folder or a link outside the folders after
+// the check, before the previous trial began or once it had been prepared
+// behind that trial's page. Only a regular file of the experiment's folders
+// is read (a FIFO must not block the experiment thread, nor /dev/zero fill
+// its memory); at its time the page is refused with its name, and the
+// previous trial's page, whose links would answer for this trial, gives way
+// to the runner's empty page: a click still coming from it ends nothing, and
+// Escape leads to the cancel page.
+TEST(EngineMorvathPrepared, ATrialPageThatCannotBeShownLeavesNoEarlierPageOnScreen) {
+    using Make = std::function<void(const std::string& path)>;
+    const Make removed = [](const std::string& path) { std::filesystem::remove(path); };
+    const Make fifo = [](const std::string& path) {
+        std::filesystem::remove(path);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    };
+    const Make zero = [](const std::string& path) {
+        std::filesystem::remove(path);
+        std::filesystem::create_symlink("/dev/zero", path);
+    };
+    const Make folder = [](const std::string& path) {
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+    };
+    const Make outside = [](const std::string& path) {
+        std::filesystem::remove(path);
+        const std::string elsewhere = std::filesystem::path(path).parent_path().parent_path() / "outside.htm";
+        testsupport::WriteAll(elsewhere, "<p>elsewhere</p>");
+        std::filesystem::create_symlink(elsewhere, path);
+    };
+    const struct {
+        const char* what;
+        Make make;
+        const char* refusal;
+    } kinds[] = {
+        {"removed", removed, "IDS_CANNOT_DISPLAY_FILE"},
+        {"a FIFO", fifo, "IDS_PAGE_NOT_A_FILE"},
+        {"a link to /dev/zero", zero, "IDS_PAGE_NOT_A_FILE"},
+        {"a folder", folder, "IDS_PAGE_NOT_A_FILE"},
+        {"a link to a page outside the folders", outside, "IDS_PAGE_FILE_REFUSED"},
+    };
+    for (const auto& kind : kinds) {
+        for (const bool afterPreparing : {false, true}) {
+            SCOPED_TRACE(std::string(kind.what) + (afterPreparing ? ", once prepared" : ", before trial 1"));
+            MorvathRun run;
+            run.page.prepares = true;
+            run.page.reportPrepared = true;
+            run.Script(
+                "[INFORMATION]\nTITLE=Pages\n[TRIAL_DATA]\nFIELDS=<PAGE>\nTRIAL1=<plain.htm>\nTRIAL2=<odd.htm>\n"
+                "[SETTINGS_GROUP1]\nTITLE=First\nINSTRUCTION_FORMAT=<intro.htm>\nTRIAL_ORDER=<1-2>\n"
+                "RESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n"
+                "[TRIAL_TEMPLATE]\nX10=SHOW_TEMPLATE<#PAGE>\nX20=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n");
+            run.Page("plain.htm", kTemplate);
+            const std::string odd = run.sandbox.stimuli + "/odd.htm";
+            run.Page("odd.htm", kTemplate);
+            ASSERT_EQ(run.Verify(), 0) << run.Log();
+            std::optional<morvathtest::FifoGuard> guard;
+            const auto replace = [&] {
+                kind.make(odd);
+                if (std::filesystem::is_fifo(odd)) guard.emplace(odd);
+            };
+            if (!afterPreparing) replace();
+            ASSERT_EQ(run.Start(), 0) << run.Log();
+            run.Click("COMMAND::INSTRUCTIONS_READ");
+            run.Click("COMMAND::NEXT_TRIAL");
+            ASSERT_TRUE(run.page.screen.has_value());
+            EXPECT_NE(run.page.screen->find("COMMAND::NEXT_TRIAL"), std::string::npos);
+            const auto count = [&](const std::string& call) {
+                return std::count(run.page.calls.begin(), run.page.calls.end(), call);
+            };
+            EXPECT_EQ(count("Prepare:" + odd), afterPreparing ? 1 : 0);
+            if (afterPreparing) replace();
+            run.Click("COMMAND::POST_RESPONSES", "answer=yes");
+            EXPECT_TRUE(run.TakeBoxes().empty());
+            run.Click("COMMAND::NEXT_TRIAL");
+            EXPECT_EQ(count("Navigate:" + odd), 0);
+            // Only trial 1's page came from behind.
+            EXPECT_EQ(count("ShowPrepared"), 1);
+            const std::vector<std::string> boxes = run.TakeBoxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find(run.Text(kind.refusal)), std::string::npos) << boxes[0];
+            EXPECT_NE(boxes[0].find(odd), std::string::npos) << boxes[0];
+            // The runner's empty page, which took the screen before the box.
+            EXPECT_EQ(run.page.screen, std::string());
+            EXPECT_EQ(run.page.calls.back(), "RunnerPage");
+            // The previous page's Next, clicked before it went, ends nothing.
+            run.Click("COMMAND::NEXT_TRIAL");
+            run.Click("COMMAND::POST_RESPONSES", "answer=no");
+            EXPECT_EQ(run.page.screen, std::string());
+            EXPECT_TRUE(run.TakeBoxes().empty());
+            run.engine->GetEvents().PostKey(PAGE_KEY_ESCAPE);
+            run.Pump();
+            EXPECT_NE(run.page.screen->find(run.Text("IDS_EXPERIMENT_CANCELED")), std::string::npos);
+            run.Click("COMMAND::FINISHED");
+            EXPECT_TRUE(run.page.closed);
+            EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n");
+        }
     }
 }
 
@@ -494,13 +577,13 @@ TEST_F(EngineMorvathTest, StopShowsTheCancelPageOnceAndQuitEndsTheLoop) {
     run.Pump();
     EXPECT_TRUE(stop.IsSet());
     EXPECT_TRUE(run.engine->IsEnded());
-    EXPECT_EQ(run.page.calls, std::vector<std::string>{"Replace"});
-    EXPECT_NE(run.page.body->find(run.Text("IDS_EXPERIMENT_CANCELED")), std::string::npos);
+    EXPECT_EQ(run.page.calls, std::vector<std::string>{"RunnerPage"});
+    EXPECT_NE(run.page.screen->find(run.Text("IDS_EXPERIMENT_CANCELED")), std::string::npos);
     EXPECT_NE(run.page.body->find("HREF=\"COMMAND::FINISHED\""), std::string::npos);
     // Nothing runs any more; the cancel page's link closes the window.
     run.Click("COMMAND::INSTRUCTIONS_READ");
     run.Click("COMMAND::NEXT_TRIAL");
-    EXPECT_EQ(run.page.calls, std::vector<std::string>{"Replace"});
+    EXPECT_EQ(run.page.calls, std::vector<std::string>{"RunnerPage"});
     run.engine->GetEvents().PostCommand("FINISHED");
     EXPECT_TRUE(run.engine->RunMessageLoop());
     EXPECT_TRUE(run.page.closed);
@@ -656,6 +739,46 @@ TEST_F(EngineMorvathTest, AStopFromAnotherThreadIsSeenByTheWaitingLoop) {
     EXPECT_TRUE(run.page.closed);
 }
 
+// A page loads out of sight and comes in front where the commands stop to
+// wait: at a WAIT, at GET_RESPONSES, at the end of the list, and as it loaded
+// when no list waits for it (the instructions, a page a link names); a write
+// from a link shows too. No page the commands made stays out of sight.
+TEST_F(EngineMorvathTest, EveryPageComesInFrontWhereTheCommandsStop) {
+    run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<a.htm>\n"
+                          "X20=WAIT<100>\n"
+                          "X30=SHOW_TEMPLATE<b.htm>\n"
+                          "X40=REPLACE_STRING<WORD #WORD>\n"
+                          "X50=GET_RESPONSES\n"
+                          "X60=SHOW_TEMPLATE<c.htm>\n"));
+    run.Page("a.htm", "<p>a</p>");
+    run.Page("b.htm", "<p>b WORD</p><form action=\"COMMAND::POST_RESPONSES\"><input name=\"answer\"></form>");
+    run.Page("c.htm", "<p>c</p><a href=\"COMMAND::SHOW_TEMPLATE&lt;d.htm&gt;\">d</a>");
+    run.Page("d.htm", "<p>NAME</p>");
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    const auto shown = [&](const std::string& what) {
+        EXPECT_EQ(run.page.screen, run.page.body) << what;
+        return run.page.screen.value_or("(nothing)");
+    };
+    EXPECT_NE(shown("the instructions").find("Read me."), std::string::npos);
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    EXPECT_NE(shown("the phase page").find(run.Text("IDS_TEST_PHASE")), std::string::npos);
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(shown("at the WAIT"), "<p>a</p>");
+    run.ElapseWait();
+    EXPECT_EQ(shown("at GET_RESPONSES").substr(0, 14), "<p>b table</p>");
+    run.Click("COMMAND::POST_RESPONSES", "answer=x");
+    EXPECT_EQ(shown("at the end of the list").substr(0, 8), "<p>c</p>");
+    run.Click("COMMAND::SHOW_TEMPLATE<d.htm>");
+    EXPECT_EQ(shown("a page a link named"), "<p>NAME</p>");
+    // A command from a page comes in capitals.
+    run.Click("COMMAND::REPLACE_STRING<name x>");
+    EXPECT_EQ(shown("a write from a link"), "<p>X</p>");
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_NE(shown("the final page").find(run.Text("IDS_THANK_YOU")), std::string::npos);
+    EXPECT_EQ(run.ResponseFile(), "1\tx\t\r\n");
+}
+
 TEST_F(EngineMorvathTest, BreaksRunInBothPhasesAndLeavingThemWritesNoLine) {
     run.Script(PageScript("TRAINING_ORDER=<3>\nTRIAL_ORDER=<1-2>\nBREAK_INFO=<1 PAUSE>\n"
                           "RESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
@@ -687,27 +810,55 @@ TEST_F(EngineMorvathTest, BreaksRunInBothPhasesAndLeavingThemWritesNoLine) {
     EXPECT_EQ(run.ResponseFile(), "1\t\r\n2\t\r\n");
 }
 
-// START_CHRONO without param: the clock starts when the page, as the commands
-// before it left it, reached the screen, as the window stamps it; without
-// such a stamp it starts at the command.
-TEST(EngineMorvathChrono, TheClockStartsAtTheFrameThatShowsThePage) {
+// START_CHRONO without param: the clock starts at the first frame the window
+// proved to show the page as the commands before it left it; where no proof
+// comes, or the subject acts before it comes, at the command, never at a
+// later frame. The log names the origin of each trial, and the run's end how
+// many trials ran from the command.
+TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
+    enum class Before { Nothing, RefusedPost, Click, Unproven };
+    // A click on the page after the window's answer, at 100 ms.
+    enum class After { Nothing, Click };
     struct Case {
         const char* what;
-        // Milliseconds after START_CHRONO at which the window says the page
-        // is on screen; none: it never says.
+        // Milliseconds after START_CHRONO at which the window proves the
+        // page on screen; none: it never does.
         std::optional<int> shownAfterMs;
         bool rightSerial;
-        // The stamp comes after a refused incomplete post.
-        bool afterAPost;
+        // What comes before the window's answer.
+        Before before;
+        // A second answer for the same stamp, as a repaint would give.
+        std::optional<int> repaintAfterMs;
+        After after;
         const char* rtime;
         const char* origin;
     } cases[] = {
-        {"the page's frame 40 ms after the command", 40, true, false, "500", "IDS_CHRONO_FROM_FRAME"},
-        {"no frame stamp", std::nullopt, true, false, "540", "IDS_CHRONO_FROM_COMMAND"},
-        {"a stamp asked for by another command", 40, false, false, "540", "IDS_CHRONO_FROM_COMMAND"},
-        {"a stamp that comes after an answer", 40, true, true, "540", "IDS_CHRONO_FROM_COMMAND"},
-        // An early flush: a frame from before the page was changed.
-        {"a frame shown before the page's last change", -5, true, false, "540", "IDS_CHRONO_FROM_COMMAND"},
+        {"the page's frame 40 ms after the command", 40, true, Before::Nothing, std::nullopt, After::Nothing, "500",
+         "IDS_CHRONO_FROM_FRAME"},
+        // A still page with an autofocused field: its caret repaints.
+        {"a repaint 300 ms after the page's frame", 40, true, Before::Nothing, 340, After::Nothing, "500",
+         "IDS_CHRONO_FROM_FRAME"},
+        {"a click on the page after the page's frame", 40, true, Before::Nothing, std::nullopt, After::Click, "500",
+         "IDS_CHRONO_FROM_FRAME"},
+        {"no frame proven", std::nullopt, true, Before::Nothing, std::nullopt, After::Nothing, "540",
+         "IDS_CHRONO_FROM_COMMAND"},
+        {"the window could not prove a frame", 40, true, Before::Unproven, std::nullopt, After::Nothing, "540",
+         "IDS_CHRONO_FROM_COMMAND"},
+        {"a stamp asked for by another command", 40, false, Before::Nothing, std::nullopt, After::Nothing, "540",
+         "IDS_CHRONO_FROM_COMMAND"},
+        {"a proof that comes after an answer", 40, true, Before::RefusedPost, std::nullopt, After::Nothing, "540",
+         "IDS_CHRONO_FROM_COMMAND"},
+        {"a proof that comes after a click on the page", 40, true, Before::Click, std::nullopt, After::Nothing, "540",
+         "IDS_CHRONO_FROM_COMMAND"},
+        // Its word came first, but it shows the page after the click.
+        {"a frame proven after a click on the page", 120, true, Before::Nothing, std::nullopt, After::Click, "540",
+         "IDS_CHRONO_FROM_COMMAND"},
+        {"a frame proven after the answer was given", 600, true, Before::Nothing, std::nullopt, After::Nothing, "540",
+         "IDS_CHRONO_FROM_COMMAND"},
+        // The template's old frame, painted after the window's word, before
+        // the write.
+        {"a frame from before the page's last change", -5, true, Before::Nothing, std::nullopt, After::Nothing, "540",
+         "IDS_CHRONO_FROM_COMMAND"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -723,31 +874,48 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameThatShowsThePage) {
                            "X30=START_CHRONO\n"
                            "X40=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
             run.Page("page.htm", kTemplate);
+            run.StimulusFile("tone.wav", "sound");
             ASSERT_EQ(run.Start(), 0) << run.Log();
             run.Click("COMMAND::INSTRUCTIONS_READ");
             const std::int64_t chrono = clock.NowNs();
             run.Click("COMMAND::NEXT_TRIAL");
-            // One stamp asked for, after the page's last change.
+            // One stamp asked for, after the page's last change; the page is
+            // in front as the commands left it.
             ASSERT_EQ(run.page.frameStamps.size(), 1u);
             EXPECT_EQ(run.page.calls.back(), "Replace");
-            if (c.afterAPost) {
+            EXPECT_EQ(run.page.screen, run.page.body);
+            const std::uint64_t serial = run.page.frameStamps.back() + (c.rightSerial ? 0 : 1);
+            const auto at = [&](int ms) { return chrono + std::int64_t{ms} * 1'000'000; };
+            if (c.before == Before::RefusedPost) {
                 clock.AdvanceMs(540);
                 run.Click("COMMAND::POST_RESPONSES", "answer=");
                 run.TakeBoxes();
             }
-            if (c.shownAfterMs) {
-                const std::uint64_t serial = run.page.frameStamps.back() + (c.rightSerial ? 0 : 1);
-                run.engine->GetEvents().PostFrameShown(serial, chrono + std::int64_t{*c.shownAfterMs} * 1'000'000);
-            }
-            if (!c.afterAPost) clock.AdvanceMs(540);
+            if (c.before == Before::Click) run.Click("COMMAND::PLAY_SOUND<tone.wav>", "", at(100));
+            if (c.before == Before::Unproven) run.engine->GetEvents().PostFrameUnproven(serial);
+            if (c.shownAfterMs) run.engine->GetEvents().PostFrameShown(serial, at(*c.shownAfterMs));
+            if (c.repaintAfterMs) run.engine->GetEvents().PostFrameShown(serial, at(*c.repaintAfterMs));
+            run.Pump();
+            if (c.after == After::Click) run.Click("COMMAND::PLAY_SOUND<tone.wav>", "", at(100));
+            if (c.before != Before::RefusedPost) clock.AdvanceMs(540);
             run.Click("COMMAND::POST_RESPONSES", "answer=cat");
             run.Click("COMMAND::NEXT_TRIAL");
             EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
-            // The log says, once for the trial, where its time began.
+            run.engine->GetEvents().PostQuit();
+            EXPECT_TRUE(run.engine->RunMessageLoop());
+            // The log says, once for the trial, where its time began, and
+            // once for the run how many trials ran from the command.
             const std::string log = run.Log();
             const std::string line = "\t" + run.Text("IDS_START_CHRONO") + " (1) : ";
             EXPECT_NE(log.find(line + run.Text(c.origin) + "\r"), std::string::npos) << log;
             EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+            const bool fromCommand = std::string(c.origin) == "IDS_CHRONO_FROM_COMMAND";
+            const std::string summary =
+                "\t" + run.Text("IDS_CHRONO_FROM_COMMAND_COUNT") + (fromCommand ? " : 1 / 1\r" : " : 0 / 1\r");
+            EXPECT_NE(log.find(summary), std::string::npos) << log;
+            EXPECT_EQ(log.find(run.Text("IDS_CHRONO_FROM_COMMAND_COUNT")),
+                      log.rfind(run.Text("IDS_CHRONO_FROM_COMMAND_COUNT")))
+                << log;
         }
         platform::SetClock(previous);
     }

@@ -1,5 +1,9 @@
 #include "MorvathFakes.h"
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "LibResourceString.h"
@@ -25,6 +29,19 @@ bool FakePageWindow::ReplaceBody(const std::string& html) {
     return true;
 }
 
+void FakePageWindow::Show() {
+    ++m_record.shows;
+    m_record.screen = m_record.body;
+}
+
+bool FakePageWindow::ShowRunnerPage(const std::string& html) {
+    if (!m_record.body) return false;
+    m_record.calls.push_back("RunnerPage");
+    m_record.body = html;
+    m_record.screen = html;
+    return true;
+}
+
 bool FakePageWindow::AppendBody(const std::string& html) {
     if (!m_record.body) return false;
     m_record.calls.push_back("Append");
@@ -33,6 +50,7 @@ bool FakePageWindow::AppendBody(const std::string& html) {
 }
 
 bool FakePageWindow::Prepare(const std::string& path) {
+    ++m_record.prepareAsks;
     if (!m_record.prepares) return false;
     m_record.calls.push_back("Prepare:" + path);
     std::error_code ec;
@@ -53,6 +71,7 @@ bool FakePageWindow::ShowPrepared() {
     m_record.calls.push_back("ShowPrepared");
     m_record.body = std::move(m_record.preparedBody);
     m_record.preparedBody.reset();
+    m_record.screen = m_record.body;
     return true;
 }
 
@@ -87,6 +106,30 @@ std::vector<std::pair<int, int>> RecordingRunnerWindow::Progress() {
 std::vector<int> RecordingRunnerWindow::Commands() {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_commands;
+}
+
+FifoGuard::FifoGuard(std::string fifo, std::chrono::seconds bound) : m_fifo(std::move(fifo)) {
+    m_watch = std::thread([this, bound] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_changed.wait_for(lock, bound, [this] { return m_done; })) return;
+        ADD_FAILURE() << "the experiment thread waits in an open of the FIFO page " << m_fifo;
+        while (!m_done) {
+            // A writer lets a waiting reader's open return; closed at once,
+            // the reader's next read ends.
+            const int fd = ::open(m_fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            m_changed.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_done; });
+        }
+    });
+}
+
+FifoGuard::~FifoGuard() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+    }
+    m_changed.notify_all();
+    m_watch.join();
 }
 
 // ---------------------------------------------------------------------------

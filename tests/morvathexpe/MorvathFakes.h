@@ -4,12 +4,15 @@
 // "browser" takes each page file as its body and reports every load at once,
 // a one-voice player that only records, and a main window that records what
 // the threads post. Library morvath_testkit.
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineMorvath.h"
@@ -23,10 +26,15 @@ namespace morvathtest {
 
 // What the page window did; it outlives the window, which the engine owns.
 struct PageRecord {
-    // "Navigate:<path>", "Replace", "Append", "Close".
+    // "Navigate:<path>", "Replace", "Append", "RunnerPage", "Close".
     std::vector<std::string> calls;
     // The body of the loaded page; none before the first load.
     std::optional<std::string> body;
+    // What the subject sees: as the real window, a page loads out of sight
+    // and comes in front at the engine's Show (or StampNextFrame); the
+    // runner's own page and a prepared page come in front at once.
+    std::optional<std::string> screen;
+    int shows = 0;
     // Report each load at once (else the test posts PageLoaded itself).
     bool reportLoads = true;
     bool closed = false;
@@ -36,6 +44,8 @@ struct PageRecord {
     bool prepares = false;
     // Report a prepared page's load (else it never loads).
     bool reportPrepared = true;
+    // Every Prepare asked for, refused ones too.
+    int prepareAsks = 0;
     std::optional<std::string> preparedBody;
     // The serials of the frame stamps asked for, oldest first (the test
     // answers them with FrameShown).
@@ -53,7 +63,12 @@ public:
     std::optional<std::string> GetBody() override { return m_record.body; }
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
-    void StampNextFrame(std::uint64_t serial) override { m_record.frameStamps.push_back(serial); }
+    void Show() override;
+    bool ShowRunnerPage(const std::string& html) override;
+    void StampNextFrame(std::uint64_t serial) override {
+        Show();
+        m_record.frameStamps.push_back(serial);
+    }
     bool Prepare(const std::string& path) override;
     std::optional<std::string> GetPreparedBody() override { return m_record.preparedBody; }
     bool ReplacePreparedBody(const std::string& html) override;
@@ -96,6 +111,27 @@ private:
     std::mutex m_mutex;
     std::vector<std::pair<int, int>> m_progress;
     std::vector<int> m_commands;
+};
+
+// While it lives, a step that reads a FIFO page must not hang: an open that
+// waits for a writer would hold the experiment thread for ever, which a test
+// would only show as its time limit. Past the bound (far beyond any open that
+// does not wait, however busy the machine) the test fails naming the FIFO,
+// and the guard opens it for writing until it is destroyed, so that the
+// waiting open returns and the test ends.
+class FifoGuard {
+public:
+    explicit FifoGuard(std::string fifo, std::chrono::seconds bound = std::chrono::seconds(60));
+    ~FifoGuard();
+    FifoGuard(const FifoGuard&) = delete;
+    FifoGuard& operator=(const FifoGuard&) = delete;
+
+private:
+    std::string m_fifo;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    std::thread m_watch;
 };
 
 // A web-page experiment in a sandbox: the script, its pages, the engine and

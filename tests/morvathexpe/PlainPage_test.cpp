@@ -69,10 +69,27 @@ TEST(PlainPage, EveryPageThatMayActBeforeItIsSeenActs) {
         {"an applet", "p.htm", R"h(<applet code="A.class"></applet>)h"},
         {"a base", "p.htm", R"h(<base href="file:///etc/"><a href="passwd">x</a>)h"},
         {"media that play by themselves", "p.htm", R"h(<audio src="tone.wav" autoplay></audio>)h"},
-        {"a field that takes the focus", "p.htm", R"h(<form><input name="a" autofocus></form>)h"},
         {"a marquee", "p.htm", "<marquee>x</marquee>"},
         {"a NUL byte", "p.htm", "<p>x\0</p>"s},
         {"a name too long to be read", "p.htm", "<" + std::string(60, 'a') + ":script>go()</x:script>"},
+        // Qt WebEngine runs what a style sheet spells with escapes, and
+        // whatever a data: address holds.
+        {"an animation spelled with a CSS escape", "p.htm", R"h(<style>p { anim\61tion: spin 1s }</style>)h"},
+        {"an escape of six digits and its blank", "p.htm", R"h(<div style="\000074 ransition: color 2s">x</div>)h"},
+        {"a letter escaped as itself", "p.htm", R"h(<style>p { a\nimation-name: spin }</style>)h"},
+        {"key frames with an escaped letter", "p.htm", R"h(<style>@\6B eyframes spin { to { color: red } }</style>)h"},
+        {"a data: style sheet", "p.htm",
+         R"h(<link rel="stylesheet" href="data:text/css;base64,cCB7IGFuaW1hdGlvbjogc3BpbiAxcyB9">)h"},
+        {"an imported data: style sheet", "p.htm",
+         R"h(<style>@import url( "DATA:text/css;base64,cCB7IGFuaW1hdGlvbjogc3BpbiAxcyB9" );</style>)h"},
+        {"a data: SVG picture", "p.htm", R"h(<img src='data:image/svg+xml;base64,PHN2Zz48YW5pbWF0ZS8+PC9zdmc+'>)h"},
+        {"a data: SVG as a background", "p.htm",
+         R"h(<div style="background: url(data:image/svg+xml;base64,PHN2Zz48YW5pbWF0ZS8+PC9zdmc+)">x</div>)h"},
+        {"a data: address unquoted", "p.htm", "<img src=data:image/gif;base64,R0lGODlh>"},
+        {"a data: address whose colon is a reference", "p.htm",
+         R"h(<img src="data&colon;image/svg+xml;base64,PHN2Zz48L3N2Zz4=">)h"},
+        {"a data: picture in a srcset", "p.htm",
+         R"h(<img src="a.png" srcset="a.png 1x,data:image/gif;base64,R0lGODlh 2x">)h"},
     };
     for (const Case& c : cases) {
         const PlainPage page = PlainPage::Read(c.name, c.bytes);
@@ -110,6 +127,12 @@ TEST(PlainPage, ThePagesALabWritesStayPlain) {
          "<meta charset=\"UTF-8\"><p>x</p><style>@charset \"iso-8859-15\";</style><p>charset</p>"},
         {"a page of exactly the size bound", "p.htm", "<p>" + std::string(PlainPage::MAX_BYTES - 7, 'x') + "</p>"},
         {"an empty page", "p.htm", ""},
+        {"a field that takes the focus", "p.htm",
+         R"h(<form action="COMMAND::POST_RESPONSES"><input name="answer" autofocus></form>)h"},
+        {"CSS escapes of quotes and of other characters", "p.htm",
+         R"h(<style>q::before { content: "\201C" } q::after { content: "\201D\"" }</style><q>x</q>)h"},
+        {"a folder of Windows in the text", "p.htm", R"h(<p>Files in C:\data\2024\ and D:\ff</p>)h"},
+        {"data: in sentences", "p.htm", "<p>Your data: name and age.</p><p>metadata:x</p><p>data</p>"},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.bytes.empty() && c.name != "p.htm") << c.what;
@@ -123,8 +146,8 @@ TEST(PlainPage, ThePagesALabWritesStayPlain) {
 // reader that looks for the end of each "<" would read 262,144 of them for
 // hours on the experiment thread.
 TEST(PlainPage, EveryTextIsReadInOnePass) {
-    const size_t n = 262'144;
-    auto repeat = [n](const std::string& unit) {
+    constexpr size_t n = 262'144;
+    auto repeat = [](const std::string& unit) {
         std::string text;
         while (text.size() < n) text += unit;
         return text;
@@ -146,6 +169,10 @@ TEST(PlainPage, EveryTextIsReadInOnePass) {
         {"handler names without =", repeat(" onclick "), true},
         {"a handler name without end", " on" + std::string(n, 'x'), true},
         {"& without #", "<p " + std::string(n, '&'), true},
+        {"escapes of the highest code", repeat("\\ffffff"), true},
+        {"backslash after backslash", std::string(n, '\\'), true},
+        {"data after blanks, no address", repeat("x      data:"), true},
+        {"data without colon", repeat(" data"), true},
     };
     for (const Case& c : cases) {
         const PlainPage page = PlainPage::ReadText(c.text);

@@ -47,4 +47,24 @@ TEST(AsciiCase, Table) {
     EXPECT_EQ(platform::ToUpperAscii(std::string("$waveDuration \xE9z")), "$WAVEDURATION \xE9Z");
 }
 
+// Every byte, as a page reader sees it: only the 52 ASCII letters are
+// letters and fold, whatever byte of UTF-8 or Latin-1 surrounds them.
+TEST(AsciiCase, LettersDigitsAndLowerCaseOfEveryByte) {
+    int letters = 0;
+    int alnums = 0;
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const bool upper = b >= 'A' && b <= 'Z';
+        const bool lower = b >= 'a' && b <= 'z';
+        const bool digit = b >= '0' && b <= '9';
+        EXPECT_EQ(platform::IsAsciiLetter(c), upper || lower) << b;
+        EXPECT_EQ(platform::IsAsciiAlnum(c), upper || lower || digit) << b;
+        EXPECT_EQ(platform::ToLowerAscii(c), upper ? static_cast<char>(b + 32) : c) << b;
+        letters += platform::IsAsciiLetter(c);
+        alnums += platform::IsAsciiAlnum(c);
+    }
+    EXPECT_EQ(letters, 52);
+    EXPECT_EQ(alnums, 62);
+}
+
 }  // namespace

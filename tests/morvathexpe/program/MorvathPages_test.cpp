@@ -620,4 +620,35 @@ TEST_F(MorvathPages, ARefreshingPagesTrialShowsItsOwnPage) {
     EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
 }
 
+// A trial page removed after the check: at its trial the error box names
+// it, and the previous trial's page, whose Next would end this trial with a
+// blank line, gives way to the runner's empty page; Escape leads to the
+// cancel page, and only the first trial's line is written.
+TEST_F(MorvathPages, ARemovedTrialPageLeavesNoEarlierPageOnScreen) {
+    std::string script = kScript;
+    script.replace(script.find("FIELDS=<WORD><ANSWER>"), 21, "FIELDS=<WORD><ANSWER><PAGE>");
+    script.replace(script.find("TRIAL1=<chat><yes>"), 18, "TRIAL1=<chat><yes><t.htm>");
+    script.replace(script.find("TRIAL2=<chien><no>"), 18, "TRIAL2=<chien><no><gone.htm>");
+    script.replace(script.find("SHOW_TEMPLATE<t.htm>"), 20, "SHOW_TEMPLATE<#PAGE>");
+    testsupport::WriteAll(m_script, script);
+    const std::string gone = Env().stimuli + "/gone.htm";
+    testsupport::WriteAll(gone, kTemplate);
+    // The check found it; it goes while the first trial runs.
+    ASSERT_NO_FATAL_FAILURE(ToFirstTrial());
+    std::filesystem::remove(gone);
+    Answer("yes");
+    ASSERT_TRUE(Wait([] { return Has("a#n[href]"); }));
+    Click("a#n");
+    const std::string refusal = LibResourceString::GetInstance()->GetString("IDS_CANNOT_DISPLAY_FILE");
+    ASSERT_TRUE(Wait([&] {
+        for (const std::string& text : m_prompt.Texts())
+            if (text.find(refusal) != std::string::npos && text.find(gone) != std::string::npos) return true;
+        return false;
+    })) << testing::PrintToString(m_prompt.Texts());
+    ASSERT_TRUE(Wait([] { return !Has("a#n") && !BodyHas("Is chat a word?"); }));
+    EXPECT_FALSE(Has("a[href]"));
+    QuitByTheCancelPage();
+    EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
+}
+
 }  // namespace
