@@ -4,13 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AsciiCase.h"
 #include "Folders.h"
 
 namespace {
 
 bool IsSep(char c) { return c == '\\' || c == '/'; }
-
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The last separator a text uses, or 0 when it has none.
 char LastSep(const std::string& text) {
@@ -28,7 +27,7 @@ struct Pieces {
 Pieces Split(const std::string& path) {
     Pieces p;
     size_t pos = 0;
-    if (path.size() >= 2 && IsLetter(path[0]) && path[1] == ':') {
+    if (path.size() >= 2 && platform::IsAsciiLetter(path[0]) && path[1] == ':') {
         p.drive = path.substr(0, 2);
         pos = 2;
     }

@@ -8,8 +8,8 @@ namespace {
 
 using platform::IsAsciiAlnum;
 using platform::IsAsciiLetter;
+using platform::IsHtmlSpace;
 using platform::ToLowerAscii;
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 // What a tag or attribute name, or a charset's name, is made of.
 bool IsNameChar(char c) { return IsAsciiAlnum(c) || c == ':' || c == '-' || c == '_' || c == '.'; }
 
@@ -157,7 +157,7 @@ private:
         size_t i = at + 2;
         while (i < m_text.size() && IsAsciiLetter(At(i))) ++i;
         if (i == at + 2) return false;
-        while (i < m_text.size() && IsBlank(At(i))) ++i;
+        while (i < m_text.size() && IsHtmlSpace(At(i))) ++i;
         return i < m_text.size() && At(i) == '=';
     }
 
@@ -189,7 +189,7 @@ private:
         const size_t after = at + 4;
         if (after >= m_text.size() || (At(after) != ':' && m_text[after] != '&')) return false;
         size_t i = at;
-        while (i > 0 && IsBlank(At(i - 1))) --i;
+        while (i > 0 && IsHtmlSpace(At(i - 1))) --i;
         if (i == 0) return true;
         const char before = m_text[i - 1];
         return before == '"' || before == '\'' || before == '=' || before == '(' || before == ',';
@@ -200,9 +200,9 @@ private:
     // names nothing declares nothing.
     bool CharsetAt(size_t at) {
         size_t i = at;
-        while (i < m_text.size() && IsBlank(At(i))) ++i;
+        while (i < m_text.size() && IsHtmlSpace(At(i))) ++i;
         if (i < m_text.size() && m_text[i] == '=') ++i;
-        while (i < m_text.size() && IsBlank(At(i))) ++i;
+        while (i < m_text.size() && IsHtmlSpace(At(i))) ++i;
         if (i < m_text.size() && (m_text[i] == '"' || m_text[i] == '\'')) ++i;
         // A name longer than any charset's is none of the known ones, and is
         // read no further (a run of "charset" must not be read again from
