@@ -288,7 +288,9 @@ TEST(FileReplace, AnInPlaceSaveOfAFileThatMayNotGrowKeepsTheOldText) {
         platform::ReplaceOutcome outcome;
         errno = 0;
         EXPECT_EQ(ReplaceFile(data, c.content, -1, nullptr, &outcome), c.saved);
-        if (!c.saved) EXPECT_EQ(errno, c.error);
+        if (!c.saved) {
+            EXPECT_EQ(errno, c.error);
+        }
         EXPECT_TRUE(outcome.inPlace) << "the caller learns the save went in place";
         EXPECT_EQ(outcome.targetChanged, c.saved);
         EXPECT_EQ(ReadAll(data), c.saved ? c.content : oldText);
