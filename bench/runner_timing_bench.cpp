@@ -391,7 +391,8 @@ public:
     int Show(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
              platform::PromptIcon) override {
         std::fprintf(stderr, "[box] %s: %s\n", caption.c_str(), text.c_str());
-        return buttons == platform::PromptButtons::YesNo || buttons == platform::PromptButtons::YesNoCancel
+        return buttons == platform::PromptButtons::YesNo || buttons == platform::PromptButtons::YesNoCancel ||
+                       buttons == platform::PromptButtons::YesNoDefaultNo
                    ? platform::IDYES
                    : platform::IDOK;
     }

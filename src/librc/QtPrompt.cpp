@@ -13,6 +13,7 @@ QString ForDisplay(const std::string& bytes) { return QString::fromStdString(pla
 QMessageBox::StandardButtons ButtonsOf(platform::PromptButtons buttons) {
     switch (buttons) {
         case platform::PromptButtons::YesNo:
+        case platform::PromptButtons::YesNoDefaultNo:
             return QMessageBox::Yes | QMessageBox::No;
         case platform::PromptButtons::OkCancel:
             return QMessageBox::Ok | QMessageBox::Cancel;
@@ -72,6 +73,7 @@ int QtPrompt::DefaultAnswer(platform::PromptButtons buttons) {
     switch (buttons) {
         case platform::PromptButtons::YesNo:
         case platform::PromptButtons::YesNoCancel:
+        case platform::PromptButtons::YesNoDefaultNo:
             return platform::IDNO;
         case platform::PromptButtons::OkCancel:
             return platform::IDCANCEL;
@@ -95,6 +97,11 @@ QMessageBox* QtPrompt::MakeBox(const Request& request) {
     auto* box = new QMessageBox(IconOf(request.icon), ForDisplay(request.caption), ForDisplay(request.text),
                                 ButtonsOf(request.buttons));
     box->setTextFormat(Qt::PlainText);
+    // Default and focused: Return and the Space bar both answer No.
+    if (request.buttons == platform::PromptButtons::YesNoDefaultNo) {
+        box->setDefaultButton(QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
+    }
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box->setAttribute(Qt::WA_DeleteOnClose, true);
     return box;

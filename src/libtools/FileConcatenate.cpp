@@ -9,6 +9,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "FileReplace.h"
+
 namespace {
 
 constexpr size_t kChunk = 64 * 1024;
@@ -21,20 +23,6 @@ std::string Reason(const std::string& path, int error) { return path + ": " + st
 void IgnoreFileSizeSignal() {
     static std::once_flag once;
     std::call_once(once, [] { std::signal(SIGXFSZ, SIG_IGN); });
-}
-
-bool WriteAllBytes(int fd, const std::string& bytes, int& error) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 class FileDescriptor {
@@ -78,8 +66,9 @@ int FileConcatenate::Concatenate(const char* outputPath) {
     IgnoreFileSizeSignal();
     const std::string output = outputPath ? outputPath : "";
 
-    // The output is emptied when it is opened: it must not be one of the
-    // files to join, nor something that is no file (a device, a pipe).
+    // The output must not be one of the files to join (a join that names
+    // its own output is a mistake the user is told of), nor something that
+    // is no file (a device, a pipe).
     auto isInput = [this](const struct stat& out) {
         for (const std::string& file : m_files) {
             struct stat in {};
@@ -92,57 +81,63 @@ int FileConcatenate::Concatenate(const char* outputPath) {
         if (input) return output + ": the output is one of the files to join";
         return std::string();
     };
-    struct stat before {};
-    const bool existed = ::stat(output.c_str(), &before) == 0;
-    if (existed) {
-        std::string text = refusal(before, isInput(before));
+    auto check = [&](bool& exists) -> int {
+        struct stat st {};
+        exists = ::stat(output.c_str(), &st) == 0;
+        if (!exists) return errno == ENOENT ? OK : OUTPUT_FAILED;
+        std::string text = refusal(st, isInput(st));
         if (!text.empty()) {
             m_errorText = text;
             return OUTPUT_FAILED;
         }
+        return OK;
+    };
+    bool existed = false;
+    if (check(existed) != OK) {
+        if (m_errorText.empty()) m_errorText = Reason(output, errno);
+        return OUTPUT_FAILED;
+    }
+    // The join is replaced whole at the end; what the user may do to the
+    // output is still what decides whether it may be joined into: an earlier
+    // output must be writable, a new one needs a folder that takes it.
+    if (existed) {
+        FileDescriptor probe(::open(output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (probe.Get() < 0) {
+            m_errorText = Reason(output, errno);
+            return OUTPUT_FAILED;
+        }
+    } else {
+        const size_t slash = output.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+        if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            m_errorText = Reason(output, errno);
+            return OUTPUT_FAILED;
+        }
     }
 
-    // Opened without emptying, and without waiting on a pipe, so that the file
-    // is checked once more (it may have changed since) before it is emptied.
-    FileDescriptor out(::open(output.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
-    if (out.Get() < 0) {
-        m_errorText = Reason(output, errno);
-        return OUTPUT_FAILED;
-    }
-    struct stat opened {};
-    if (::fstat(out.Get(), &opened) != 0) {
-        m_errorText = Reason(output, errno);
-        return OUTPUT_FAILED;
-    }
-    std::string text = refusal(opened, isInput(opened));
-    if (!text.empty()) {
-        out.Close();
-        if (!existed) ::unlink(output.c_str());
-        m_errorText = text;
-        return OUTPUT_FAILED;
-    }
-    if (::ftruncate(out.Get(), 0) != 0 || ::fcntl(out.Get(), F_SETFL, 0) != 0) {
-        m_errorText = Reason(output, errno);
-        return OUTPUT_FAILED;
-    }
-
-    std::string pending;  // whole lines not yet written
-    // Writes the whole lines held so far; false with the reason on failure.
-    auto flush = [&](std::string& reason) {
-        int error = 0;
-        if (!WriteAllBytes(out.Get(), pending, error)) {
-            reason = Reason(output, error);
+    // Every line goes to memory first and the output is replaced by the whole
+    // join (a new file beside it, synced, renamed over it): a failure on the
+    // way leaves an earlier output as it was.
+    std::string joined;
+    // Saves the join; false with the reason on failure.
+    auto save = [&](std::string& reason) {
+        bool exists = false;
+        if (check(exists) != OK) {
+            reason = m_errorText.empty() ? Reason(output, errno) : m_errorText;
             return false;
         }
-        pending.clear();
+        if (!platform::ReplaceFile(output, joined)) {
+            reason = Reason(output, errno);
+            return false;
+        }
         return true;
     };
-    // Ends on a failure: the whole lines read before are written, the output
-    // is closed. When even those cannot be written, that is the failure told.
+    // Ends on a failure. Where there was no output before, the whole lines
+    // read before are saved, as the joiner always left them; an earlier
+    // output is never replaced by part of a join.
     auto fail = [&](int code, std::string reason) {
-        if (code != WRITE_FAILED && !flush(reason)) code = WRITE_FAILED;
+        if (!existed && !save(reason)) code = WRITE_FAILED;
         m_errorText = reason;
-        out.Close();
         return code;
     };
 
@@ -171,29 +166,20 @@ int FileConcatenate::Concatenate(const char* outputPath) {
                     continue;
                 }
                 if (!line.empty() && line.back() == '\r') line.pop_back();
-                pending += line;
-                pending += "\r\n";
+                joined += line;
+                joined += "\r\n";
                 line.clear();
             }
-            std::string reason;
-            if (pending.size() >= kChunk && !flush(reason)) return fail(WRITE_FAILED, reason);
         }
         // A last line without its line end gets one.
         if (!line.empty()) {
-            pending += line;
-            pending += "\r\n";
+            joined += line;
+            joined += "\r\n";
         }
     }
     std::string reason;
-    if (!flush(reason)) return fail(WRITE_FAILED, reason);
-    // Only a flush to the disk and a clean close say that the join is whole.
-    if (::fsync(out.Get()) != 0) {
-        m_errorText = Reason(output, errno);
-        out.Close();
-        return WRITE_FAILED;
-    }
-    if (!out.Close()) {
-        m_errorText = Reason(output, errno);
+    if (!save(reason)) {
+        m_errorText = reason;
         return WRITE_FAILED;
     }
     return OK;

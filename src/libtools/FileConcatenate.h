@@ -14,9 +14,9 @@ class FileConcatenate {
 public:
     // Result codes of Concatenate().
     static constexpr int OK = 0;
-    static constexpr int OUTPUT_FAILED = 1;  // output not created (nothing touched)
+    static constexpr int OUTPUT_FAILED = 1;  // output refused or not creatable (nothing touched)
     static constexpr int INPUT_FAILED = 2;   // an input could not be opened
-    static constexpr int WRITE_FAILED = 3;   // a write, the final flush or the close failed
+    static constexpr int WRITE_FAILED = 3;   // the join could not be saved (an earlier output kept)
     static constexpr int READ_FAILED = 4;    // an input could not be read
 
     FileConcatenate();
@@ -29,11 +29,14 @@ public:
     // The path at index (0 .. count - 1); "" outside.
     std::string GetFile(int index) const;
 
-    // Creates the output (emptying an existing file) and copies every listed
-    // file into it. After a failure the output holds the whole lines written
-    // before and the error text says why. An output that is one of the inputs
-    // (same file, also through a link) or that is no regular file is refused
-    // before anything is opened or emptied. The list is never changed.
+    // Joins every listed file into the output. The output is replaced only
+    // by the whole join (written beside it, synced, renamed over it; it
+    // keeps its mode): after a failure an earlier output is as it was, and
+    // where there was none, the output holds the whole lines read before
+    // the failure (a write that fails leaves none). The error text says why.
+    // An output that is one of the inputs (same file, also through a link),
+    // that is no regular file, or that the user may not write is refused
+    // before anything is read. The list is never changed.
     int Concatenate(const char* outputPath);
     // "" after Reset and after a successful Concatenate; else the reason of the
     // last failure, with the path concerned.

@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 
@@ -15,6 +17,7 @@ std::atomic<unsigned> g_counter{0};
 
 FileReplaceSteps g_realSteps;
 std::atomic<FileReplaceSteps*> g_steps{&g_realSteps};
+std::atomic<SaveReport> g_report{nullptr};
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -23,32 +26,54 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+void Report(const std::string& line) {
+    if (SaveReport report = g_report.load())
+        report(line.c_str());
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 // A new file beside the target, under a name no other save takes; its name
 // goes to temp. -1 with errno set when the folder refuses it.
-int CreateTemp(const std::string& target, std::string& temp) {
+int CreateTemp(FileReplaceSteps& steps, const std::string& target, std::string& temp) {
     const std::size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temp = folder + "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(++g_counter) + "~";
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = steps.CreateNew(temp.c_str());
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
 }
 
-// Writes all of content at the file's start (positional, whatever the
-// descriptor's offset) or at its offset.
-bool WriteAll(int fd, std::string_view content, bool atStart) {
+// Writes all of bytes from offset on; false with errno set.
+bool WriteAt(FileReplaceSteps& steps, int fd, std::string_view bytes, off_t offset) {
     std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = atStart ? ::pwrite(fd, content.data() + done, content.size() - done, static_cast<off_t>(done))
-                                  : ::write(fd, content.data() + done, content.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = steps.Write(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
         }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The file's first size bytes, where the descriptor may be read.
+bool ReadAt(int fd, off_t size, std::string& bytes) {
+    bytes.assign(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
@@ -63,19 +88,67 @@ bool CannotSyncFolder(int error) { return error == EINVAL || error == ENOTSUP ||
 // written in place.
 bool RefusesNewFiles(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-bool RewriteInPlace(const std::string& target, std::string_view content, int heldFd, struct stat* written) {
+// A reservation the file system does not offer, as against one it refused
+// for want of room (ENOSPC, EDQUOT) or beyond the file-size limit (EFBIG).
+bool NoReservation(int error) { return error == EOPNOTSUPP || error == ENOSYS || error == EINVAL; }
+
+bool RewriteThrough(int fd, std::string_view content, struct stat* written, ReplaceOutcome& outcome) {
     FileReplaceSteps& steps = *g_steps.load();
-    const int fd = heldFd >= 0 ? heldFd : ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    const off_t oldSize = st.st_size;
+    const off_t newSize = static_cast<off_t>(content.size());
+    // The old text, to put back if a write over it fails; a descriptor open
+    // for writing only goes without.
+    std::string old;
+    const bool haveOld = ReadAt(fd, oldSize, old);
+    // Room first: a file that may not grow fails here, its old text whole.
+    std::size_t head = content.size();
+    if (newSize > oldSize && steps.Reserve(fd, newSize) != 0) {
+        if (!NoReservation(errno)) return false;
+        // No reservation on this file system: the tail beyond the old end
+        // goes first, so the growth is proven before an old byte is touched.
+        if (!WriteAt(steps, fd, content.substr(static_cast<std::size_t>(oldSize)), oldSize)) {
+            const int error = errno;
+            (void)!::ftruncate(fd, oldSize);
+            errno = error;
+            return false;
+        }
+        head = static_cast<std::size_t>(oldSize);
+    }
     // The whole new text goes over the old before the length is cut, so a
     // crash between the two never leaves an empty file.
-    bool ok = WriteAll(fd, content, true) && ::ftruncate(fd, static_cast<off_t>(content.size())) == 0 &&
-              steps.SyncData(fd) == 0 && (!written || ::fstat(fd, written) == 0);
+    if (!WriteAt(steps, fd, content.substr(0, head), 0)) {
+        const int error = errno;
+        const bool restored = haveOld && WriteAt(steps, fd, old, 0) && ::ftruncate(fd, oldSize) == 0;
+        outcome.targetChanged = !restored;
+        errno = error;
+        return false;
+    }
+    outcome.targetChanged = true;
+    return ::ftruncate(fd, newSize) == 0 && steps.SyncData(fd) == 0 && (!written || ::fstat(fd, written) == 0);
+}
+
+bool RewriteInPlace(const std::string& target, std::string_view content, int heldFd, struct stat* written,
+                    ReplaceOutcome& outcome) {
+    outcome.inPlace = true;
+    int fd = heldFd;
+    if (fd < 0) {
+        fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES) fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    }
+    bool ok = fd >= 0 && RewriteThrough(fd, content, written, outcome);
     int error = errno;
-    if (heldFd < 0 && ::close(fd) != 0 && ok) {
+    if (fd >= 0 && heldFd < 0 && ::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
     }
+    // A lab that finds the file later should know it was not replaced whole.
+    if (ok)
+        Report("File rewritten in place, its folder refuses new files: " + target);
+    else
+        Report("File not rewritten in place (" + std::string(std::strerror(error)) + "), " +
+               (outcome.targetChanged ? "it may hold part of the new text: " : "its old text is whole: ") + target);
     errno = error;
     return ok;
 }
@@ -106,12 +179,32 @@ int FileReplaceSteps::SyncFolder(const char* folder) {
     return result;
 }
 
+int FileReplaceSteps::CreateNew(const char* path) {
+    return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+int FileReplaceSteps::Reserve(int fd, off_t length) { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length); }
+
+ssize_t FileReplaceSteps::Write(int fd, const char* data, size_t size, off_t offset) {
+    return ::pwrite(fd, data, size, offset);
+}
+
 FileReplaceSteps* SetFileReplaceStepsForTests(FileReplaceSteps* steps) {
     FileReplaceSteps* previous = g_steps.exchange(steps ? steps : &g_realSteps);
     return previous == &g_realSteps ? nullptr : previous;
 }
 
-bool ReplaceFile(const std::string& path, std::string_view content, int heldFd, struct stat* written) {
+void SetSaveReport(SaveReport report) { g_report.store(report); }
+
+bool SyncFolderOf(const std::string& path) {
+    return g_steps.load()->SyncFolder(FolderOf(path).c_str()) == 0 || CannotSyncFolder(errno);
+}
+
+bool ReplaceFile(const std::string& path, std::string_view content, int heldFd, struct stat* written,
+                 ReplaceOutcome* outcome) {
+    ReplaceOutcome local;
+    ReplaceOutcome& result = outcome ? *outcome : local;
+    result = ReplaceOutcome{};
     if (path.empty()) {
         errno = ENOENT;
         return false;
@@ -122,9 +215,9 @@ bool ReplaceFile(const std::string& path, std::string_view content, int heldFd, 
     const bool exists =
         (heldFd >= 0 ? ::fstat(heldFd, &old) : ::stat(target.c_str(), &old)) == 0 && S_ISREG(old.st_mode);
     std::string temp;
-    const int fd = CreateTemp(target, temp);
+    const int fd = CreateTemp(steps, target, temp);
     if (fd < 0) {
-        if (exists && RefusesNewFiles(errno)) return RewriteInPlace(target, content, heldFd, written);
+        if (exists && RefusesNewFiles(errno)) return RewriteInPlace(target, content, heldFd, written, result);
         return false;
     }
     if (exists) {
@@ -133,7 +226,7 @@ bool ReplaceFile(const std::string& path, std::string_view content, int heldFd, 
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)!::fchown(fd, old.st_uid, old.st_gid);
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    bool ok = WriteAll(fd, content, false) && steps.SyncData(fd) == 0 && (!written || ::fstat(fd, written) == 0);
+    bool ok = WriteAt(steps, fd, content, 0) && steps.SyncData(fd) == 0 && (!written || ::fstat(fd, written) == 0);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -148,10 +241,10 @@ bool ReplaceFile(const std::string& path, std::string_view content, int heldFd, 
         errno = error;
         return false;
     }
+    result.targetChanged = true;
     // The new name lives in the folder: unsynced, a crash of the machine may
     // bring the old file back.
-    if (steps.SyncFolder(FolderOf(target).c_str()) != 0 && !CannotSyncFolder(errno)) return false;
-    return true;
+    return SyncFolderOf(target);
 }
 
 }  // namespace platform

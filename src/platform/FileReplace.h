@@ -12,25 +12,57 @@
 //   process may give them (a file in a shared group folder stays the group's);
 //   a new file takes 0666 less the umask.
 // - Where the folder refuses a new file but the target may be written, the
-//   target is rewritten in place: the whole new text over the old, then its
-//   length cut, then synced, so that a crash never leaves it empty.
+//   target is rewritten in place, and the caller and the save report learn
+//   it: that file cannot be replaced whole at once. Room for a longer text is
+//   made first (reserved, or the tail written beyond the old end), so a full
+//   disk or a used-up quota fails the save with the old text whole; a write
+//   that fails over the old text puts the old text back. Then the whole new
+//   text goes over the old, the length is cut, the data synced: a crash
+//   never leaves it empty, but one in the middle of the rewrite may leave
+//   the new text's start before the old text's end.
 // - The folder's sync fails the save when it reports an error (EIO above all:
 //   the new name may not survive a crash) even though the new bytes are in
 //   place; a folder the file system cannot sync (EINVAL, ENOTSUP, EROFS) or
 //   that the process may not open fails nothing.
 #include <sys/stat.h>
+#include <sys/types.h>
 
 #include <string>
 #include <string_view>
 
 namespace platform {
 
+// How a save went.
+struct ReplaceOutcome {
+    // The target was rewritten in place (the folder refused a new file),
+    // not replaced by a new file renamed over it.
+    bool inPlace = false;
+    // The target no longer holds its old bytes: true after a save, and after
+    // a failure that came too late to leave them (a folder sync after the
+    // rename, a data sync after the rewrite). False: the old file is whole.
+    bool targetChanged = false;
+};
+
 // Replaces the file at path with content; false with errno set on failure.
 // heldFd: a descriptor of the target, open for writing, that the caller holds
 // (a writer that keeps a lock on it): the target's mode, owner and group come
-// from it, and an in-place rewrite goes through it. written: the new file's
-// status once replaced.
-bool ReplaceFile(const std::string& path, std::string_view content, int heldFd = -1, struct stat* written = nullptr);
+// from it, and an in-place rewrite goes through it (read too where it is open
+// for reading, so that a failed rewrite can put the old text back). written:
+// the new file's status once replaced. outcome: how the save went.
+bool ReplaceFile(const std::string& path, std::string_view content, int heldFd = -1, struct stat* written = nullptr,
+                 ReplaceOutcome* outcome = nullptr);
+
+// Syncs the folder that holds path, so that a name just made there survives a
+// crash of the machine. True also where the folder cannot be synced at all (a
+// file system without such a sync, a folder the process may not open); false
+// with errno set when the sync failed (EIO above all).
+bool SyncFolderOf(const std::string& path);
+
+// Where the line about an in-place save goes: one line that names the file
+// and says it was rewritten in place (or that the rewrite failed). nullptr:
+// the standard error stream. A program with a log sends it there.
+using SaveReport = void (*)(const char* line);
+void SetSaveReport(SaveReport report);
 
 // The file a save of path replaces: where a symbolic link points (a link that
 // leads nowhere is replaced itself).
@@ -38,15 +70,24 @@ std::string ReplaceTargetOf(const std::string& path);
 
 // The calls that make a replacement last, in the order ReplaceFile makes
 // them: the data of the written file synced, the rename, the folder synced (an
-// in-place rewrite takes the data sync only). Each gives 0, or -1 with errno
-// set. One seam, so that a test can see every save take these steps, or make
-// one of them fail.
+// in-place rewrite takes the data sync only); and the calls that may meet a
+// full disk on the way: the new file made, room reserved, bytes written. Each
+// gives 0 (Write: the bytes written), or -1 with errno set. One seam, so that
+// a test can see every save take these steps, or make one of them fail.
 class FileReplaceSteps {
 public:
     virtual ~FileReplaceSteps() = default;
     virtual int SyncData(int fd);
     virtual int Rename(const char* from, const char* to);
     virtual int SyncFolder(const char* folder);
+    // A new file, exclusively (open with O_CREAT | O_EXCL): the descriptor.
+    virtual int CreateNew(const char* path);
+    // Reserves room for the file's first length bytes without changing its
+    // size (fallocate with FALLOC_FL_KEEP_SIZE). EOPNOTSUPP where the file
+    // system has no such reservation.
+    virtual int Reserve(int fd, off_t length);
+    // One positional write (pwrite).
+    virtual ssize_t Write(int fd, const char* data, size_t size, off_t offset);
 };
 
 // The steps of every replacement from now on (null: the real ones); gives the

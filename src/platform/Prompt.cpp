@@ -13,6 +13,7 @@ public:
         switch (buttons) {
             case PromptButtons::YesNo:
             case PromptButtons::YesNoCancel:
+            case PromptButtons::YesNoDefaultNo:
                 return IDNO;
             case PromptButtons::OkCancel:
                 return IDCANCEL;

@@ -13,7 +13,10 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-enum class PromptButtons { Ok, YesNo, OkCancel, YesNoCancel };
+// YesNoDefaultNo: Yes and No with No the default, focused button, for a
+// question whose Yes loses something (Return or the Space bar answers No).
+// The other forms leave the default to the box.
+enum class PromptButtons { Ok, YesNo, OkCancel, YesNoCancel, YesNoDefaultNo };
 enum class PromptIcon { None, Error, Warning, Question, Information };
 
 class Prompt {

@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "ConfigTestSupport.h"
+#include "FileReplace.h"
 #include "LibResourceString.h"
 #include "LogExperiment.h"
 #include "Process.h"
+#include "RecordingReplaceSteps.h"
 
 namespace {
 
@@ -45,6 +47,25 @@ protected:
     TempDir m_dir;
     LibResourceString m_texts;
 };
+
+// A save that had to rewrite its file in place (its folder refuses new
+// files) is no longer replaced whole at once: the program's log says so.
+TEST_F(LogExperimentTest, AnInPlaceSaveIsSaidInTheLog) {
+    LogExperiment log;
+    ASSERT_TRUE(log.Create("ZandrelExperiment.log", true));
+    const std::string file = m_dir.file("script.spt");
+    WriteAll(file, "TITLE=Old\r\n");
+    {
+        testsupport::RecordingReplaceSteps steps;
+        steps.FailAt("create", EACCES);
+        platform::ReplaceOutcome outcome;
+        ASSERT_TRUE(platform::ReplaceFile(file, "TITLE=New\r\n", -1, nullptr, &outcome));
+        EXPECT_TRUE(outcome.inPlace);
+    }
+    EXPECT_NE(ReadAll(LogFile()).find("in place, its folder refuses new files: " + file), std::string::npos)
+        << ReadAll(LogFile());
+    platform::SetSaveReport(nullptr);
+}
 
 TEST_F(LogExperimentTest, CreateEmptiesTheLogInTheLogFolder) {
     WriteAll(LogFile(), "old run\r\n");

@@ -86,23 +86,34 @@ void Kill(Child& child) {
 
 }  // namespace
 
+// With an earlier response file of the subject (overwriting allowed): a run
+// killed before its first line leaves that file whole; after it, the file
+// holds exactly the run's lines.
 TEST(EngineKill, KilledDuringTrialNPlusOneLeavesExactlyNLines) {
     const int rows = 8;
-    for (int n : {0, 1, 5}) {
-        EngineSandbox box;
-        std::string script = box.WriteScript("long.spt", LongScript(rows));
-        Child child = StartRun(box, script, rows, n);
-        ASSERT_GT(child.pid, 0);
-        for (int i = 0; i < n; ++i) ASSERT_EQ(ReadSignal(child.signals), 'E') << "trial " << i;
-        ASSERT_EQ(ReadSignal(child.signals), 'W');
-        Kill(child);
+    const std::string earlier = "an earlier run\r\n";
+    for (bool withEarlier : {false, true})
+        for (int n : {0, 1, 5}) {
+            SCOPED_TRACE(withEarlier ? "earlier file" : "no file before");
+            EngineSandbox box;
+            std::string script = box.WriteScript("long.spt", LongScript(rows));
+            if (withEarlier) {
+                TestEngine before;
+                box.Configure(before, script);
+                testsupport::WriteAll(box.ResponsePath(before), earlier);
+            }
+            Child child = StartRun(box, script, rows, n);
+            ASSERT_GT(child.pid, 0);
+            for (int i = 0; i < n; ++i) ASSERT_EQ(ReadSignal(child.signals), 'E') << "trial " << i;
+            ASSERT_EQ(ReadSignal(child.signals), 'W');
+            Kill(child);
 
-        std::string expected;
-        for (int t = 1; t <= n; ++t) expected += ExpectedLine(t);
-        TestEngine reader;
-        box.Configure(reader, script);
-        EXPECT_EQ(ReadAll(box.ResponsePath(reader)), expected) << "killed after " << n << " trials";
-    }
+            std::string expected = withEarlier && n == 0 ? earlier : "";
+            for (int t = 1; t <= n; ++t) expected += ExpectedLine(t);
+            TestEngine reader;
+            box.Configure(reader, script);
+            EXPECT_EQ(ReadAll(box.ResponsePath(reader)), expected) << "killed after " << n << " trials";
+        }
 }
 
 TEST(EngineKill, KilledAtAnyMomentLeavesOnlyWholeLines) {

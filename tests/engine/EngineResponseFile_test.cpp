@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "Events.h"
 #include "LibResourceString.h"
+#include "RecordingReplaceSteps.h"
 #include "TestEngine.h"
 
 using namespace enginetest;
@@ -127,7 +129,8 @@ TEST(EngineResponseFile, ExistingFileQuestion) {
         ASSERT_EQ(box.prompt.Count(), c.boxes) << c.name;
         const testsupport::Box shown = box.prompt.Boxes()[0];
         if (c.authorised) {
-            EXPECT_EQ(shown.buttons, platform::PromptButtons::YesNo) << c.name;
+            EXPECT_EQ(shown.buttons, platform::PromptButtons::YesNoDefaultNo)
+                << c.name << ": Return or a Space bar must keep the subject's file";
             EXPECT_EQ(shown.caption, "@IDS_WARNING@");
             EXPECT_EQ(shown.text, "@IDS_RESPONSE_FILE_AVAILABLE@. @IDS_DO_YOU_WANT_TO_REPLACE@ : '" + path + "' ?");
         } else {
@@ -142,15 +145,16 @@ TEST(EngineResponseFile, ExistingFileQuestion) {
         EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << "\n" << log;
         EXPECT_EQ(ReadAll(path), "kept\r\n") << "the check itself never touches the file";
 
-        // The whole simulation: a kept file stays as it was, a replaced one
-        // is emptied, and the file gets its one box, no second one after it.
+        // The whole simulation: the file stays as it was whatever the
+        // answer (a replaced one waits for the run's first line), and the
+        // file gets its one box, no second one after it.
         box.prompt.Script(std::deque<int>(c.answers.begin(), c.answers.end()));
         TestEngine pass;
         box.Configure(pass, script);
         pass.GetConfig().SetAuthoriseResponseOverwriting(c.authorised);
         const size_t before = box.prompt.Count();
         EXPECT_EQ(pass.RunSimulation(), c.passes ? 0 : 1) << c.name;
-        EXPECT_EQ(ReadAll(path), c.passes ? "" : "kept\r\n") << c.name;
+        EXPECT_EQ(ReadAll(path), "kept\r\n") << c.name;
         ASSERT_EQ(box.prompt.Count() - before, 1u) << c.name;
         EXPECT_EQ(box.prompt.Boxes()[before].text, shown.text) << c.name;
     }
@@ -333,7 +337,89 @@ TEST(EngineResponseFile, CannotCreateTheFile) {
     EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_CANNOT_OPEN_RESPONSE@\nIs a directory");
 }
 
-TEST(EngineResponseFile, RunEmptiesTheFileAndWritesOneLinePerTestTrial) {
+// Yes to the question about the subject's earlier file, then a run: the
+// earlier file stays whole until the run's first line takes its place,
+// whatever ends the run before (Escape at the instructions, a disk that
+// refuses the first line, a line that cannot be made lasting); from the first
+// line on, the file holds the run's lines and nothing of the earlier one.
+// The new response file's name is synced into its folder as every save's is;
+// a folder whose sync fails (EIO: the name may not outlast a crash) refuses
+// the file before the subject starts, with the reason in the box, and leaves
+// no file behind.
+TEST(EngineResponseFile, AFolderThatCannotKeepTheNewFileRefusesIt) {
+    EngineSandbox box;
+    const std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
+    TestEngine engine;
+    box.Configure(engine, script);
+    const std::string path = box.ResponsePath(engine);
+    testsupport::RecordingReplaceSteps steps;
+    steps.FailAt("folder", EIO);
+    EXPECT_EQ(engine.RunSimulation(), 1);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const std::string log = box.LogText();
+    EXPECT_NE(log.find("!! @IDS_CANNOT_WRITE_FILE@ '" + path + "' !!"), std::string::npos) << log;
+    EXPECT_NE(log.find("!! fsync folder: Input/output error !!"), std::string::npos) << log;
+    ASSERT_FALSE(box.prompt.Boxes().empty());
+    EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_CANNOT_OPEN_RESPONSE@\nInput/output error");
+}
+
+TEST(EngineResponseFile, AnEarlierFileStaysUntilTheRunsFirstLine) {
+    const std::string earlier = "an earlier run\r\n";
+    const std::string lines = "AB12\t1\t\r\nAB12\t2\t\r\nAB12\t3\t\r\n";
+    struct Case {
+        const char* name;
+        std::string failing;  // a device that fails
+        size_t limit;         // bytes the disk takes (each line is 9)
+        int error;
+        const char* failingStep;  // a step of the replacement that fails
+        int result;
+        std::string after;
+    } cases[] = {
+        {"whole run", "", 1000, 0, nullptr, 0, lines},
+        {"Escape at the instructions", "ShowInstructions", 1000, 0, nullptr, 1, earlier},
+        {"full disk at the first line", "", 0, ENOSPC, nullptr, 1, earlier},
+        {"quota used up at the first line", "", 0, EDQUOT, nullptr, 1, earlier},
+        {"first line not lasting", "", 1000, 0, "sync", 1, earlier},
+        {"first line, not renamed", "", 1000, 0, "rename", 1, earlier},
+        {"full disk at the second line", "", 9, ENOSPC, nullptr, 1, lines.substr(0, 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSandbox box;
+        const std::string script = box.WriteScript("words.spt", SmallScript("<$SUBJECT><$TRIAL>"));
+        platform::ManualResetEvent created;
+        std::string path;
+        {
+            TestEngine verification;
+            box.Configure(verification, script);
+            verification.GetConfig().SetAuthoriseResponseOverwriting(1);
+            verification.SetResponseFileCreatedEvent(&created);
+            path = box.ResponsePath(verification);
+            WriteAll(path, earlier);
+            box.prompt.Script({platform::IDYES});
+            ASSERT_EQ(verification.RunSimulation(), 0) << box.LogText();
+        }
+        EXPECT_FALSE(created.IsSet()) << "the file was there before this start";
+        EXPECT_EQ(ReadAll(path), earlier) << "the answer alone changes nothing";
+
+        TestEngine engine;
+        box.Configure(engine, script);
+        engine.GetConfig().SetAuthoriseResponseOverwriting(1);
+        engine.SetResponseFileCreatedEvent(&created);
+        if (!c.failing.empty()) engine.failing.insert(c.failing);
+        LimitedSink sink(c.limit, c.error ? c.error : ENOSPC);
+        engine.SetResponseSink(&sink);
+        testsupport::RecordingReplaceSteps steps;
+        if (c.failingStep) steps.FailAt(c.failingStep, EIO);
+        EXPECT_EQ(engine.RunExperiment(), c.result) << box.LogText();
+        engine.DiscardCreatedResponseFile();
+        EXPECT_EQ(ReadAll(path), c.after);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box.responses), {}), 1)
+            << "nothing left beside the file";
+    }
+}
+
+TEST(EngineResponseFile, RunReplacesAnOlderFileWithOneLinePerTestTrial) {
     EngineSandbox box;
     std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL><$RESPONSE>"));
     TestEngine engine;

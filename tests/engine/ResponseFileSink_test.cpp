@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
+#include "RecordingReplaceSteps.h"
 #include "ResponseFileSink.h"
 #include "ResponseLine.h"
 #include "TestSupport.h"
@@ -55,10 +61,9 @@ TEST(ResponseLine, TextIsWrittenInWindows1252) {
     for (const auto& c : cases) EXPECT_EQ(ResponseLine::ToWindows1252(c.in), c.out) << c.in;
 }
 
-TEST(ResponseFileSink, CreateEmptiesAndAppendAddsWholeLines) {
+TEST(ResponseFileSink, CreateMakesAnEmptyFileAndAppendAddsWholeLines) {
     TempDir dir;
     std::string path = dir.file("words_AB121.rsp");
-    WriteAll(path, "old data\r\n");
     ResponseFileSink sink;
     ResponseSinkError error;
     ASSERT_TRUE(sink.Create(path, error)) << error.text;
@@ -66,6 +71,73 @@ TEST(ResponseFileSink, CreateEmptiesAndAppendAddsWholeLines) {
     ASSERT_TRUE(sink.Append(path, "a\tb\t\r\n", error)) << error.text;
     ASSERT_TRUE(sink.Append(path, "c\td\t\r\n", error)) << error.text;
     EXPECT_EQ(ReadAll(path), "a\tb\t\r\nc\td\t\r\n");
+}
+
+// The subject's earlier file stays whole until the first line of the new run
+// takes its place: a run stopped, killed or refused before that line leaves
+// it as it was.
+TEST(ResponseFileSink, AnEarlierFileStaysUntilReplaceWritesTheFirstLine) {
+    TempDir dir;
+    std::string path = dir.file("words_AB121.rsp");
+    WriteAll(path, "old data\r\n");
+    ::chmod(path.c_str(), 0640);
+    ResponseFileSink sink;
+    ResponseSinkError error;
+    ASSERT_TRUE(sink.Create(path, error)) << error.text;
+    EXPECT_EQ(ReadAll(path), "old data\r\n");
+    {
+        // A first line that cannot be made lasting leaves the old file.
+        testsupport::RecordingReplaceSteps steps;
+        steps.FailAt("sync", EIO);
+        EXPECT_FALSE(sink.Replace(path, "a\tb\t\r\n", error));
+        EXPECT_EQ(error.number, EIO);
+        EXPECT_TRUE(error.fileUnchanged);
+        EXPECT_EQ(ReadAll(path), "old data\r\n");
+    }
+    ASSERT_TRUE(sink.Replace(path, "a\tb\t\r\n", error)) << error.text;
+    ASSERT_TRUE(sink.Append(path, "c\td\t\r\n", error)) << error.text;
+    EXPECT_EQ(ReadAll(path), "a\tb\t\r\nc\td\t\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "the file keeps its mode";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no file left beside it";
+
+    // As an append, never a fresh file where the earlier one was removed.
+    std::filesystem::remove(path);
+    error = {};
+    EXPECT_FALSE(sink.Replace(path, "x\t\r\n", error));
+    EXPECT_EQ(error.number, ENOENT);
+    EXPECT_TRUE(error.fileUnchanged);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A new response file's name is synced into its folder, as every save's is:
+// a folder that fails that sync fails the file (the run does not start, and
+// the file is gone again), while one that cannot be synced at all does not.
+TEST(ResponseFileSink, AFailedFolderSyncOfANewFileIsAFailure) {
+    struct Case {
+        int error;
+        bool created;
+    } cases[] = {
+        {EIO, false}, {ENOSPC, false}, {EDQUOT, false}, {EINVAL, true}, {ENOTSUP, true}, {EROFS, true}, {EACCES, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        TempDir dir;
+        const std::string path = dir.file("words_AB121.rsp");
+        testsupport::RecordingReplaceSteps steps;
+        steps.FailAt("folder", c.error);
+        ResponseFileSink sink;
+        ResponseSinkError error;
+        EXPECT_EQ(sink.Create(path, error), c.created);
+        const std::vector<std::string> synced = steps.Steps();
+        EXPECT_EQ(synced, std::vector<std::string>{"folder"});
+        EXPECT_EQ(std::filesystem::exists(path), c.created);
+        if (!c.created) {
+            EXPECT_EQ(error.number, c.error);
+            EXPECT_EQ(error.text, std::string("fsync folder: ") + std::strerror(c.error));
+        }
+    }
 }
 
 TEST(ResponseFileSink, AppendNeverRecreatesAMissingFile) {

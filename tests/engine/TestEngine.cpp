@@ -37,6 +37,19 @@ bool LimitedSink::Append(const std::string& path, const std::string& bytes, Resp
     return false;
 }
 
+bool LimitedSink::Replace(const std::string& path, const std::string& bytes, ResponseSinkError& error) {
+    if (bytes.size() <= m_limit) {
+        if (!ResponseFileSink::Default().Replace(path, bytes, error)) return false;
+        m_written = bytes.size();
+        return true;
+    }
+    ++failures;
+    error.number = m_errorNumber;
+    error.text = std::string("replace: ") + std::strerror(m_errorNumber);
+    error.fileUnchanged = true;
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 
 bool TestEngine::Device(const std::string& name, bool base) {

@@ -40,12 +40,15 @@ public:
 // A response sink over the real file that runs out of room after a number of
 // bytes: the append that crosses the limit writes what fits and fails, as a
 // full disk does (or a quota, or a file system gone read-only: errorNumber).
-// Every later append fails at once.
+// Every later append fails at once. A first line that replaces an earlier
+// file and does not fit fails whole, the earlier file untouched, as a new
+// file beside it that the disk refuses.
 class LimitedSink : public ResponseSink {
 public:
     explicit LimitedSink(size_t limit, int errorNumber = ENOSPC) : m_limit(limit), m_errorNumber(errorNumber) {}
     bool Create(const std::string& path, ResponseSinkError& error) override;
     bool Append(const std::string& path, const std::string& bytes, ResponseSinkError& error) override;
+    bool Replace(const std::string& path, const std::string& bytes, ResponseSinkError& error) override;
     size_t written() const { return m_written; }
     int failures = 0;
 

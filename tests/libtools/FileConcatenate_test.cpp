@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "RecordingReplaceSteps.h"
 #include "TestSupport.h"
 
 using testsupport::ReadAll;
@@ -153,7 +157,71 @@ TEST(FileConcatenate, WriteRefusedByTheFileSizeLimit) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
     EXPECT_EQ(code, FileConcatenate::WRITE_FAILED);
     EXPECT_EQ(join.GetErrorText().rfind(dir.file("out.txt") + ": ", 0), 0u) << join.GetErrorText();
-    EXPECT_LE(fs::file_size(dir.file("out.txt")), 4096u);
+    // No part of a join takes the output's name.
+    EXPECT_FALSE(Exists(dir.file("out.txt")));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 1);
+}
+
+// An earlier output stays whole until the new join is complete: a write that
+// fails part way (a full disk, a used-up quota, a disk error, the file-size
+// limit), a join that cannot be made lasting, or an input that fails leave it
+// as it was, and nothing beside it. A join that succeeds replaces it and
+// keeps its mode.
+TEST(FileConcatenate, AJoinThatFailsPartWayLeavesTheOldOutputWhole) {
+    const std::string old = "an older join\r\n";
+    const std::string big = std::string(20000, 'x') + "\n";
+    struct Case {
+        const char* name;
+        std::function<void(testsupport::RecordingReplaceSteps&)> disk;
+        bool fileSizeLimit;
+        bool missingInput;
+        int code;
+    } cases[] = {
+        {"full disk", [](auto& s) { s.RefuseGrowth(ENOSPC); }, false, false, FileConcatenate::WRITE_FAILED},
+        {"quota used up", [](auto& s) { s.RefuseGrowth(EDQUOT); }, false, false, FileConcatenate::WRITE_FAILED},
+        {"disk error part way", [](auto& s) { s.FailOneWriteAfter(8192, EIO); }, false, false,
+         FileConcatenate::WRITE_FAILED},
+        {"file-size limit", [](auto&) {}, true, false, FileConcatenate::WRITE_FAILED},
+        {"not synced", [](auto& s) { s.FailAt("sync", EIO); }, false, false, FileConcatenate::WRITE_FAILED},
+        {"not renamed", [](auto& s) { s.FailAt("rename", EIO); }, false, false, FileConcatenate::WRITE_FAILED},
+        {"missing input", [](auto&) {}, false, true, FileConcatenate::INPUT_FAILED},
+        {"whole join", [](auto&) {}, false, false, FileConcatenate::OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string out = dir.file("out.txt");
+        WriteAll(out, old);
+        ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+        WriteAll(dir.file("a.rsp"), kA);
+        WriteAll(dir.file("big.rsp"), big);
+        FileConcatenate join;
+        join.AddFile(dir.file("a.rsp").c_str());
+        join.AddFile(dir.file("big.rsp").c_str());
+        if (c.missingInput) join.AddFile(dir.file("missing.rsp").c_str());
+        testsupport::RecordingReplaceSteps steps;
+        c.disk(steps);
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        if (c.fileSizeLimit) {
+            struct rlimit limited = saved;
+            limited.rlim_cur = 4096;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
+        const int code = join.Concatenate(out.c_str());
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_EQ(code, c.code);
+        if (c.code == FileConcatenate::OK) {
+            EXPECT_EQ(ReadAll(out), "a\r\nb\r\n" + std::string(20000, 'x') + "\r\n");
+        } else {
+            EXPECT_EQ(ReadAll(out), old);
+            EXPECT_FALSE(join.GetErrorText().empty());
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(out.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), {}), 3) << "nothing left beside the output";
+    }
 }
 
 TEST(FileConcatenate, OutputThatIsAnInputOrNoFileIsRefusedUntouched) {

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,30 @@ int InChildAsUser(uid_t uid, gid_t gid, const std::function<int()>& body) {
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
+
+// The lines of in-place saves, as a program's log would get them.
+std::mutex g_reportMutex;
+std::vector<std::string> g_reported;
+
+class CapturedReports {
+public:
+    CapturedReports() {
+        Clear();
+        platform::SetSaveReport([](const char* line) {
+            std::lock_guard lock(g_reportMutex);
+            g_reported.emplace_back(line);
+        });
+    }
+    ~CapturedReports() { platform::SetSaveReport(nullptr); }
+    std::vector<std::string> Lines() const {
+        std::lock_guard lock(g_reportMutex);
+        return g_reported;
+    }
+    void Clear() {
+        std::lock_guard lock(g_reportMutex);
+        g_reported.clear();
+    }
+};
 
 TEST(FileReplace, TheDataIsSyncedBeforeTheRenameAndTheFolderAfter) {
     TempDir dir;
@@ -110,10 +135,13 @@ TEST(FileReplace, AFailedStepFailsTheSaveUnlessTheFolderCannotBeSyncedAtAll) {
         RecordingReplaceSteps steps;
         steps.FailAt(c.step, c.error);
         errno = 0;
-        EXPECT_EQ(ReplaceFile(data, "new"), c.saved);
+        platform::ReplaceOutcome outcome;
+        EXPECT_EQ(ReplaceFile(data, "new", -1, nullptr, &outcome), c.saved);
         if (!c.saved) {
             EXPECT_EQ(errno, c.error);
         }
+        EXPECT_FALSE(outcome.inPlace);
+        EXPECT_EQ(outcome.targetChanged, c.replaced) << "the caller learns whether the old file is whole";
         EXPECT_EQ(ReadAll(data), c.replaced ? "new" : "old");
         EXPECT_EQ(platform::IniFile::WriteString(ini, "S", "k", "new"), c.saved);
         EXPECT_EQ(ReadAll(ini), c.replaced ? "[S]\r\nk=new\r\n" : "[S]\r\nk=old\r\n");
@@ -206,6 +234,79 @@ TEST(FileReplace, AWritableFileInAClosedFolderIsRewrittenInPlace) {
     EXPECT_EQ(ReadAll(path), "new");
     EXPECT_EQ(StatOf(path).st_ino, before);
     EXPECT_EQ(Names(folder), std::vector<std::string>{"f.bin"});
+}
+
+// A folder that refuses new files (the new file's creation refused with
+// EACCES, as a closed folder does): the file is rewritten in place, and a
+// file that may not grow keeps its old text whole, whichever way the disk
+// says no. Also through a settings file, whose writer holds the file open.
+TEST(FileReplace, AnInPlaceSaveOfAFileThatMayNotGrowKeepsTheOldText) {
+    const std::string oldText = "TITLE=Old\r\n";
+    const std::string longer = "TITLE=New title, longer\r\n";
+    const std::string shorter = "T=N\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(RecordingReplaceSteps&)> disk;
+        std::string content;
+        bool saved;
+        int error;
+    } cases[] = {
+        {"full disk", [](RecordingReplaceSteps& s) { s.RefuseGrowth(ENOSPC); }, longer, false, ENOSPC},
+        {"quota used up", [](RecordingReplaceSteps& s) { s.RefuseGrowth(EDQUOT); }, longer, false, EDQUOT},
+        {"full disk, no reservation",
+         [](RecordingReplaceSteps& s) {
+             s.WithoutReservation();
+             s.RefuseGrowth(ENOSPC);
+         },
+         longer, false, ENOSPC},
+        {"quota used up, no reservation",
+         [](RecordingReplaceSteps& s) {
+             s.WithoutReservation();
+             s.RefuseGrowth(EDQUOT);
+         },
+         longer, false, EDQUOT},
+        // A write over the old text that fails after all (a disk error, a
+        // copy-on-write file system out of room): the old text goes back.
+        {"write over the old text fails", [](RecordingReplaceSteps& s) { s.FailOneWriteAfter(4, EIO); }, longer, false,
+         EIO},
+        {"room, no reservation", [](RecordingReplaceSteps& s) { s.WithoutReservation(); }, longer, true, 0},
+        {"room", [](RecordingReplaceSteps&) {}, longer, true, 0},
+        {"shorter text on a full disk", [](RecordingReplaceSteps& s) { s.RefuseGrowth(ENOSPC); }, shorter, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string data = dir.file("data.spt");
+        const std::string ini = dir.file("s.ini");
+        WriteAll(data, oldText);
+        WriteAll(ini, "[S]\r\nk=old\r\n");
+        const ino_t inode = StatOf(data).st_ino;
+        CapturedReports reports;
+        RecordingReplaceSteps steps;
+        steps.FailAt("create", EACCES);
+        c.disk(steps);
+        platform::ReplaceOutcome outcome;
+        errno = 0;
+        EXPECT_EQ(ReplaceFile(data, c.content, -1, nullptr, &outcome), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(errno, c.error);
+        }
+        EXPECT_TRUE(outcome.inPlace) << "the caller learns the save went in place";
+        EXPECT_EQ(outcome.targetChanged, c.saved);
+        EXPECT_EQ(ReadAll(data), c.saved ? c.content : oldText);
+        EXPECT_EQ(StatOf(data).st_ino, inode);
+        // The log is told, naming the file.
+        const std::vector<std::string> lines = reports.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(data), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.saved ? "rewritten in place" : "old text is whole"), std::string::npos) << lines[0];
+
+        const std::string value = c.content == shorter ? "n" : "a new value, longer than the old";
+        c.disk(steps);
+        EXPECT_EQ(platform::IniFile::WriteString(ini, "S", "k", value.c_str()), c.saved);
+        EXPECT_EQ(ReadAll(ini), c.saved ? "[S]\r\nk=" + value + "\r\n" : "[S]\r\nk=old\r\n");
+        EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"data.spt", "s.ini"}));
+    }
 }
 
 // A write that the file system refused part of (here the file-size limit)

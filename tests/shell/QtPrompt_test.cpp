@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <atomic>
 #include <thread>
 
@@ -56,6 +58,45 @@ TEST_F(QtPromptTest, WorkerBoxIsShownOnTheGuiThreadAndItsAnswerGoesBack) {
         worker.join();
         EXPECT_EQ(answer.load(), c.answer);
         EXPECT_EQ(prompt.PendingCount(), 0);
+    }
+}
+
+// A question whose Yes loses something (replacing a subject's earlier
+// response file) is answered No by the keys that answer a box without a look
+// at it: Return, the Space bar on the focused button, Escape. Asked from a
+// worker thread, as the runner's verification asks it.
+TEST_F(QtPromptTest, AQuestionWithNoAsItsDefaultIsAnsweredNoByReturnSpaceAndEscape) {
+    struct Case {
+        const char* key;
+        PromptButtons buttons;
+        int press;
+        int answer;
+    } cases[] = {
+        {"Return", PromptButtons::YesNoDefaultNo, Qt::Key_Return, platform::IDNO},
+        {"Enter", PromptButtons::YesNoDefaultNo, Qt::Key_Enter, platform::IDNO},
+        {"Space", PromptButtons::YesNoDefaultNo, Qt::Key_Space, platform::IDNO},
+        {"Escape", PromptButtons::YesNoDefaultNo, Qt::Key_Escape, platform::IDNO},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QtPrompt prompt;
+        QMessageBox* shown = nullptr;
+        QObject::connect(&prompt, &QtPrompt::boxShown, [&](QMessageBox* box) { shown = box; });
+        std::atomic<int> answer{0};
+        std::thread worker(
+            [&] { answer = platform::GetPrompt().Show("c", "Replace it?", c.buttons, PromptIcon::Question); });
+        ASSERT_TRUE(shelltest::WaitFor([&] { return shown != nullptr; }));
+        ASSERT_NE(shown->button(QMessageBox::No), nullptr);
+        EXPECT_EQ(static_cast<QAbstractButton*>(shown->defaultButton()), shown->button(QMessageBox::No));
+        // The key goes where the keyboard goes: the box's focused button.
+        QWidget* focused = shown->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused, static_cast<QWidget*>(shown->button(QMessageBox::No)));
+        QTest::keyClick(c.press == Qt::Key_Space ? focused : static_cast<QWidget*>(shown),
+                        static_cast<Qt::Key>(c.press));
+        ASSERT_TRUE(shelltest::WaitFor([&] { return answer.load() != 0; }));
+        worker.join();
+        EXPECT_EQ(answer.load(), c.answer);
     }
 }
 

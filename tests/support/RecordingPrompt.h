@@ -46,7 +46,9 @@ public:
             return answer;
         }
         if (m_rest) return m_rest(m_boxes.back());
-        return buttons == platform::PromptButtons::YesNo ? platform::IDNO : platform::IDCANCEL;
+        return buttons == platform::PromptButtons::YesNoCancel || buttons == platform::PromptButtons::OkCancel
+                   ? platform::IDCANCEL
+                   : platform::IDNO;
     }
 
     // The next box that offers a choice gets this answer (after those scripted

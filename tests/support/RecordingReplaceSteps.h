@@ -3,12 +3,17 @@
 // (platform::ReplaceFile): installed for its lifetime, it records each step
 // with the file it was taken on (and, for the data sync, the bytes the synced
 // file holds at that moment), takes the real step, or fails the one step a
-// test names with the error it names.
+// test names with the error it names. The steps that meet a full disk (the
+// new file made, room reserved, bytes written) are not recorded; they fail
+// as a test names them, or as a disk that takes no more bytes would.
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileReplace.h"
@@ -29,11 +34,25 @@ public:
     RecordingReplaceSteps(const RecordingReplaceSteps&) = delete;
     RecordingReplaceSteps& operator=(const RecordingReplaceSteps&) = delete;
 
-    // The step ("sync", "rename" or "folder") that fails from now on, with
-    // the error given.
+    // The step ("sync", "rename", "folder", "create", "reserve" or "write")
+    // that fails from now on, with the error given.
     void FailAt(const std::string& step, int error = EIO) {
         m_failAt = step;
         m_error = error;
+    }
+    // A disk that takes no byte beyond a file's present end: a reservation
+    // past it fails with error, a write past it writes what lies within and
+    // then fails with error (a full disk, a used-up quota).
+    void RefuseGrowth(int error = ENOSPC) { m_growthError = error; }
+    // A file system without reservations (EOPNOTSUPP), as some are.
+    void WithoutReservation() { m_noReservation = true; }
+    // The writes take bytes more bytes in all; the one that would go beyond
+    // writes what fits, the next write fails with error, and the writes
+    // after that go through again (a disk that failed once mid-save).
+    void FailOneWriteAfter(std::size_t bytes, int error) {
+        m_writeBudget = bytes;
+        m_budgetSet = true;
+        m_writeError = error;
     }
     const std::vector<Call>& Calls() const { return m_calls; }
     std::vector<std::string> Steps() const {
@@ -55,7 +74,48 @@ public:
         return Fails("folder") ? -1 : platform::FileReplaceSteps::SyncFolder(folder);
     }
 
+    int CreateNew(const char* path) override {
+        return Fails("create") ? -1 : platform::FileReplaceSteps::CreateNew(path);
+    }
+    int Reserve(int fd, off_t length) override {
+        if (Fails("reserve")) return -1;
+        if (m_noReservation) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        if (m_growthError != 0 && length > SizeOf(fd)) {
+            errno = m_growthError;
+            return -1;
+        }
+        return platform::FileReplaceSteps::Reserve(fd, length);
+    }
+    ssize_t Write(int fd, const char* data, size_t size, off_t offset) override {
+        if (Fails("write")) return -1;
+        if (m_growthError != 0) {
+            const off_t end = SizeOf(fd);
+            if (offset >= end) {
+                errno = m_growthError;
+                return -1;
+            }
+            size = std::min(size, static_cast<size_t>(end - offset));
+        }
+        if (m_budgetSet) {
+            if (m_writeBudget == 0) {
+                m_budgetSet = false;
+                errno = m_writeError;
+                return -1;
+            }
+            size = std::min(size, m_writeBudget);
+            m_writeBudget -= size;
+        }
+        return platform::FileReplaceSteps::Write(fd, data, size, offset);
+    }
+
 private:
+    static off_t SizeOf(int fd) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? st.st_size : 0;
+    }
     bool Fails(const std::string& step) {
         if (m_failAt != step) return false;
         errno = m_error;
@@ -81,6 +141,11 @@ private:
     platform::FileReplaceSteps* m_previous;
     std::string m_failAt;
     int m_error = EIO;
+    int m_growthError = 0;
+    bool m_noReservation = false;
+    bool m_budgetSet = false;
+    std::size_t m_writeBudget = 0;
+    int m_writeError = EIO;
     std::vector<Call> m_calls;
 };
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "FileReplace.h"
 #include "Folders.h"
 #include "Numbers.h"
 #include "LibResourceString.h"
@@ -55,6 +56,16 @@ bool WriteWhole(int fd, const std::string& bytes) {
 std::string Text(LibResourceString* strings, const char* key) {
     if (strings == nullptr) strings = LibResourceString::GetInstance();
     return strings->GetString(key);
+}
+
+// A save that could not replace its file whole (its folder refuses new
+// files) is said in the log of the program, where it has one.
+void ReportSave(const char* line) {
+    LogExperiment* log = g_instance.load();
+    if (log != nullptr && log->IsCreated())
+        log->Write("%s", line);
+    else
+        std::fprintf(stderr, "%s\n", line);
 }
 
 int ShowBox(const char* caption, const std::string& text, platform::PromptButtons buttons, platform::PromptIcon icon) {
@@ -159,8 +170,11 @@ bool LogExperiment::Create(const char* fileName, bool createFile) {
                   path.empty() ? name.c_str() : path.c_str());
         return false;
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_created = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_created = true;
+    }
+    platform::SetSaveReport(&ReportSave);
     return true;
 }
 

@@ -242,6 +242,9 @@ bool EngineBase::PrepareRun(bool verification) {
         return false;
     }
     const bool fileIsNew = m_config.IsResponseFileNew();
+    // A file of this start's own verification holds nothing to keep; any
+    // other one is the subject's earlier data, kept until the first line.
+    m_replaceOnFirstLine = !fileIsNew && !m_responseFileCreated;
     m_subjectGroup = platform::AtoI(m_config.GetSubjectGroup().c_str());
     platform::SRand(static_cast<unsigned>(m_clock->SecondsNow()));
     Log("\n===== %s ======\n", Text("IDS_CHECKING_SCRIPT").c_str());
@@ -559,8 +562,14 @@ bool EngineBase::CheckConfiguration(bool askOverwrite) {
     Log("!! %s : '%s' !!", available.c_str(), path.c_str());
     int answer = platform::IDNO;
     if (m_config.GetAuthoriseResponseOverwriting() != 0) {
-        answer = AskYesNo(Text("IDS_WARNING").c_str(), "%s. %s : '%s' ?", available.c_str(),
-                          Text("IDS_DO_YOU_WANT_TO_REPLACE").c_str(), path.c_str());
+        // No is the default: Return, or the Space bar of a subject tapping to
+        // start, keeps the subject's earlier data.
+        std::string question = platform::FormatC("%s. %s : '%s' ?", available.c_str(),
+                                                 Text("IDS_DO_YOU_WANT_TO_REPLACE").c_str(), path.c_str());
+        if (question.size() > static_cast<size_t>(MAX_BOX_MESSAGE)) question.resize(MAX_BOX_MESSAGE);
+        if (m_log)
+            answer = platform::GetPrompt().Show(Text("IDS_WARNING"), question, platform::PromptButtons::YesNoDefaultNo,
+                                                platform::PromptIcon::Question);
     } else {
         // The experimenter at the runner needs the way on, not only the
         // refusal: the setting that lets the runner replace the file, or
@@ -628,8 +637,13 @@ bool EngineBase::WriteResponseLine() {
     }
     std::string path = ResponsePath();
     ResponseSinkError error;
-    if (!m_sink->Append(path, line.GetLine(), error)) {
-        if (!error.fileUnchanged) m_lineAppended = true;
+    const bool written = m_replaceOnFirstLine ? m_sink->Replace(path, line.GetLine(), error)
+                                              : m_sink->Append(path, line.GetLine(), error);
+    if (written || !error.fileUnchanged) {
+        m_lineAppended = true;
+        m_replaceOnFirstLine = false;
+    }
+    if (!written) {
         std::string message = platform::FormatC("%s '%s'", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str());
         Log("!! %s !!", message.c_str());
         if (!error.text.empty()) Log("!! %s !!", error.text.c_str());
@@ -641,8 +655,6 @@ bool EngineBase::WriteResponseLine() {
         if (!m_responseFileFailed) ShowCancelError(message.c_str());
         m_responseFileFailed = true;
         result = false;
-    } else {
-        m_lineAppended = true;
     }
     return result;
 }

@@ -211,6 +211,10 @@ private:
     // refused before any byte stayed leaves it unset, so a file of this
     // start that holds nothing is still removed at the end.
     bool m_lineAppended = false;
+    // The response file holds the subject's earlier data (it was there
+    // before this start, and the user let it be replaced): the run's first
+    // line takes its place whole, so a run that writes no line leaves it.
+    bool m_replaceOnFirstLine = false;
     // Why the response file could not be created, for the box.
     std::string m_createFailure;
     platform::ManualResetEvent* m_createdEvent = nullptr;

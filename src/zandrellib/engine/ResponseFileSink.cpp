@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileReplace.h"
+
 namespace {
 
 // Fills error with the step that failed and the system's reason; false, for
@@ -38,35 +40,40 @@ bool WriteWhole(int fd, const char* data, size_t size, size_t& written) {
     return true;
 }
 
-// Makes the creation of a file survive a crash of the machine: the name lives
-// in the folder, so the folder is synced too. File systems that cannot sync a
-// folder say so with EINVAL; the file itself is still fine then.
-void SyncParentFolder(const std::string& path) {
-    std::string folder = ".";
-    auto slash = path.find_last_of('/');
-    if (slash == 0)
-        folder = "/";
-    else if (slash != std::string::npos)
-        folder = path.substr(0, slash);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
 bool ResponseFileSink::Create(const std::string& path, ResponseSinkError& error) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return Failed(error, "open", errno, true);
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return Failed(error, "fsync", err, false);
+    // An earlier file is not emptied here: until the run's first line takes
+    // its place, it stays the subject's earlier data.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        if (::close(fd) != 0) return Failed(error, "close", errno, true);
+        return true;
     }
-    if (::close(fd) != 0) return Failed(error, "close", errno, false);
-    SyncParentFolder(path);
-    return true;
+    if (errno != ENOENT) return Failed(error, "open", errno, true);
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return Failed(error, "open", errno, true);
+    // A file that is there now and gone after a crash of the machine would
+    // take the subject's lines with it: its name is made lasting too, and a
+    // folder that fails to keep it (EIO) fails the file as any save.
+    const char* step = nullptr;
+    int err = 0;
+    if (::fsync(fd) != 0) {
+        step = "fsync";
+        err = errno;
+    }
+    if (::close(fd) != 0 && !step) {
+        step = "close";
+        err = errno;
+    }
+    if (!step && !platform::SyncFolderOf(path)) {
+        step = "fsync folder";
+        err = errno;
+    }
+    if (!step) return true;
+    // The run does not start: the file goes, so that the next start finds
+    // none of this one's making.
+    return Failed(error, step, err, ::unlink(path.c_str()) == 0);
 }
 
 bool ResponseFileSink::Append(const std::string& path, const std::string& bytes, ResponseSinkError& error) {
@@ -93,6 +100,17 @@ bool ResponseFileSink::Append(const std::string& path, const std::string& bytes,
         return Failed(error, "fdatasync", err, false);
     }
     if (::close(fd) != 0) return Failed(error, "close", errno, false);
+    return true;
+}
+
+bool ResponseFileSink::Replace(const std::string& path, const std::string& bytes, ResponseSinkError& error) {
+    // As an append, never a fresh file where the earlier one was removed.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return Failed(error, "open", errno, true);
+    ::close(fd);
+    platform::ReplaceOutcome outcome;
+    if (!platform::ReplaceFile(path, bytes, -1, nullptr, &outcome))
+        return Failed(error, "replace", errno, !outcome.targetChanged);
     return true;
 }
 

@@ -21,9 +21,19 @@ class ResponseSink {
 public:
     virtual ~ResponseSink();
 
-    // Creates the file empty, or empties an existing one, and closes it again.
-    // On failure returns false and says why in error.
+    // Makes the file ready for the run's lines: a missing file is created
+    // empty, and its name made lasting in the folder; an existing file is
+    // only opened for writing, to see that it can be, and stays as it is (the
+    // run's first line takes its place: Replace). On failure returns false
+    // and says why in error; a file it made is gone again.
     virtual bool Create(const std::string& path, ResponseSinkError& error) = 0;
+
+    // Puts bytes in place of the whole content of an existing file (never
+    // creates it), so that a crash leaves the old file or the new one, whole:
+    // the first line of a run over an earlier file. False when the file is
+    // gone or the new content cannot be made lasting; error.fileUnchanged
+    // says whether the old content is still whole.
+    virtual bool Replace(const std::string& path, const std::string& bytes, ResponseSinkError& error) = 0;
 
     // Appends bytes to an existing file (never creates it) as one write and
     // makes them durable before returning. False when the file cannot be

@@ -484,7 +484,8 @@ TEST_F(RunnerRun, StartFailuresEndTheRunWithTheirMessage) {
 
 // Escape at the instructions: a response file this start created holds no
 // line and goes, so that the subject's next start is not refused; a file
-// that was there before (its replacement agreed to) stays, emptied. So too
+// that was there before (its replacement agreed to) stays as it was: only a
+// line of the run would have replaced it. So too
 // when the stop comes between the passes (the strip's Escape, a signal):
 // the run stops before it has prepared anything, and the file the
 // verification created still goes.
@@ -521,7 +522,7 @@ TEST_F(RunnerRun, EscapeAtTheInstructionsRemovesOnlyAnEmptyFileOfItsOwnMaking) {
         EXPECT_EQ(commands, (std::vector<int>{ID_VERIFICATION_DONE, ID_EXPERIMENT_ABORTED})) << sandbox.LogText();
         EXPECT_EQ(std::filesystem::exists(rsp), existed);
         if (existed) {
-            EXPECT_EQ(testsupport::ReadAll(rsp), "");
+            EXPECT_EQ(testsupport::ReadAll(rsp), "old\t\r\n") << "a yes then an Escape keeps the earlier data";
         }
     }
 }
