@@ -301,6 +301,9 @@ void HtmlBrowser::LoadBack(const QUrl& url, bool prepares) {
         PageChanged();
     }
     DropPendingOf(back.page);
+    if (m_preparedProof.Active()) UnmarkPage(back.page, m_preparedProof.Marker());
+    m_preparedProof.Cancel();
+    m_preparedProven = false;
     // The page the owner asks for is the one being prepared: its load goes
     // on (a second load of it would lose one of the two now and then).
     if (back.holds == Slot::Holds::Preparing && !prepares && back.url == url) {
@@ -454,6 +457,7 @@ void HtmlBrowser::OnLoadFinished(HtmlPage* page, bool ok) {
     if (asked && slot->holds == Slot::Holds::Preparing) {
         slot->holds = Slot::Holds::Prepared;
         pending.kind = Pending::Kind::Prepared;
+        ProvePrepared();
     } else {
         if (asked) {
             slot->holds = Slot::Holds::Loaded;
@@ -682,6 +686,8 @@ void HtmlBrowser::RaiseRunner() {
     PageChanged();
     m_acts.Clear();
     m_unshownTimer->stop();
+    m_preparedProof.Cancel();
+    m_preparedProven = false;
     m_runnerView->setGeometry(rect());
     m_runnerView->show();
     m_runnerView->raise();
@@ -796,7 +802,10 @@ void HtmlBrowser::SetBodyHtml(const std::string& html, bool replace, BodyWrite d
 }
 
 void HtmlBrowser::ReplacePreparedBodyHtml(const std::string& html, BodyWrite done) {
-    WriteBody(Back().holds == Slot::Holds::Prepared ? Back().page : nullptr, html, true, std::move(done));
+    HtmlPage* page = Back().holds == Slot::Holds::Prepared ? Back().page : nullptr;
+    WriteBody(page, html, true, std::move(done));
+    // What was proven of it was of the page before this write.
+    if (HasDocument(page)) ProvePrepared();
 }
 
 void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done) {
@@ -868,7 +877,19 @@ bool HtmlBrowser::ShowPrepared() {
     PageChanged();
     const QUrl url = back.page->url();
     if (url.isLocalFile()) m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
-    ProveBack();
+    const bool proven = m_preparedProven && !m_preparedProof.Active();
+    m_preparedProof.Cancel();
+    m_preparedProven = false;
+    if (!proven) {
+        ProveBack();
+        return true;
+    }
+    // Proven ahead as it is: it comes in front now, and the first flush that
+    // paints it is its frame.
+    m_proof.BeginRaised(platform::GetClock().NowNs());
+    m_proofValid = true;
+    m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
+    RaiseBack();
     return true;
 }
 
@@ -890,7 +911,7 @@ void HtmlBrowser::UnmarkPage(HtmlPage* page, std::uint64_t marker) {
     if (page && page != m_runnerPage) page->runJavaScript(UnmarkScript(marker), QWebEngineScript::ApplicationWorld);
 }
 
-bool HtmlBrowser::ShowsMarker(PageView* view) {
+bool HtmlBrowser::ShowsMarker(PageView* view, std::uint64_t marker) {
     // The grab paints the view into an image of its own: no paint of the
     // window.
     m_grabbing = true;
@@ -899,16 +920,40 @@ bool HtmlBrowser::ShowsMarker(PageView* view) {
     if (image.width() < 2 * MARKER_CELL || image.height() < MARKER_CELL) return false;
     const int middle = MARKER_CELL / 2;
     return FrameProof::ShowsMarker(image.pixel(middle, middle) & 0xFFFFFFu,
-                                   image.pixel(MARKER_CELL + middle, middle) & 0xFFFFFFu, m_proof.Marker());
+                                   image.pixel(MARKER_CELL + middle, middle) & 0xFFFFFFu, marker);
 }
 
 void HtmlBrowser::OnProofTimer() {
-    if (m_destroying || !m_proof.GrabsCovered()) {
+    if (m_destroying || (!m_proof.GrabsCovered() && !m_preparedProof.GrabsCovered())) {
         m_proofTimer->stop();
         return;
     }
-    TakeProofStep(m_proof.Grabbed(ShowsMarker(Back().view)));
-    if (m_proof.Active()) TakeProofStep(m_proof.Tick(platform::GetClock().NowNs()));
+    const std::int64_t now = platform::GetClock().NowNs();
+    if (m_preparedProof.GrabsCovered()) {
+        const FrameProof::Step step = m_preparedProof.Grabbed(ShowsMarker(Back().view, m_preparedProof.Marker()));
+        if (step == FrameProof::Step::TakeMarkerAway) UnmarkPage(Back().page, m_preparedProof.Marker());
+        // Proven without its marker: it waits for ShowPrepared.
+        if (step == FrameProof::Step::Raise) {
+            m_preparedProven = true;
+            m_preparedProof.Cancel();
+        }
+        // Unproven ahead: ShowPrepared proves it then.
+        if (m_preparedProof.Tick(now) == FrameProof::Step::Unproven) {
+            UnmarkPage(Back().page, m_preparedProof.Marker());
+            m_preparedProof.Cancel();
+        }
+        return;
+    }
+    TakeProofStep(m_proof.Grabbed(ShowsMarker(Back().view, m_proof.Marker())));
+    if (m_proof.Active()) TakeProofStep(m_proof.Tick(now));
+}
+
+void HtmlBrowser::ProvePrepared() {
+    const std::uint64_t marker = ++m_marker;
+    m_preparedProven = false;
+    m_preparedProof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
+    MarkPage(Back().page, marker);
+    m_proofTimer->start();
 }
 
 void HtmlBrowser::TakeProofStep(FrameProof::Step step) {
@@ -982,7 +1027,7 @@ void HtmlBrowser::WindowFlushed() {
     const bool front = m_proof.GetWhere() == FrameProof::Where::Front;
     // The covered page raised: its first paint is the frame. A write to the
     // page in front: the first paint whose image shows the write's marker.
-    const bool marked = front && ShowsMarker(Front().view);
+    const bool marked = front && ShowsMarker(Front().view, m_proof.Marker());
     if (front && !marked) return;
     SyncWithDisplayServer();
     TakeProofStep(m_proof.Flushed(platform::GetClock().NowNs(), true, marked));

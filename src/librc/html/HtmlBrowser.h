@@ -347,8 +347,12 @@ private:
     void ProveBack();
     void MarkPage(HtmlPage* page, std::uint64_t marker);
     void UnmarkPage(HtmlPage* page, std::uint64_t marker);
-    // The view's pixels at its marker's place show the proof's marker.
-    bool ShowsMarker(PageView* view);
+    // The view's pixels at its marker's place show the marker.
+    bool ShowsMarker(PageView* view, std::uint64_t marker);
+    // The prepared page, as the owner left it, is proven ahead (while the
+    // subject still reads the page shown), so that ShowPrepared only
+    // raises it.
+    void ProvePrepared();
     void OnProofTimer();
     void TakeProofStep(FrameProof::Step step);
     // The proof is over: its stamp (none: unproven) answers the request.
@@ -396,6 +400,8 @@ private:
     // (proofValid), with the request it answers.
     FrameProof m_proof;
     bool m_proofValid = false;
+    FrameProof m_preparedProof;
+    bool m_preparedProven = false;
     std::uint64_t m_marker = 0;
     FrameStamp m_stampDone;
     QTimer* m_proofTimer = nullptr;      // grabs the covered view

@@ -10,6 +10,14 @@ void FrameProof::Begin(Where where, std::uint64_t marker, std::int64_t nowNs) {
     m_phase = where == Where::Covered ? Phase::MarkerComing : Phase::FrontMarker;
 }
 
+void FrameProof::BeginRaised(std::int64_t nowNs) {
+    m_where = Where::Covered;
+    m_marker = 0;
+    m_startNs = nowNs;
+    m_stamp.reset();
+    m_phase = Phase::Raised;
+}
+
 FrameProof::Step FrameProof::Grabbed(bool marked) {
     if (m_phase == Phase::MarkerComing && marked) {
         m_phase = Phase::MarkerGoing;

@@ -52,6 +52,10 @@ public:
     // A proof for the page as it is now, under the marker's serial; an
     // earlier one is replaced.
     void Begin(Where where, std::uint64_t marker, std::int64_t nowNs);
+    // A covered page already proven (its marker came and went while it was
+    // prepared, and nothing changed it since) is raised now: the first
+    // flush that paints it is its frame.
+    void BeginRaised(std::int64_t nowNs);
     void Cancel() { m_phase = Phase::Idle; }
     bool Active() const { return m_phase != Phase::Idle && m_phase != Phase::Done; }
     bool Done() const { return m_phase == Phase::Done; }

@@ -23,7 +23,8 @@ struct Outcome {
 // Drives a proof with events, one letter each at the time of its position
 // in the sequence (ms, from 0): C a covered proof begins, F a proof of a
 // change to the page in front begins, m a grab shows the marker, o a grab
-// shows none (an older or a later image), p a flush that paints the view
+// shows none (an older or a later image), R a page proven while it was
+// prepared is raised, p a flush that paints the view
 // with its image marked, q a flush that paints the view, its image without
 // the marker, x a flush that does not paint the view, t the clock at that
 // instant, T the clock a whole bound later.
@@ -57,6 +58,9 @@ Outcome Drive(const std::string& events) {
                 break;
             case 'F':
                 proof.Begin(FrameProof::Where::Front, 7, at);
+                break;
+            case 'R':
+                proof.BeginRaised(at);
                 break;
             case 'm':
                 take(proof.Grabbed(true));
@@ -106,6 +110,8 @@ TEST(FrameProof, ACoveredPageIsRaisedOnlyOnceItsMarkerCameAndWentAndStampedAtThe
         {"Cmoqxxxxxxq", 3, 1, "a later repaint does not move the stamp"},
         {"Cmoxxqqq", 5, 1, "only the first paint after the raise"},
         {"Cmotttq", 6, 1, "the clock within the bound changes nothing"},
+        {"Rxq", 2, 0, "a page proven ahead: its first paint once raised"},
+        {"Rmoq", 3, 0, "grabs after it was proven change nothing"},
     };
     for (const Case& c : cases) {
         const Outcome out = Drive(c.events);
@@ -157,6 +163,8 @@ TEST(FrameProof, NoProofWithinTheBoundEndsUnprovenOnceAndABeginReplacesTheProof)
     out = Drive("CmFp");
     EXPECT_EQ(out.stamp, 3 * MS) << "the later proof replaces the earlier";
     EXPECT_EQ(out.markersTakenAway, 1);
+    out = Drive("RT");
+    EXPECT_TRUE(out.unproven) << "raised but never painted";
     out = Drive("FCmoq");
     EXPECT_EQ(out.stamp, 4 * MS);
     EXPECT_EQ(out.raises, 1);
