@@ -26,9 +26,6 @@
 
 namespace {
 
-// Zoom factor of each level; level 2 is the page's own size.
-constexpr double FONT_ZOOM[HtmlBrowser::FONT_SIZE_COUNT] = {0.75, 0.9, 1.0, 1.25, 1.5};
-
 std::string ToBytes(const QString& text) { return text.toStdString(); }
 
 std::string AddressOf(const QUrl& url) { return url.isValid() ? url.toEncoded().toStdString() : std::string(); }
@@ -178,7 +175,7 @@ HtmlPage* HtmlBrowser::MakeExperimentPage() {
             [this, guarded](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (guarded) OnRenderProcessTerminated(guarded, status);
             });
-    page->setZoomFactor(FONT_ZOOM[m_fontSize]);
+    page->setZoomFactor(m_zoom.Factor());
     return page;
 }
 
@@ -337,11 +334,14 @@ void HtmlBrowser::Clear(Slot& slot) {
     slot.url.clear();
     page->load(QUrl(QStringLiteral("about:blank")));
     // Should the empty page's load never end, the next page does not wait
-    // for ever.
+    // for ever (a timer of an earlier empty page of this view does nothing:
+    // a load started while one still runs loses its end now and then).
+    const std::uint64_t serial = slot.loadSerial = ++m_loadSerial;
     QPointer<HtmlPage> guarded(page);
-    QTimer::singleShot(CLEAR_WAIT_MS, this, [this, guarded] {
+    QTimer::singleShot(CLEAR_WAIT_MS, this, [this, guarded, serial] {
         if (m_destroying || !guarded) return;
-        if (Slot* slot = SlotOf(guarded); slot && slot->holds == Slot::Holds::Clearing) Cleared(*slot);
+        if (Slot* slot = SlotOf(guarded); slot && slot->holds == Slot::Holds::Clearing && slot->loadSerial == serial)
+            Cleared(*slot);
     });
 }
 
@@ -355,6 +355,13 @@ void HtmlBrowser::StartLoad(Slot& slot) {
     slot.waitsToLoad = false;
     slot.holds = slot.prepares ? Slot::Holds::Preparing : Slot::Holds::Loading;
     slot.page->load(slot.url);
+    // A load whose end never comes is asked for again.
+    const std::uint64_t serial = slot.loadSerial = ++m_loadSerial;
+    QPointer<HtmlPage> guarded(slot.page);
+    QTimer::singleShot(LOAD_WAIT_MS, this, [this, guarded, serial] {
+        if (m_destroying || !guarded) return;
+        if (Slot* slot = SlotOf(guarded); slot && slot->loadSerial == serial) LoadAgain(*slot);
+    });
 }
 
 void HtmlBrowser::LoadAgain(Slot& slot) {
@@ -378,7 +385,7 @@ void HtmlBrowser::LoadAgain(Slot& slot) {
             Slot* slot = SlotOf(page);
             if (slot && slot->url == url &&
                 (slot->holds == Slot::Holds::Loading || slot->holds == Slot::Holds::Preparing))
-                page->load(url);
+                StartLoad(*slot);
         },
         Qt::QueuedConnection);
 }
@@ -392,8 +399,8 @@ bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type,
     const bool runners = page == m_runnerPage;
     if (scheme == QLatin1String(COMMAND_SCHEME)) {
         Pending pending;
-        pending.command.address = ToBytes(QString::fromLatin1(url.toEncoded()));
-        pending.command.escaped = true;
+        pending.address = ToBytes(QString::fromLatin1(url.toEncoded()));
+        pending.escaped = true;
         if (type == QWebEnginePage::NavigationTypeFormSubmitted && !runners) {
             pending.ready = false;
             pending.serial = ++m_serial;
@@ -456,7 +463,7 @@ void HtmlBrowser::OnLoadFinished(HtmlPage* page, bool ok) {
     pending.path = path;
     if (asked && slot->holds == Slot::Holds::Preparing) {
         slot->holds = Slot::Holds::Prepared;
-        pending.kind = Pending::Kind::Prepared;
+        pending.kind = PageDeliveries::Kind::Prepared;
         ProvePrepared();
     } else {
         if (asked) {
@@ -472,9 +479,9 @@ void HtmlBrowser::OnLoadFinished(HtmlPage* page, bool ok) {
             return;
         }
         m_lastPath = path;
-        pending.kind = Pending::Kind::Load;
+        pending.kind = PageDeliveries::Kind::Load;
     }
-    m_pending.push_back(std::move(pending));
+    m_deliveries.Push(std::move(pending));
     Deliver();
 }
 
@@ -537,10 +544,10 @@ void HtmlBrowser::TakeCommand(HtmlPage* page, Pending pending) {
         if (!waitsToShow) return;
         pending.held = true;
     }
-    pending.page = page;
+    pending.page = KeyOf(page);
     const bool waits = !pending.ready;
     const std::uint64_t serial = pending.serial;
-    m_pending.push_back(std::move(pending));
+    m_deliveries.Push(std::move(pending));
     if (waits) TakeFormBody(page, serial);
     Deliver();
 }
@@ -560,13 +567,11 @@ void HtmlBrowser::TakeFormBody(HtmlPage* page, std::uint64_t serial) {
     auto answer = [self, serial](const QVariant& result) {
         if (!self) return;
         // A post dropped with its page meanwhile finds no place any more.
-        for (Pending& pending : self->m_pending) {
-            if (pending.serial != serial) continue;
-            const QVariantMap form = result.toMap();
-            if (form.value(QStringLiteral("method")).toString() == QLatin1String("post"))
-                pending.command.body = ToBytes(form.value(QStringLiteral("body")).toString());
-            pending.ready = true;
-        }
+        const QVariantMap form = result.toMap();
+        const bool post = form.value(QStringLiteral("method")).toString() == QLatin1String("post");
+        self->m_deliveries.Fill(
+            serial,
+            post ? std::optional<std::string>(ToBytes(form.value(QStringLiteral("body")).toString())) : std::nullopt);
         self->Deliver();
     };
     if (m_formBodyReader) {
@@ -579,48 +584,33 @@ void HtmlBrowser::TakeFormBody(HtmlPage* page, std::uint64_t serial) {
 
 void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs) {
     Pending pending;
-    pending.command.address = ToBytes(address);
-    pending.command.body = ToBytes(body);
+    pending.address = ToBytes(address);
+    pending.body = ToBytes(body);
     // An act is taken only by the page it was made on.
     if (actAgeMs >= 0 && page == m_shown)
-        pending.command.actNs = m_acts.Take(platform::GetClock().NowNs() - static_cast<std::int64_t>(actAgeMs * 1e6));
+        pending.actNs = m_acts.Take(platform::GetClock().NowNs() - static_cast<std::int64_t>(actAgeMs * 1e6));
     TakeCommand(page, std::move(pending));
 }
 
-void HtmlBrowser::DropPendingOf(const HtmlPage* page) {
-    const auto gone = [page](const Pending& pending) {
-        return pending.kind == Pending::Kind::Command && (!pending.page || pending.page == page) &&
-               (!pending.ready || pending.held);
-    };
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), gone), m_pending.end());
-}
+void HtmlBrowser::DropPendingOf(const HtmlPage* page) { m_deliveries.DropOf(KeyOf(page)); }
 
 void HtmlBrowser::Deliver() {
     if (m_delivering || m_destroying) return;
     m_delivering = true;
-    for (auto it = m_pending.begin(); it != m_pending.end() && it->ready;) {
-        // A command of a page not yet shown waits for it, without holding
-        // back what the page shown gives.
-        if (it->held) {
-            ++it;
-            continue;
-        }
-        Pending pending = std::move(*it);
-        it = m_pending.erase(it);
-        const std::size_t before = m_pending.size();
-        switch (pending.kind) {
-            case Pending::Kind::Load:
-                if (m_onLoaded) m_onLoaded(pending.path);
+    while (std::optional<Pending> pending = m_deliveries.Next()) {
+        switch (pending->kind) {
+            case PageDeliveries::Kind::Load:
+                if (m_onLoaded) m_onLoaded(pending->path);
                 break;
-            case Pending::Kind::Prepared:
-                if (m_onPrepared) m_onPrepared(pending.path);
+            case PageDeliveries::Kind::Prepared:
+                if (m_onPrepared) m_onPrepared(pending->path);
                 break;
-            case Pending::Kind::Command:
-                if (m_onCommand) m_onCommand(pending.command);
+            case PageDeliveries::Kind::Command:
+                if (m_onCommand)
+                    m_onCommand(HtmlCommand{pending->address, pending->body, pending->escaped, pending->actNs});
                 break;
         }
-        // A handler may have changed the queue: start again from its head.
-        if (m_pending.size() != before) it = m_pending.begin();
+        if (m_destroying) break;
     }
     m_delivering = false;
 }
@@ -673,8 +663,7 @@ void HtmlBrowser::RaiseBack() {
     m_acts.Clear();
     FocusShown();
     // The page's commands given while it was out of sight come now.
-    for (Pending& pending : m_pending)
-        if (pending.page == page) pending.held = false;
+    m_deliveries.Release(KeyOf(page));
     Deliver();
     PrepareWaiting();
 }
@@ -964,7 +953,8 @@ void HtmlBrowser::TakeProofStep(FrameProof::Step step) {
             UnmarkPage(Back().page, m_proof.Marker());
             return;
         case FrameProof::Step::Raise:
-            m_proofTimer->stop();
+            // The grabs stop by themselves once nothing is to be grabbed (a
+            // prepared page may still be).
             RaiseBack();
             return;
         case FrameProof::Step::Stamp:
@@ -984,7 +974,6 @@ void HtmlBrowser::TakeProofStep(FrameProof::Step step) {
 }
 
 void HtmlBrowser::EndProof() {
-    m_proofTimer->stop();
     m_boundTimer->stop();
     if (m_stampDone) std::exchange(m_stampDone, nullptr)(m_proof.Done() ? m_proof.Stamp() : std::nullopt);
 }
@@ -1060,14 +1049,20 @@ QString HtmlBrowser::ScriptLiteral(const QString& text) {
     return out;
 }
 
-void HtmlBrowser::ChangeFontSize(int delta) { SetFontSize(std::clamp(m_fontSize + delta, 0, FONT_SIZE_COUNT - 1)); }
+void HtmlBrowser::ChangeFontSize(int delta) {
+    m_zoom.Change(delta);
+    ApplyZoom();
+}
 
 void HtmlBrowser::SetFontSize(int size) {
-    m_fontSize = std::clamp(size, 0, FONT_SIZE_COUNT - 1);
-    m_fontSizeChanged = true;
+    m_zoom.Set(size);
+    ApplyZoom();
+}
+
+void HtmlBrowser::ApplyZoom() {
     // Every page, so that the size stays when another comes in front.
-    for (Slot& slot : m_slots) slot.page->setZoomFactor(FONT_ZOOM[m_fontSize]);
-    m_runnerPage->setZoomFactor(FONT_ZOOM[m_fontSize]);
+    for (Slot& slot : m_slots) slot.page->setZoomFactor(m_zoom.Factor());
+    m_runnerPage->setZoomFactor(m_zoom.Factor());
 }
 
 QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
@@ -1077,7 +1072,7 @@ QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
         QAction* action = menu->addAction(QStringLiteral("%1 : %2").arg(m_menuLabel).arg(level + 1));
         action->setObjectName(QStringLiteral("c%1").arg(ID_FONT_SIZE + level));
         action->setCheckable(true);
-        action->setChecked(m_fontSizeChanged && level == m_fontSize);
+        action->setChecked(m_zoom.Checked(level));
         group->addAction(action);
         QPointer<HtmlBrowser> self(this);
         connect(action, &QAction::triggered, this, [self, level] {

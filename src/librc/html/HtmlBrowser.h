@@ -58,9 +58,11 @@
 
 #include "FrameProof.h"
 #include "HtmlPage.h"
+#include "PageDeliveries.h"
 #include "PageFileRule.h"
 #include "SceneGraphChoice.h"
 #include "SubjectActs.h"
+#include "ZoomLevel.h"
 
 class PageView;
 class QTimer;
@@ -87,8 +89,8 @@ class HtmlBrowser : public QWidget {
     Q_OBJECT
 public:
     // Zoom levels 0 to 4; 2 is the normal size.
-    static constexpr int FONT_SIZE_COUNT = 5;
-    static constexpr int FONT_SIZE_NORMAL = 2;
+    static constexpr int FONT_SIZE_COUNT = ZoomLevel::COUNT;
+    static constexpr int FONT_SIZE_NORMAL = ZoomLevel::NORMAL;
     // The font-size menu's commands are ID_FONT_SIZE + level.
     static constexpr int ID_FONT_SIZE = 1000;
     // A page the owner asked for that has loaded under the page shown and
@@ -216,9 +218,10 @@ public:
 
     // Zoom: the level last applied (the normal size until the subject
     // changes it).
-    int GetFontSize() const { return m_fontSize; }
+    int GetFontSize() const { return m_zoom.Level(); }
     void ChangeFontSize(int delta);
     void SetFontSize(int size);
+    void ApplyZoom();
     // The right-click menu: one entry per level ("Taille de police : 1" ...),
     // the current one checked once the subject has chosen a size. The label
     // is the owner's, in the language of its texts.
@@ -276,21 +279,12 @@ private:
         bool waitsToLoad = false;  // url loads once the empty page has
         bool prepares = false;     // what waits is a Prepare
         int retries = 0;
+        // Of the view's last load, or of its last empty page: a timer of
+        // an earlier one finds another serial.
+        std::uint64_t loadSerial = 0;
     };
-    // Commands and loads leave in the order they came; a refused form post
-    // holds its place until its body has been read from the page; a
-    // command of a page not yet in front waits, without holding the others
-    // back, until it comes in front, and goes with it.
-    struct Pending {
-        enum class Kind { Command, Load, Prepared };
-        Kind kind = Kind::Command;
-        std::string path;  // of a load
-        HtmlCommand command;
-        bool ready = true;
-        bool held = false;
-        QPointer<HtmlPage> page;   // that gave the command
-        std::uint64_t serial = 0;  // of a form post waiting for its body
-    };
+    using Pending = PageDeliveries::Item;
+    static std::uintptr_t KeyOf(const HtmlPage* page) { return reinterpret_cast<std::uintptr_t>(page); }
     QWebEngineProfile* MakeProfile(bool runner);
     HtmlPage* MakeExperimentPage();
     // The slot of a page; none for the runner's.
@@ -309,6 +303,9 @@ private:
     void Clear(Slot& slot);
     void Cleared(Slot& slot);
     static constexpr int CLEAR_WAIT_MS = 500;
+    // A load that has not ended by then is asked for again.
+    static constexpr int LOAD_WAIT_MS = 3000;
+    std::uint64_t m_loadSerial = 0;
     void OnLoadFinished(HtmlPage* page, bool ok);
     void OnLoadingChanged(HtmlPage* page, const QWebEngineLoadingInfo& info);
     void OnRenderProcessTerminated(HtmlPage* page, int status);
@@ -375,7 +372,8 @@ private:
     std::function<void(const std::string&, int)> m_onRefused;
     std::function<void(const std::string&)> m_onFileRefused;
     std::function<void(const std::string&, const char*)> m_onDialog;
-    std::deque<Pending> m_pending;
+    // Commands, loads and prepared pages on their way to the owner.
+    PageDeliveries m_deliveries;
     std::string m_lastPath;
     FormBodyReader m_formBodyReader;
     // The runner's page: the text loading (with its answer), the one that
@@ -389,8 +387,7 @@ private:
     std::optional<RunnerText> m_runnerNext;
     std::string m_runnerHtml;
     bool m_runnerHasDocument = false;
-    int m_fontSize = FONT_SIZE_NORMAL;
-    bool m_fontSizeChanged = false;
+    ZoomLevel m_zoom;
     QString m_menuLabel = QStringLiteral("Taille de police");
     std::uint64_t m_serial = 0;
     // The subject's acts on the document shown that no command has taken yet.
