@@ -19,10 +19,30 @@
 // the looks at the trial before's colour (another trial's page: fails the
 // run) and at the grey template not yet written.
 //
-// The default runs 1000 page changes of each kind, enough to meet with
-// near certainty an event that happens once in 300; --pages asks for fewer.
+// Kinds of answered trials, each a run of its own whose trials show pages of
+// one colour of three in turn, then START_CHRONO and GET_RESPONSES; the
+// probe sees the page's colour appear (its onset), answers 150 to 350 ms
+// later, and reads the trial's $RTIME. Per trial: the RT error ($RTIME
+// minus the probe's time from the onset to the act; with the act dated by
+// the X server's stamp it is the onset minus the runner's origin), and the
+// next page's time (from the act to the next trial's colour):
+//   plain     a page that is one large submit button, clicked;
+//   return    a page with an autofocused field, answered by Return;
+//   template  the grey template above, its colour written by REPLACE_STRING;
+//   hover     a still page whose button the pointer reaches 300 ms before
+//             the click (the button changes colour under it);
+//   animated  a page with a CSS animation beside its button, clicked.
+// --trials-file FILE writes one line per answered trial: the kind, the
+// trial, the probe's onset-to-act time, $RTIME, the error and the next
+// page's time, in ms.
 //
-//   web_page_bench [--runner PATH] [--pages N] [--label TEXT] [--screen-file FILE]
+// The default runs 1000 page changes of each kind, enough to meet with
+// near certainty an event that happens once in 300; --pages asks for fewer,
+// --kinds for some of them (path, rt, plain, return, template, hover,
+// animated; path and rt are the two first runs above).
+//
+//   web_page_bench [--runner PATH] [--pages N] [--label TEXT] [--screen-file FILE] [--kinds LIST]
+//                  [--trials-file FILE]
 //
 // Needs an X display (DISPLAY) and the X11 and XTest libraries, loaded at run
 // time. --screen-file names the file in which Xvfb keeps its screen (Xvfb
@@ -67,6 +87,9 @@ struct Options {
     int pages = 1000;
     std::string label = "idle";
     std::string screenFile;
+    std::string kinds = "path,rt,plain,return,template,hover,animated";
+    std::string trialsFile;
+    bool Runs(const std::string& kind) const { return ("," + kinds + ",").find("," + kind + ",") != std::string::npos; }
 };
 
 bool ParseOptions(int argc, char** argv, Options* o) {
@@ -83,8 +106,14 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             o->label = argv[++i];
         } else if (a == "--screen-file" && value) {
             o->screenFile = argv[++i];
+        } else if (a == "--kinds" && value) {
+            o->kinds = argv[++i];
+        } else if (a == "--trials-file" && value) {
+            o->trialsFile = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--runner PATH] [--pages N] [--label TEXT] [--screen-file FILE]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--runner PATH] [--pages N] [--label TEXT] [--screen-file FILE] [--kinds LIST] "
+                         "[--trials-file FILE]\n",
                          argv[0]);
             return false;
         }
@@ -153,6 +182,58 @@ std::string RtScript(int trials) {
          "RESPONSE_ITEM1=<ITEM answer>\r\n";
     s += "[TRIAL_TEMPLATE]\r\nX10=SHOW_TEMPLATE<t.htm>\r\nX20=REPLACE_STRING<TRIALCOLOUR #COLOUR>\r\n"
          "X30=START_CHRONO\r\nX40=GET_RESPONSES\r\nX50=NEXT_TRIAL_AUTO\r\n";
+    return s;
+}
+
+// The answered kinds' pages: one colour each, answered through a form.
+enum class Kind { Plain, Return, Template, Hover, Animated };
+constexpr const char* KIND_NAMES[] = {"plain", "return", "template", "hover", "animated"};
+
+std::string KindPage(Kind kind, std::uint32_t colour) {
+    char rgb[8];
+    std::snprintf(rgb, sizeof rgb, "%06X", colour);
+    // Only the animated page carries an animation: the others are still, and
+    // the runner may prepare them.
+    std::string style;
+    if (kind == Kind::Hover)
+        style =
+            "#b{position:absolute;left:40%;top:40%;width:20%;height:20%;border:0;margin:0;background:#444444}"
+            "#b:hover{background:#CCCCCC}";
+    if (kind == Kind::Animated)
+        style =
+            "@keyframes s{from{transform:rotate(0deg)}to{transform:rotate(360deg)}}"
+            "#a{position:absolute;left:70%;top:70%;width:60px;height:60px;background:#888888;"
+            "pointer-events:none;animation:s 1s linear infinite}";
+    const std::string head = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>" + style +
+                             "</style></head><body style=\"margin:0;background:#" + rgb +
+                             "\"><form action=\"COMMAND::POST_RESPONSES\" method=\"post\">";
+    const std::string whole =
+        "<input type=\"hidden\" name=\"answer\" value=\"seen\"><button type=\"submit\" style=\"position:fixed;"
+        "left:0;top:0;width:100vw;height:100vh;border:0;margin:0;padding:0;background:transparent\">&nbsp;</button>";
+    switch (kind) {
+        case Kind::Return:
+            return head +
+                   "<input name=\"answer\" autofocus style=\"position:absolute;left:60%;top:60%;width:200px\">"
+                   "</form></body></html>";
+        case Kind::Hover:
+            return head +
+                   "<input type=\"hidden\" name=\"answer\" value=\"seen\"><button id=\"b\" type=\"submit\">OK"
+                   "</button></form></body></html>";
+        case Kind::Animated:
+            return head + whole + "</form><div id=\"a\"></div></body></html>";
+        default:
+            return head + whole + "</form></body></html>";
+    }
+}
+
+std::string KindScript(int trials) {
+    std::string s = "[INFORMATION]\r\nTITLE=Kind\r\nPURPOSE=Origin timing\r\n[TRIAL_DATA]\r\nFIELDS=<PAGE>\r\n";
+    for (int i = 1; i <= trials; ++i) s += "TRIAL" + std::to_string(i) + "=<" + PAGE_FILES[(i - 1) % 3] + ">\r\n";
+    s += "[SETTINGS_GROUP1]\r\nTITLE=Kind\r\nINSTRUCTION_FORMAT=<intro.htm>\r\nTRIAL_ORDER=<1-" +
+         std::to_string(trials) +
+         ">\r\nRESPONSE_FORMAT=<$TRIAL><$RTIME>\r\nRESPONSE_ITEM1=<ITEM answer>\r\n"
+         "[TRIAL_TEMPLATE]\r\nX10=SHOW_TEMPLATE<#PAGE>\r\nX20=START_CHRONO\r\nX30=GET_RESPONSES\r\n"
+         "X40=NEXT_TRIAL_AUTO\r\n";
     return s;
 }
 
@@ -427,6 +508,135 @@ void MeasureReactionTimes(const Options& o, XProbe& x, int lx, int ly, Figures* 
     }
     f->rtLoad = LoadNow();
 }
+
+struct KindFigures {
+    std::vector<double> rtError, nextPage;
+    std::vector<double> foreign;  // trials before whose colour another trial's page was seen
+    int grey = 0, neither = 0;
+    std::string failure;
+    double load = -1;
+};
+
+// One kind of answered trials, in a run of its own.
+void MeasureKind(const Options& o, XProbe& x, Kind kind, int lx, int ly, int cx, int cy, KindFigures* f,
+                 std::FILE* trialsFile) {
+    RunnerRun run(o, "zandrel-webkind-");
+    if (!run.Ready()) {
+        f->failure = "no work folder";
+        return;
+    }
+    const fs::path root = run.Root();
+    WriteFile(root / "scripts" / "intro.htm", Page(INTRO_COLOUR, "href=\"COMMAND::INSTRUCTIONS_READ\""));
+    const fs::path script = root / "scripts" / "kind.ksc";
+    // One trial more than answers measured: the runner is stopped on it.
+    if (kind == Kind::Template) {
+        WriteFile(root / "stimuli" / "t.htm", RtPage());
+        WriteFile(script, RtScript(o.pages + 1));
+    } else {
+        for (int i = 0; i < 3; ++i) WriteFile(root / "stimuli" / PAGE_FILES[i], KindPage(kind, RT_COLOURS[i]));
+        WriteFile(script, KindScript(o.pages + 1));
+    }
+    const char* name = KIND_NAMES[static_cast<int>(kind)];
+    x.MoveTo(cx, cy);
+    run.Start(script);
+    bool ready = ReachFirstTrial(run, x, lx, ly, RT_COLOURS[0], &f->failure);
+    // The pointer waits away from the button, on the page's background.
+    const int parkX = cx, parkY = 20;
+    if (kind == Kind::Hover) x.MoveTo(parkX, parkY);
+    std::uint32_t seed = 2424u;
+    Clock::time_point lastAct{}, onset = Clock::now();
+    for (int trial = 0; ready && trial < o.pages; ++trial) {
+        const double nextPage = trial > 0 ? MsBetween(lastAct, onset) : -1;
+        seed = seed * 1103515245u + 12345u;
+        // The pointer reaches the button 300 ms before the click: the
+        // answer comes later than the others.
+        const int delay = static_cast<int>(150 + (seed >> 8) % 200) + (kind == Kind::Hover ? 300 : 0);
+        const auto at = onset + std::chrono::milliseconds(delay);
+        if (kind == Kind::Hover) {
+            std::this_thread::sleep_until(at - std::chrono::milliseconds(300));
+            x.MoveTo(cx, cy);
+        }
+        std::this_thread::sleep_until(at);
+        const std::size_t lines = ResponseLines(root / "responses").size();
+        Clock::time_point act;
+        bool keyDown = false;
+        if (kind == Kind::Return) {
+            act = x.Key(KEY_RETURN, true);
+            keyDown = true;
+        } else {
+            x.Button(true);
+            act = x.Button(false);
+        }
+        lastAct = act;
+        if (kind == Kind::Hover) x.MoveTo(parkX, parkY);
+        // From the act on, the probe looks for the next trial's colour (its
+        // onset: between the last look that did not see it and the first
+        // that did) while the trial's line is written; a key comes up 20 ms
+        // after it went down.
+        const std::uint32_t next = RT_COLOURS[(trial + 1) % 3];
+        const std::uint32_t shown = RT_COLOURS[trial % 3];
+        const std::uint32_t other = RT_COLOURS[(trial + 2) % 3];
+        bool foreign = false, grey = false, neither = false;
+        std::vector<std::string> now;
+        bool written = false;
+        Clock::time_point nextOnset{}, before = Clock::now(), sent{}, answered{}, lastRead{};
+        const auto deadline = act + std::chrono::seconds(10);
+        while (Clock::now() < deadline && (!written || nextOnset == Clock::time_point{})) {
+            if (keyDown && Clock::now() >= act + std::chrono::milliseconds(20)) {
+                x.Key(KEY_RETURN, false);
+                keyDown = false;
+            }
+            if (!written && Clock::now() - lastRead > std::chrono::milliseconds(2)) {
+                lastRead = Clock::now();
+                written = (now = ResponseLines(root / "responses")).size() > lines;
+            }
+            if (nextOnset == Clock::time_point{}) {
+                const std::uint32_t seen = x.Pixel(lx, ly, &sent, &answered);
+                if (seen == next) {
+                    nextOnset = before + (answered - before) / 2;
+                } else {
+                    if (seen == other) foreign = true;
+                    if (seen == RT_BACKGROUND) grey = true;
+                    if (seen != shown && seen != other && seen != RT_BACKGROUND) neither = true;
+                    before = sent;
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        if (keyDown) x.Key(KEY_RETURN, false);
+        if (!written) {
+            f->failure = "trial " + std::to_string(trial + 1) + ": no response line written";
+            break;
+        }
+        const std::string& line = now.back();
+        const std::size_t tab = line.find('\t');
+        double rtime = -1;
+        if (tab != std::string::npos) rtime = std::atof(line.c_str() + tab + 1);
+        if (rtime < 0 || line.find('\t', tab + 1) == std::string::npos) {
+            f->failure = "trial " + std::to_string(trial + 1) + ": no reaction time in \"" + line + "\"";
+            break;
+        }
+        const double probe = MsBetween(onset, act);
+        // The first trial's onset is not known closely: it is no figure.
+        if (trial > 0) {
+            f->rtError.push_back(rtime - probe);
+            f->nextPage.push_back(nextPage);
+            if (trialsFile)
+                std::fprintf(trialsFile, "%s\t%s\t%d\t%.3f\t%.0f\t%.3f\t%.3f\n", o.label.c_str(), name, trial + 1,
+                             probe, rtime, rtime - probe, nextPage);
+        }
+        if (nextOnset == Clock::time_point{}) {
+            f->failure = "trial " + std::to_string(trial + 2) + ": its colour never seen";
+            break;
+        }
+        if (foreign) f->foreign.push_back(trial + 2);
+        if (grey) ++f->grey;
+        if (neither) ++f->neither;
+        onset = nextOnset;
+    }
+    f->load = LoadNow();
+}
 #endif
 
 }  // namespace
@@ -460,8 +670,13 @@ int main(int argc, char** argv) {
     x.MoveTo(cx, cy);
 
     Figures f;
-    MeasurePagePath(o, x, lx, ly, &f);
-    MeasureReactionTimes(o, x, lx, ly, &f);
+    if (o.Runs("path")) MeasurePagePath(o, x, lx, ly, &f);
+    if (o.Runs("rt")) MeasureReactionTimes(o, x, lx, ly, &f);
+    std::FILE* trialsFile = o.trialsFile.empty() ? nullptr : std::fopen(o.trialsFile.c_str(), "a");
+    KindFigures kinds[5];
+    for (int k = 0; k < 5; ++k)
+        if (o.Runs(KIND_NAMES[k])) MeasureKind(o, x, static_cast<Kind>(k), lx, ly, cx, cy, &kinds[k], trialsFile);
+    if (trialsFile) std::fclose(trialsFile);
 
     bool missed = !f.pathFailure.empty() || !f.rtFailure.empty();
     std::printf("%-44s %6s %10s %10s %10s  %-28s %-4s %s\n", "figure (ms)", "n", "median", "p99", "max", "target",
@@ -481,43 +696,76 @@ int main(int argc, char** argv) {
         std::printf("    %s\n", note.c_str());
     };
     const auto pages = static_cast<std::size_t>(o.pages);
-    row("NEXT_TRIAL click to the next page's paint", f.paint, pages, f.pathLoad, "median <= 17",
-        Rank(f.paint, 0.5) <= 17.0, Rank(f.paint, 0.99),
-        "from the XTest click on the page's link to the next page's colour a quarter of the way into the screen, away "
-        "from the pointer; the click's way through the X server and the web view to the command is included");
-    row("click to the response line written", f.line, pages, f.pathLoad, "median <= 17", Rank(f.line, 0.5) <= 17.0,
-        Rank(f.line, 0.99), "from the same click to the ended trial's line in the response file");
-    if (!f.pathFailure.empty()) std::printf("    failed: %s\n", f.pathFailure.c_str());
-    // Any sight of another trial's page fails the run.
-    std::printf("%-44s %6zu %10s %10s %10.3f  %-28s %-4s %.2f\n", "another trial's page between two pages",
-                f.pathForeign.size(), "-", "-", f.pathForeign.empty() ? 0.0 : Rank(f.pathForeign, 1.0), "none",
-                f.pathForeign.empty() ? "yes" : "NO", f.pathLoad);
-    std::printf(
-        "    page changes in which the probe saw the colour of the trial before the two pages (max: its "
-        "longest sight, ms); %d of %zu showed neither page for a look (a blank or another colour)\n",
-        f.pathNeither, f.paint.size());
-    missed = missed || !f.pathForeign.empty();
-    {
-        std::vector<double> absolute;
-        for (double e : f.rtError) absolute.push_back(std::fabs(e));
-        const double median = Rank(f.rtError, 0.5), p99 = Rank(absolute, 0.99);
-        char note[240];
-        std::snprintf(note, sizeof note,
-                      "$RTIME minus the probe's time from the page's colour at the pixel to the click's release "
-                      "(whole ms, cut); |error|: median %.3f, p99 %.3f; signed from %.3f to %.3f",
-                      Rank(absolute, 0.5), p99, Rank(f.rtError, 0.0), Rank(f.rtError, 1.0));
-        // The first trial's onset is not measured closely: one answer fewer.
-        row("RT error, web trial (START_CHRONO)", f.rtError, pages - 1, f.rtLoad, "median +-2, |error| p99 <= 17",
-            std::fabs(median) <= 2.0 && p99 <= 17.0, p99, note);
+    if (o.Runs("path")) {
+        row("NEXT_TRIAL click to the next page's paint", f.paint, pages, f.pathLoad, "median <= 17",
+            Rank(f.paint, 0.5) <= 17.0, Rank(f.paint, 0.99),
+            "from the XTest click on the page's link to the next page's colour a quarter of the way into the screen, "
+            "away "
+            "from the pointer; the click's way through the X server and the web view to the command is included");
+        row("click to the response line written", f.line, pages, f.pathLoad, "median <= 17", Rank(f.line, 0.5) <= 17.0,
+            Rank(f.line, 0.99), "from the same click to the ended trial's line in the response file");
+        if (!f.pathFailure.empty()) std::printf("    failed: %s\n", f.pathFailure.c_str());
+        // Any sight of another trial's page fails the run.
+        std::printf("%-44s %6zu %10s %10s %10.3f  %-28s %-4s %.2f\n", "another trial's page between two pages",
+                    f.pathForeign.size(), "-", "-", f.pathForeign.empty() ? 0.0 : Rank(f.pathForeign, 1.0), "none",
+                    f.pathForeign.empty() ? "yes" : "NO", f.pathLoad);
+        std::printf(
+            "    page changes in which the probe saw the colour of the trial before the two pages (max: its "
+            "longest sight, ms); %d of %zu showed neither page for a look (a blank or another colour)\n",
+            f.pathNeither, f.paint.size());
+        missed = missed || !f.pathForeign.empty();
     }
-    if (!f.rtFailure.empty()) std::printf("    failed: %s\n", f.rtFailure.c_str());
-    std::printf("%-44s %6zu %10s %10s %10s  %-28s %-4s %.2f\n", "another trial's page before a web trial's",
-                f.rtForeign.size(), "-", "-", "-", "none", f.rtForeign.empty() ? "yes" : "NO", f.rtLoad);
-    std::printf(
-        "    trials before whose colour the probe saw the colour of the trial before the last; the grey "
-        "template before its colour in %d, neither page in %d of %zu\n",
-        f.rtTemplate, f.rtNeither, f.rtError.size() + 1);
-    missed = missed || !f.rtForeign.empty();
+    if (o.Runs("rt")) {
+        {
+            std::vector<double> absolute;
+            for (double e : f.rtError) absolute.push_back(std::fabs(e));
+            const double median = Rank(f.rtError, 0.5), p99 = Rank(absolute, 0.99);
+            char note[240];
+            std::snprintf(note, sizeof note,
+                          "$RTIME minus the probe's time from the page's colour at the pixel to the click's release "
+                          "(whole ms, cut); |error|: median %.3f, p99 %.3f; signed from %.3f to %.3f",
+                          Rank(absolute, 0.5), p99, Rank(f.rtError, 0.0), Rank(f.rtError, 1.0));
+            // The first trial's onset is not measured closely: one answer fewer.
+            row("RT error, web trial (START_CHRONO)", f.rtError, pages - 1, f.rtLoad, "median +-2, |error| p99 <= 17",
+                std::fabs(median) <= 2.0 && p99 <= 17.0, p99, note);
+        }
+        if (!f.rtFailure.empty()) std::printf("    failed: %s\n", f.rtFailure.c_str());
+        std::printf("%-44s %6zu %10s %10s %10s  %-28s %-4s %.2f\n", "another trial's page before a web trial's",
+                    f.rtForeign.size(), "-", "-", "-", "none", f.rtForeign.empty() ? "yes" : "NO", f.rtLoad);
+        std::printf(
+            "    trials before whose colour the probe saw the colour of the trial before the last; the grey "
+            "template before its colour in %d, neither page in %d of %zu\n",
+            f.rtTemplate, f.rtNeither, f.rtError.size() + 1);
+        missed = missed || !f.rtForeign.empty();
+    }
+    for (int k = 0; k < 5; ++k) {
+        if (!o.Runs(KIND_NAMES[k])) continue;
+        const KindFigures& kf = kinds[k];
+        std::vector<double> absolute;
+        for (double e : kf.rtError) absolute.push_back(std::fabs(e));
+        const double median = Rank(kf.rtError, 0.5), p99 = Rank(absolute, 0.99);
+        char title[64], note[320];
+        std::snprintf(title, sizeof title, "%s: RT error (origin before onset: +)", KIND_NAMES[k]);
+        std::snprintf(note, sizeof note,
+                      "$RTIME minus the probe's onset-to-act time; |error|: median %.3f, p99 %.3f; signed from %.3f "
+                      "to %.3f; trials whose origin came more than 1 ms before the onset: %zu",
+                      Rank(absolute, 0.5), p99, Rank(kf.rtError, 0.0), Rank(kf.rtError, 1.0),
+                      static_cast<std::size_t>(
+                          std::count_if(kf.rtError.begin(), kf.rtError.end(), [](double e) { return e > 1.0; })));
+        row(title, kf.rtError, pages - 1, kf.load, "median +-2, |error| p99 <= 17",
+            std::fabs(median) <= 2.0 && p99 <= 17.0, p99, note);
+        std::snprintf(title, sizeof title, "%s: act to the next page's colour", KIND_NAMES[k]);
+        const bool judged = k == static_cast<int>(Kind::Plain) || k == static_cast<int>(Kind::Return);
+        row(title, kf.nextPage, pages - 1, kf.load, judged ? "median <= 17" : "(not judged)",
+            !judged || Rank(kf.nextPage, 0.5) <= 17.0, Rank(kf.nextPage, 0.99),
+            "from the answering click's release or Return's press to the next trial's colour at the probe's pixel");
+        if (!kf.failure.empty()) std::printf("    failed: %s\n", kf.failure.c_str());
+        std::printf("%-44s %6zu %10s %10s %10s  %-28s %-4s %.2f\n", "  another trial's page before a trial's",
+                    kf.foreign.size(), "-", "-", "-", "none", kf.foreign.empty() ? "yes" : "NO", kf.load);
+        std::printf("    the grey template before its colour in %d, neither page in %d of %zu trials\n", kf.grey,
+                    kf.neither, kf.rtError.size() + 1);
+        missed = missed || !kf.failure.empty() || !kf.foreign.empty();
+    }
     std::printf("probe priority raised: %s; looks at the pixel: %s\n", raised ? "yes" : "no",
                 x.ReadsScreenFile() ? x.LooksAt().c_str() : ("X requests (" + why + ")").c_str());
     return missed ? 1 : 0;

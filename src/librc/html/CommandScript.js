@@ -74,15 +74,6 @@
     if (building) return;
     lastForm = { method: methodOf(e.target, null), body: new URLSearchParams(e.formData).toString() };
   });
-  // The runner asks when the page, as it is now, reaches the screen: the
-  // next animation frame draws it.
-  var frameToTell = 0;
-  window.zandrelStampFrame = function (serial) {
-    requestAnimationFrame(function () {
-      if (runner) runner.frame(serial);
-      else frameToTell = serial;
-    });
-  };
   window.zandrelTakeForm = function () {
     var form = lastForm;
     lastForm = null;
@@ -91,6 +82,5 @@
   new QWebChannel(qt.webChannelTransport, function (channel) {
     runner = channel.objects.runner;
     window.zandrelCommandsReady = true;
-    if (frameToTell) runner.frame(frameToTell);
   });
 })();

@@ -1,12 +1,14 @@
 #include "HtmlBrowser.h"
 
 #include <QActionGroup>
-#include <QChildEvent>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPixmap>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -17,22 +19,58 @@
 
 #include "Clock.h"
 #include "DisplaySync.h"
-#include "HtmlChildView.h"
 #include "HtmlRequestGuard.h"
 #include "PageTrust.h"
+#include "PageView.h"
+#include "XServerTime.h"
 
 namespace {
-
-// Zoom factor of each level; level 2 is the page's own size.
-constexpr double FONT_ZOOM[HtmlBrowser::FONT_SIZE_COUNT] = {0.75, 0.9, 1.0, 1.25, 1.5};
 
 std::string ToBytes(const QString& text) { return text.toStdString(); }
 
 std::string AddressOf(const QUrl& url) { return url.isValid() ? url.toEncoded().toStdString() : std::string(); }
 
+// The marker: two cells of MARKER_CELL device pixels square, side by side
+// at the page's top left corner; a grab reads each cell's middle, away from
+// where a rounding of the page's zoom could blend them.
+constexpr int MARKER_CELL = 3;
+const char* const MARKER_ID = "zandrel-frame-marker";
+
+QString MarkerColour(std::uint32_t rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')); }
+
+// Puts the serial's marker in the page, outside its body (so that no body
+// write removes it and no body read sees it), over everything, in the
+// runner's own world; the marker of an earlier serial goes.
+QString MarkScript(std::uint64_t marker) {
+    const auto [first, second] = FrameProof::MarkerColours(marker);
+    return QStringLiteral(
+               "(function (id, serial, a, b, cell) {"
+               " var d = document.documentElement; if (!d) return false;"
+               " var old = document.getElementById(id); if (old) old.remove();"
+               " var m = document.createElement(id); m.id = id; m.setAttribute('data-serial', serial);"
+               " var px = cell / (window.devicePixelRatio || 1);"
+               " m.setAttribute('style', 'all:initial;position:fixed;left:0;top:0;margin:0;padding:0;border:0;"
+               "display:block;opacity:1;pointer-events:none;z-index:2147483647;transform:none;'"
+               " + 'width:' + (2 * px) + 'px;height:' + px + 'px;'"
+               " + 'background:linear-gradient(to right,' + a + ' 50%,' + b + ' 50%)');"
+               " d.appendChild(m); return true; })('%1', '%2', '%3', '%4', %5)")
+        .arg(QLatin1String(MARKER_ID))
+        .arg(static_cast<qulonglong>(marker))
+        .arg(MarkerColour(first), MarkerColour(second))
+        .arg(MARKER_CELL);
+}
+
+QString UnmarkScript(std::uint64_t marker) {
+    return QStringLiteral(
+               "(function (id, serial) { var m = document.getElementById(id);"
+               " if (m && m.getAttribute('data-serial') === serial) m.remove(); })('%1', '%2')")
+        .arg(QLatin1String(MARKER_ID))
+        .arg(static_cast<qulonglong>(marker));
+}
+
 }  // namespace
 
-HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
+HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
     ChooseSceneGraph();
     m_profile = MakeProfile(false);
     m_runnerProfile = MakeProfile(true);
@@ -42,14 +80,41 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWebEngineView(parent) {
     connect(m_runnerPage, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { OnRunnerProcessTerminated(status); });
 
-    m_page = MakeExperimentPage();
-    m_shown = m_page;
-    setPage(m_page);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
-    installEventFilter(this);
-    m_runnerView = new HtmlChildView(this);
+    // The experiment's two views, one over the other, and the runner's over
+    // both, hidden until its page comes. Each view is shown: a covered
+    // view keeps taking its page's frames.
+    for (Slot& slot : m_slots) {
+        slot.view = new PageView(this);
+        slot.page = MakeExperimentPage();
+        slot.view->setPage(slot.page);
+        slot.page->setAudioMuted(true);
+    }
+    m_runnerView = new PageView(this);
     m_runnerView->setPage(m_runnerPage);
     m_runnerView->hide();
+    m_shown = Front().page;
+    Front().page->setAudioMuted(false);
+    Front().view->raise();
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    installEventFilter(this);
+
+    m_proofTimer = new QTimer(this);
+    m_proofTimer->setTimerType(Qt::PreciseTimer);
+    m_proofTimer->setInterval(1);
+    connect(m_proofTimer, &QTimer::timeout, this, &HtmlBrowser::OnProofTimer);
+    m_boundTimer = new QTimer(this);
+    m_boundTimer->setSingleShot(true);
+    m_boundTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_boundTimer, &QTimer::timeout, this, [this] {
+        if (m_proof.Active()) TakeProofStep(m_proof.Tick(platform::GetClock().NowNs()));
+    });
+    m_unshownTimer = new QTimer(this);
+    m_unshownTimer->setSingleShot(true);
+    m_unshownTimer->setInterval(UNSHOWN_PAGE_MS);
+    connect(m_unshownTimer, &QTimer::timeout, this, [this] {
+        if (Back().holds == Slot::Holds::Loaded && m_current == Back().page) Show();
+    });
+    FocusShown();
     // The runner's page is made ready now, with its own process, so that a
     // cancel page never waits for one to start.
     LoadRunnerText(std::string(), nullptr);
@@ -99,42 +164,53 @@ HtmlPage* HtmlBrowser::MakeExperimentPage() {
     auto* page = new HtmlPage(this, m_profile, m_files, PageTrust::Owner::Experiment);
     // What the browser does with a page that has gone from the window
     // counts no more.
-    connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
-        if (page == m_page) OnLoadFinished(ok);
+    QPointer<HtmlPage> guarded(page);
+    connect(page, &QWebEnginePage::loadFinished, this, [this, guarded](bool ok) {
+        if (guarded) OnLoadFinished(guarded, ok);
     });
-    connect(page, &QWebEnginePage::loadingChanged, this, [this, page](const QWebEngineLoadingInfo& info) {
-        if (page == m_page) OnLoadingChanged(info);
+    connect(page, &QWebEnginePage::loadingChanged, this, [this, guarded](const QWebEngineLoadingInfo& info) {
+        if (guarded) OnLoadingChanged(guarded, info);
     });
     connect(page, &QWebEnginePage::renderProcessTerminated, this,
-            [this, page](QWebEnginePage::RenderProcessTerminationStatus status, int) {
-                if (page == m_page) OnRenderProcessTerminated(status);
+            [this, guarded](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (guarded) OnRenderProcessTerminated(guarded, status);
             });
-    page->setZoomFactor(FONT_ZOOM[m_fontSize]);
+    page->setZoomFactor(m_zoom.Factor());
     return page;
 }
 
-void HtmlBrowser::ReplaceExperimentPage() {
-    HtmlPage* gone = m_page;
-    m_page = MakeExperimentPage();
-    setPage(m_page);
-    // Its refusals are told; its posts waiting for their fields, and a
-    // frame stamp of it, went with it.
+HtmlBrowser::Slot* HtmlBrowser::SlotOf(const HtmlPage* page) {
+    for (Slot& slot : m_slots)
+        if (slot.page == page) return &slot;
+    return nullptr;
+}
+
+void HtmlBrowser::ReplacePage(Slot& slot) {
+    HtmlPage* gone = slot.page;
+    slot.page = MakeExperimentPage();
+    slot.page->setAudioMuted(true);
+    slot.view->setPage(slot.page);
+    slot.holds = Slot::Holds::Nothing;
+    // Its refusals are told; its posts waiting for their fields, and its
+    // commands not yet given, went with it.
     gone->Trust().Close();
     ReportRefusals(gone);
-    DropPostsOfGonePage();
-    ForgetFrameStamps();
+    DropPendingOf(gone);
+    if (m_current == gone) m_current = nullptr;
+    if (m_shown == gone) m_shown = nullptr;
     // Its document goes with it: no timer, sound or box of it comes any
     // more.
     delete gone;
-    if (!m_requestedUrl.isEmpty()) m_page->load(m_requestedUrl);
 }
 
 HtmlBrowser::~HtmlBrowser() {
-    // The refusals of the page shown are told; the pages go before their
+    // The refusals of the pages are told; the pages go before their
     // profiles, and the answers still owed are "failed".
     m_destroying = true;
-    m_page->Trust().Close();
-    ReportRefusals(m_page);
+    for (Slot& slot : m_slots) {
+        slot.page->Trust().Close();
+        ReportRefusals(slot.page);
+    }
     if (m_runnerDone) std::exchange(m_runnerDone, nullptr)(false);
     if (m_runnerNext && m_runnerNext->done) m_runnerNext->done(false);
     m_runnerNext.reset();
@@ -142,18 +218,28 @@ HtmlBrowser::~HtmlBrowser() {
     m_runnerView = nullptr;
     delete m_runnerPage;
     m_runnerPage = nullptr;
-    delete m_page;
-    m_page = nullptr;
+    for (Slot& slot : m_slots) {
+        delete slot.view;
+        slot.view = nullptr;
+        delete slot.page;
+        slot.page = nullptr;
+    }
     m_shown = nullptr;
+    m_current = nullptr;
 }
 
-QWebEnginePage* HtmlBrowser::ExperimentPage() const { return m_page; }
+QWebEnginePage* HtmlBrowser::ExperimentPage() const {
+    if (m_current && m_current != m_runnerPage) return m_current;
+    return m_slots[m_front].page;
+}
 
 QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runnerPage; }
 
 QWebEnginePage* HtmlBrowser::ShownPage() const { return m_shown; }
 
-int HtmlBrowser::RefusedCommandsForTests() const { return m_page->Trust().GetRefusedCount(); }
+int HtmlBrowser::RefusedCommandsForTests() const {
+    return static_cast<HtmlPage*>(ExperimentPage())->Trust().GetRefusedCount();
+}
 
 void HtmlBrowser::SetCommandFolders(const std::vector<std::string>& folders) { m_files.SetFolders(folders); }
 
@@ -163,6 +249,9 @@ bool HtmlBrowser::IsCommandPage(const QUrl& url) const {
     return url.isValid() && m_files.Allows(url.toEncoded().toStdString());
 }
 
+// ---------------------------------------------------------------------------
+// Loads
+
 void HtmlBrowser::Navigate(const std::string& path) {
     // The owner's page is judged as every other: one from elsewhere (a link
     // in a folder to a file outside) is not loaded, and the owner is told.
@@ -170,34 +259,139 @@ void HtmlBrowser::Navigate(const std::string& path) {
         if (m_onFileRefused) m_onFileRefused(path);
         return;
     }
-    m_requestedUrl = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
-    m_requestRetries = 0;
-    ++m_requestSerial;
-    m_page->load(m_requestedUrl);
+    LoadBack(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))), false);
 }
 
-void HtmlBrowser::LoadRequestedAgain() {
-    if (m_requestedUrl.isEmpty() || m_destroying) return;
-    if (m_requestRetries >= MAX_LOAD_RETRIES) {
-        m_requestedUrl.clear();
+void HtmlBrowser::Prepare(const std::string& path) {
+    if (!m_files.AllowsPath(path)) return;
+    const QUrl url = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    // The page the owner asked for, not yet in front, keeps the view under
+    // the page shown: the next page is prepared there once it has come in
+    // front (in the view it leaves).
+    const Slot& back = Back();
+    if (back.holds == Slot::Holds::Loading || back.holds == Slot::Holds::Loaded ||
+        (back.holds == Slot::Holds::Clearing && back.waitsToLoad && !back.prepares)) {
+        m_prepareNext = url;
         return;
     }
-    ++m_requestRetries;
+    m_prepareNext.clear();
+    LoadBack(url, true);
+}
+
+void HtmlBrowser::PrepareWaiting() {
+    if (m_prepareNext.isEmpty() || m_destroying) return;
+    const QUrl url = std::exchange(m_prepareNext, QUrl());
+    LoadBack(url, true);
+}
+
+void HtmlBrowser::LoadBack(const QUrl& url, bool prepares) {
+    Slot& back = Back();
+    // What the back view held goes: a proof of it, and its commands.
+    if (m_proof.GrabsCovered()) {
+        UnmarkPage(back.page, m_marker);
+        m_proof.Cancel();
+        m_proofValid = false;
+        EndProof();
+    }
+    if (m_current == back.page) {
+        m_current = nullptr;
+        PageChanged();
+    }
+    DropPendingOf(back.page);
+    if (m_preparedProof.Active()) UnmarkPage(back.page, m_preparedProof.Marker());
+    m_preparedProof.Cancel();
+    m_preparedProven = false;
+    // The page the owner asks for is the one being prepared: its load goes
+    // on (a second load of it would lose one of the two now and then).
+    if (back.holds == Slot::Holds::Preparing && !prepares && back.url == url) {
+        back.holds = Slot::Holds::Loading;
+        back.prepares = false;
+        return;
+    }
+    back.url = url;
+    back.prepares = prepares;
+    back.retries = 0;
+    m_unshownTimer->stop();
+    // Loading the next page while the empty one still loads loses one of
+    // the two loads now and then: the next page waits for it.
+    if (back.holds == Slot::Holds::Clearing) {
+        back.waitsToLoad = true;
+        return;
+    }
+    StartLoad(back);
+}
+
+void HtmlBrowser::Clear(Slot& slot) {
+    HtmlPage* page = slot.page;
+    // Out of sight it is heard no more, commands nothing and asks no box
+    // of anyone; its document ends with the empty page's load.
+    page->setAudioMuted(true);
+    page->Trust().RunnerPageComing();
+    DropPendingOf(page);
+    page->DocumentGone();
+    slot.holds = Slot::Holds::Clearing;
+    slot.waitsToLoad = false;
+    slot.url.clear();
+    page->load(QUrl(QStringLiteral("about:blank")));
+    // Should the empty page's load never end, the next page does not wait
+    // for ever (a timer of an earlier empty page of this view does nothing:
+    // a load started while one still runs loses its end now and then).
+    const std::uint64_t serial = slot.loadSerial = ++m_loadSerial;
+    QPointer<HtmlPage> guarded(page);
+    QTimer::singleShot(CLEAR_WAIT_MS, this, [this, guarded, serial] {
+        if (m_destroying || !guarded) return;
+        if (Slot* slot = SlotOf(guarded); slot && slot->holds == Slot::Holds::Clearing && slot->loadSerial == serial)
+            Cleared(*slot);
+    });
+}
+
+void HtmlBrowser::Cleared(Slot& slot) {
+    slot.holds = Slot::Holds::Nothing;
+    if (slot.waitsToLoad) StartLoad(slot);
+    Deliver();
+}
+
+void HtmlBrowser::StartLoad(Slot& slot) {
+    slot.waitsToLoad = false;
+    slot.holds = slot.prepares ? Slot::Holds::Preparing : Slot::Holds::Loading;
+    slot.page->load(slot.url);
+    // A load whose end never comes is asked for again.
+    const std::uint64_t serial = slot.loadSerial = ++m_loadSerial;
+    QPointer<HtmlPage> guarded(slot.page);
+    QTimer::singleShot(LOAD_WAIT_MS, this, [this, guarded, serial] {
+        if (m_destroying || !guarded) return;
+        if (Slot* slot = SlotOf(guarded); slot && slot->loadSerial == serial) LoadAgain(*slot);
+    });
+}
+
+void HtmlBrowser::LoadAgain(Slot& slot) {
+    if (m_destroying || slot.url.isEmpty() ||
+        (slot.holds != Slot::Holds::Loading && slot.holds != Slot::Holds::Preparing))
+        return;
+    if (slot.retries >= MAX_LOAD_RETRIES) {
+        slot.holds = Slot::Holds::Nothing;
+        slot.url.clear();
+        return;
+    }
+    ++slot.retries;
     // Not from inside the engine's report: the load starts on the next turn,
-    // unless the owner has asked for another page meanwhile.
-    QPointer<HtmlBrowser> self(this);
-    const std::uint64_t serial = m_requestSerial;
+    // unless another page was asked for meanwhile.
+    QPointer<HtmlPage> page(slot.page);
+    const QUrl url = slot.url;
     QMetaObject::invokeMethod(
         this,
-        [self, serial] {
-            if (self && !self->m_destroying && serial == self->m_requestSerial && !self->m_requestedUrl.isEmpty())
-                self->m_page->load(self->m_requestedUrl);
+        [this, page, url] {
+            if (m_destroying || !page) return;
+            Slot* slot = SlotOf(page);
+            if (slot && slot->url == url &&
+                (slot->holds == Slot::Holds::Loading || slot->holds == Slot::Holds::Preparing))
+                StartLoad(*slot);
         },
         Qt::QueuedConnection);
 }
 
 bool HtmlBrowser::NavigationRequestForTests(const QUrl& url, int type) {
-    return OnNavigationRequest(m_page, url, type, true);
+    return OnNavigationRequest(static_cast<HtmlPage*>(ExperimentPage()), url, type, true);
 }
 
 bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame) {
@@ -205,8 +399,8 @@ bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type,
     const bool runners = page == m_runnerPage;
     if (scheme == QLatin1String(COMMAND_SCHEME)) {
         Pending pending;
-        pending.command.address = ToBytes(QString::fromLatin1(url.toEncoded()));
-        pending.command.escaped = true;
+        pending.address = ToBytes(QString::fromLatin1(url.toEncoded()));
+        pending.escaped = true;
         if (type == QWebEnginePage::NavigationTypeFormSubmitted && !runners) {
             pending.ready = false;
             pending.serial = ++m_serial;
@@ -229,11 +423,132 @@ bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type,
     return true;
 }
 
+void HtmlBrowser::OnLoadFinished(HtmlPage* page, bool ok) {
+    if (m_destroying) return;
+    Slot* slot = SlotOf(page);
+    if (!slot) return;
+    if (slot->holds == Slot::Holds::Clearing) {
+        // The page that left the screen has gone; what waited loads now.
+        if (page->url().scheme() == QLatin1String("about")) Cleared(*slot);
+        return;
+    }
+    if (!ok) {
+        Deliver();
+        return;
+    }
+    // A new document: what the previous one still owed went with it (its
+    // posts, its commands not given, the subject's acts on it), and it is
+    // the page commands are judged by from now on.
+    page->DocumentLoaded();
+    DropPendingOf(page);
+    const QUrl url = page->url();
+    const bool asked = (slot->holds == Slot::Holds::Loading || slot->holds == Slot::Holds::Preparing) &&
+                       url.isLocalFile() && url.toLocalFile() == slot->url.toLocalFile();
+    page->Trust().Committed(AddressOf(url), asked);
+    ReportRefusals(page);
+    const bool front = slot == &Front() && m_shown == page;
+    if (front) {
+        // The page in front went to another page of its own (a link): it
+        // is shown as it comes, and is the page last loaded.
+        m_acts.Clear();
+        m_current = page;
+        PageChanged();
+    }
+    if (!url.isLocalFile()) {
+        Deliver();
+        return;
+    }
+    const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
+    Pending pending;
+    pending.path = path;
+    if (asked && slot->holds == Slot::Holds::Preparing) {
+        slot->holds = Slot::Holds::Prepared;
+        pending.kind = PageDeliveries::Kind::Prepared;
+        ProvePrepared();
+    } else {
+        if (asked) {
+            slot->holds = Slot::Holds::Loaded;
+            m_current = page;
+            PageChanged();
+            // Shown by itself if the owner does not show it.
+            m_unshownTimer->start();
+        } else if (!front) {
+            // A page out of sight that went elsewhere by itself counts for
+            // nothing.
+            Deliver();
+            return;
+        }
+        m_lastPath = path;
+        pending.kind = PageDeliveries::Kind::Load;
+    }
+    m_deliveries.Push(std::move(pending));
+    Deliver();
+}
+
+void HtmlBrowser::OnLoadingChanged(HtmlPage* page, const QWebEngineLoadingInfo& info) {
+    if (m_destroying) return;
+    Slot* slot = SlotOf(page);
+    if (!slot) return;
+    // The engine tells one end for each time it was loading, with the address
+    // of the last navigation it started meanwhile; a success is taken when
+    // the load has finished.
+    const QWebEngineLoadingInfo::LoadStatus status = info.status();
+    if (status == QWebEngineLoadingInfo::LoadStartedStatus || status == QWebEngineLoadingInfo::LoadSucceededStatus)
+        return;
+    if (status == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage()) {
+        // An error page has replaced the page.
+        if (slot->holds == Slot::Holds::Loading || slot->holds == Slot::Holds::Preparing)
+            slot->holds = Slot::Holds::Nothing;
+        page->Trust().ErrorPage();
+        DropPendingOf(page);
+        ReportRefusals(page);
+        Deliver();
+        return;
+    }
+    // Stopped, or failed with the page left in place: nothing is coming any
+    // more. A navigation the page started (and that was refused, or blocked
+    // as remote) can cancel the load the owner asked for, which would then
+    // never come.
+    page->Trust().Abandoned();
+    LoadAgain(*slot);
+}
+
+void HtmlBrowser::OnRenderProcessTerminated(HtmlPage* page, int status) {
+    if (m_destroying || status == QWebEnginePage::NormalTerminationStatus) return;
+    Slot* slot = SlotOf(page);
+    if (!slot) return;
+    // The page went with its process: the posts of the dead page will never
+    // get their fields, and nothing of it is read or written any more.
+    page->DocumentGone();
+    DropPendingOf(page);
+    page->Trust().RenderProcessGone();
+    ReportRefusals(page);
+    const bool mattered = page == m_shown || page == m_current;
+    if (slot->holds != Slot::Holds::Front) slot->holds = Slot::Holds::Nothing;
+    Deliver();
+    // The owner shows its cancel page on the runner's page.
+    if (mattered) emit pageProcessCrashed();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
 void HtmlBrowser::TakeCommand(HtmlPage* page, Pending pending) {
     if (!page->Trust().TakeCommand()) return;
+    // Only the page shown commands at once; the page last loaded, not yet
+    // in front, commands once it comes; any other page of the experiment's
+    // is out of sight and commands nothing.
+    if (page != m_shown) {
+        const Slot* slot = SlotOf(page);
+        const bool waitsToShow = slot && (slot->holds == Slot::Holds::Loaded || slot->holds == Slot::Holds::Prepared);
+        if (!waitsToShow) return;
+        pending.held = true;
+    }
+    pending.page = KeyOf(page);
     const bool waits = !pending.ready;
-    m_pending.push_back(std::move(pending));
-    if (waits) TakeFormBody(m_pending.back().serial);
+    const std::uint64_t serial = pending.serial;
+    m_deliveries.Push(std::move(pending));
+    if (waits) TakeFormBody(page, serial);
     Deliver();
 }
 
@@ -243,222 +558,160 @@ void HtmlBrowser::ReportRefusals(HtmlPage* page) {
 }
 
 void HtmlBrowser::OnPageDialog(HtmlPage* page, HtmlPage::Dialog dialog) {
-    if (m_destroying || page->dialogTold) return;
-    page->dialogTold = true;
+    if (m_destroying || !page->FirstDialog()) return;
     if (m_onDialog) m_onDialog(AddressOf(page->url()), HtmlPage::DialogName(dialog));
 }
 
-void HtmlBrowser::ForgetFrameStamps() {
-    m_stamper.Cancel();
-    m_stampDone = nullptr;
-    m_changeStamp.reset();
-    m_changeStamped = false;
-}
-
-void HtmlBrowser::StampNextFrame(FrameStamp done) {
-    m_stampDone = nullptr;
-    // The runner's page runs no script, and a page not loaded draws nothing.
-    if (m_destroying || m_shown != m_page || !m_page->hasDocument) {
-        ForgetFrameStamps();
-        return;
-    }
-    // The page's last write asked for its frame in the same task as the
-    // write: the stamp of that frame, once known, is the page as it is.
-    if (m_changeStamp) {
-        done(*m_changeStamp);
-        return;
-    }
-    if (m_changeStamped && m_stamper.Waiting()) {
-        m_stampDone = std::move(done);
-        return;
-    }
-    // No write since the page loaded: its next frame.
-    m_stamper.Ask(++m_frameSerial);
-    m_stampDone = std::move(done);
-    m_page->runJavaScript(QStringLiteral("typeof zandrelStampFrame === 'function' && zandrelStampFrame(%1)")
-                              .arg(static_cast<qulonglong>(m_frameSerial)),
-                          QWebEngineScript::ApplicationWorld);
-}
-
-void HtmlBrowser::OnFrameNotice(HtmlPage* page, std::uint64_t serial) {
-    if (page == m_page && m_shown == page) m_stamper.Noticed(serial);
-}
-
-void HtmlBrowser::WindowFlushed() {
-    if (!m_stamper.FlushStamps()) return;
-    if (m_shown != m_page) {
-        ForgetFrameStamps();
-        return;
-    }
-    SyncWithDisplayServer();
-    if (const std::optional<std::int64_t> stamp = m_stamper.Flushed(platform::GetClock().NowNs())) {
-        if (m_changeStamped) m_changeStamp = stamp;
-        FrameStamp done = std::exchange(m_stampDone, nullptr);
-        if (done) done(*stamp);
-    }
-}
-
-bool HtmlBrowser::event(QEvent* event) {
-    const bool handled = QWebEngineView::event(event);
-    // Shown on its own (tests), the view is the window that flushes.
-    if (event->type() == QEvent::UpdateRequest && isWindow()) WindowFlushed();
-    return handled;
-}
-
-void HtmlBrowser::OnLoadFinished(bool ok) {
-    if (m_destroying) return;
-    if (!ok) {
-        Deliver();
-        return;
-    }
-    // A new document is shown: what the previous one still owed went with
-    // it (its posts, a frame stamp, the subject's acts on it), and it is the
-    // page commands are judged by from now on. The page the owner asked for
-    // comes out from under the runner's.
-    m_page->hasDocument = true;
-    m_page->dialogTold = false;
-    DropPostsOfGonePage();
-    ForgetFrameStamps();
-    m_acts.Clear();
-    const QUrl url = m_page->url();
-    const bool ownerAsked =
-        !m_requestedUrl.isEmpty() && url.isLocalFile() && url.toLocalFile() == m_requestedUrl.toLocalFile();
-    m_page->Trust().Committed(AddressOf(url), ownerAsked);
-    ReportRefusals(m_page);
-    if (ownerAsked) {
-        m_requestedUrl.clear();
-        Raise(m_page);
-    }
-    if (!url.isLocalFile()) {
-        Deliver();
-        return;
-    }
-    m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
-    Pending pending;
-    pending.isLoad = true;
-    pending.path = m_lastPath;
-    m_pending.push_back(std::move(pending));
-    Deliver();
-}
-
-void HtmlBrowser::TakeFormBody(std::uint64_t serial) {
+void HtmlBrowser::TakeFormBody(HtmlPage* page, std::uint64_t serial) {
     QPointer<HtmlBrowser> self(this);
     auto answer = [self, serial](const QVariant& result) {
         if (!self) return;
         // A post dropped with its page meanwhile finds no place any more.
-        for (Pending& pending : self->m_pending) {
-            if (pending.serial != serial) continue;
-            const QVariantMap form = result.toMap();
-            if (form.value(QStringLiteral("method")).toString() == QLatin1String("post"))
-                pending.command.body = ToBytes(form.value(QStringLiteral("body")).toString());
-            pending.ready = true;
-        }
+        const QVariantMap form = result.toMap();
+        const bool post = form.value(QStringLiteral("method")).toString() == QLatin1String("post");
+        self->m_deliveries.Fill(
+            serial,
+            post ? std::optional<std::string>(ToBytes(form.value(QStringLiteral("body")).toString())) : std::nullopt);
         self->Deliver();
     };
     if (m_formBodyReader) {
         m_formBodyReader(std::move(answer));
         return;
     }
-    m_page->runJavaScript(QStringLiteral("typeof zandrelTakeForm === 'function' ? zandrelTakeForm() : null"),
-                          QWebEngineScript::ApplicationWorld, std::move(answer));
+    page->runJavaScript(QStringLiteral("typeof zandrelTakeForm === 'function' ? zandrelTakeForm() : null"),
+                        QWebEngineScript::ApplicationWorld, std::move(answer));
 }
 
 void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs) {
     Pending pending;
-    pending.command.address = ToBytes(address);
-    pending.command.body = ToBytes(body);
+    pending.address = ToBytes(address);
+    pending.body = ToBytes(body);
     // An act is taken only by the page it was made on.
     if (actAgeMs >= 0 && page == m_shown)
-        pending.command.actNs = m_acts.Take(platform::GetClock().NowNs() - static_cast<std::int64_t>(actAgeMs * 1e6));
+        pending.actNs = m_acts.Take(platform::GetClock().NowNs() - static_cast<std::int64_t>(actAgeMs * 1e6));
     TakeCommand(page, std::move(pending));
 }
 
-void HtmlBrowser::DropPostsOfGonePage() {
-    const auto waiting = [](const Pending& pending) { return !pending.ready; };
-    m_pending.erase(std::remove_if(m_pending.begin(), m_pending.end(), waiting), m_pending.end());
-}
+void HtmlBrowser::DropPendingOf(const HtmlPage* page) { m_deliveries.DropOf(KeyOf(page)); }
 
-void HtmlBrowser::OnLoadingChanged(const QWebEngineLoadingInfo& info) {
-    if (m_destroying) return;
-    // The engine tells one end for each time it was loading, with the address
-    // of the last navigation it started meanwhile; a success is taken when
-    // the load has finished.
-    const QWebEngineLoadingInfo::LoadStatus status = info.status();
-    if (status == QWebEngineLoadingInfo::LoadStartedStatus || status == QWebEngineLoadingInfo::LoadSucceededStatus)
-        return;
-    if (status == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage()) {
-        // An error page has replaced the page shown.
-        m_requestedUrl.clear();
-        m_page->Trust().ErrorPage();
-        DropPostsOfGonePage();
-        ReportRefusals(m_page);
-        Deliver();
-        return;
+void HtmlBrowser::Deliver() {
+    if (m_delivering || m_destroying) return;
+    m_delivering = true;
+    while (std::optional<Pending> pending = m_deliveries.Next()) {
+        switch (pending->kind) {
+            case PageDeliveries::Kind::Load:
+                if (m_onLoaded) m_onLoaded(pending->path);
+                break;
+            case PageDeliveries::Kind::Prepared:
+                if (m_onPrepared) m_onPrepared(pending->path);
+                break;
+            case PageDeliveries::Kind::Command:
+                if (m_onCommand)
+                    m_onCommand(HtmlCommand{pending->address, pending->body, pending->escaped, pending->actNs});
+                break;
+        }
+        if (m_destroying) break;
     }
-    // Stopped, or failed with the page shown left in place: nothing is
-    // coming any more. A navigation the page started (and that was refused,
-    // or blocked as remote) can cancel the load the owner asked for, which
-    // would then never come.
-    m_page->Trust().Abandoned();
-    LoadRequestedAgain();
+    m_delivering = false;
 }
 
-void HtmlBrowser::OnRenderProcessTerminated(int status) {
-    if (m_destroying || status == QWebEnginePage::NormalTerminationStatus) return;
-    // The page went with its process: the posts of the dead page will never
-    // get their fields, and nothing of it is read or written any more. The
-    // owner shows its cancel page on the runner's page.
-    m_page->hasDocument = false;
-    DropPostsOfGonePage();
-    m_page->Trust().RenderProcessGone();
-    ReportRefusals(m_page);
-    Deliver();
-    emit pageProcessCrashed();
+// ---------------------------------------------------------------------------
+// The views
+
+void HtmlBrowser::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    for (Slot& slot : m_slots) slot.view->setGeometry(rect());
+    m_runnerView->setGeometry(rect());
 }
 
-void HtmlBrowser::Raise(HtmlPage* page) {
-    if (m_shown == page || m_destroying) return;
-    m_shown = page;
-    // An act on the page that goes gives no command of the page that comes.
-    m_acts.Clear();
-    if (page == m_runnerPage) {
-        m_runnerView->setGeometry(rect());
-        m_runnerView->show();
-        m_runnerView->raise();
-        m_runnerView->setFocus();
-        // The experiment's page has left the screen.
-        ReplaceExperimentPage();
-    } else {
-        m_runnerView->hide();
-        setFocus();
-    }
+void HtmlBrowser::FocusShown() {
+    QWidget* view = m_shown == m_runnerPage ? static_cast<QWidget*>(m_runnerView) : Front().view;
+    QWidget* proxy = view->focusProxy() ? view->focusProxy() : view;
+    setFocusProxy(proxy);
+    if (isVisible()) proxy->setFocus();
 }
 
 bool HtmlBrowser::IsOfShownView(const QObject* watched) const {
     if (!watched->isWidgetType()) return false;
     const auto* widget = static_cast<const QWidget*>(watched);
-    const QWidget* view = widget == this || widget == m_runnerView ? widget : widget->parentWidget();
-    return view == (m_shown == m_runnerPage ? static_cast<const QWidget*>(m_runnerView) : this);
+    const QWidget* shown = m_shown == m_runnerPage ? static_cast<const QWidget*>(m_runnerView)
+                                                   : static_cast<const QWidget*>(m_slots[m_front].view);
+    return widget == shown || widget->parentWidget() == shown || widget == this;
 }
 
-bool HtmlBrowser::DrawsExperimentPage(const QObject* watched) const {
-    return watched != this && watched != m_runnerView && watched->isWidgetType() &&
-           static_cast<const QWidget*>(watched)->parentWidget() == this;
+int HtmlBrowser::DrawnSlot(const QObject* watched) const {
+    if (!watched->isWidgetType()) return -1;
+    const QWidget* parent = static_cast<const QWidget*>(watched)->parentWidget();
+    for (int i = 0; i < 2; ++i)
+        if (parent == m_slots[i].view) return i;
+    return -1;
 }
 
-void HtmlBrowser::resizeEvent(QResizeEvent* event) {
-    QWebEngineView::resizeEvent(event);
-    if (m_runnerView) m_runnerView->setGeometry(rect());
+void HtmlBrowser::RaiseBack() {
+    Slot& back = Back();
+    Slot& front = Front();
+    HtmlPage* page = back.page;
+    back.view->raise();
+    back.holds = Slot::Holds::Front;
+    m_front = 1 - m_front;
+    m_shown = page;
+    page->setAudioMuted(false);
+    m_runnerView->hide();
+    // The page in front left the screen; an act on it gives no command of
+    // the page that comes.
+    if (front.holds != Slot::Holds::Nothing && front.holds != Slot::Holds::Clearing) Clear(front);
+    m_acts.Clear();
+    FocusShown();
+    // The page's commands given while it was out of sight come now.
+    m_deliveries.Release(KeyOf(page));
+    Deliver();
+    PrepareWaiting();
 }
 
-HtmlPage* HtmlBrowser::BodyPage() const { return m_shown == m_runnerPage ? m_runnerPage : m_page; }
+void HtmlBrowser::RaiseRunner() {
+    if (m_shown == m_runnerPage || m_destroying) return;
+    m_shown = m_runnerPage;
+    m_current = m_runnerPage;
+    PageChanged();
+    m_acts.Clear();
+    m_unshownTimer->stop();
+    m_preparedProof.Cancel();
+    m_preparedProven = false;
+    m_runnerView->setGeometry(rect());
+    m_runnerView->show();
+    m_runnerView->raise();
+    // The experiment's pages have left the screen: each goes with its
+    // document, and a load the owner asked for meanwhile comes again in an
+    // empty page.
+    for (Slot& slot : m_slots) {
+        const bool asked = slot.holds == Slot::Holds::Loading || slot.holds == Slot::Holds::Preparing ||
+                           (slot.holds == Slot::Holds::Clearing && slot.waitsToLoad);
+        const QUrl url = slot.url;
+        const bool prepares = slot.prepares;
+        ReplacePage(slot);
+        if (asked) {
+            slot.url = url;
+            slot.prepares = prepares;
+            slot.retries = 0;
+            StartLoad(slot);
+        }
+    }
+    FocusShown();
+    PrepareWaiting();
+}
 
 void HtmlBrowser::ShowRunnerPage(const std::string& html, BodyWrite done) {
-    // From now on the experiment's page commands nothing until the owner's
-    // next page, and no load the owner asked for brings it back.
-    m_page->Trust().RunnerPageComing();
-    m_requestedUrl.clear();
-    ++m_requestSerial;
+    // From now on the experiment's pages command nothing until the owner's
+    // next page, and no load the owner asked for before brings one back.
+    for (Slot& slot : m_slots) {
+        slot.page->Trust().RunnerPageComing();
+        if (slot.holds == Slot::Holds::Loading || slot.holds == Slot::Holds::Preparing) {
+            slot.holds = Slot::Holds::Nothing;
+            slot.url.clear();
+        }
+        if (slot.holds == Slot::Holds::Clearing) slot.waitsToLoad = false;
+    }
+    m_unshownTimer->stop();
     m_runnerHtml = html;
     if (m_runnerLoading) {
         // One text at a time: the newest waits for the one loading.
@@ -491,7 +744,7 @@ void HtmlBrowser::OnRunnerLoadFinished(bool ok) {
     if (!done) return;
     if (ok) {
         m_runnerHasDocument = true;
-        Raise(m_runnerPage);
+        RaiseRunner();
     }
     done(ok);
 }
@@ -506,26 +759,19 @@ void HtmlBrowser::OnRunnerProcessTerminated(int status) {
     LoadRunnerText(m_runnerHtml, std::move(done));
 }
 
-void HtmlBrowser::Deliver() {
-    if (m_delivering || m_destroying) return;
-    m_delivering = true;
-    while (!m_pending.empty() && m_pending.front().ready) {
-        Pending pending = std::move(m_pending.front());
-        m_pending.pop_front();
-        if (pending.isLoad) {
-            if (m_onLoaded) m_onLoaded(pending.path);
-        } else if (m_onCommand) {
-            m_onCommand(pending.command);
-        }
-    }
-    m_delivering = false;
-}
+// ---------------------------------------------------------------------------
+// Bodies
 
 bool HtmlBrowser::HasDocument(const HtmlPage* page) const {
-    return page == m_runnerPage ? m_runnerHasDocument : page->hasDocument;
+    if (!page) return false;
+    return page == m_runnerPage ? m_runnerHasDocument : page->HasDocument();
 }
 
 void HtmlBrowser::GetBodyHtml(BodyRead done) { ReadBody(BodyPage(), std::move(done)); }
+
+void HtmlBrowser::GetPreparedBodyHtml(BodyRead done) {
+    ReadBody(Back().holds == Slot::Holds::Prepared ? Back().page : nullptr, std::move(done));
+}
 
 void HtmlBrowser::ReadBody(HtmlPage* page, BodyRead done) {
     if (!HasDocument(page)) {
@@ -544,35 +790,243 @@ void HtmlBrowser::SetBodyHtml(const std::string& html, bool replace, BodyWrite d
     WriteBody(BodyPage(), html, replace, std::move(done));
 }
 
+void HtmlBrowser::ReplacePreparedBodyHtml(const std::string& html, BodyWrite done) {
+    HtmlPage* page = Back().holds == Slot::Holds::Prepared ? Back().page : nullptr;
+    WriteBody(page, html, true, std::move(done));
+    // What was proven of it was of the page before this write.
+    if (HasDocument(page)) ProvePrepared();
+}
+
 void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done) {
     if (!HasDocument(page)) {
         done(false);
         return;
     }
-    // A write to the experiment's page asks, in the same task, for the
-    // word of the animation frame that draws it: a stamp asked for later
-    // is of that frame, whenever the request comes. A request made before
-    // this write cannot be answered by it.
-    std::uint64_t serial = 0;
-    if (page == m_page) {
-        m_stampDone = nullptr;
-        m_stamper.Ask(serial = ++m_frameSerial);
-        m_changeStamp.reset();
-        m_changeStamped = true;
+    // A write to the page in front carries a new marker, in the same task:
+    // the first frame that shows the marker shows the write. A write to a
+    // page out of sight changes what its proof, if one is under way, must
+    // show: it begins again after the write.
+    const Slot* slot = SlotOf(page);
+    const bool front = slot && page == m_shown;
+    std::uint64_t marker = 0;
+    if (page == m_current && slot) {
+        PageChanged();
+        if (front) {
+            marker = ++m_marker;
+            m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
+            m_proofValid = true;
+            m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
+        }
     }
-    const QString script =
-        QStringLiteral(
-            "(function (html, replace, serial) { var b = document.body; if (!b) return false;"
-            " b.innerHTML = replace ? html : b.innerHTML + html;"
-            " if (serial && typeof zandrelStampFrame === 'function') zandrelStampFrame(serial); return true; })(%1, "
-            "%2, %3)")
-            .arg(ScriptLiteral(QString::fromStdString(html)),
-                 replace ? QStringLiteral("true") : QStringLiteral("false"))
-            .arg(static_cast<qulonglong>(serial));
+    const QString script = QStringLiteral(
+                               "(function (html, replace) { var b = document.body; if (!b) return false;"
+                               " b.innerHTML = replace ? html : b.innerHTML + html; return true; })(%1, %2)")
+                               .arg(ScriptLiteral(QString::fromStdString(html)),
+                                    replace ? QStringLiteral("true") : QStringLiteral("false"));
     QPointer<HtmlBrowser> self(this);
-    page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
-        done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
-    });
+    page->runJavaScript(
+        marker ? QStringLiteral("(function () { var r = %1; %2; return r; })()").arg(script, MarkScript(marker))
+               : script,
+        QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
+            done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
+        });
+    if (!front && page == m_current && slot && slot->holds == Slot::Holds::Loaded && m_proofValid) ProveBack();
+}
+
+// ---------------------------------------------------------------------------
+// The proof of a page's frame, and its stamp
+
+void HtmlBrowser::PageChanged() {
+    // A proof of the page as it was is no proof of the page as it is; a
+    // request waiting on it is answered with none.
+    if (m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Front) {
+        UnmarkPage(m_shown, m_marker);
+        m_proof.Cancel();
+    }
+    if (!(m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered)) {
+        m_proofValid = false;
+        if (m_stampDone) std::exchange(m_stampDone, nullptr)(std::nullopt);
+    }
+}
+
+void HtmlBrowser::Show() {
+    if (m_destroying) return;
+    m_unshownTimer->stop();
+    Slot& back = Back();
+    if (m_current != back.page || back.holds != Slot::Holds::Loaded) return;
+    if (m_proofValid && m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered) return;
+    ProveBack();
+}
+
+bool HtmlBrowser::ShowPrepared() {
+    Slot& back = Back();
+    if (m_destroying || back.holds != Slot::Holds::Prepared || !back.page->HasDocument()) return false;
+    back.holds = Slot::Holds::Loaded;
+    m_current = back.page;
+    PageChanged();
+    const QUrl url = back.page->url();
+    if (url.isLocalFile()) m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
+    const bool proven = m_preparedProven && !m_preparedProof.Active();
+    m_preparedProof.Cancel();
+    m_preparedProven = false;
+    if (!proven) {
+        ProveBack();
+        return true;
+    }
+    // Proven ahead as it is: it comes in front now, and the first flush that
+    // paints it is its frame.
+    m_proof.BeginRaised(platform::GetClock().NowNs());
+    m_proofValid = true;
+    m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
+    RaiseBack();
+    return true;
+}
+
+void HtmlBrowser::ProveBack() {
+    Slot& back = Back();
+    const std::uint64_t marker = ++m_marker;
+    m_proof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
+    m_proofValid = true;
+    MarkPage(back.page, marker);
+    m_proofTimer->start();
+    m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
+}
+
+void HtmlBrowser::MarkPage(HtmlPage* page, std::uint64_t marker) {
+    if (page) page->runJavaScript(MarkScript(marker), QWebEngineScript::ApplicationWorld);
+}
+
+void HtmlBrowser::UnmarkPage(HtmlPage* page, std::uint64_t marker) {
+    if (page && page != m_runnerPage) page->runJavaScript(UnmarkScript(marker), QWebEngineScript::ApplicationWorld);
+}
+
+bool HtmlBrowser::ShowsMarker(PageView* view, std::uint64_t marker) {
+    // The grab paints the view into an image of its own: no paint of the
+    // window.
+    m_grabbing = true;
+    const QImage image = view->grab(QRect(0, 0, 2 * MARKER_CELL, MARKER_CELL)).toImage();
+    m_grabbing = false;
+    if (image.width() < 2 * MARKER_CELL || image.height() < MARKER_CELL) return false;
+    const int middle = MARKER_CELL / 2;
+    return FrameProof::ShowsMarker(image.pixel(middle, middle) & 0xFFFFFFu,
+                                   image.pixel(MARKER_CELL + middle, middle) & 0xFFFFFFu, marker);
+}
+
+void HtmlBrowser::OnProofTimer() {
+    if (m_destroying || (!m_proof.GrabsCovered() && !m_preparedProof.GrabsCovered())) {
+        m_proofTimer->stop();
+        return;
+    }
+    const std::int64_t now = platform::GetClock().NowNs();
+    if (m_preparedProof.GrabsCovered()) {
+        const FrameProof::Step step = m_preparedProof.Grabbed(ShowsMarker(Back().view, m_preparedProof.Marker()));
+        if (step == FrameProof::Step::TakeMarkerAway) UnmarkPage(Back().page, m_preparedProof.Marker());
+        // Proven without its marker: it waits for ShowPrepared.
+        if (step == FrameProof::Step::Raise) {
+            m_preparedProven = true;
+            m_preparedProof.Cancel();
+        }
+        // Unproven ahead: ShowPrepared proves it then.
+        if (m_preparedProof.Tick(now) == FrameProof::Step::Unproven) {
+            UnmarkPage(Back().page, m_preparedProof.Marker());
+            m_preparedProof.Cancel();
+        }
+        return;
+    }
+    TakeProofStep(m_proof.Grabbed(ShowsMarker(Back().view, m_proof.Marker())));
+    if (m_proof.Active()) TakeProofStep(m_proof.Tick(now));
+}
+
+void HtmlBrowser::ProvePrepared() {
+    const std::uint64_t marker = ++m_marker;
+    m_preparedProven = false;
+    m_preparedProof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
+    MarkPage(Back().page, marker);
+    m_proofTimer->start();
+}
+
+void HtmlBrowser::TakeProofStep(FrameProof::Step step) {
+    switch (step) {
+        case FrameProof::Step::None:
+            return;
+        case FrameProof::Step::TakeMarkerAway:
+            UnmarkPage(Back().page, m_proof.Marker());
+            return;
+        case FrameProof::Step::Raise:
+            // The grabs stop by themselves once nothing is to be grabbed (a
+            // prepared page may still be).
+            RaiseBack();
+            return;
+        case FrameProof::Step::Stamp:
+            if (m_proof.GetWhere() == FrameProof::Where::Front) UnmarkPage(m_shown, m_proof.Marker());
+            EndProof();
+            return;
+        case FrameProof::Step::Unproven:
+            // The page still comes in front, as it is: a page never stays
+            // out of sight.
+            UnmarkPage(m_proof.GetWhere() == FrameProof::Where::Covered ? Back().page : m_shown, m_proof.Marker());
+            if (m_proof.GetWhere() == FrameProof::Where::Covered && Back().page == m_current &&
+                Back().holds == Slot::Holds::Loaded)
+                RaiseBack();
+            EndProof();
+            return;
+    }
+}
+
+void HtmlBrowser::EndProof() {
+    m_boundTimer->stop();
+    if (m_stampDone) std::exchange(m_stampDone, nullptr)(m_proof.Done() ? m_proof.Stamp() : std::nullopt);
+}
+
+void HtmlBrowser::StampNextFrame(FrameStamp done) {
+    m_stampDone = nullptr;
+    if (m_destroying) return;
+    Show();
+    // The page last loaded, as it is, is being proven, or was: its stamp.
+    if (m_proofValid && m_current && m_current != m_runnerPage) {
+        if (m_proof.Active()) {
+            m_stampDone = std::move(done);
+            return;
+        }
+        if (m_proof.Done()) {
+            done(m_proof.Stamp());
+            return;
+        }
+    }
+    // The page in front, changed with no proof of it (it went to a page of
+    // its own): its marker, written now, proves a frame of it as it is.
+    if (m_current && m_current == m_shown && m_current != m_runnerPage && m_current->HasDocument()) {
+        const std::uint64_t marker = ++m_marker;
+        m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
+        m_proofValid = true;
+        m_stampDone = std::move(done);
+        MarkPage(m_current, marker);
+        m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
+        return;
+    }
+    // The runner's page runs no script, and a page not loaded draws nothing.
+    done(std::nullopt);
+}
+
+void HtmlBrowser::WindowFlushed() {
+    if (m_destroying) return;
+    const bool painted = m_painted[m_front];
+    m_painted[0] = m_painted[1] = false;
+    if (!m_proof.Active() || !painted || m_shown != Front().page) return;
+    const bool front = m_proof.GetWhere() == FrameProof::Where::Front;
+    // The covered page raised: its first paint is the frame. A write to the
+    // page in front: the first paint whose image shows the write's marker.
+    const bool marked = front && ShowsMarker(Front().view, m_proof.Marker());
+    if (front && !marked) return;
+    SyncWithDisplayServer();
+    TakeProofStep(m_proof.Flushed(platform::GetClock().NowNs(), true, marked));
+}
+
+bool HtmlBrowser::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // Shown on its own (tests), the browser is the window that flushes.
+    if (event->type() == QEvent::UpdateRequest && isWindow()) WindowFlushed();
+    return handled;
 }
 
 QString HtmlBrowser::ScriptLiteral(const QString& text) {
@@ -595,14 +1049,20 @@ QString HtmlBrowser::ScriptLiteral(const QString& text) {
     return out;
 }
 
-void HtmlBrowser::ChangeFontSize(int delta) { SetFontSize(std::clamp(m_fontSize + delta, 0, FONT_SIZE_COUNT - 1)); }
+void HtmlBrowser::ChangeFontSize(int delta) {
+    m_zoom.Change(delta);
+    ApplyZoom();
+}
 
 void HtmlBrowser::SetFontSize(int size) {
-    m_fontSize = std::clamp(size, 0, FONT_SIZE_COUNT - 1);
-    m_fontSizeChanged = true;
-    // Both pages, so that the size stays when the view shows the other one.
-    m_page->setZoomFactor(FONT_ZOOM[m_fontSize]);
-    m_runnerPage->setZoomFactor(FONT_ZOOM[m_fontSize]);
+    m_zoom.Set(size);
+    ApplyZoom();
+}
+
+void HtmlBrowser::ApplyZoom() {
+    // Every page, so that the size stays when another comes in front.
+    for (Slot& slot : m_slots) slot.page->setZoomFactor(m_zoom.Factor());
+    m_runnerPage->setZoomFactor(m_zoom.Factor());
 }
 
 QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
@@ -612,7 +1072,7 @@ QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
         QAction* action = menu->addAction(QStringLiteral("%1 : %2").arg(m_menuLabel).arg(level + 1));
         action->setObjectName(QStringLiteral("c%1").arg(ID_FONT_SIZE + level));
         action->setCheckable(true);
-        action->setChecked(m_fontSizeChanged && level == m_fontSize);
+        action->setChecked(m_zoom.Checked(level));
         group->addAction(action);
         QPointer<HtmlBrowser> self(this);
         connect(action, &QAction::triggered, this, [self, level] {
@@ -624,11 +1084,6 @@ QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
     return menu;
 }
 
-void HtmlBrowser::contextMenuEvent(QContextMenuEvent* event) {
-    PopUpFontSizeMenu(event->globalPos());
-    event->accept();
-}
-
 void HtmlBrowser::PopUpFontSizeMenu(const QPoint& globalPos) {
     QMenu* menu = CreateFontSizeMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -637,35 +1092,13 @@ void HtmlBrowser::PopUpFontSizeMenu(const QPoint& globalPos) {
     menu->popup(at);
 }
 
-void HtmlBrowser::childEvent(QChildEvent* event) {
-    // The widget that draws the page and takes its keys is made by the
-    // engine when a page first comes: its keys are watched too. A pop-up of
-    // the view (the text-size menu) is a window of its own, whose keys are
-    // its own.
-    if (event->type() == QEvent::ChildAdded && event->child()->isWidgetType() &&
-        !static_cast<QWidget*>(event->child())->isWindow()) {
-        event->child()->installEventFilter(this);
-        // A new experiment's page made its widget over the runner's view:
-        // the runner's page stays in front while it is the one shown.
-        if (m_runnerView && event->child() != m_runnerView && m_shown == m_runnerPage) {
-            m_runnerView->raise();
-            QPointer<HtmlBrowser> self(this);
-            QMetaObject::invokeMethod(
-                this,
-                [self] {
-                    if (self && !self->m_destroying && self->m_shown == self->m_runnerPage) self->m_runnerView->raise();
-                },
-                Qt::QueuedConnection);
-        }
-    }
-    QWebEngineView::childEvent(event);
-}
-
 bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    // The widget that draws the experiment's page is painted: a frame of the
-    // page, which the window's flush that follows puts on screen.
-    if (type == QEvent::Paint && DrawsExperimentPage(watched)) m_stamper.Painted();
+    // A widget that draws an experiment's page is painted (not for a grab):
+    // its image goes to the screen with the window's flush that follows.
+    if (type == QEvent::Paint && !m_grabbing) {
+        if (const int slot = DrawnSlot(watched); slot >= 0) m_painted[slot] = true;
+    }
     // A page covered by the runner's takes no key, and cannot take the
     // keyboard (a page's script can ask its view for it): the focus goes
     // back to the page shown.
@@ -677,11 +1110,7 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
             QMetaObject::invokeMethod(
                 this,
                 [self] {
-                    if (!self || self->m_destroying) return;
-                    if (self->m_shown == self->m_runnerPage)
-                        self->m_runnerView->setFocus();
-                    else
-                        self->setFocus();
+                    if (self && !self->m_destroying) self->FocusShown();
                 },
                 Qt::QueuedConnection);
             return false;
@@ -694,9 +1123,15 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     // that draws the page, by the display server's stamp of it where it can
     // be: a command it gives takes this time as its own. The same event
     // passed on up to the view is not a second act.
-    const bool drawing = watched != this && watched != m_runnerView;
-    if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && !popUp && drawing && IsOfShownView(watched))
-        m_acts.Seen(SubjectActs::ActTime(static_cast<QInputEvent*>(event)->timestamp(), platform::GetClock().NowNs()));
+    const bool drawing =
+        watched != this && watched->isWidgetType() && static_cast<const QWidget*>(watched)->parentWidget() != this;
+    if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && !popUp && drawing &&
+        IsOfShownView(watched)) {
+        const platform::ActInstant act =
+            platform::XServerTime::ActTime(static_cast<QInputEvent*>(event)->timestamp(), platform::GetClock().NowNs());
+        ++(act.fromStamp ? m_actDating.byServer : m_actDating.atArrival);
+        m_acts.Seen(act.ns);
+    }
     if (type == QEvent::KeyPress && !popUp) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat()) emit keyPressed(key->key());
@@ -712,5 +1147,5 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
             }
         }
     }
-    return QWebEngineView::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }

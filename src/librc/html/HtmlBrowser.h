@@ -8,26 +8,27 @@
 // changing the location, a click before the channel is up, a form sent by a
 // script) is refused and taken from its escaped address.
 //
-// The window shows one of two pages. The experiment's page, in this view,
-// holds the pages the owner asks for; whether a command of it counts is
-// decided by its own PageTrust, to which this window only forwards what the
-// browser does (only pages of the folders the owner names command, and only
-// while no frame has shown a local document from elsewhere). The runner's
-// page, in a view of its own over this one, holds the runner's own texts
-// (the start of a phase, the end, the cancel page): a document of another
-// profile, so of another process, that no page script can reach or change
-// and that a page whose script never returns cannot hold up. Its links
-// always command. It covers the experiment's page until the owner's next
-// page has loaded.
+// The window has three views, each over the whole window (PageView). Two
+// take the experiment's pages in turn: the one in front shows the page
+// shown; under it, shown but covered, the other one loads the next page the
+// owner asks for (Navigate) or prepares (Prepare). A covered view keeps
+// taking its page's frames, so the page comes in front only once a frame of
+// it, as the owner's writes left it, is proven by the view's own pixels
+// (FrameProof): never half drawn, and never a frame of an older page. The
+// runner's page, in the third view, holds the runner's own texts (the start
+// of a phase, the end, the cancel page): a document of another profile, so
+// of another process, that no page script can reach or change and that a
+// page whose script never returns cannot hold up. Its links always command.
+// It covers the experiment's views until the owner's next page comes in
+// front. Whether a command of an experiment's page counts is decided by its
+// own PageTrust, to which this window forwards what the browser does: only
+// the page in front commands; a page loaded under it gives its commands once
+// it comes in front, and none if it goes first.
 //
-// A page that leaves the screen is stopped at once: when the runner's page
-// comes over the experiment's, that page goes with its document, its
-// timers, its sounds and its boxes, and a new, empty one takes its place,
-// which holds no frame that could show again. Going from one experiment's
-// page to the next, the browser keeps the page shown until the next one
-// draws. No page is prepared out of sight: the browser does not tell when
-// a view holds a frame of its own page, so a view brought in front could
-// show an older page's frame.
+// A page that leaves the screen is stopped at once: its sound is muted and
+// its view loads an empty page (which ends its document, timers and boxes)
+// before the next page loads there; under the runner's page both pages go
+// with their documents and empty ones take their places.
 //
 // No box of a page's script reaches the subject (HtmlPage): each is told,
 // once per document, to the owner.
@@ -47,7 +48,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariant>
-#include <QWebEngineView>
+#include <QWidget>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -55,13 +56,16 @@
 #include <string>
 #include <vector>
 
-#include "FrameStamper.h"
+#include "FrameProof.h"
 #include "HtmlPage.h"
+#include "PageDeliveries.h"
 #include "PageFileRule.h"
 #include "SceneGraphChoice.h"
 #include "SubjectActs.h"
+#include "ZoomLevel.h"
 
-class HtmlChildView;
+class PageView;
+class QTimer;
 class QMenu;
 class QWebEngineProfile;
 class QWebEngineLoadingInfo;
@@ -81,14 +85,19 @@ struct HtmlCommand {
     std::int64_t actNs = 0;
 };
 
-class HtmlBrowser : public QWebEngineView {
+class HtmlBrowser : public QWidget {
     Q_OBJECT
 public:
     // Zoom levels 0 to 4; 2 is the normal size.
-    static constexpr int FONT_SIZE_COUNT = 5;
-    static constexpr int FONT_SIZE_NORMAL = 2;
+    static constexpr int FONT_SIZE_COUNT = ZoomLevel::COUNT;
+    static constexpr int FONT_SIZE_NORMAL = ZoomLevel::NORMAL;
     // The font-size menu's commands are ID_FONT_SIZE + level.
     static constexpr int ID_FONT_SIZE = 1000;
+    // A page the owner asked for that has loaded under the page shown and
+    // that the owner has not asked to show by then comes in front by itself
+    // (once proven): an owner that waits on something else (a box) never
+    // leaves the subject before an old page.
+    static constexpr int UNSHOWN_PAGE_MS = 1000;
 
     // What PrepareProcess did.
     struct ProcessSetup {
@@ -100,7 +109,7 @@ public:
     static ProcessSetup PrepareProcess();
     // The scene graph the page windows compose with, chosen when the first
     // one is made (the application exists, no web view yet): the software
-    // one where OpenGL is a software rasteriser and the lab chose nothing.
+    // one, on which a frame is proven by its pixels.
     static const SceneGraphChoice& ChooseSceneGraph();
 
     explicit HtmlBrowser(QWidget* parent = nullptr);
@@ -114,11 +123,12 @@ public:
     // resolves to.
     bool IsCommandPage(const QUrl& url) const;
 
-    // Called with every command, in the order the subject gave them, and with
-    // the local path of every page that finished loading. Set them before the
-    // first page.
+    // Called with every command, in the order the subject gave them, with
+    // the local path of every page that finished loading, and with that of
+    // every page prepared. Set them before the first page.
     void SetCommandHandler(std::function<void(const HtmlCommand&)> handler) { m_onCommand = std::move(handler); }
     void SetLoadHandler(std::function<void(const std::string& path)> handler) { m_onLoaded = std::move(handler); }
+    void SetPreparedHandler(std::function<void(const std::string& path)> handler) { m_onPrepared = std::move(handler); }
     // Called once for each document whose commands were refused (because
     // of the page they came from), when it goes or the window closes: its
     // address and how many were refused.
@@ -132,67 +142,93 @@ public:
     }
     // Called at the first box a document's script asked for (which the
     // subject never sees): the document's address and what it asked for
-    // ("alert", "confirm", "prompt", "print", "file chooser").
+    // ("alert", "confirm", "prompt", "print", "file chooser", or
+    // "beforeunload", the question before leaving a page).
     void SetDialogHandler(std::function<void(const std::string& page, const char* dialog)> handler) {
         m_onDialog = std::move(handler);
     }
 
     // Loads a local page (a path in the file system's encoding) of the
-    // folders.
+    // folders, under the page shown; from its load on, the body calls act
+    // on it.
     void Navigate(const std::string& path);
+    // The page last loaded, as the calls so far left it, comes in front
+    // once a frame of it is proven (or the proof's bound has passed).
+    void Show();
     // The local path of the last page that loaded; "" before the first.
     std::string GetLastUrl() const { return m_lastPath; }
 
-    // The body of the page shown (the experiment's, or the runner's while it
-    // covers it). done(false, ...) when there is no body (no page loaded yet)
-    // or the page went away. Texts cross as UTF-8.
+    // The next page, loaded under the page shown where it stays out of
+    // sight until ShowPrepared; the prepared handler follows its load. A
+    // later Navigate or Prepare replaces it.
+    void Prepare(const std::string& path);
+    // The prepared page becomes the page last loaded and comes in front as
+    // Show brings one; false (nothing done) when none has loaded.
+    bool ShowPrepared();
+
+    // The body of the page last loaded (the runner's, once it was shown
+    // since). done(false, ...) when there is no body (no page loaded yet) or
+    // the page went away. Texts cross as UTF-8.
     using BodyRead = std::function<void(bool ok, const std::string& html)>;
     using BodyWrite = std::function<void(bool ok)>;
     void GetBodyHtml(BodyRead done);
     // The body's content becomes html (replace) or gets html appended.
     void SetBodyHtml(const std::string& html, bool replace, BodyWrite done);
+    // The prepared page's body, read and replaced.
+    void GetPreparedBodyHtml(BodyRead done);
+    void ReplacePreparedBodyHtml(const std::string& html, BodyWrite done);
     // The runner's own text (the cancel page, ...) as the body of the
     // runner's page, which then covers the experiment's; done(true) once it
     // is shown.
     void ShowRunnerPage(const std::string& html, BodyWrite done);
 
-    // When the page shown, as it is now, reaches the screen: done(ns) once,
-    // with the instant (platform clock) at which the display server had the
-    // window's first flush of a frame that draws the page as it is
-    // (FrameStamper): the frame of the page's last write since it loaded
-    // (asked for with the write itself, so also when it was shown before
-    // this call), or without a write the page's next frame. Not called when
-    // the window cannot prove such a frame (no page, the runner's page shown,
-    // the page went or was written again, its frame came before its word); a
-    // later call replaces an earlier one.
-    using FrameStamp = std::function<void(std::int64_t ns)>;
+    // Show(), and when the page last loaded, as it is now, reaches the
+    // screen: done(ns) once, with the instant (platform clock) at which the
+    // display server had the window's first flush of a frame proven to show
+    // it; done(none) when no such frame could be proven (no page, the
+    // runner's page, the proof's bound passed, the page went or was
+    // written again first). A later call replaces an earlier one, which is
+    // then never answered.
+    using FrameStamp = std::function<void(std::optional<std::int64_t> ns)>;
     void StampNextFrame(FrameStamp done);
     // The window has composed its widgets and handed the frame to the
-    // display server (HtmlFrameWnd tells it; the view tells it itself when
-    // it is the window).
+    // display server (HtmlFrameWnd tells it; the browser tells it itself
+    // when it is the window).
     void WindowFlushed();
 
-    // Tests: the experiment's page, the runner's, the one shown, and whether
-    // the runner's covers the experiment's.
+    // Tests: the page last loaded (or the one in front), the runner's, the
+    // one shown, and whether the runner's covers the experiment's.
     QWebEnginePage* ExperimentPage() const;
     QWebEnginePage* RunnerPage() const;
     QWebEnginePage* ShownPage() const;
     bool RunnerPageShown() const { return m_shown == m_runnerPage && m_runnerPage; }
-    // Tests: the commands refused so far from the experiment's page shown,
-    // and the subject's acts kept for a command of it.
+    // Tests: the page of the view under the one in front.
+    QWebEnginePage* BackPageForTests() const { return m_slots[1 - m_front].page; }
+    // Tests: the commands refused so far from the page last loaded, and the
+    // subject's acts kept for a command of the page shown.
     int RefusedCommandsForTests() const;
     std::size_t KeptActsForTests() const { return m_acts.Size(); }
+    // The subject's acts on the pages shown so far, by where their time
+    // came from: the X server's stamp of them, or their arrival here.
+    struct ActDating {
+        std::size_t byServer = 0;
+        std::size_t atArrival = 0;
+    };
+    ActDating GetActDating() const { return m_actDating; }
 
     // Zoom: the level last applied (the normal size until the subject
     // changes it).
-    int GetFontSize() const { return m_fontSize; }
+    int GetFontSize() const { return m_zoom.Level(); }
     void ChangeFontSize(int delta);
     void SetFontSize(int size);
+    void ApplyZoom();
     // The right-click menu: one entry per level ("Taille de police : 1" ...),
     // the current one checked once the subject has chosen a size. The label
     // is the owner's, in the language of its texts.
     QMenu* CreateFontSizeMenu(QWidget* parent);
     void SetMenuLabel(const QString& label) { m_menuLabel = label; }
+    // The font-size menu at the pointer, centred on it.
+    void PopUpFontSizeMenu(const QPoint& globalPos);
 
     // Escapes a text into a script string literal, so that nothing in it is
     // ever read as script.
@@ -200,103 +236,146 @@ public:
 
     // Tests: a navigation request as the browser hands one over (a request
     // the page sent a while ago may come late, after the next load started).
-    // The experiment's page.
+    // The page last loaded.
     bool NavigationRequestForTests(const QUrl& url, int type);
     // Tests: reads the fields a page script's form sent in place of the page
     // (answer(null): none kept), so that a test can hold the answer back.
     using FormBodyReader = std::function<void(std::function<void(const QVariant& form)> answer)>;
     void SetFormBodyReaderForTests(FormBodyReader reader) { m_formBodyReader = std::move(reader); }
 
+    // What a page and its channel tell the window.
+    bool OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame);
+    void OnChannelCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs);
+    void OnPageDialog(HtmlPage* page, HtmlPage::Dialog dialog);
+
 signals:
     // Every key that goes down in the page (not its repeats), as a Qt key.
     void keyPressed(int key);
-    // The process of the experiment's page ended abnormally: its page is gone.
+    // The process of the page shown (or last loaded) ended abnormally: its
+    // page is gone.
     void pageProcessCrashed();
 
 protected:
     bool event(QEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void childEvent(QChildEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class HtmlPage;
-    friend class HtmlCommandChannel;
-    friend class HtmlChildView;
-    // The font-size menu at the pointer, centred on it.
-    void PopUpFontSizeMenu(const QPoint& globalPos);
-    // Commands and loads leave in the order they came; a refused form post
-    // holds its place until its body has been read from the page.
-    struct Pending {
-        bool isLoad = false;
-        std::string path;  // of a load
-        HtmlCommand command;
-        bool ready = true;
-        std::uint64_t serial = 0;  // of a form post waiting for its body
+    // One of the two experiment's views, with what it holds.
+    struct Slot {
+        PageView* view = nullptr;
+        HtmlPage* page = nullptr;
+        enum class Holds {
+            Nothing,    // no document (or one that counts no more)
+            Clearing,   // the page that left the screen goes: an empty page loads
+            Loading,    // the page the owner asked for
+            Loaded,     // that page, loaded (out of sight unless in front)
+            Preparing,  // the page of a Prepare
+            Prepared,   // that page, loaded
+            Front,      // the page shown
+        };
+        Holds holds = Holds::Nothing;
+        QUrl url;                  // asked for (Loading, Preparing) or waiting for the empty page
+        bool waitsToLoad = false;  // url loads once the empty page has
+        bool prepares = false;     // what waits is a Prepare
+        int retries = 0;
+        // Of the view's last load, or of its last empty page: a timer of
+        // an earlier one finds another serial.
+        std::uint64_t loadSerial = 0;
     };
+    using Pending = PageDeliveries::Item;
+    static std::uintptr_t KeyOf(const HtmlPage* page) { return reinterpret_cast<std::uintptr_t>(page); }
     QWebEngineProfile* MakeProfile(bool runner);
-    // A new, empty experiment's page in this view.
     HtmlPage* MakeExperimentPage();
-    // The experiment's page left the screen: it goes, and an empty one
-    // takes its place.
-    void ReplaceExperimentPage();
-    bool OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame);
-    void OnChannelCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs);
-    // The page's animation frame after a StampNextFrame has begun.
-    void OnFrameNotice(HtmlPage* page, std::uint64_t serial);
-    void OnPageDialog(HtmlPage* page, HtmlPage::Dialog dialog);
+    // The slot of a page; none for the runner's.
+    Slot* SlotOf(const HtmlPage* page);
+    Slot& Front() { return m_slots[m_front]; }
+    Slot& Back() { return m_slots[1 - m_front]; }
+    // The slot's page and document go; an empty page takes its place.
+    void ReplacePage(Slot& slot);
+    // Loads into the back view, once its empty page has loaded.
+    void LoadBack(const QUrl& url, bool prepares);
+    // A Prepare that waited for the view under the page shown.
+    void PrepareWaiting();
+    QUrl m_prepareNext;
+    void StartLoad(Slot& slot);
+    // The page that left the screen goes: an empty page loads in its view.
+    void Clear(Slot& slot);
+    void Cleared(Slot& slot);
+    static constexpr int CLEAR_WAIT_MS = 500;
+    // A load that has not ended by then is asked for again.
+    static constexpr int LOAD_WAIT_MS = 3000;
+    std::uint64_t m_loadSerial = 0;
+    void OnLoadFinished(HtmlPage* page, bool ok);
+    void OnLoadingChanged(HtmlPage* page, const QWebEngineLoadingInfo& info);
+    void OnRenderProcessTerminated(HtmlPage* page, int status);
+    void LoadAgain(Slot& slot);
+    static constexpr int MAX_LOAD_RETRIES = 3;
     void TakeCommand(HtmlPage* page, Pending pending);
-    // What the browser does with the experiment's page.
-    void OnLoadFinished(bool ok);
-    void OnLoadingChanged(const QWebEngineLoadingInfo& info);
-    void OnRenderProcessTerminated(int status);
-    // And with the runner's.
+    void TakeFormBody(HtmlPage* page, std::uint64_t serial);
+    // The runner's page.
     void LoadRunnerText(const std::string& html, BodyWrite done);
     void OnRunnerLoadFinished(bool ok);
     void OnRunnerProcessTerminated(int status);
-    // The window shows the page: the runner's view over the experiment's,
-    // or the experiment's alone.
-    void Raise(HtmlPage* page);
+    void RaiseRunner();
+    // The back view comes in front; the page in front leaves the screen.
+    void RaiseBack();
+    // The keyboard and the focus proxy follow the view shown.
+    void FocusShown();
     // The widget (a view, or the widget that draws a view's page) belongs
     // to the view shown.
     bool IsOfShownView(const QObject* watched) const;
-    // The widget that draws the experiment's page.
-    bool DrawsExperimentPage(const QObject* watched) const;
+    // The slot whose page the widget draws; -1 for none.
+    int DrawnSlot(const QObject* watched) const;
     bool HasDocument(const HtmlPage* page) const;
     void ReadBody(HtmlPage* page, BodyRead done);
     void WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done);
-    // The page whose body the owner reads and writes: the one shown.
-    HtmlPage* BodyPage() const;
-    void TakeFormBody(std::uint64_t serial);
-    // The page the owner asked for did not come: asked for again, a few times.
-    void LoadRequestedAgain();
-    static constexpr int MAX_LOAD_RETRIES = 3;
+    // The page the owner reads and writes: the one last loaded.
+    HtmlPage* BodyPage() const { return m_current; }
     // The refusals of the documents that went are told.
     void ReportRefusals(HtmlPage* page);
-    // The page shown has been replaced: form posts still waiting for their
-    // fields are dropped, as the fields went with their page.
-    void DropPostsOfGonePage();
+    // The page's document went: its form posts still waiting for their
+    // fields, and its commands not yet given, go with it.
+    void DropPendingOf(const HtmlPage* page);
     void Deliver();
+
+    // ---- The proof of a page's frame ----
+    // A proof of the back view's page as it is, which then comes in front.
+    void ProveBack();
+    void MarkPage(HtmlPage* page, std::uint64_t marker);
+    void UnmarkPage(HtmlPage* page, std::uint64_t marker);
+    // The view's pixels at its marker's place show the marker.
+    bool ShowsMarker(PageView* view, std::uint64_t marker);
+    // The prepared page, as the owner left it, is proven ahead (while the
+    // subject still reads the page shown), so that ShowPrepared only
+    // raises it.
+    void ProvePrepared();
+    void OnProofTimer();
+    void TakeProofStep(FrameProof::Step step);
+    // The proof is over: its stamp (none: unproven) answers the request.
+    void EndProof();
+    // The page last loaded changed: what was proven of it counts no more.
+    void PageChanged();
 
     PageFileRule m_files;  // the folders whose pages may load and command
     QWebEngineProfile* m_profile = nullptr;
     QWebEngineProfile* m_runnerProfile = nullptr;
-    HtmlPage* m_page = nullptr;             // the experiment's
-    HtmlPage* m_runnerPage = nullptr;       // the runner's
-    HtmlPage* m_shown = nullptr;            // in the window
-    HtmlChildView* m_runnerView = nullptr;  // of the runner's page, over this one while shown
+    Slot m_slots[2];
+    int m_front = 0;
+    HtmlPage* m_runnerPage = nullptr;
+    PageView* m_runnerView = nullptr;
+    HtmlPage* m_shown = nullptr;    // in the window
+    HtmlPage* m_current = nullptr;  // last loaded: the body calls act on it
     std::function<void(const HtmlCommand&)> m_onCommand;
     std::function<void(const std::string&)> m_onLoaded;
+    std::function<void(const std::string&)> m_onPrepared;
     std::function<void(const std::string&, int)> m_onRefused;
     std::function<void(const std::string&)> m_onFileRefused;
     std::function<void(const std::string&, const char*)> m_onDialog;
-    std::deque<Pending> m_pending;
+    // Commands, loads and prepared pages on their way to the owner.
+    PageDeliveries m_deliveries;
     std::string m_lastPath;
     FormBodyReader m_formBodyReader;
-    QUrl m_requestedUrl;  // asked for by Navigate and not yet shown
-    int m_requestRetries = 0;
-    std::uint64_t m_requestSerial = 0;
     // The runner's page: the text loading (with its answer), the one that
     // waits for it, and the one last asked for (shown again after a crash).
     struct RunnerText {
@@ -308,21 +387,25 @@ private:
     std::optional<RunnerText> m_runnerNext;
     std::string m_runnerHtml;
     bool m_runnerHasDocument = false;
-    int m_fontSize = FONT_SIZE_NORMAL;
-    bool m_fontSizeChanged = false;
+    ZoomLevel m_zoom;
     QString m_menuLabel = QStringLiteral("Taille de police");
     std::uint64_t m_serial = 0;
     // The subject's acts on the document shown that no command has taken yet.
     SubjectActs m_acts;
-    // The frame stamp of the experiment's page: of its last write since it
-    // loaded (changeStamped; changeStamp once known), or of its next frame
-    // when a stamp was asked for without a write.
-    void ForgetFrameStamps();
-    FrameStamper m_stamper;
+    ActDating m_actDating;
+    // The proof under way or last done, of the page last loaded as it is
+    // (proofValid), with the request it answers.
+    FrameProof m_proof;
+    bool m_proofValid = false;
+    FrameProof m_preparedProof;
+    bool m_preparedProven = false;
+    std::uint64_t m_marker = 0;
     FrameStamp m_stampDone;
-    bool m_changeStamped = false;
-    std::optional<std::int64_t> m_changeStamp;
-    std::uint64_t m_frameSerial = 0;
+    QTimer* m_proofTimer = nullptr;      // grabs the covered view
+    QTimer* m_boundTimer = nullptr;      // the proof's bound
+    QTimer* m_unshownTimer = nullptr;    // a loaded page nobody showed
+    bool m_painted[2] = {false, false};  // since the last flush
+    bool m_grabbing = false;
     bool m_delivering = false;
     bool m_destroying = false;
 };

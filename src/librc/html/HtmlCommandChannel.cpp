@@ -1,7 +1,5 @@
 #include "HtmlCommandChannel.h"
 
-#include <cstdint>
-
 #include "HtmlBrowser.h"
 #include "HtmlPage.h"
 
@@ -10,8 +8,4 @@ HtmlCommandChannel::HtmlCommandChannel(HtmlBrowser* browser, HtmlPage* page)
 
 void HtmlCommandChannel::command(const QString& address, const QString& body, double actAgeMs) {
     m_browser->OnChannelCommand(m_page, address, body, actAgeMs);
-}
-
-void HtmlCommandChannel::frame(double serial) {
-    if (serial > 0) m_browser->OnFrameNotice(m_page, static_cast<std::uint64_t>(serial));
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The one object a page's web channel offers the runner's script in that
 // page (never the page's own scripts, which run in another world): a
-// command the subject gave, and the word that the page's next animation
-// frame, which a frame stamp asked for, has begun.
+// command the subject gave.
 #include <QObject>
 #include <QString>
 
@@ -17,7 +16,6 @@ public:
     // that gave it was made, by the page's clock; negative: a page script
     // gave it.
     Q_INVOKABLE void command(const QString& address, const QString& body, double actAgeMs);
-    Q_INVOKABLE void frame(double serial);
 
 private:
     HtmlBrowser* m_browser;

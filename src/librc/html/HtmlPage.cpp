@@ -1,5 +1,6 @@
 #include "HtmlPage.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QWebChannel>
 #include <QWebEngineFileSystemAccessRequest>
@@ -32,6 +33,8 @@ const char* HtmlPage::DialogName(Dialog dialog) {
             return "print";
         case Dialog::FileChooser:
             return "file chooser";
+        case Dialog::BeforeUnload:
+            return "beforeunload";
     }
     return "";
 }
@@ -70,8 +73,14 @@ bool HtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
 
 void HtmlPage::javaScriptAlert(const QUrl&, const QString&) { m_browser->OnPageDialog(this, Dialog::Alert); }
 
-bool HtmlPage::javaScriptConfirm(const QUrl&, const QString&) {
-    m_browser->OnPageDialog(this, Dialog::Confirm);
+bool HtmlPage::javaScriptConfirm(const QUrl&, const QString& message) {
+    // The browser asks the question before leaving a page through this call,
+    // with a text of its own in place of the page's.
+    const bool leaving =
+        message ==
+        QCoreApplication::translate(
+            "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+    m_browser->OnPageDialog(this, leaving ? Dialog::BeforeUnload : Dialog::Confirm);
     return true;
 }
 

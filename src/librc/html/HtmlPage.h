@@ -12,6 +12,7 @@
 // The runner's script, with its web channel, is in every page, in a world
 // of its own.
 #include <QWebEnginePage>
+#include <utility>
 
 #include "PageTrust.h"
 
@@ -20,15 +21,20 @@ class HtmlBrowser;
 class HtmlPage final : public QWebEnginePage {
 public:
     // What a page's script asked for that the subject never sees.
-    enum class Dialog { Alert, Confirm, Prompt, Print, FileChooser };
+    enum class Dialog { Alert, Confirm, Prompt, Print, FileChooser, BeforeUnload };
     static const char* DialogName(Dialog dialog);
 
     HtmlPage(HtmlBrowser* browser, QWebEngineProfile* profile, const PageFileRule& files, PageTrust::Owner owner);
     PageTrust& Trust() { return m_trust; }
     // A page has loaded in it, and not gone since.
-    bool hasDocument = false;
-    // The document shown has asked for a box, and the window has told it.
-    bool dialogTold = false;
+    bool HasDocument() const { return m_hasDocument; }
+    void DocumentLoaded() {
+        m_hasDocument = true;
+        m_dialogTold = false;
+    }
+    void DocumentGone() { m_hasDocument = false; }
+    // The document's first box: only it is told.
+    bool FirstDialog() { return !std::exchange(m_dialogTold, true); }
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -36,7 +42,8 @@ protected:
     // The pages' console is not the runner's log.
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
     void javaScriptAlert(const QUrl& origin, const QString& message) override;
-    // Also the question before leaving a page that asks it: the page goes.
+    // Also the question before leaving a page that asks it (told as such):
+    // the page goes.
     bool javaScriptConfirm(const QUrl& origin, const QString& message) override;
     bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& defaultValue,
                           QString* result) override;
@@ -46,4 +53,6 @@ protected:
 private:
     HtmlBrowser* m_browser;
     PageTrust m_trust;
+    bool m_hasDocument = false;
+    bool m_dialogTold = false;
 };

@@ -18,6 +18,16 @@
 
 namespace {
 
+std::string Text(const char* key) {
+    const LibResourceString* strings = LibResourceString::GetInstance();
+    return strings ? strings->GetString(key) : std::string(key);
+}
+
+// A line of the log that tells what happened, not an error.
+void LogNotice(const char* key, const std::string& detail) {
+    if (LogExperiment* log = LogExperiment::GetInstance()) log->Write("\t%s : %s", Text(key).c_str(), detail.c_str());
+}
+
 void LogError(const char* key, const std::string& detail) {
     LogExperiment* log = LogExperiment::GetInstance();
     if (!log) return;
@@ -38,6 +48,19 @@ std::string LogSafe(const std::string& text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     if (text.size() > MAX_LENGTH) safe += "...";
     return safe;
+}
+
+// Once per run: whether the run's reaction times end where the subject
+// acted (the X server's stamps) or where the window got the act.
+void NoteActDating(const HtmlBrowser::ActDating& counts) {
+    if (counts.byServer + counts.atArrival == 0) return;
+    LogExperiment* log = LogExperiment::GetInstance();
+    if (!log) return;
+    if (counts.atArrival == 0)
+        log->Write("%s : %zu", Text("IDS_ACT_TIMES_FROM_SERVER").c_str(), counts.byServer);
+    else
+        log->Write("%s : %zu / %zu", Text("IDS_ACT_TIMES_AT_ARRIVAL").c_str(), counts.atArrival,
+                   counts.byServer + counts.atArrival);
 }
 
 // Runs a call on the GUI thread, after the calls queued before it.
@@ -135,10 +158,20 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
             LogError("IDS_PAGE_COMMAND_REFUSED", LogSafe(page) + " (" + std::to_string(count) + ")");
         });
         // A box a page's script asked for is never shown (the subject could
-        // be held by it): the log tells it once per document.
+        // be held by it), nor the question before leaving a page: the log
+        // notes it once per document, as what the window did, not as a
+        // fault.
         browser->SetDialogHandler([](const std::string& page, const char* dialog) {
-            LogError("IDS_PAGE_DIALOG_REFUSED", LogSafe(page) + " (" + dialog + ")");
+            if (std::string(dialog) == "beforeunload")
+                LogNotice("IDS_PAGE_LEAVE_ANSWERED", LogSafe(page));
+            else
+                LogNotice("IDS_PAGE_DIALOG_ANSWERED", LogSafe(page) + " (" + dialog + ")");
         });
+        browser->SetPreparedHandler([shared](const std::string& path) {
+            shared->Post({MorvathEventKind::PagePrepared, path, 0});
+        });
+        // Once per run: where the times of the subject's acts came from.
+        QObject::connect(frame, &HtmlFrameWnd::closed, frame, [browser] { NoteActDating(browser->GetActDating()); });
         // A page of the run that is no file of its folders (a link in a
         // folder to a file elsewhere) is not shown: the log says which.
         browser->SetFileRefusalHandler(
@@ -236,11 +269,16 @@ bool HtmlPageProxy::WriteBody(const std::string& html, Write how) {
             auto done = [shared, answer](bool ok) { Give(shared, answer, ok); };
             if (how == Write::RunnerPage)
                 browser->ShowRunnerPage(html, done);
+            else if (how == Write::Prepared)
+                browser->ReplacePreparedBodyHtml(html, done);
             else
                 browser->SetBodyHtml(html, how == Write::Replace, done);
         }))
         return false;
-    const char* what = how == Write::Replace ? "ReplaceBody" : how == Write::Append ? "AppendBody" : "ShowRunnerPage";
+    const char* what = how == Write::Replace      ? "ReplaceBody"
+                       : how == Write::Append     ? "AppendBody"
+                       : how == Write::RunnerPage ? "ShowRunnerPage"
+                                                  : "ReplacePreparedBody";
     return Await(*m_shared, answer, m_waitMs, what).value_or(false);
 }
 
@@ -249,11 +287,63 @@ void HtmlPageProxy::StampNextFrame(std::uint64_t serial) {
     std::shared_ptr<Shared> shared = m_shared;
     // After the calls queued before it: the page as they left it.
     OnGuiThread([shared, serial] {
-        if (HtmlBrowser* browser = shared->Browser())
-            browser->StampNextFrame([shared, serial](std::int64_t ns) {
-                shared->Post({MorvathEventKind::FrameShown, std::string(), 0, serial, ns});
-            });
+        HtmlBrowser* browser = shared->Browser();
+        if (!browser) return shared->Post({MorvathEventKind::FrameUnproven, std::string(), 0, serial, 0});
+        browser->StampNextFrame([shared, serial](std::optional<std::int64_t> ns) {
+            if (ns)
+                shared->Post({MorvathEventKind::FrameShown, std::string(), 0, serial, *ns});
+            else
+                shared->Post({MorvathEventKind::FrameUnproven, std::string(), 0, serial, 0});
+        });
     });
+}
+
+void HtmlPageProxy::Show() {
+    if (m_shared->closed) return;
+    std::shared_ptr<Shared> shared = m_shared;
+    OnGuiThread([shared] {
+        if (HtmlBrowser* browser = shared->Browser()) browser->Show();
+    });
+}
+
+bool HtmlPageProxy::Prepare(const std::string& path) {
+    if (m_shared->closed) return false;
+    std::shared_ptr<Shared> shared = m_shared;
+    // The window prepares it as soon as the view under the page shown is
+    // free; PagePrepared follows its load.
+    return OnGuiThread([shared, path] {
+        if (HtmlBrowser* browser = shared->Browser()) browser->Prepare(path);
+    });
+}
+
+std::optional<std::string> HtmlPageProxy::GetPreparedBody() {
+    if (m_shared->closed) return std::nullopt;
+    std::shared_ptr<Shared> shared = m_shared;
+    auto answer = std::make_shared<Answer<std::optional<std::string>>>();
+    if (!OnGuiThread([shared, answer] {
+            HtmlBrowser* browser = shared->Browser();
+            if (!browser) return Give(shared, answer, std::optional<std::string>());
+            browser->GetPreparedBodyHtml([shared, answer](bool ok, const std::string& html) {
+                Give(shared, answer, ok ? std::optional<std::string>(html) : std::nullopt);
+            });
+        }))
+        return std::nullopt;
+    std::optional<std::optional<std::string>> body = Await(*m_shared, answer, m_waitMs, "GetPreparedBody");
+    return body ? *body : std::nullopt;
+}
+
+bool HtmlPageProxy::ReplacePreparedBody(const std::string& html) { return WriteBody(html, Write::Prepared); }
+
+bool HtmlPageProxy::ShowPrepared() {
+    if (m_shared->closed) return false;
+    std::shared_ptr<Shared> shared = m_shared;
+    auto answer = std::make_shared<Answer<bool>>();
+    if (!OnGuiThread([shared, answer] {
+            HtmlBrowser* browser = shared->Browser();
+            Give(shared, answer, browser && browser->ShowPrepared());
+        }))
+        return false;
+    return Await(*m_shared, answer, m_waitMs, "ShowPrepared").value_or(false);
 }
 
 void HtmlPageProxy::Close() {

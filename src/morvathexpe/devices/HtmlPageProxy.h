@@ -9,9 +9,15 @@
 // local path, the keys as virtual-key codes, Quit when it closes). Once the
 // window has closed, every call answers at once with its failure.
 //
-// It prepares no page behind the page shown (Prepare answers false): the
-// browser does not tell when a view holds a frame of its own page, so each
-// trial's page loads at its time, in the view shown.
+// A page loads under the page shown and comes in front once a frame of it,
+// as the engine's calls left it, is proven by the view's pixels (Show,
+// ShowPrepared, StampNextFrame); the next trial's page is prepared there
+// the same way (Prepare). A stamp that could not be proven within the
+// window's bound (FrameProof::BOUND_NS, one second) is answered with
+// FrameUnproven, the page still coming in front.
+//
+// At the end of the run the log says, once, where the times of the
+// subject's acts came from: the X server's stamps of them, or their arrival.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -39,6 +45,11 @@ public:
     ~HtmlPageProxy() override;
 
     void Navigate(const std::string& path) override;
+    void Show() override;
+    bool Prepare(const std::string& path) override;
+    std::optional<std::string> GetPreparedBody() override;
+    bool ReplacePreparedBody(const std::string& html) override;
+    bool ShowPrepared() override;
     std::optional<std::string> GetBody() override;
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
@@ -57,7 +68,7 @@ public:
 
 private:
     HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs);
-    enum class Write { Replace, Append, RunnerPage };
+    enum class Write { Replace, Append, RunnerPage, Prepared };
     bool WriteBody(const std::string& html, Write how);
 
     std::shared_ptr<Shared> m_shared;

@@ -104,10 +104,13 @@ protected:
 
     // Loads a page and waits until it has loaded and its commands are taken
     // without navigating.
+    // The page loads under the page shown and comes in front once shown.
     void Load(const std::string& path) {
         const size_t before = m_loads.size();
         browser()->Navigate(path);
         ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > before; }));
+        browser()->Show();
+        ASSERT_TRUE(uitest::WaitFor([&] { return browser()->ShownPage() == browser()->ExperimentPage(); }));
         ASSERT_TRUE(WaitCommandsReady());
     }
     // The page shown takes its commands without navigating.
@@ -309,11 +312,13 @@ TEST_F(PageWindow, LateRequestsOfAPageThatMayNotCommandGiveNoCommandOnceTheNextP
         EXPECT_FALSE(browser()->NavigationRequestForTests(QUrl("command::POST_RESPONSES"),
                                                           QWebEnginePage::NavigationTypeFormSubmitted));
     };
-    const QMetaObject::Connection started = QObject::connect(browser()->page(), &QWebEnginePage::urlChanged, sendLate);
+    // They come after the next page's load has started.
     browser()->Navigate(Env().pages + "page.htm");
+    sendLate();
     ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
-    QObject::disconnect(started);
     EXPECT_EQ(late, 1);
+    browser()->Show();
+    ASSERT_TRUE(uitest::WaitFor([&] { return browser()->ShownPage() == browser()->ExperimentPage(); }));
     ASSERT_TRUE(WaitCommandsReady());
     ExpectTheLastLinkAlone();
 }
@@ -336,7 +341,8 @@ TEST_F(PageWindow, ALoadCancelledOnItsWayIsAskedForAgain) {
         Load(Env().pages + "page.htm");
         const size_t loads = m_loads.size();
         const size_t commands = m_commands.size();
-        QWebEnginePage* page = browser()->page();
+        // The page's view under the page shown, where the next page loads.
+        QWebEnginePage* page = browser()->BackPageForTests();
         bool stopped = false;
         const QMetaObject::Connection stop = QObject::connect(page, &QWebEnginePage::loadStarted, [&] {
             if (script.empty() && !stopped) page->triggerAction(QWebEnginePage::Stop);
@@ -450,7 +456,7 @@ TEST_F(PageWindow, BodyIsReadAndWrittenAndItsTextNeverRunsAsScript) {
 TEST_F(PageWindow, ZoomStartsAtTheNormalSizeAndStaysInItsLevels) {
     Load(Env().pages + "page.htm");
     EXPECT_EQ(browser()->GetFontSize(), HtmlBrowser::FONT_SIZE_NORMAL);
-    EXPECT_DOUBLE_EQ(browser()->zoomFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(browser()->ExperimentPage()->zoomFactor(), 1.0);
     {
         std::unique_ptr<QMenu> menu(browser()->CreateFontSizeMenu(nullptr));
         ASSERT_EQ(menu->actions().size(), 5);
@@ -470,7 +476,7 @@ TEST_F(PageWindow, ZoomStartsAtTheNormalSizeAndStaysInItsLevels) {
         QTest::keyClick(proxy(), step.key, ctrlPad);
         EXPECT_EQ(browser()->GetFontSize(), step.level);
     }
-    EXPECT_DOUBLE_EQ(browser()->zoomFactor(), 0.75);
+    EXPECT_DOUBLE_EQ(browser()->ExperimentPage()->zoomFactor(), 0.75);
     // Plus without Ctrl is the page's.
     QTest::keyClick(proxy(), Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(browser()->GetFontSize(), 0);
@@ -478,7 +484,7 @@ TEST_F(PageWindow, ZoomStartsAtTheNormalSizeAndStaysInItsLevels) {
     EXPECT_TRUE(menu->actions()[0]->isChecked());
     uitest::Command(menu.get(), 1003)->trigger();
     EXPECT_EQ(browser()->GetFontSize(), 3);
-    EXPECT_DOUBLE_EQ(browser()->zoomFactor(), 1.25);
+    EXPECT_DOUBLE_EQ(browser()->ExperimentPage()->zoomFactor(), 1.25);
 }
 
 TEST_F(PageWindow, RightClickShowsTheFontSizeMenu) {
@@ -505,61 +511,143 @@ TEST_F(PageWindow, KeysOfThePageAreTold) {
     EXPECT_EQ(m_keys[1], Qt::Key_Escape);
 }
 
-// A frame stamp: the instant the page, as the last write left it, was
-// composed into the window and flushed; a later request replaces an earlier
-// one, and the runner's page, which runs no script, gives none.
-TEST_F(PageWindow, AFrameStampFollowsThePagesLastChange) {
-    Load(Env().pages + "page.htm");
+// The colour the window shows at its middle, as its next paint draws it.
+QRgb ColourAt(QWidget* widget) {
+    const QPoint middle(widget->width() / 2, widget->height() / 2);
+    return widget->grab(QRect(middle, QSize(1, 1))).toImage().pixel(0, 0) & 0xFFFFFFu;
+}
+
+std::string ColourPage(const char* colour, bool autofocus) {
+    return std::string("<html><body style=\"margin:0;background:") + colour + "\">" +
+           (autofocus ? "<input autofocus style=\"position:absolute;left:10px;top:10px\">" : "") + "</body></html>";
+}
+
+// A page's stamp: the instant of the window's first flush after the page,
+// as the calls left it, came in front, once its view's own pixels proved
+// it. A page loaded under the page shown is not seen before; a write to it
+// out of sight is in its first frame; a later repaint (the caret of an
+// autofocused field, 300 ms on) never moves the stamp; a write to the page
+// in front is stamped at the first frame that shows it, never at the old
+// one; the runner's page, which runs no script, has none.
+TEST_F(PageWindow, AStampIsOfTheFirstFrameProvenToShowThePageAsTheCallsLeftIt) {
+    testsupport::WriteAll(Env().pages + "red.htm", ColourPage("#ff0000", false));
+    testsupport::WriteAll(Env().pages + "blue.htm", ColourPage("#0000ff", true));
+    Load(Env().pages + "red.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return ColourAt(browser()) == 0xFF0000u; }));
+
+    const size_t loads = m_loads.size();
+    browser()->Navigate(Env().pages + "blue.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+    EXPECT_NE(browser()->ShownPage(), browser()->ExperimentPage());
+    EXPECT_EQ(ColourAt(browser()), 0xFF0000u) << "a page out of sight is not seen";
     bool written = false;
-    // The page keeps drawing, so that frames come after its word.
-    browser()->SetBodyHtml(
-        "<style>@keyframes m { from { opacity: 1 } to { opacity: 0.5 } }</style>"
-        "<p style=\"font-size:80px;animation:m 1s infinite alternate\">WORD</p>",
-        true, [&](bool ok) { written = ok; });
-    ASSERT_TRUE(uitest::WaitFor([&] { return written; }));
+    browser()->SetBodyHtml("<div style=\"position:fixed;inset:0;background:#00ff00\"></div><input autofocus>", true,
+                           [&](bool ok) { written = ok; });
     const std::int64_t asked = platform::GetClock().NowNs();
-    int replacedCalls = 0;
-    browser()->StampNextFrame([&](std::int64_t) { ++replacedCalls; });
     std::optional<std::int64_t> stamp;
-    browser()->StampNextFrame([&](std::int64_t ns) { stamp = ns; });
-    ASSERT_TRUE(uitest::WaitFor([&] { return stamp.has_value(); }));
+    bool answered = false;
+    QRgb seen = 0;
+    bool inFront = false;
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns) {
+        answered = true;
+        stamp = ns;
+        seen = ColourAt(browser());
+        inFront = browser()->ShownPage() == browser()->ExperimentPage();
+    });
+    ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
+    EXPECT_TRUE(written);
+    ASSERT_TRUE(stamp.has_value());
     EXPECT_GE(*stamp, asked);
     EXPECT_LE(*stamp, platform::GetClock().NowNs());
-    EXPECT_EQ(replacedCalls, 0);
+    EXPECT_EQ(seen, 0x00FF00u) << "the stamped frame shows the write made out of sight";
+    EXPECT_TRUE(inFront);
+
+    // The caret blinks, the window paints again 300 ms on: the stamp stays.
+    const std::int64_t later = platform::GetClock().NowNs() + 300'000'000;
+    ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > later; }));
+    browser()->update();
+    std::optional<std::int64_t> again;
+    answered = false;
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns) {
+        answered = true;
+        again = ns;
+    });
+    ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
+    EXPECT_EQ(again, stamp);
+
+    // A write to the page in front: its own frame.
+    const std::int64_t beforeWrite = platform::GetClock().NowNs();
+    written = false;
+    browser()->SetBodyHtml("<div style=\"position:fixed;inset:0;background:#ffff00\"></div>", true,
+                           [&](bool ok) { written = ok; });
+    answered = false;
+    std::optional<std::int64_t> written2;
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns) {
+        answered = true;
+        written2 = ns;
+        seen = ColourAt(browser());
+    });
+    ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
+    ASSERT_TRUE(written2.has_value());
+    EXPECT_GE(*written2, beforeWrite);
+    EXPECT_EQ(seen, 0xFFFF00u) << "never the old frame";
 
     bool shown = false;
     browser()->ShowRunnerPage("<p>runner</p>", [&](bool ok) { shown = ok; });
     ASSERT_TRUE(uitest::WaitFor([&] { return shown; }));
-    int runnerStamps = 0;
-    browser()->StampNextFrame([&](std::int64_t) { ++runnerStamps; });
-    // The next page of the owner's gives its stamp; the runner's never did.
-    Load(Env().pages + "page.htm");
-    written = false;
-    browser()->SetBodyHtml(
-        "<p style=\"animation:m 1s infinite alternate\">WORD 2</p><style>@keyframes m { from "
-        "{ opacity: 1 } to { opacity: 0.5 } }</style>",
-        true, [&](bool ok) { written = ok; });
-    ASSERT_TRUE(uitest::WaitFor([&] { return written; }));
-    std::optional<std::int64_t> next;
-    browser()->StampNextFrame([&](std::int64_t ns) { next = ns; });
-    ASSERT_TRUE(uitest::WaitFor([&] { return next.has_value(); }));
-    EXPECT_EQ(runnerStamps, 0);
+    answered = false;
+    std::optional<std::int64_t> runner;
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns) {
+        answered = true;
+        runner = ns;
+    });
+    ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
+    EXPECT_FALSE(runner.has_value());
+}
 
-    // A still page: the write's frame is the one, also when it reached the
-    // screen before the stamp was asked for, and no later frame comes.
-    Load(Env().pages + "page.htm");
-    const std::int64_t beforeWrite = platform::GetClock().NowNs();
-    written = false;
-    browser()->SetBodyHtml("<p style=\"font-size:80px\">STILL</p>", true, [&](bool ok) { written = ok; });
-    ASSERT_TRUE(uitest::WaitFor([&] { return written; }));
-    std::optional<std::int64_t> still;
-    browser()->StampNextFrame([&](std::int64_t ns) { still = ns; });
-    ASSERT_TRUE(uitest::WaitFor([&] { return still.has_value(); }));
-    EXPECT_GE(*still, beforeWrite);
-    std::optional<std::int64_t> again;
-    browser()->StampNextFrame([&](std::int64_t ns) { again = ns; });
-    ASSERT_TRUE(uitest::WaitFor([&] { return again.has_value(); }));
-    EXPECT_EQ(*again, *still);
+// The next page, prepared under the page shown with what the owner wrote
+// into it, comes in front as proven, and gives no command before.
+TEST_F(PageWindow, APreparedPageComesInFrontAsWrittenOnlyWhenShown) {
+    testsupport::WriteAll(Env().pages + "red.htm", ColourPage("#ff0000", false));
+    testsupport::WriteAll(
+        Env().pages + "next.htm",
+        "<html><body style=\"margin:0;background:#0000ff\">NEXTCOLOUR"
+        "<script>onload = function () { setTimeout(function () { location.href = 'command::early'; }, 50); };"
+        "</script></body></html>");
+    std::vector<std::string> prepared;
+    browser()->SetPreparedHandler([&](const std::string& path) { prepared.push_back(path); });
+    Load(Env().pages + "red.htm");
+    EXPECT_FALSE(browser()->ShowPrepared()) << "none prepared";
+    browser()->Prepare(Env().pages + "next.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return !prepared.empty(); }));
+    EXPECT_EQ(prepared[0], Env().pages + "next.htm");
+    const size_t loads = m_loads.size();
+    std::optional<std::string> body;
+    browser()->GetPreparedBodyHtml([&](bool ok, const std::string& html) { body = ok ? html : "?"; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return body.has_value(); }));
+    EXPECT_NE(body->find("NEXTCOLOUR"), std::string::npos);
+    bool replaced = false;
+    browser()->ReplacePreparedBodyHtml("<div style=\"position:fixed;inset:0;background:#00ff00\"></div>",
+                                       [&](bool ok) { replaced = ok; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return replaced; }));
+    // Long enough for the page's own command to have been given.
+    const std::int64_t given = platform::GetClock().NowNs() + 300'000'000;
+    ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > given; }));
+    EXPECT_EQ(ColourAt(browser()), 0xFF0000u);
+    EXPECT_TRUE(m_commands.empty()) << "a page out of sight commands nothing";
+    ASSERT_TRUE(browser()->ShowPrepared());
+    std::optional<std::int64_t> stamp;
+    QRgb seen = 0;
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns) {
+        stamp = ns;
+        seen = ColourAt(browser());
+    });
+    ASSERT_TRUE(uitest::WaitFor([&] { return stamp.has_value(); }));
+    EXPECT_EQ(seen, 0x00FF00u);
+    EXPECT_EQ(m_loads.size(), loads) << "a prepared page is not a load";
+    // Its command, given out of sight, came once it was in front.
+    ASSERT_TRUE(WaitCommands(1));
+    EXPECT_EQ(m_commands[0].address, "command::early");
 }
 
 // A page that leaves the screen, as the runner's page comes over it, goes at
@@ -634,7 +722,7 @@ TEST_F(PageWindow, NoBoxOfAPageReachesTheSubject) {
     EXPECT_TRUE(noBox());
     // The looping page's process would spin on after its page went, and the
     // browser could give it the pages of later tests.
-    const qint64 looping = browser()->page()->renderProcessPid();
+    const qint64 looping = browser()->ExperimentPage()->renderProcessPid();
     struct EndLoop {
         qint64 pid;
         ~EndLoop() {
@@ -696,7 +784,7 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndTheRunnersPageStillCommands) {
     Load(Env().pages + "page.htm");
     bool crashed = false;
     QObject::connect(browser(), &HtmlBrowser::pageProcessCrashed, [&] { crashed = true; });
-    const qint64 pid = browser()->page()->renderProcessPid();
+    const qint64 pid = browser()->ExperimentPage()->renderProcessPid();
     ASSERT_GT(pid, 0);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     ASSERT_TRUE(uitest::WaitFor([&] { return crashed; }));
@@ -849,7 +937,7 @@ TEST_F(PageWindow, TheRunnersOwnPageAlwaysShowsAndCommands) {
             Load(c.page);
         } else {
             browser()->Navigate(c.page);
-            QWebEnginePage* page = browser()->ExperimentPage();
+            QWebEnginePage* page = browser()->BackPageForTests();
             ASSERT_TRUE(uitest::WaitFor([&] { return page->title() == "looping"; }));
         }
         // A page that never finishes loading stays under the runner's.

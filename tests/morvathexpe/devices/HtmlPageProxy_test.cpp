@@ -111,17 +111,24 @@ protected:
         ASSERT_TRUE(loaded);
         EXPECT_EQ(loaded->kind, MorvathEventKind::PageLoaded);
         EXPECT_EQ(loaded->text, path);
+        // Loaded under the page shown: the engine's Show brings it in front.
+        OnWorker([this] {
+            m_proxy->Show();
+            return 0;
+        });
+        HtmlBrowser* browser = Frame()->GetBrowser();
+        ASSERT_TRUE(WaitFor([&] { return browser->ShownPage() == browser->ExperimentPage(); }));
     }
 
     // Until the runner's script in the page shown takes the subject's acts.
     static bool CommandsReady(HtmlBrowser* browser) {
         return WaitFor([&] {
             bool ready = false, done = false;
-            browser->page()->runJavaScript("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld,
-                                           [&](const QVariant& v) {
-                                               ready = v.toBool();
-                                               done = true;
-                                           });
+            browser->ShownPage()->runJavaScript("window.zandrelCommandsReady === true",
+                                                QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                                                    ready = v.toBool();
+                                                    done = true;
+                                                });
             WaitFor([&] { return done; });
             return ready;
         });
@@ -160,37 +167,69 @@ TEST_F(PageProxy, CallsReachTheWindowAndItsReportsTheQueue) {
     EXPECT_EQ(key->key, PAGE_KEY_ESCAPE);
 }
 
-// No page is prepared behind the page shown, whatever it is: a page that
-// would act there (a timer that commands, a refresh to another page, a box,
-// a sound) never loads out of sight. The trial's page loads at its time,
-// in front, and its commands work.
-TEST_F(PageProxy, NoPageIsPreparedBehindAndTheTrialsPageLoadsAtItsTime) {
-    const char* const actors[] = {
-        "<script>setTimeout(function () { location.href = 'command::next_trial'; }, 0);</script>",
-        "<meta http-equiv=\"refresh\" content=\"0; url=p.htm\">",
-        "<script>alert('behind');</script>",
-        "<audio src=\"none.wav\" autoplay loop></audio>",
-    };
-    LoadPage();
-    for (const char* actor : actors) {
-        SCOPED_TRACE(actor);
-        testsupport::WriteAll(Env().pages + "/next.htm", std::string("<html><body>") + actor +
-                                                             "<a href=\"command::finished\" style=\"display:block;"
-                                                             "width:200px;height:30px\">end</a></body></html>");
-        EXPECT_FALSE(OnWorker([this] { return m_proxy->Prepare(Env().pages + "/next.htm"); }));
-        EXPECT_FALSE(OnWorker([this] { return m_proxy->GetPreparedBody(); }).has_value());
-        EXPECT_FALSE(OnWorker([this] { return m_proxy->ShowPrepared(); }));
-        EXPECT_FALSE(m_events.TryTake().has_value());
-        EXPECT_EQ(Frame()->GetBrowser()->GetLastUrl(), Env().pages + "/p.htm");
-    }
+// The next trial's page is prepared under the page shown: whatever it does
+// there (a timer that commands, a box, a sound) reaches neither the subject
+// nor the engine before it is shown; the engine reads and writes its body,
+// shows it, and its frame's stamp follows with the stamp's serial. A stamp
+// asked for with no page to prove is answered unproven.
+TEST_F(PageProxy, TheNextPageIsPreparedOutOfSightAndShownWhenProven) {
+    EXPECT_TRUE(OnWorker([this] {
+        m_proxy->StampNextFrame(3);
+        return true;
+    }));
+    std::optional<MorvathEvent> none = NextEvent();
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->kind, MorvathEventKind::FrameUnproven);
+    EXPECT_EQ(none->serial, 3u);
     LoadPage();
     testsupport::WriteAll(Env().pages + "/next.htm",
-                          "<html><body style=\"margin:0\"><a href=\"command::finished\" "
-                          "style=\"display:block;width:200px;height:30px\">end</a></body></html>");
-    LoadPage("next.htm");
+                          "<html><body style=\"margin:0\"><script>onload = function () { setTimeout(function () {"
+                          " alert('behind'); location.href = 'command::next_trial'; }, 0); };</script>"
+                          "<audio src=\"none.wav\" autoplay loop></audio>"
+                          "<a href=\"command::finished\" style=\"display:block;width:200px;height:30px\">end</a>"
+                          "</body></html>");
+    EXPECT_FALSE(OnWorker([this] { return m_proxy->ShowPrepared(); })) << "none prepared yet";
+    EXPECT_TRUE(OnWorker([this] { return m_proxy->Prepare(Env().pages + "/next.htm"); }));
+    std::optional<MorvathEvent> prepared = NextEvent();
+    ASSERT_TRUE(prepared);
+    EXPECT_EQ(prepared->kind, MorvathEventKind::PagePrepared);
+    EXPECT_EQ(prepared->text, Env().pages + "/next.htm");
+    std::optional<std::string> body = OnWorker([this] { return m_proxy->GetPreparedBody(); });
+    ASSERT_TRUE(body.has_value());
+    EXPECT_NE(body->find("command::finished"), std::string::npos);
+    EXPECT_TRUE(OnWorker([this, &body] {
+        return m_proxy->ReplacePreparedBody("<p id=\"w\" style=\"margin:0;height:40px\">written ahead</p>" + *body);
+    }));
+    // The page's timer has run: nothing of it came out.
+    WaitFor([] { return false; }, 300);
+    EXPECT_FALSE(m_events.TryTake().has_value());
+    EXPECT_EQ(Frame()->GetBrowser()->GetLastUrl(), Env().pages + "/p.htm");
+    EXPECT_TRUE(OnWorker([this] {
+        const bool shown = m_proxy->ShowPrepared();
+        m_proxy->StampNextFrame(7);
+        return shown;
+    }));
+    // Its stamp, and the command it gave out of sight, now that it is in
+    // front.
+    bool stamped = false, commanded = false;
+    for (int i = 0; i < 2; ++i) {
+        std::optional<MorvathEvent> event = NextEvent();
+        ASSERT_TRUE(event);
+        if (event->kind == MorvathEventKind::FrameShown) {
+            EXPECT_EQ(event->serial, 7u);
+            EXPECT_GT(event->timeNs, 0);
+            stamped = true;
+        } else {
+            EXPECT_EQ(event->kind, MorvathEventKind::PageCommand);
+            EXPECT_EQ(event->text, "NEXT_TRIAL");
+            commanded = true;
+        }
+    }
+    EXPECT_TRUE(stamped && commanded);
+    EXPECT_NE(OnWorker([this] { return m_proxy->GetBody(); }).value_or("").find("written ahead"), std::string::npos);
     HtmlBrowser* browser = Frame()->GetBrowser();
     ASSERT_TRUE(CommandsReady(browser));
-    QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    QTest::mouseClick(browser->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 65));
     std::optional<MorvathEvent> command = NextEvent();
     ASSERT_TRUE(command);
     EXPECT_EQ(command->kind, MorvathEventKind::PageCommand);
@@ -223,11 +262,13 @@ TEST_F(PageProxy, APageLoopingOnAlertHoldsNeitherEscapeNorTheCloseBox) {
     HtmlBrowser* browser = Frame()->GetBrowser();
     QWidget* view = browser->focusProxy();
     ASSERT_NE(view, nullptr);
-    const qint64 looping = browser->page()->renderProcessPid();
+    const qint64 looping = browser->ExperimentPage()->renderProcessPid();
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    const std::string refused = Env().strings.GetString("IDS_PAGE_DIALOG_REFUSED");
+    // A notice of what the window did, not an error line.
+    const std::string refused = Env().strings.GetString("IDS_PAGE_DIALOG_ANSWERED");
     ASSERT_TRUE(WaitFor(
-        [&] { return testsupport::ReadAll(Env().log->GetPath()).find("!! " + refused + " : ") != std::string::npos; }));
+        [&] { return testsupport::ReadAll(Env().log->GetPath()).find("\t" + refused + " : ") != std::string::npos; }));
+    EXPECT_EQ(testsupport::ReadAll(Env().log->GetPath()).find("!! " + refused), std::string::npos);
     QTest::keyClick(view, Qt::Key_Escape);
     std::optional<MorvathEvent> key = NextEvent();
     ASSERT_TRUE(key);

@@ -1,32 +1,25 @@
-// Which scene graph composes the pages, from the lab's setting and the
-// OpenGL renderer's name.
+// Which scene graph composes the pages: the software one, whatever the
+// environment asks, and the log says what it did not follow.
 #include <gtest/gtest.h>
 
 #include "SceneGraphChoice.h"
 
-TEST(SceneGraphChoice, SoftwareRasterisersGetTheSoftwareSceneGraphUnlessTheLabChose) {
-    using Graph = SceneGraphChoice::Graph;
+TEST(SceneGraphChoice, TheSoftwareSceneGraphOnEveryMachineAndTheLogNamesARefusedChoice) {
     struct Case {
         const char* lab;
-        const char* renderer;
-        Graph graph;
+        bool named;  // the log names the lab's setting as not followed
     } cases[] = {
-        {"", "llvmpipe (LLVM 15.0.6, 256 bits)", Graph::Software},
-        {"", "softpipe", Graph::Software},
-        {"", "Mesa DRI swrast", Graph::Software},
-        {"", "Software Rasterizer", Graph::Software},
-        {"", "LLVMPIPE", Graph::Software},
-        {"", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", Graph::Default},
-        {"", "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", Graph::Default},
-        {"", "", Graph::Default},
-        {"rhi", "llvmpipe (LLVM 15.0.6, 256 bits)", Graph::Lab},
-        {"software", "Mesa Intel(R) UHD Graphics 620", Graph::Lab},
+        {"", false},
+        {"QT_QUICK_BACKEND=software", false},
+        {"QT_QUICK_BACKEND=Software", false},
+        {"QMLSCENE_DEVICE=softwarecontext", false},
+        {"QT_QUICK_BACKEND=opengl", true},
+        {"QT_QUICK_BACKEND=rhi", true},
     };
     for (const Case& c : cases) {
-        const SceneGraphChoice choice = SceneGraphChoice::Choose(c.lab, c.renderer);
-        EXPECT_EQ(choice.graph, c.graph) << c.lab << " / " << c.renderer;
-        // The log names what decided.
-        EXPECT_NE(choice.description.find(*c.lab ? c.lab : (*c.renderer ? c.renderer : "none")), std::string::npos)
-            << choice.description;
+        const SceneGraphChoice choice = SceneGraphChoice::Choose(c.lab);
+        EXPECT_EQ(choice.graph, SceneGraphChoice::Graph::Software) << c.lab;
+        EXPECT_NE(choice.description.find("software scene graph"), std::string::npos) << choice.description;
+        EXPECT_EQ(choice.description.find(c.lab) != std::string::npos && *c.lab, c.named) << choice.description;
     }
 }

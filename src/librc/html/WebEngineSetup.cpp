@@ -2,9 +2,6 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QWebEngineUrlScheme>
 #include <string>
 #include <unistd.h>
@@ -14,25 +11,6 @@
 // What the web engine needs of the process before the first page window:
 // its switches, the command scheme, and the scene graph the windows compose
 // with.
-
-namespace {
-
-// The name of the OpenGL renderer Qt would compose with; "" without one.
-std::string OpenGlRenderer() {
-    // Drawn offscreen there is no display to ask (and no GPU, see
-    // PrepareProcess).
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) return {};
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface)) return {};
-    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-    std::string renderer = name ? name : "";
-    context.doneCurrent();
-    return renderer;
-}
-
-}  // namespace
 
 HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
     static ProcessSetup setup;
@@ -87,14 +65,15 @@ const SceneGraphChoice& HtmlBrowser::ChooseSceneGraph() {
     if (chosen) return choice;
     chosen = true;
     std::string lab;
-    for (const char* name : {"QT_QUICK_BACKEND", "QMLSCENE_DEVICE"}) {
+    for (const char* name : {"QMLSCENE_DEVICE", "QT_QUICK_BACKEND"}) {
         const QByteArray value = qgetenv(name);
         if (lab.empty() && !value.isEmpty()) lab = std::string(name) + "=" + value.toStdString();
     }
-    choice = SceneGraphChoice::Choose(lab, lab.empty() ? OpenGlRenderer() : std::string());
-    // Read by Qt when it makes its first scene graph, and by the web engine
-    // when it starts (with the first profile), which then draws its frames
-    // on the processor too.
-    if (choice.graph == SceneGraphChoice::Graph::Software) qputenv("QT_QUICK_BACKEND", "software");
+    choice = SceneGraphChoice::Choose(lab);
+    // Read by Qt when it makes its first scene graph (QMLSCENE_DEVICE
+    // before QT_QUICK_BACKEND), and by the web engine when it starts (with
+    // the first profile), which then draws its frames on the processor too.
+    qunsetenv("QMLSCENE_DEVICE");
+    qputenv("QT_QUICK_BACKEND", "software");
     return choice;
 }

@@ -1,0 +1,33 @@
+#include "PageDeliveries.h"
+
+#include <algorithm>
+
+void PageDeliveries::Fill(std::uint64_t serial, const std::optional<std::string>& body) {
+    for (Item& item : m_items) {
+        if (item.ready || item.serial != serial) continue;
+        if (body) item.body = *body;
+        item.ready = true;
+    }
+}
+
+void PageDeliveries::DropOf(std::uintptr_t page) {
+    const auto gone = [page](const Item& item) {
+        return item.kind == Kind::Command && item.page == page && (!item.ready || item.held);
+    };
+    m_items.erase(std::remove_if(m_items.begin(), m_items.end(), gone), m_items.end());
+}
+
+void PageDeliveries::Release(std::uintptr_t page) {
+    for (Item& item : m_items)
+        if (item.page == page) item.held = false;
+}
+
+std::optional<PageDeliveries::Item> PageDeliveries::Next() {
+    for (auto it = m_items.begin(); it != m_items.end() && it->ready; ++it) {
+        if (it->held) continue;
+        Item item = std::move(*it);
+        m_items.erase(it);
+        return item;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The order in which the page window hands its owner what its pages gave:
+// commands, completed loads and prepared pages leave in the order they
+// came. A form post that a page script sent waits at its place until its
+// fields have been read from its page, and holds back what came after it;
+// a command of a page not yet in front (loaded under the page shown) waits
+// until that page comes in front, without holding anything back, and goes
+// with its page. The page is known by a key of the caller's.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+class PageDeliveries {
+public:
+    enum class Kind { Command, Load, Prepared };
+    struct Item {
+        Kind kind = Kind::Command;
+        std::uintptr_t page = 0;  // the page that gave a command
+        std::string path;         // of a load or a prepared page
+        std::string address;      // of a command
+        std::string body;         // a post form's fields
+        bool escaped = false;
+        std::int64_t actNs = 0;
+        bool ready = true;         // false: a form post whose fields are to come
+        bool held = false;         // true: its page is not in front yet
+        std::uint64_t serial = 0;  // of a form post waiting for its fields
+    };
+
+    void Push(Item item) { m_items.push_back(std::move(item)); }
+    // The fields of the form post with that serial came (none: its page
+    // kept none; the post goes on without a body).
+    void Fill(std::uint64_t serial, const std::optional<std::string>& body);
+    // The page's document went: its commands still waiting go with it.
+    void DropOf(std::uintptr_t page);
+    // The page came in front: its commands may leave.
+    void Release(std::uintptr_t page);
+    // The next item that may leave, taken out; none while the first one
+    // waits for its fields or nothing may leave.
+    std::optional<Item> Next();
+    std::size_t Size() const { return m_items.size(); }
+
+private:
+    std::deque<Item> m_items;
+};
