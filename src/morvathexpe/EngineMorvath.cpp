@@ -326,7 +326,11 @@ void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs) {
     // A frame shown before the page's last change was asked for cannot show
     // the page as the commands left it: the command's instant stays.
     if (timeNs < m_pageChangeNs) return;
-    m_chronoFrameNs = timeNs;
+    // The page, as the commands left it, was on screen before the clock was
+    // asked to start (a WAIT between the page and START_CHRONO): the window
+    // answers with that earlier frame, and the clock runs from the command.
+    m_chronoShownBefore = m_chronoOriginNs && timeNs < *m_chronoOriginNs;
+    m_chronoFrameNs = m_chronoShownBefore ? *m_chronoOriginNs : timeNs;
 }
 
 // ---------------------------------------------------------------------------
@@ -887,6 +891,7 @@ void EngineMorvath::StopChrono() {
     m_chronoCommandId = 0;
     m_chronoOriginNs.reset();
     m_chronoFrameNs.reset();
+    m_chronoShownBefore = false;
     m_chronoFirstActNs.reset();
     m_chronoReported = false;
     m_frameSerial = 0;
@@ -1134,7 +1139,7 @@ bool EngineMorvath::PostResponses(const std::string& text) {
         if (m_chronoMode == ChronoMode::Started && m_chronoFrameNs &&
             *m_chronoFrameNs <= m_chronoFirstActNs.value_or(m_commandNs)) {
             origin = *m_chronoFrameNs;
-            m_chronoOriginUsed = ChronoOrigin::Frame;
+            m_chronoOriginUsed = m_chronoShownBefore ? ChronoOrigin::CommandShown : ChronoOrigin::Frame;
         } else {
             // Later answers of the trial keep the same origin.
             m_chronoFrameNs.reset();
@@ -1195,9 +1200,10 @@ bool EngineMorvath::PostResponses(const std::string& text) {
     // reaction time began.
     if (m_chronoOriginNs && !m_chronoReported) {
         m_chronoReported = true;
-        const char* origin = m_chronoOriginUsed == ChronoOrigin::Frame   ? "IDS_CHRONO_FROM_FRAME"
-                             : m_chronoOriginUsed == ChronoOrigin::Click ? "IDS_CHRONO_FROM_CLICK"
-                                                                         : "IDS_CHRONO_FROM_COMMAND";
+        const char* origin = m_chronoOriginUsed == ChronoOrigin::Frame          ? "IDS_CHRONO_FROM_FRAME"
+                             : m_chronoOriginUsed == ChronoOrigin::CommandShown ? "IDS_CHRONO_FROM_COMMAND_SHOWN"
+                             : m_chronoOriginUsed == ChronoOrigin::Click        ? "IDS_CHRONO_FROM_CLICK"
+                                                                                : "IDS_CHRONO_FROM_COMMAND";
         Log("%s (%d) : %s", Text("IDS_START_CHRONO").c_str(), m_trialIndex + 1, Text(origin).c_str());
         if (m_chronoMode == ChronoMode::Started) {
             ++m_chronoTrials;

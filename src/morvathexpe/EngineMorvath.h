@@ -240,7 +240,9 @@ private:
     // of an answer when the subject's first act came after it.
     std::optional<std::int64_t> m_chronoFrameNs;
     std::optional<std::int64_t> m_chronoFirstActNs;
-    enum class ChronoOrigin { Command, Click, Frame };
+    // CommandShown: the page was proven on screen before START_CHRONO.
+    enum class ChronoOrigin { Command, Click, Frame, CommandShown };
+    bool m_chronoShownBefore = false;
     // The origin the last reaction time was taken from.
     ChronoOrigin m_chronoOriginUsed = ChronoOrigin::Command;
     // The trial's origin was logged.

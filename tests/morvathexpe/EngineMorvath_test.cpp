@@ -921,6 +921,46 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
     }
 }
 
+// A page on screen before START_CHRONO (a WAIT between them): the window
+// proves the frame it was shown in, earlier than the command, and the clock
+// runs from the command, never from before it.
+TEST(EngineMorvathChrono, APageShownBeforeStartChronoIsTimedFromTheCommand) {
+    platform::FakeClock clock;
+    platform::Clock* previous = platform::SetClock(&clock);
+    {
+        MorvathRun run;
+        run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                              "X10=SHOW_TEMPLATE<page.htm>\n"
+                              "X20=WAIT<300>\n"
+                              "X30=START_CHRONO\n"
+                              "X40=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+        run.Page("page.htm", kTemplate);
+        ASSERT_EQ(run.Start(), 0) << run.Log();
+        run.Click("COMMAND::INSTRUCTIONS_READ");
+        const std::int64_t shown = clock.NowNs() + 10'000'000;
+        run.Click("COMMAND::NEXT_TRIAL");
+        ASSERT_TRUE(run.engine->IsWaitPending());
+        clock.AdvanceMs(300);
+        run.ElapseWait();
+        ASSERT_FALSE(run.page.frameStamps.empty());
+        run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(), shown);
+        run.Pump();
+        clock.AdvanceMs(450);
+        run.Click("COMMAND::POST_RESPONSES", "answer=cat");
+        run.Click("COMMAND::NEXT_TRIAL");
+        EXPECT_EQ(run.ResponseFile(), "450\tcat\t\r\n");
+        run.engine->GetEvents().PostQuit();
+        EXPECT_TRUE(run.engine->RunMessageLoop());
+        const std::string log = run.Log();
+        EXPECT_NE(log.find(run.Text("IDS_START_CHRONO") + " (1) : " + run.Text("IDS_CHRONO_FROM_COMMAND_SHOWN")),
+                  std::string::npos)
+            << log;
+        // A proven page: not among the trials timed without a proof.
+        EXPECT_NE(log.find(run.Text("IDS_CHRONO_FROM_COMMAND_COUNT") + " : 0 / 1"), std::string::npos) << log;
+    }
+    platform::SetClock(previous);
+}
+
 // A reaction ends at the subject's act, where the window saw it, not when
 // the command has come through the browser and the queue; without such a
 // stamp, at the command's arrival.
