@@ -13,7 +13,6 @@
 #include <QPrintPreviewWidget>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 #include <QFileDialog>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -267,22 +266,34 @@ TEST_F(SConfigProgramTest, SaveAsAddsTheExtensionToANameTypedWithoutOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         AddSubject("S01", "2", "", "", "");
-        bool answered = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QFileDialog*>(w);
-                if (!dialog || !dialog->isVisible() || answered) continue;
-                answered = true;
-                dialog->setDirectory(QString::fromStdString(m_work));
-                dialog->selectFile(QString::fromLatin1(c.typed));
-                QMetaObject::invokeMethod(dialog, "accept");
+        // The name goes into the dialog's name field as the user types it.
+        // selectFile() would not do: it leaves that field alone once it has
+        // the focus, so as not to undo what someone is typing, and whether the
+        // dialog has been activated when it is answered is a matter of timing.
+        // Saved with an empty name, the dialog only opens the folder and stays.
+        bool accepted = false;
+        uitest::ModalAnswer answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!name) {
+                ADD_FAILURE() << "Save As showed no file dialog with a name field: "
+                              << modal->metaObject()->className();
+                modal->close();
+                return;
             }
+            dialog->setDirectory(QString::fromStdString(m_work));
+            name->setText(QString::fromLatin1(c.typed));
+            // Save, as the dialog's button gives it (QFileDialog's own is
+            // protected).
+            static_cast<QDialog*>(dialog)->accept();
+            accepted = !dialog->isVisible();
+            // Left open, the dialog would hold the test until the harness's
+            // bound: it is closed here, and the test fails below.
+            if (!accepted) dialog->reject();
         });
-        poll.start(10);
         Trigger(CMainFrame::ID_FILE_SAVE_AS);
-        poll.stop();
-        EXPECT_TRUE(answered);
+        ASSERT_TRUE(answer.Answered()) << "the Save As file dialog never showed";
+        EXPECT_TRUE(accepted) << "the Save As file dialog did not close on the typed name";
         const std::string saved = (std::filesystem::path(m_work) / c.saved).lexically_normal().string();
         EXPECT_TRUE(std::filesystem::exists(saved));
         EXPECT_EQ(Doc()->GetPathName(), saved);
