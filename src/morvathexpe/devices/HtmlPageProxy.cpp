@@ -237,19 +237,26 @@ void HtmlPageProxy::Navigate(const std::string& path) {
     });
 }
 
-std::optional<std::string> HtmlPageProxy::GetBody() {
+std::optional<std::string> HtmlPageProxy::GetBody() { return ReadBody(false); }
+
+std::optional<std::string> HtmlPageProxy::ReadBody(bool prepared) {
     if (m_shared->closed) return std::nullopt;
     std::shared_ptr<Shared> shared = m_shared;
     auto answer = std::make_shared<Answer<std::optional<std::string>>>();
-    if (!OnGuiThread([shared, answer] {
+    if (!OnGuiThread([shared, answer, prepared] {
             HtmlBrowser* browser = shared->Browser();
             if (!browser) return Give(shared, answer, std::optional<std::string>());
-            browser->GetBodyHtml([shared, answer](bool ok, const std::string& html) {
+            auto done = [shared, answer](bool ok, const std::string& html) {
                 Give(shared, answer, ok ? std::optional<std::string>(html) : std::nullopt);
-            });
+            };
+            if (prepared)
+                browser->GetPreparedBodyHtml(done);
+            else
+                browser->GetBodyHtml(done);
         }))
         return std::nullopt;
-    std::optional<std::optional<std::string>> body = Await(*m_shared, answer, m_waitMs, "GetBody");
+    std::optional<std::optional<std::string>> body =
+        Await(*m_shared, answer, m_waitMs, prepared ? "GetPreparedBody" : "GetBody");
     return body ? *body : std::nullopt;
 }
 
@@ -316,21 +323,7 @@ bool HtmlPageProxy::Prepare(const std::string& path) {
     });
 }
 
-std::optional<std::string> HtmlPageProxy::GetPreparedBody() {
-    if (m_shared->closed) return std::nullopt;
-    std::shared_ptr<Shared> shared = m_shared;
-    auto answer = std::make_shared<Answer<std::optional<std::string>>>();
-    if (!OnGuiThread([shared, answer] {
-            HtmlBrowser* browser = shared->Browser();
-            if (!browser) return Give(shared, answer, std::optional<std::string>());
-            browser->GetPreparedBodyHtml([shared, answer](bool ok, const std::string& html) {
-                Give(shared, answer, ok ? std::optional<std::string>(html) : std::nullopt);
-            });
-        }))
-        return std::nullopt;
-    std::optional<std::optional<std::string>> body = Await(*m_shared, answer, m_waitMs, "GetPreparedBody");
-    return body ? *body : std::nullopt;
-}
+std::optional<std::string> HtmlPageProxy::GetPreparedBody() { return ReadBody(true); }
 
 bool HtmlPageProxy::ReplacePreparedBody(const std::string& html) { return WriteBody(html, Write::Prepared); }
 

@@ -68,6 +68,8 @@ public:
 
 private:
     HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs);
+    // The body of the page shown, or of the page prepared under it.
+    std::optional<std::string> ReadBody(bool prepared);
     enum class Write { Replace, Append, RunnerPage, Prepared };
     bool WriteBody(const std::string& html, Write how);
 
