@@ -73,12 +73,9 @@ QString UnmarkScript(std::uint64_t marker) {
 HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
     ChooseSceneGraph();
     m_profile = MakeProfile(false);
-    m_runnerProfile = MakeProfile(true);
-
-    m_runnerPage = new HtmlPage(this, m_runnerProfile, m_files, PageTrust::Owner::Runner);
-    connect(m_runnerPage, &QWebEnginePage::loadFinished, this, &HtmlBrowser::OnRunnerLoadFinished);
-    connect(m_runnerPage, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { OnRunnerProcessTerminated(status); });
+    m_runner = std::make_unique<RunnerPageView>(
+        this, MakeProfile(true), m_files, [this] { return m_shown && m_shown == m_runner->Page(); },
+        [this] { RaiseRunner(); });
 
     // The experiment's two views, one over the other, and the runner's over
     // both, hidden until its page comes. Each view is shown: a covered
@@ -89,9 +86,7 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
         slot.view->setPage(slot.page);
         slot.page->setAudioMuted(true);
     }
-    m_runnerView = new PageView(this);
-    m_runnerView->setPage(m_runnerPage);
-    m_runnerView->hide();
+    m_runner->MakeView(this);
     m_shown = Front().page;
     Front().page->setAudioMuted(false);
     Front().view->raise();
@@ -115,9 +110,7 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
         if (Back().holds == Slot::Holds::Loaded && m_current == Back().page) Show();
     });
     FocusShown();
-    // The runner's page is made ready now, with its own process, so that a
-    // cancel page never waits for one to start.
-    LoadRunnerText(std::string(), nullptr);
+    m_runner->MakeReady();
 }
 
 QWebEngineProfile* HtmlBrowser::MakeProfile(bool runner) {
@@ -207,17 +200,12 @@ HtmlBrowser::~HtmlBrowser() {
     // The refusals of the pages are told; the pages go before their
     // profiles, and the answers still owed are "failed".
     m_destroying = true;
+    m_runner->WindowClosing();
     for (Slot& slot : m_slots) {
         slot.page->Trust().Close();
         ReportRefusals(slot.page);
     }
-    if (m_runnerDone) std::exchange(m_runnerDone, nullptr)(false);
-    if (m_runnerNext && m_runnerNext->done) m_runnerNext->done(false);
-    m_runnerNext.reset();
-    delete m_runnerView;
-    m_runnerView = nullptr;
-    delete m_runnerPage;
-    m_runnerPage = nullptr;
+    m_runner->Destroy();
     for (Slot& slot : m_slots) {
         delete slot.view;
         slot.view = nullptr;
@@ -229,11 +217,11 @@ HtmlBrowser::~HtmlBrowser() {
 }
 
 QWebEnginePage* HtmlBrowser::ExperimentPage() const {
-    if (m_current && m_current != m_runnerPage) return m_current;
+    if (m_current && m_current != m_runner->Page()) return m_current;
     return m_slots[m_front].page;
 }
 
-QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runnerPage; }
+QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runner->Page(); }
 
 QWebEnginePage* HtmlBrowser::ShownPage() const { return m_shown; }
 
@@ -396,7 +384,7 @@ bool HtmlBrowser::NavigationRequestForTests(const QUrl& url, int type) {
 
 bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame) {
     const QString scheme = url.scheme().toLower();
-    const bool runners = page == m_runnerPage;
+    const bool runners = page == m_runner->Page();
     if (scheme == QLatin1String(COMMAND_SCHEME)) {
         Pending pending;
         pending.address = ToBytes(QString::fromLatin1(url.toEncoded()));
@@ -621,11 +609,11 @@ void HtmlBrowser::Deliver() {
 void HtmlBrowser::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     for (Slot& slot : m_slots) slot.view->setGeometry(rect());
-    m_runnerView->setGeometry(rect());
+    m_runner->View()->setGeometry(rect());
 }
 
 void HtmlBrowser::FocusShown() {
-    QWidget* view = m_shown == m_runnerPage ? static_cast<QWidget*>(m_runnerView) : Front().view;
+    QWidget* view = m_shown == m_runner->Page() ? static_cast<QWidget*>(m_runner->View()) : Front().view;
     QWidget* proxy = view->focusProxy() ? view->focusProxy() : view;
     setFocusProxy(proxy);
     if (isVisible()) proxy->setFocus();
@@ -634,8 +622,8 @@ void HtmlBrowser::FocusShown() {
 bool HtmlBrowser::IsOfShownView(const QObject* watched) const {
     if (!watched->isWidgetType()) return false;
     const auto* widget = static_cast<const QWidget*>(watched);
-    const QWidget* shown = m_shown == m_runnerPage ? static_cast<const QWidget*>(m_runnerView)
-                                                   : static_cast<const QWidget*>(m_slots[m_front].view);
+    const QWidget* shown = m_shown == m_runner->Page() ? static_cast<const QWidget*>(m_runner->View())
+                                                       : static_cast<const QWidget*>(m_slots[m_front].view);
     return widget == shown || widget->parentWidget() == shown || widget == this;
 }
 
@@ -656,7 +644,7 @@ void HtmlBrowser::RaiseBack() {
     m_front = 1 - m_front;
     m_shown = page;
     page->setAudioMuted(false);
-    m_runnerView->hide();
+    m_runner->View()->hide();
     // The page in front left the screen; an act on it gives no command of
     // the page that comes.
     if (front.holds != Slot::Holds::Nothing && front.holds != Slot::Holds::Clearing) Clear(front);
@@ -669,17 +657,17 @@ void HtmlBrowser::RaiseBack() {
 }
 
 void HtmlBrowser::RaiseRunner() {
-    if (m_shown == m_runnerPage || m_destroying) return;
-    m_shown = m_runnerPage;
-    m_current = m_runnerPage;
+    if (m_shown == m_runner->Page() || m_destroying) return;
+    m_shown = m_runner->Page();
+    m_current = m_runner->Page();
     PageChanged();
     m_acts.Clear();
     m_unshownTimer->stop();
     m_preparedProof.Cancel();
     m_preparedProven = false;
-    m_runnerView->setGeometry(rect());
-    m_runnerView->show();
-    m_runnerView->raise();
+    m_runner->View()->setGeometry(rect());
+    m_runner->View()->show();
+    m_runner->View()->raise();
     // The experiment's pages have left the screen: each goes with its
     // document, and a load the owner asked for meanwhile comes again in an
     // empty page.
@@ -712,51 +700,7 @@ void HtmlBrowser::ShowRunnerPage(const std::string& html, BodyWrite done) {
         if (slot.holds == Slot::Holds::Clearing) slot.waitsToLoad = false;
     }
     m_unshownTimer->stop();
-    m_runnerHtml = html;
-    if (m_runnerLoading) {
-        // One text at a time: the newest waits for the one loading.
-        if (m_runnerNext && m_runnerNext->done) m_runnerNext->done(false);
-        m_runnerNext = RunnerText{html, std::move(done)};
-        return;
-    }
-    LoadRunnerText(html, std::move(done));
-}
-
-void HtmlBrowser::LoadRunnerText(const std::string& html, BodyWrite done) {
-    m_runnerLoading = true;
-    m_runnerDone = std::move(done);
-    m_runnerPage->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") +
-                          QString::fromStdString(html) + QStringLiteral("</body></html>"));
-}
-
-void HtmlBrowser::OnRunnerLoadFinished(bool ok) {
-    if (m_destroying || !m_runnerLoading) return;
-    m_runnerLoading = false;
-    BodyWrite done = std::exchange(m_runnerDone, nullptr);
-    if (m_runnerNext) {
-        RunnerText next = std::move(*m_runnerNext);
-        m_runnerNext.reset();
-        if (done) done(false);
-        LoadRunnerText(next.html, std::move(next.done));
-        return;
-    }
-    // The text made ready at the start is shown to nobody.
-    if (!done) return;
-    if (ok) {
-        m_runnerHasDocument = true;
-        RaiseRunner();
-    }
-    done(ok);
-}
-
-void HtmlBrowser::OnRunnerProcessTerminated(int status) {
-    if (m_destroying || status == QWebEnginePage::NormalTerminationStatus) return;
-    // The runner's text comes again, in a process of its own again.
-    m_runnerHasDocument = false;
-    if (!m_runnerLoading && m_shown != m_runnerPage) return;
-    BodyWrite done = m_runnerLoading ? std::exchange(m_runnerDone, nullptr) : BodyWrite([](bool) {});
-    if (!done) done = [](bool) {};
-    LoadRunnerText(m_runnerHtml, std::move(done));
+    m_runner->ShowText(html, std::move(done));
 }
 
 // ---------------------------------------------------------------------------
@@ -764,7 +708,7 @@ void HtmlBrowser::OnRunnerProcessTerminated(int status) {
 
 bool HtmlBrowser::HasDocument(const HtmlPage* page) const {
     if (!page) return false;
-    return page == m_runnerPage ? m_runnerHasDocument : page->HasDocument();
+    return page == m_runner->Page() ? m_runner->HasDocument() : page->HasDocument();
 }
 
 void HtmlBrowser::GetBodyHtml(BodyRead done) { ReadBody(BodyPage(), std::move(done)); }
@@ -897,7 +841,7 @@ void HtmlBrowser::MarkPage(HtmlPage* page, std::uint64_t marker) {
 }
 
 void HtmlBrowser::UnmarkPage(HtmlPage* page, std::uint64_t marker) {
-    if (page && page != m_runnerPage) page->runJavaScript(UnmarkScript(marker), QWebEngineScript::ApplicationWorld);
+    if (page && page != m_runner->Page()) page->runJavaScript(UnmarkScript(marker), QWebEngineScript::ApplicationWorld);
 }
 
 bool HtmlBrowser::ShowsMarker(PageView* view, std::uint64_t marker) {
@@ -983,7 +927,7 @@ void HtmlBrowser::StampNextFrame(FrameStamp done) {
     if (m_destroying) return;
     Show();
     // The page last loaded, as it is, is being proven, or was: its stamp.
-    if (m_proofValid && m_current && m_current != m_runnerPage) {
+    if (m_proofValid && m_current && m_current != m_runner->Page()) {
         if (m_proof.Active()) {
             m_stampDone = std::move(done);
             return;
@@ -995,7 +939,7 @@ void HtmlBrowser::StampNextFrame(FrameStamp done) {
     }
     // The page in front, changed with no proof of it (it went to a page of
     // its own): its marker, written now, proves a frame of it as it is.
-    if (m_current && m_current == m_shown && m_current != m_runnerPage && m_current->HasDocument()) {
+    if (m_current && m_current == m_shown && m_current != m_runner->Page() && m_current->HasDocument()) {
         const std::uint64_t marker = ++m_marker;
         m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
         m_proofValid = true;
@@ -1062,7 +1006,7 @@ void HtmlBrowser::SetFontSize(int size) {
 void HtmlBrowser::ApplyZoom() {
     // Every page, so that the size stays when another comes in front.
     for (Slot& slot : m_slots) slot.page->setZoomFactor(m_zoom.Factor());
-    m_runnerPage->setZoomFactor(m_zoom.Factor());
+    m_runner->Page()->setZoomFactor(m_zoom.Factor());
 }
 
 QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {

@@ -52,6 +52,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@
 #include "HtmlPage.h"
 #include "PageDeliveries.h"
 #include "PageFileRule.h"
+#include "RunnerPageView.h"
 #include "SceneGraphChoice.h"
 #include "SubjectActs.h"
 #include "ZoomLevel.h"
@@ -201,7 +203,7 @@ public:
     QWebEnginePage* ExperimentPage() const;
     QWebEnginePage* RunnerPage() const;
     QWebEnginePage* ShownPage() const;
-    bool RunnerPageShown() const { return m_shown == m_runnerPage && m_runnerPage; }
+    bool RunnerPageShown() const { return m_runner->Page() && m_shown == m_runner->Page(); }
     // Tests: the page of the view under the one in front.
     QWebEnginePage* BackPageForTests() const { return m_slots[1 - m_front].page; }
     // Tests: the commands refused so far from the page last loaded, and the
@@ -313,10 +315,7 @@ private:
     static constexpr int MAX_LOAD_RETRIES = 3;
     void TakeCommand(HtmlPage* page, Pending pending);
     void TakeFormBody(HtmlPage* page, std::uint64_t serial);
-    // The runner's page.
-    void LoadRunnerText(const std::string& html, BodyWrite done);
-    void OnRunnerLoadFinished(bool ok);
-    void OnRunnerProcessTerminated(int status);
+    // The runner's page, once a text of the owner's has loaded in it.
     void RaiseRunner();
     // The back view comes in front; the page in front leaves the screen.
     void RaiseBack();
@@ -359,11 +358,9 @@ private:
 
     PageFileRule m_files;  // the folders whose pages may load and command
     QWebEngineProfile* m_profile = nullptr;
-    QWebEngineProfile* m_runnerProfile = nullptr;
     Slot m_slots[2];
     int m_front = 0;
-    HtmlPage* m_runnerPage = nullptr;
-    PageView* m_runnerView = nullptr;
+    std::unique_ptr<RunnerPageView> m_runner;
     HtmlPage* m_shown = nullptr;    // in the window
     HtmlPage* m_current = nullptr;  // last loaded: the body calls act on it
     std::function<void(const HtmlCommand&)> m_onCommand;
@@ -376,17 +373,6 @@ private:
     PageDeliveries m_deliveries;
     std::string m_lastPath;
     FormBodyReader m_formBodyReader;
-    // The runner's page: the text loading (with its answer), the one that
-    // waits for it, and the one last asked for (shown again after a crash).
-    struct RunnerText {
-        std::string html;
-        BodyWrite done;
-    };
-    bool m_runnerLoading = false;
-    BodyWrite m_runnerDone;
-    std::optional<RunnerText> m_runnerNext;
-    std::string m_runnerHtml;
-    bool m_runnerHasDocument = false;
     ZoomLevel m_zoom;
     QString m_menuLabel = QStringLiteral("Taille de police");
     std::uint64_t m_serial = 0;
