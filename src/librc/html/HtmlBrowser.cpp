@@ -789,7 +789,7 @@ void HtmlBrowser::PageChanged() {
     }
     if (!(m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered)) {
         m_proofValid = false;
-        if (m_stampDone) std::exchange(m_stampDone, nullptr)(std::nullopt);
+        m_stamp.Answer(std::nullopt);
     }
 }
 
@@ -919,17 +919,17 @@ void HtmlBrowser::TakeProofStep(FrameProof::Step step) {
 
 void HtmlBrowser::EndProof() {
     m_boundTimer->stop();
-    if (m_stampDone) std::exchange(m_stampDone, nullptr)(m_proof.Done() ? m_proof.Stamp() : std::nullopt);
+    m_stamp.Answer(m_proof.Done() ? m_proof.Stamp() : std::nullopt);
 }
 
 void HtmlBrowser::StampNextFrame(FrameStamp done) {
-    m_stampDone = nullptr;
+    m_stamp.Forget();
     if (m_destroying) return;
     Show();
     // The page last loaded, as it is, is being proven, or was: its stamp.
     if (m_proofValid && m_current && m_current != m_runner->Page()) {
         if (m_proof.Active()) {
-            m_stampDone = std::move(done);
+            m_stamp.Wait(std::move(done));
             return;
         }
         if (m_proof.Done()) {
@@ -943,7 +943,7 @@ void HtmlBrowser::StampNextFrame(FrameStamp done) {
         const std::uint64_t marker = ++m_marker;
         m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
         m_proofValid = true;
-        m_stampDone = std::move(done);
+        m_stamp.Wait(std::move(done));
         MarkPage(m_current, marker);
         m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
         return;
@@ -954,8 +954,7 @@ void HtmlBrowser::StampNextFrame(FrameStamp done) {
 
 void HtmlBrowser::WindowFlushed() {
     if (m_destroying) return;
-    const bool painted = m_painted[m_front];
-    m_painted[0] = m_painted[1] = false;
+    const bool painted = m_stamp.Flushed(m_front);
     if (!m_proof.Active() || !painted || m_shown != Front().page) return;
     const bool front = m_proof.GetWhere() == FrameProof::Where::Front;
     // The covered page raised: its first paint is the frame. A write to the
@@ -1041,7 +1040,7 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     // A widget that draws an experiment's page is painted (not for a grab):
     // its image goes to the screen with the window's flush that follows.
     if (type == QEvent::Paint && !m_grabbing) {
-        if (const int slot = DrawnSlot(watched); slot >= 0) m_painted[slot] = true;
+        if (const int slot = DrawnSlot(watched); slot >= 0) m_stamp.Painted(slot);
     }
     // A page covered by the runner's takes no key, and cannot take the
     // keyboard (a page's script can ask its view for it): the focus goes

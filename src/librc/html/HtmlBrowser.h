@@ -63,6 +63,7 @@
 #include "PageFileRule.h"
 #include "RunnerPageView.h"
 #include "SceneGraphChoice.h"
+#include "StampRequest.h"
 #include "SubjectActs.h"
 #include "ZoomLevel.h"
 
@@ -191,7 +192,7 @@ public:
     // runner's page, the proof's bound passed, the page went or was
     // written again first). A later call replaces an earlier one, which is
     // then never answered.
-    using FrameStamp = std::function<void(std::optional<std::int64_t> ns)>;
+    using FrameStamp = StampRequest::Done;
     void StampNextFrame(FrameStamp done);
     // The window has composed its widgets and handed the frame to the
     // display server (HtmlFrameWnd tells it; the browser tells it itself
@@ -386,11 +387,12 @@ private:
     FrameProof m_preparedProof;
     bool m_preparedProven = false;
     std::uint64_t m_marker = 0;
-    FrameStamp m_stampDone;
-    QTimer* m_proofTimer = nullptr;      // grabs the covered view
-    QTimer* m_boundTimer = nullptr;      // the proof's bound
-    QTimer* m_unshownTimer = nullptr;    // a loaded page nobody showed
-    bool m_painted[2] = {false, false};  // since the last flush
+    QTimer* m_proofTimer = nullptr;    // grabs the covered view
+    QTimer* m_boundTimer = nullptr;    // the proof's bound
+    QTimer* m_unshownTimer = nullptr;  // a loaded page nobody showed
+    // The owner's wait for a stamp, and the views painted since the last
+    // flush.
+    StampRequest m_stamp;
     bool m_grabbing = false;
     bool m_delivering = false;
     bool m_destroying = false;
