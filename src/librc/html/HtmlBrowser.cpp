@@ -1,11 +1,9 @@
 #include "HtmlBrowser.h"
 
-#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QTimer>
@@ -1009,30 +1007,11 @@ void HtmlBrowser::ApplyZoom() {
 }
 
 QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    auto* group = new QActionGroup(menu);
-    for (int level = 0; level < FONT_SIZE_COUNT; ++level) {
-        QAction* action = menu->addAction(QStringLiteral("%1 : %2").arg(m_menuLabel).arg(level + 1));
-        action->setObjectName(QStringLiteral("c%1").arg(ID_FONT_SIZE + level));
-        action->setCheckable(true);
-        action->setChecked(m_zoom.Checked(level));
-        group->addAction(action);
-        QPointer<HtmlBrowser> self(this);
-        connect(action, &QAction::triggered, this, [self, level] {
-            if (self) self->SetFontSize(level);
-        });
-    }
-    // Until the subject chooses, no entry is checked.
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    return menu;
+    return m_menu.Create(parent, this, m_zoom, [this](int level) { SetFontSize(level); });
 }
 
 void HtmlBrowser::PopUpFontSizeMenu(const QPoint& globalPos) {
-    QMenu* menu = CreateFontSizeMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QPoint at = globalPos;
-    at.rx() -= menu->sizeHint().width() / 2;
-    menu->popup(at);
+    m_menu.PopUp(this, globalPos, m_zoom, [this](int level) { SetFontSize(level); });
 }
 
 bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {

@@ -57,6 +57,7 @@
 #include <string>
 #include <vector>
 
+#include "FontSizeMenu.h"
 #include "FrameProof.h"
 #include "HtmlPage.h"
 #include "PageDeliveries.h"
@@ -95,7 +96,7 @@ public:
     static constexpr int FONT_SIZE_COUNT = ZoomLevel::COUNT;
     static constexpr int FONT_SIZE_NORMAL = ZoomLevel::NORMAL;
     // The font-size menu's commands are ID_FONT_SIZE + level.
-    static constexpr int ID_FONT_SIZE = 1000;
+    static constexpr int ID_FONT_SIZE = FontSizeMenu::ID_FONT_SIZE;
     // A page the owner asked for that has loaded under the page shown and
     // that the owner has not asked to show by then comes in front by itself
     // (once proven): an owner that waits on something else (a box) never
@@ -229,7 +230,7 @@ public:
     // the current one checked once the subject has chosen a size. The label
     // is the owner's, in the language of its texts.
     QMenu* CreateFontSizeMenu(QWidget* parent);
-    void SetMenuLabel(const QString& label) { m_menuLabel = label; }
+    void SetMenuLabel(const QString& label) { m_menu.SetLabel(label); }
     // The font-size menu at the pointer, centred on it.
     void PopUpFontSizeMenu(const QPoint& globalPos);
 
@@ -375,7 +376,7 @@ private:
     std::string m_lastPath;
     FormBodyReader m_formBodyReader;
     ZoomLevel m_zoom;
-    QString m_menuLabel = QStringLiteral("Taille de police");
+    FontSizeMenu m_menu;
     std::uint64_t m_serial = 0;
     // The subject's acts on the document shown that no command has taken yet.
     SubjectActs m_acts;
