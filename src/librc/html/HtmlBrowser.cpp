@@ -389,7 +389,7 @@ bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type,
         pending.escaped = true;
         if (type == QWebEnginePage::NavigationTypeFormSubmitted && !runners) {
             pending.ready = false;
-            pending.serial = ++m_serial;
+            pending.serial = m_deliveries.NewSerial();
         }
         TakeCommand(page, std::move(pending));
         return false;
@@ -581,24 +581,23 @@ void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const
 void HtmlBrowser::DropPendingOf(const HtmlPage* page) { m_deliveries.DropOf(KeyOf(page)); }
 
 void HtmlBrowser::Deliver() {
-    if (m_delivering || m_destroying) return;
-    m_delivering = true;
-    while (std::optional<Pending> pending = m_deliveries.Next()) {
-        switch (pending->kind) {
-            case PageDeliveries::Kind::Load:
-                if (m_onLoaded) m_onLoaded(pending->path);
-                break;
-            case PageDeliveries::Kind::Prepared:
-                if (m_onPrepared) m_onPrepared(pending->path);
-                break;
-            case PageDeliveries::Kind::Command:
-                if (m_onCommand)
-                    m_onCommand(HtmlCommand{pending->address, pending->body, pending->escaped, pending->actNs});
-                break;
-        }
-        if (m_destroying) break;
-    }
-    m_delivering = false;
+    if (m_destroying) return;
+    m_deliveries.DeliverAll(
+        [this](const Pending& pending) {
+            switch (pending.kind) {
+                case PageDeliveries::Kind::Load:
+                    if (m_onLoaded) m_onLoaded(pending.path);
+                    break;
+                case PageDeliveries::Kind::Prepared:
+                    if (m_onPrepared) m_onPrepared(pending.path);
+                    break;
+                case PageDeliveries::Kind::Command:
+                    if (m_onCommand)
+                        m_onCommand(HtmlCommand{pending.address, pending.body, pending.escaped, pending.actNs});
+                    break;
+            }
+        },
+        [this] { return m_destroying; });
 }
 
 // ---------------------------------------------------------------------------

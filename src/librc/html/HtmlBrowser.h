@@ -377,7 +377,6 @@ private:
     FormBodyReader m_formBodyReader;
     ZoomLevel m_zoom;
     FontSizeMenu m_menu;
-    std::uint64_t m_serial = 0;
     // The subject's acts on the document shown that no command has taken yet.
     SubjectActs m_acts;
     ActDating m_actDating;
@@ -395,6 +394,5 @@ private:
     // flush.
     StampRequest m_stamp;
     bool m_grabbing = false;
-    bool m_delivering = false;
     bool m_destroying = false;
 };
