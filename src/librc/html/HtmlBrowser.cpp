@@ -2,9 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QImage>
 #include <QKeyEvent>
-#include <QPixmap>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -19,6 +17,7 @@
 #include "DisplaySync.h"
 #include "HtmlRequestGuard.h"
 #include "PageTrust.h"
+#include "PageMarker.h"
 #include "PageView.h"
 #include "XServerTime.h"
 
@@ -27,44 +26,6 @@ namespace {
 std::string ToBytes(const QString& text) { return text.toStdString(); }
 
 std::string AddressOf(const QUrl& url) { return url.isValid() ? url.toEncoded().toStdString() : std::string(); }
-
-// The marker: two cells of MARKER_CELL device pixels square, side by side
-// at the page's top left corner; a grab reads each cell's middle, away from
-// where a rounding of the page's zoom could blend them.
-constexpr int MARKER_CELL = 3;
-const char* const MARKER_ID = "zandrel-frame-marker";
-
-QString MarkerColour(std::uint32_t rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')); }
-
-// Puts the serial's marker in the page, outside its body (so that no body
-// write removes it and no body read sees it), over everything, in the
-// runner's own world; the marker of an earlier serial goes.
-QString MarkScript(std::uint64_t marker) {
-    const auto [first, second] = FrameProof::MarkerColours(marker);
-    return QStringLiteral(
-               "(function (id, serial, a, b, cell) {"
-               " var d = document.documentElement; if (!d) return false;"
-               " var old = document.getElementById(id); if (old) old.remove();"
-               " var m = document.createElement(id); m.id = id; m.setAttribute('data-serial', serial);"
-               " var px = cell / (window.devicePixelRatio || 1);"
-               " m.setAttribute('style', 'all:initial;position:fixed;left:0;top:0;margin:0;padding:0;border:0;"
-               "display:block;opacity:1;pointer-events:none;z-index:2147483647;transform:none;'"
-               " + 'width:' + (2 * px) + 'px;height:' + px + 'px;'"
-               " + 'background:linear-gradient(to right,' + a + ' 50%,' + b + ' 50%)');"
-               " d.appendChild(m); return true; })('%1', '%2', '%3', '%4', %5)")
-        .arg(QLatin1String(MARKER_ID))
-        .arg(static_cast<qulonglong>(marker))
-        .arg(MarkerColour(first), MarkerColour(second))
-        .arg(MARKER_CELL);
-}
-
-QString UnmarkScript(std::uint64_t marker) {
-    return QStringLiteral(
-               "(function (id, serial) { var m = document.getElementById(id);"
-               " if (m && m.getAttribute('data-serial') === serial) m.remove(); })('%1', '%2')")
-        .arg(QLatin1String(MARKER_ID))
-        .arg(static_cast<qulonglong>(marker));
-}
 
 }  // namespace
 
@@ -274,7 +235,7 @@ void HtmlBrowser::LoadBack(const QUrl& url, bool prepares) {
     Slot& back = Back();
     // What the back view held goes: a proof of it, and its commands.
     if (m_proof.GrabsCovered()) {
-        UnmarkPage(back.page, m_marker);
+        UnmarkPage(back.page, m_markers.Last());
         m_proof.Cancel();
         m_proofValid = false;
         EndProof();
@@ -753,7 +714,7 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
     if (page == m_current && slot) {
         PageChanged();
         if (front) {
-            marker = ++m_marker;
+            marker = m_markers.Next();
             m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
             m_proofValid = true;
             m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
@@ -765,12 +726,12 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
                                .arg(ScriptLiteral(QString::fromStdString(html)),
                                     replace ? QStringLiteral("true") : QStringLiteral("false"));
     QPointer<HtmlBrowser> self(this);
-    page->runJavaScript(
-        marker ? QStringLiteral("(function () { var r = %1; %2; return r; })()").arg(script, MarkScript(marker))
-               : script,
-        QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
-            done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
-        });
+    page->runJavaScript(marker ? QStringLiteral("(function () { var r = %1; %2; return r; })()")
+                                     .arg(script, PageMarker::MarkScript(marker))
+                               : script,
+                        QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
+                            done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
+                        });
     if (!front && page == m_current && slot && slot->holds == Slot::Holds::Loaded && m_proofValid) ProveBack();
 }
 
@@ -781,7 +742,7 @@ void HtmlBrowser::PageChanged() {
     // A proof of the page as it was is no proof of the page as it is; a
     // request waiting on it is answered with none.
     if (m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Front) {
-        UnmarkPage(m_shown, m_marker);
+        UnmarkPage(m_shown, m_markers.Last());
         m_proof.Cancel();
     }
     if (!(m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered)) {
@@ -825,7 +786,7 @@ bool HtmlBrowser::ShowPrepared() {
 
 void HtmlBrowser::ProveBack() {
     Slot& back = Back();
-    const std::uint64_t marker = ++m_marker;
+    const std::uint64_t marker = m_markers.Next();
     m_proof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
     m_proofValid = true;
     MarkPage(back.page, marker);
@@ -833,24 +794,10 @@ void HtmlBrowser::ProveBack() {
     m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
 }
 
-void HtmlBrowser::MarkPage(HtmlPage* page, std::uint64_t marker) {
-    if (page) page->runJavaScript(MarkScript(marker), QWebEngineScript::ApplicationWorld);
-}
+void HtmlBrowser::MarkPage(HtmlPage* page, std::uint64_t marker) { PageMarker::Mark(page, marker); }
 
 void HtmlBrowser::UnmarkPage(HtmlPage* page, std::uint64_t marker) {
-    if (page && page != m_runner->Page()) page->runJavaScript(UnmarkScript(marker), QWebEngineScript::ApplicationWorld);
-}
-
-bool HtmlBrowser::ShowsMarker(PageView* view, std::uint64_t marker) {
-    // The grab paints the view into an image of its own: no paint of the
-    // window.
-    m_grabbing = true;
-    const QImage image = view->grab(QRect(0, 0, 2 * MARKER_CELL, MARKER_CELL)).toImage();
-    m_grabbing = false;
-    if (image.width() < 2 * MARKER_CELL || image.height() < MARKER_CELL) return false;
-    const int middle = MARKER_CELL / 2;
-    return FrameProof::ShowsMarker(image.pixel(middle, middle) & 0xFFFFFFu,
-                                   image.pixel(MARKER_CELL + middle, middle) & 0xFFFFFFu, marker);
+    if (page && page != m_runner->Page()) PageMarker::Unmark(page, marker);
 }
 
 void HtmlBrowser::OnProofTimer() {
@@ -860,7 +807,7 @@ void HtmlBrowser::OnProofTimer() {
     }
     const std::int64_t now = platform::GetClock().NowNs();
     if (m_preparedProof.GrabsCovered()) {
-        const FrameProof::Step step = m_preparedProof.Grabbed(ShowsMarker(Back().view, m_preparedProof.Marker()));
+        const FrameProof::Step step = m_preparedProof.Grabbed(m_markers.Shows(Back().view, m_preparedProof.Marker()));
         if (step == FrameProof::Step::TakeMarkerAway) UnmarkPage(Back().page, m_preparedProof.Marker());
         // Proven without its marker: it waits for ShowPrepared.
         if (step == FrameProof::Step::Raise) {
@@ -874,12 +821,12 @@ void HtmlBrowser::OnProofTimer() {
         }
         return;
     }
-    TakeProofStep(m_proof.Grabbed(ShowsMarker(Back().view, m_proof.Marker())));
+    TakeProofStep(m_proof.Grabbed(m_markers.Shows(Back().view, m_proof.Marker())));
     if (m_proof.Active()) TakeProofStep(m_proof.Tick(now));
 }
 
 void HtmlBrowser::ProvePrepared() {
-    const std::uint64_t marker = ++m_marker;
+    const std::uint64_t marker = m_markers.Next();
     m_preparedProven = false;
     m_preparedProof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
     MarkPage(Back().page, marker);
@@ -937,7 +884,7 @@ void HtmlBrowser::StampNextFrame(FrameStamp done) {
     // The page in front, changed with no proof of it (it went to a page of
     // its own): its marker, written now, proves a frame of it as it is.
     if (m_current && m_current == m_shown && m_current != m_runner->Page() && m_current->HasDocument()) {
-        const std::uint64_t marker = ++m_marker;
+        const std::uint64_t marker = m_markers.Next();
         m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
         m_proofValid = true;
         m_stamp.Wait(std::move(done));
@@ -956,7 +903,7 @@ void HtmlBrowser::WindowFlushed() {
     const bool front = m_proof.GetWhere() == FrameProof::Where::Front;
     // The covered page raised: its first paint is the frame. A write to the
     // page in front: the first paint whose image shows the write's marker.
-    const bool marked = front && ShowsMarker(Front().view, m_proof.Marker());
+    const bool marked = front && m_markers.Shows(Front().view, m_proof.Marker());
     if (front && !marked) return;
     SyncWithDisplayServer();
     TakeProofStep(m_proof.Flushed(platform::GetClock().NowNs(), true, marked));
@@ -1017,7 +964,7 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // A widget that draws an experiment's page is painted (not for a grab):
     // its image goes to the screen with the window's flush that follows.
-    if (type == QEvent::Paint && !m_grabbing) {
+    if (type == QEvent::Paint && !m_markers.Grabbing()) {
         if (const int slot = DrawnSlot(watched); slot >= 0) m_stamp.Painted(slot);
     }
     // A page covered by the runner's takes no key, and cannot take the

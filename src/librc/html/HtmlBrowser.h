@@ -62,6 +62,7 @@
 #include "HtmlPage.h"
 #include "PageDeliveries.h"
 #include "PageFileRule.h"
+#include "PageMarker.h"
 #include "RunnerPageView.h"
 #include "SceneGraphChoice.h"
 #include "StampRequest.h"
@@ -345,8 +346,6 @@ private:
     void ProveBack();
     void MarkPage(HtmlPage* page, std::uint64_t marker);
     void UnmarkPage(HtmlPage* page, std::uint64_t marker);
-    // The view's pixels at its marker's place show the marker.
-    bool ShowsMarker(PageView* view, std::uint64_t marker);
     // The prepared page, as the owner left it, is proven ahead (while the
     // subject still reads the page shown), so that ShowPrepared only
     // raises it.
@@ -386,13 +385,13 @@ private:
     bool m_proofValid = false;
     FrameProof m_preparedProof;
     bool m_preparedProven = false;
-    std::uint64_t m_marker = 0;
+    // The markers' serials, and the grabs that read them.
+    PageMarker m_markers;
     QTimer* m_proofTimer = nullptr;    // grabs the covered view
     QTimer* m_boundTimer = nullptr;    // the proof's bound
     QTimer* m_unshownTimer = nullptr;  // a loaded page nobody showed
     // The owner's wait for a stamp, and the views painted since the last
     // flush.
     StampRequest m_stamp;
-    bool m_grabbing = false;
     bool m_destroying = false;
 };
