@@ -39,7 +39,7 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
     // The experiment's two views, one over the other, and the runner's over
     // both, hidden until its page comes. Each view is shown: a covered
     // view keeps taking its page's frames.
-    for (Slot& slot : m_slots) {
+    for (Slot& slot : m_views) {
         slot.view = new PageView(this);
         slot.page = MakeExperimentPage();
         slot.view->setPage(slot.page);
@@ -131,12 +131,6 @@ HtmlPage* HtmlBrowser::MakeExperimentPage() {
     return page;
 }
 
-HtmlBrowser::Slot* HtmlBrowser::SlotOf(const HtmlPage* page) {
-    for (Slot& slot : m_slots)
-        if (slot.page == page) return &slot;
-    return nullptr;
-}
-
 void HtmlBrowser::ReplacePage(Slot& slot) {
     HtmlPage* gone = slot.page;
     slot.page = MakeExperimentPage();
@@ -160,12 +154,12 @@ HtmlBrowser::~HtmlBrowser() {
     // profiles, and the answers still owed are "failed".
     m_destroying = true;
     m_runner->WindowClosing();
-    for (Slot& slot : m_slots) {
+    for (Slot& slot : m_views) {
         slot.page->Trust().Close();
         ReportRefusals(slot.page);
     }
     m_runner->Destroy();
-    for (Slot& slot : m_slots) {
+    for (Slot& slot : m_views) {
         delete slot.view;
         slot.view = nullptr;
         delete slot.page;
@@ -177,8 +171,10 @@ HtmlBrowser::~HtmlBrowser() {
 
 QWebEnginePage* HtmlBrowser::ExperimentPage() const {
     if (m_current && m_current != m_runner->Page()) return m_current;
-    return m_slots[m_front].page;
+    return m_views.Front().page;
 }
+
+QWebEnginePage* HtmlBrowser::BackPageForTests() const { return m_views.Back().page; }
 
 QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runner->Page(); }
 
@@ -566,7 +562,7 @@ void HtmlBrowser::Deliver() {
 
 void HtmlBrowser::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (Slot& slot : m_slots) slot.view->setGeometry(rect());
+    for (Slot& slot : m_views) slot.view->setGeometry(rect());
     m_runner->View()->setGeometry(rect());
 }
 
@@ -581,16 +577,8 @@ bool HtmlBrowser::IsOfShownView(const QObject* watched) const {
     if (!watched->isWidgetType()) return false;
     const auto* widget = static_cast<const QWidget*>(watched);
     const QWidget* shown = m_shown == m_runner->Page() ? static_cast<const QWidget*>(m_runner->View())
-                                                       : static_cast<const QWidget*>(m_slots[m_front].view);
+                                                       : static_cast<const QWidget*>(m_views.Front().view);
     return widget == shown || widget->parentWidget() == shown || widget == this;
-}
-
-int HtmlBrowser::DrawnSlot(const QObject* watched) const {
-    if (!watched->isWidgetType()) return -1;
-    const QWidget* parent = static_cast<const QWidget*>(watched)->parentWidget();
-    for (int i = 0; i < 2; ++i)
-        if (parent == m_slots[i].view) return i;
-    return -1;
 }
 
 void HtmlBrowser::RaiseBack() {
@@ -599,7 +587,7 @@ void HtmlBrowser::RaiseBack() {
     HtmlPage* page = back.page;
     back.view->raise();
     back.holds = Slot::Holds::Front;
-    m_front = 1 - m_front;
+    m_views.Swap();
     m_shown = page;
     page->setAudioMuted(false);
     m_runner->View()->hide();
@@ -629,7 +617,7 @@ void HtmlBrowser::RaiseRunner() {
     // The experiment's pages have left the screen: each goes with its
     // document, and a load the owner asked for meanwhile comes again in an
     // empty page.
-    for (Slot& slot : m_slots) {
+    for (Slot& slot : m_views) {
         const bool asked = slot.holds == Slot::Holds::Loading || slot.holds == Slot::Holds::Preparing ||
                            (slot.holds == Slot::Holds::Clearing && slot.waitsToLoad);
         const QUrl url = slot.url;
@@ -649,7 +637,7 @@ void HtmlBrowser::RaiseRunner() {
 void HtmlBrowser::ShowRunnerPage(const std::string& html, BodyWrite done) {
     // From now on the experiment's pages command nothing until the owner's
     // next page, and no load the owner asked for before brings one back.
-    for (Slot& slot : m_slots) {
+    for (Slot& slot : m_views) {
         slot.page->Trust().RunnerPageComing();
         if (slot.holds == Slot::Holds::Loading || slot.holds == Slot::Holds::Preparing) {
             slot.holds = Slot::Holds::Nothing;
@@ -898,7 +886,7 @@ void HtmlBrowser::StampNextFrame(FrameStamp done) {
 
 void HtmlBrowser::WindowFlushed() {
     if (m_destroying) return;
-    const bool painted = m_stamp.Flushed(m_front);
+    const bool painted = m_stamp.Flushed(m_views.FrontIndex());
     if (!m_proof.Active() || !painted || m_shown != Front().page) return;
     const bool front = m_proof.GetWhere() == FrameProof::Where::Front;
     // The covered page raised: its first paint is the frame. A write to the
@@ -948,7 +936,7 @@ void HtmlBrowser::SetFontSize(int size) {
 
 void HtmlBrowser::ApplyZoom() {
     // Every page, so that the size stays when another comes in front.
-    for (Slot& slot : m_slots) slot.page->setZoomFactor(m_zoom.Factor());
+    for (Slot& slot : m_views) slot.page->setZoomFactor(m_zoom.Factor());
     m_runner->Page()->setZoomFactor(m_zoom.Factor());
 }
 
@@ -965,7 +953,7 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     // A widget that draws an experiment's page is painted (not for a grab):
     // its image goes to the screen with the window's flush that follows.
     if (type == QEvent::Paint && !m_markers.Grabbing()) {
-        if (const int slot = DrawnSlot(watched); slot >= 0) m_stamp.Painted(slot);
+        if (const int slot = m_views.Drawing(watched); slot >= 0) m_stamp.Painted(slot);
     }
     // A page covered by the runner's takes no key, and cannot take the
     // keyboard (a page's script can ask its view for it): the focus goes

@@ -63,6 +63,7 @@
 #include "PageDeliveries.h"
 #include "PageFileRule.h"
 #include "PageMarker.h"
+#include "PageViewPair.h"
 #include "RunnerPageView.h"
 #include "SceneGraphChoice.h"
 #include "StampRequest.h"
@@ -208,7 +209,7 @@ public:
     QWebEnginePage* ShownPage() const;
     bool RunnerPageShown() const { return m_runner->Page() && m_shown == m_runner->Page(); }
     // Tests: the page of the view under the one in front.
-    QWebEnginePage* BackPageForTests() const { return m_slots[1 - m_front].page; }
+    QWebEnginePage* BackPageForTests() const;
     // Tests: the commands refused so far from the page last loaded, and the
     // subject's acts kept for a command of the page shown.
     int RefusedCommandsForTests() const;
@@ -266,36 +267,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // One of the two experiment's views, with what it holds.
-    struct Slot {
-        PageView* view = nullptr;
-        HtmlPage* page = nullptr;
-        enum class Holds {
-            Nothing,    // no document (or one that counts no more)
-            Clearing,   // the page that left the screen goes: an empty page loads
-            Loading,    // the page the owner asked for
-            Loaded,     // that page, loaded (out of sight unless in front)
-            Preparing,  // the page of a Prepare
-            Prepared,   // that page, loaded
-            Front,      // the page shown
-        };
-        Holds holds = Holds::Nothing;
-        QUrl url;                  // asked for (Loading, Preparing) or waiting for the empty page
-        bool waitsToLoad = false;  // url loads once the empty page has
-        bool prepares = false;     // what waits is a Prepare
-        int retries = 0;
-        // Of the view's last load, or of its last empty page: a timer of
-        // an earlier one finds another serial.
-        std::uint64_t loadSerial = 0;
-    };
+    using Slot = PageViewPair::Slot;
     using Pending = PageDeliveries::Item;
     static std::uintptr_t KeyOf(const HtmlPage* page) { return reinterpret_cast<std::uintptr_t>(page); }
     QWebEngineProfile* MakeProfile(bool runner);
     HtmlPage* MakeExperimentPage();
     // The slot of a page; none for the runner's.
-    Slot* SlotOf(const HtmlPage* page);
-    Slot& Front() { return m_slots[m_front]; }
-    Slot& Back() { return m_slots[1 - m_front]; }
+    Slot* SlotOf(const HtmlPage* page) { return m_views.Of(page); }
+    Slot& Front() { return m_views.Front(); }
+    Slot& Back() { return m_views.Back(); }
     // The slot's page and document go; an empty page takes its place.
     void ReplacePage(Slot& slot);
     // Loads into the back view, once its empty page has loaded.
@@ -327,8 +307,6 @@ private:
     // The widget (a view, or the widget that draws a view's page) belongs
     // to the view shown.
     bool IsOfShownView(const QObject* watched) const;
-    // The slot whose page the widget draws; -1 for none.
-    int DrawnSlot(const QObject* watched) const;
     bool HasDocument(const HtmlPage* page) const;
     void ReadBody(HtmlPage* page, BodyRead done);
     void WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done);
@@ -359,8 +337,7 @@ private:
 
     PageFileRule m_files;  // the folders whose pages may load and command
     QWebEngineProfile* m_profile = nullptr;
-    Slot m_slots[2];
-    int m_front = 0;
+    PageViewPair m_views;
     std::unique_ptr<RunnerPageView> m_runner;
     HtmlPage* m_shown = nullptr;    // in the window
     HtmlPage* m_current = nullptr;  // last loaded: the body calls act on it
