@@ -243,7 +243,6 @@ void HtmlBrowser::LoadBack(const QUrl& url, bool prepares) {
     DropPendingOf(back.page);
     if (m_preparedProof.Active()) UnmarkPage(back.page, m_preparedProof.Marker());
     m_preparedProof.Cancel();
-    m_preparedProven = false;
     // The page the owner asks for is the one being prepared: its load goes
     // on (a second load of it would lose one of the two now and then).
     if (back.holds == Slot::Holds::Preparing && !prepares && back.url == url) {
@@ -610,7 +609,6 @@ void HtmlBrowser::RaiseRunner() {
     m_acts.Clear();
     m_unshownTimer->stop();
     m_preparedProof.Cancel();
-    m_preparedProven = false;
     m_runner->View()->setGeometry(rect());
     m_runner->View()->show();
     m_runner->View()->raise();
@@ -756,9 +754,7 @@ bool HtmlBrowser::ShowPrepared() {
     PageChanged();
     const QUrl url = back.page->url();
     if (url.isLocalFile()) m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
-    const bool proven = m_preparedProven && !m_preparedProof.Active();
-    m_preparedProof.Cancel();
-    m_preparedProven = false;
+    const bool proven = m_preparedProof.TakeProven();
     if (!proven) {
         ProveBack();
         return true;
@@ -795,18 +791,12 @@ void HtmlBrowser::OnProofTimer() {
     }
     const std::int64_t now = platform::GetClock().NowNs();
     if (m_preparedProof.GrabsCovered()) {
-        const FrameProof::Step step = m_preparedProof.Grabbed(m_markers.Shows(Back().view, m_preparedProof.Marker()));
-        if (step == FrameProof::Step::TakeMarkerAway) UnmarkPage(Back().page, m_preparedProof.Marker());
-        // Proven without its marker: it waits for ShowPrepared.
-        if (step == FrameProof::Step::Raise) {
-            m_preparedProven = true;
-            m_preparedProof.Cancel();
-        }
-        // Unproven ahead: ShowPrepared proves it then.
-        if (m_preparedProof.Tick(now) == FrameProof::Step::Unproven) {
-            UnmarkPage(Back().page, m_preparedProof.Marker());
-            m_preparedProof.Cancel();
-        }
+        // Proven without its marker, it waits for ShowPrepared; unproven
+        // ahead, ShowPrepared proves it then.
+        const PreparedProof::Grab grab =
+            m_preparedProof.Grabbed(m_markers.Shows(Back().view, m_preparedProof.Marker()), now);
+        if (grab.takeMarkerAway) UnmarkPage(Back().page, m_preparedProof.Marker());
+        if (grab.unproven) UnmarkPage(Back().page, m_preparedProof.Marker());
         return;
     }
     TakeProofStep(m_proof.Grabbed(m_markers.Shows(Back().view, m_proof.Marker())));
@@ -815,8 +805,7 @@ void HtmlBrowser::OnProofTimer() {
 
 void HtmlBrowser::ProvePrepared() {
     const std::uint64_t marker = m_markers.Next();
-    m_preparedProven = false;
-    m_preparedProof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
+    m_preparedProof.Begin(marker, platform::GetClock().NowNs());
     MarkPage(Back().page, marker);
     m_proofTimer->start();
 }

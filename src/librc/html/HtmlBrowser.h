@@ -64,6 +64,7 @@
 #include "PageFileRule.h"
 #include "PageMarker.h"
 #include "PageViewPair.h"
+#include "PreparedProof.h"
 #include "RunnerPageView.h"
 #include "SceneGraphChoice.h"
 #include "StampRequest.h"
@@ -360,8 +361,7 @@ private:
     // (proofValid), with the request it answers.
     FrameProof m_proof;
     bool m_proofValid = false;
-    FrameProof m_preparedProof;
-    bool m_preparedProven = false;
+    PreparedProof m_preparedProof;
     // The markers' serials, and the grabs that read them.
     PageMarker m_markers;
     QTimer* m_proofTimer = nullptr;    // grabs the covered view
