@@ -1,12 +1,8 @@
 #include "HtmlBrowser.h"
 
-#include <QActionGroup>
 #include <QContextMenuEvent>
 #include <QFile>
-#include <QImage>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QPixmap>
 #include <QResizeEvent>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
@@ -21,6 +17,7 @@
 #include "DisplaySync.h"
 #include "HtmlRequestGuard.h"
 #include "PageTrust.h"
+#include "PageMarker.h"
 #include "PageView.h"
 #include "XServerTime.h"
 
@@ -30,68 +27,25 @@ std::string ToBytes(const QString& text) { return text.toStdString(); }
 
 std::string AddressOf(const QUrl& url) { return url.isValid() ? url.toEncoded().toStdString() : std::string(); }
 
-// The marker: two cells of MARKER_CELL device pixels square, side by side
-// at the page's top left corner; a grab reads each cell's middle, away from
-// where a rounding of the page's zoom could blend them.
-constexpr int MARKER_CELL = 3;
-const char* const MARKER_ID = "zandrel-frame-marker";
-
-QString MarkerColour(std::uint32_t rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')); }
-
-// Puts the serial's marker in the page, outside its body (so that no body
-// write removes it and no body read sees it), over everything, in the
-// runner's own world; the marker of an earlier serial goes.
-QString MarkScript(std::uint64_t marker) {
-    const auto [first, second] = FrameProof::MarkerColours(marker);
-    return QStringLiteral(
-               "(function (id, serial, a, b, cell) {"
-               " var d = document.documentElement; if (!d) return false;"
-               " var old = document.getElementById(id); if (old) old.remove();"
-               " var m = document.createElement(id); m.id = id; m.setAttribute('data-serial', serial);"
-               " var px = cell / (window.devicePixelRatio || 1);"
-               " m.setAttribute('style', 'all:initial;position:fixed;left:0;top:0;margin:0;padding:0;border:0;"
-               "display:block;opacity:1;pointer-events:none;z-index:2147483647;transform:none;'"
-               " + 'width:' + (2 * px) + 'px;height:' + px + 'px;'"
-               " + 'background:linear-gradient(to right,' + a + ' 50%,' + b + ' 50%)');"
-               " d.appendChild(m); return true; })('%1', '%2', '%3', '%4', %5)")
-        .arg(QLatin1String(MARKER_ID))
-        .arg(static_cast<qulonglong>(marker))
-        .arg(MarkerColour(first), MarkerColour(second))
-        .arg(MARKER_CELL);
-}
-
-QString UnmarkScript(std::uint64_t marker) {
-    return QStringLiteral(
-               "(function (id, serial) { var m = document.getElementById(id);"
-               " if (m && m.getAttribute('data-serial') === serial) m.remove(); })('%1', '%2')")
-        .arg(QLatin1String(MARKER_ID))
-        .arg(static_cast<qulonglong>(marker));
-}
-
 }  // namespace
 
 HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
     ChooseSceneGraph();
     m_profile = MakeProfile(false);
-    m_runnerProfile = MakeProfile(true);
-
-    m_runnerPage = new HtmlPage(this, m_runnerProfile, m_files, PageTrust::Owner::Runner);
-    connect(m_runnerPage, &QWebEnginePage::loadFinished, this, &HtmlBrowser::OnRunnerLoadFinished);
-    connect(m_runnerPage, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) { OnRunnerProcessTerminated(status); });
+    m_runner = std::make_unique<RunnerPageView>(
+        this, MakeProfile(true), m_files, [this] { return m_shown && m_shown == m_runner->Page(); },
+        [this] { RaiseRunner(); });
 
     // The experiment's two views, one over the other, and the runner's over
     // both, hidden until its page comes. Each view is shown: a covered
     // view keeps taking its page's frames.
-    for (Slot& slot : m_slots) {
+    for (Slot& slot : m_views) {
         slot.view = new PageView(this);
         slot.page = MakeExperimentPage();
         slot.view->setPage(slot.page);
         slot.page->setAudioMuted(true);
     }
-    m_runnerView = new PageView(this);
-    m_runnerView->setPage(m_runnerPage);
-    m_runnerView->hide();
+    m_runner->MakeView(this);
     m_shown = Front().page;
     Front().page->setAudioMuted(false);
     Front().view->raise();
@@ -115,9 +69,7 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
         if (Back().holds == Slot::Holds::Loaded && m_current == Back().page) Show();
     });
     FocusShown();
-    // The runner's page is made ready now, with its own process, so that a
-    // cancel page never waits for one to start.
-    LoadRunnerText(std::string(), nullptr);
+    m_runner->MakeReady();
 }
 
 QWebEngineProfile* HtmlBrowser::MakeProfile(bool runner) {
@@ -179,12 +131,6 @@ HtmlPage* HtmlBrowser::MakeExperimentPage() {
     return page;
 }
 
-HtmlBrowser::Slot* HtmlBrowser::SlotOf(const HtmlPage* page) {
-    for (Slot& slot : m_slots)
-        if (slot.page == page) return &slot;
-    return nullptr;
-}
-
 void HtmlBrowser::ReplacePage(Slot& slot) {
     HtmlPage* gone = slot.page;
     slot.page = MakeExperimentPage();
@@ -207,18 +153,13 @@ HtmlBrowser::~HtmlBrowser() {
     // The refusals of the pages are told; the pages go before their
     // profiles, and the answers still owed are "failed".
     m_destroying = true;
-    for (Slot& slot : m_slots) {
+    m_runner->WindowClosing();
+    for (Slot& slot : m_views) {
         slot.page->Trust().Close();
         ReportRefusals(slot.page);
     }
-    if (m_runnerDone) std::exchange(m_runnerDone, nullptr)(false);
-    if (m_runnerNext && m_runnerNext->done) m_runnerNext->done(false);
-    m_runnerNext.reset();
-    delete m_runnerView;
-    m_runnerView = nullptr;
-    delete m_runnerPage;
-    m_runnerPage = nullptr;
-    for (Slot& slot : m_slots) {
+    m_runner->Destroy();
+    for (Slot& slot : m_views) {
         delete slot.view;
         slot.view = nullptr;
         delete slot.page;
@@ -229,11 +170,13 @@ HtmlBrowser::~HtmlBrowser() {
 }
 
 QWebEnginePage* HtmlBrowser::ExperimentPage() const {
-    if (m_current && m_current != m_runnerPage) return m_current;
-    return m_slots[m_front].page;
+    if (m_current && m_current != m_runner->Page()) return m_current;
+    return m_views.Front().page;
 }
 
-QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runnerPage; }
+QWebEnginePage* HtmlBrowser::BackPageForTests() const { return m_views.Back().page; }
+
+QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runner->Page(); }
 
 QWebEnginePage* HtmlBrowser::ShownPage() const { return m_shown; }
 
@@ -288,7 +231,7 @@ void HtmlBrowser::LoadBack(const QUrl& url, bool prepares) {
     Slot& back = Back();
     // What the back view held goes: a proof of it, and its commands.
     if (m_proof.GrabsCovered()) {
-        UnmarkPage(back.page, m_marker);
+        UnmarkPage(back.page, m_markers.Last());
         m_proof.Cancel();
         m_proofValid = false;
         EndProof();
@@ -300,7 +243,6 @@ void HtmlBrowser::LoadBack(const QUrl& url, bool prepares) {
     DropPendingOf(back.page);
     if (m_preparedProof.Active()) UnmarkPage(back.page, m_preparedProof.Marker());
     m_preparedProof.Cancel();
-    m_preparedProven = false;
     // The page the owner asks for is the one being prepared: its load goes
     // on (a second load of it would lose one of the two now and then).
     if (back.holds == Slot::Holds::Preparing && !prepares && back.url == url) {
@@ -396,14 +338,14 @@ bool HtmlBrowser::NavigationRequestForTests(const QUrl& url, int type) {
 
 bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame) {
     const QString scheme = url.scheme().toLower();
-    const bool runners = page == m_runnerPage;
+    const bool runners = page == m_runner->Page();
     if (scheme == QLatin1String(COMMAND_SCHEME)) {
         Pending pending;
         pending.address = ToBytes(QString::fromLatin1(url.toEncoded()));
         pending.escaped = true;
         if (type == QWebEnginePage::NavigationTypeFormSubmitted && !runners) {
             pending.ready = false;
-            pending.serial = ++m_serial;
+            pending.serial = m_deliveries.NewSerial();
         }
         TakeCommand(page, std::move(pending));
         return false;
@@ -595,24 +537,23 @@ void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const
 void HtmlBrowser::DropPendingOf(const HtmlPage* page) { m_deliveries.DropOf(KeyOf(page)); }
 
 void HtmlBrowser::Deliver() {
-    if (m_delivering || m_destroying) return;
-    m_delivering = true;
-    while (std::optional<Pending> pending = m_deliveries.Next()) {
-        switch (pending->kind) {
-            case PageDeliveries::Kind::Load:
-                if (m_onLoaded) m_onLoaded(pending->path);
-                break;
-            case PageDeliveries::Kind::Prepared:
-                if (m_onPrepared) m_onPrepared(pending->path);
-                break;
-            case PageDeliveries::Kind::Command:
-                if (m_onCommand)
-                    m_onCommand(HtmlCommand{pending->address, pending->body, pending->escaped, pending->actNs});
-                break;
-        }
-        if (m_destroying) break;
-    }
-    m_delivering = false;
+    if (m_destroying) return;
+    m_deliveries.DeliverAll(
+        [this](const Pending& pending) {
+            switch (pending.kind) {
+                case PageDeliveries::Kind::Load:
+                    if (m_onLoaded) m_onLoaded(pending.path);
+                    break;
+                case PageDeliveries::Kind::Prepared:
+                    if (m_onPrepared) m_onPrepared(pending.path);
+                    break;
+                case PageDeliveries::Kind::Command:
+                    if (m_onCommand)
+                        m_onCommand(HtmlCommand{pending.address, pending.body, pending.escaped, pending.actNs});
+                    break;
+            }
+        },
+        [this] { return m_destroying; });
 }
 
 // ---------------------------------------------------------------------------
@@ -620,12 +561,12 @@ void HtmlBrowser::Deliver() {
 
 void HtmlBrowser::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (Slot& slot : m_slots) slot.view->setGeometry(rect());
-    m_runnerView->setGeometry(rect());
+    for (Slot& slot : m_views) slot.view->setGeometry(rect());
+    m_runner->View()->setGeometry(rect());
 }
 
 void HtmlBrowser::FocusShown() {
-    QWidget* view = m_shown == m_runnerPage ? static_cast<QWidget*>(m_runnerView) : Front().view;
+    QWidget* view = m_shown == m_runner->Page() ? static_cast<QWidget*>(m_runner->View()) : Front().view;
     QWidget* proxy = view->focusProxy() ? view->focusProxy() : view;
     setFocusProxy(proxy);
     if (isVisible()) proxy->setFocus();
@@ -634,17 +575,9 @@ void HtmlBrowser::FocusShown() {
 bool HtmlBrowser::IsOfShownView(const QObject* watched) const {
     if (!watched->isWidgetType()) return false;
     const auto* widget = static_cast<const QWidget*>(watched);
-    const QWidget* shown = m_shown == m_runnerPage ? static_cast<const QWidget*>(m_runnerView)
-                                                   : static_cast<const QWidget*>(m_slots[m_front].view);
+    const QWidget* shown = m_shown == m_runner->Page() ? static_cast<const QWidget*>(m_runner->View())
+                                                       : static_cast<const QWidget*>(m_views.Front().view);
     return widget == shown || widget->parentWidget() == shown || widget == this;
-}
-
-int HtmlBrowser::DrawnSlot(const QObject* watched) const {
-    if (!watched->isWidgetType()) return -1;
-    const QWidget* parent = static_cast<const QWidget*>(watched)->parentWidget();
-    for (int i = 0; i < 2; ++i)
-        if (parent == m_slots[i].view) return i;
-    return -1;
 }
 
 void HtmlBrowser::RaiseBack() {
@@ -653,10 +586,10 @@ void HtmlBrowser::RaiseBack() {
     HtmlPage* page = back.page;
     back.view->raise();
     back.holds = Slot::Holds::Front;
-    m_front = 1 - m_front;
+    m_views.Swap();
     m_shown = page;
     page->setAudioMuted(false);
-    m_runnerView->hide();
+    m_runner->View()->hide();
     // The page in front left the screen; an act on it gives no command of
     // the page that comes.
     if (front.holds != Slot::Holds::Nothing && front.holds != Slot::Holds::Clearing) Clear(front);
@@ -669,21 +602,20 @@ void HtmlBrowser::RaiseBack() {
 }
 
 void HtmlBrowser::RaiseRunner() {
-    if (m_shown == m_runnerPage || m_destroying) return;
-    m_shown = m_runnerPage;
-    m_current = m_runnerPage;
+    if (m_shown == m_runner->Page() || m_destroying) return;
+    m_shown = m_runner->Page();
+    m_current = m_runner->Page();
     PageChanged();
     m_acts.Clear();
     m_unshownTimer->stop();
     m_preparedProof.Cancel();
-    m_preparedProven = false;
-    m_runnerView->setGeometry(rect());
-    m_runnerView->show();
-    m_runnerView->raise();
+    m_runner->View()->setGeometry(rect());
+    m_runner->View()->show();
+    m_runner->View()->raise();
     // The experiment's pages have left the screen: each goes with its
     // document, and a load the owner asked for meanwhile comes again in an
     // empty page.
-    for (Slot& slot : m_slots) {
+    for (Slot& slot : m_views) {
         const bool asked = slot.holds == Slot::Holds::Loading || slot.holds == Slot::Holds::Preparing ||
                            (slot.holds == Slot::Holds::Clearing && slot.waitsToLoad);
         const QUrl url = slot.url;
@@ -703,7 +635,7 @@ void HtmlBrowser::RaiseRunner() {
 void HtmlBrowser::ShowRunnerPage(const std::string& html, BodyWrite done) {
     // From now on the experiment's pages command nothing until the owner's
     // next page, and no load the owner asked for before brings one back.
-    for (Slot& slot : m_slots) {
+    for (Slot& slot : m_views) {
         slot.page->Trust().RunnerPageComing();
         if (slot.holds == Slot::Holds::Loading || slot.holds == Slot::Holds::Preparing) {
             slot.holds = Slot::Holds::Nothing;
@@ -712,51 +644,7 @@ void HtmlBrowser::ShowRunnerPage(const std::string& html, BodyWrite done) {
         if (slot.holds == Slot::Holds::Clearing) slot.waitsToLoad = false;
     }
     m_unshownTimer->stop();
-    m_runnerHtml = html;
-    if (m_runnerLoading) {
-        // One text at a time: the newest waits for the one loading.
-        if (m_runnerNext && m_runnerNext->done) m_runnerNext->done(false);
-        m_runnerNext = RunnerText{html, std::move(done)};
-        return;
-    }
-    LoadRunnerText(html, std::move(done));
-}
-
-void HtmlBrowser::LoadRunnerText(const std::string& html, BodyWrite done) {
-    m_runnerLoading = true;
-    m_runnerDone = std::move(done);
-    m_runnerPage->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") +
-                          QString::fromStdString(html) + QStringLiteral("</body></html>"));
-}
-
-void HtmlBrowser::OnRunnerLoadFinished(bool ok) {
-    if (m_destroying || !m_runnerLoading) return;
-    m_runnerLoading = false;
-    BodyWrite done = std::exchange(m_runnerDone, nullptr);
-    if (m_runnerNext) {
-        RunnerText next = std::move(*m_runnerNext);
-        m_runnerNext.reset();
-        if (done) done(false);
-        LoadRunnerText(next.html, std::move(next.done));
-        return;
-    }
-    // The text made ready at the start is shown to nobody.
-    if (!done) return;
-    if (ok) {
-        m_runnerHasDocument = true;
-        RaiseRunner();
-    }
-    done(ok);
-}
-
-void HtmlBrowser::OnRunnerProcessTerminated(int status) {
-    if (m_destroying || status == QWebEnginePage::NormalTerminationStatus) return;
-    // The runner's text comes again, in a process of its own again.
-    m_runnerHasDocument = false;
-    if (!m_runnerLoading && m_shown != m_runnerPage) return;
-    BodyWrite done = m_runnerLoading ? std::exchange(m_runnerDone, nullptr) : BodyWrite([](bool) {});
-    if (!done) done = [](bool) {};
-    LoadRunnerText(m_runnerHtml, std::move(done));
+    m_runner->ShowText(html, std::move(done));
 }
 
 // ---------------------------------------------------------------------------
@@ -764,7 +652,7 @@ void HtmlBrowser::OnRunnerProcessTerminated(int status) {
 
 bool HtmlBrowser::HasDocument(const HtmlPage* page) const {
     if (!page) return false;
-    return page == m_runnerPage ? m_runnerHasDocument : page->HasDocument();
+    return page == m_runner->Page() ? m_runner->HasDocument() : page->HasDocument();
 }
 
 void HtmlBrowser::GetBodyHtml(BodyRead done) { ReadBody(BodyPage(), std::move(done)); }
@@ -812,7 +700,7 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
     if (page == m_current && slot) {
         PageChanged();
         if (front) {
-            marker = ++m_marker;
+            marker = m_markers.Next();
             m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
             m_proofValid = true;
             m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
@@ -824,12 +712,12 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
                                .arg(ScriptLiteral(QString::fromStdString(html)),
                                     replace ? QStringLiteral("true") : QStringLiteral("false"));
     QPointer<HtmlBrowser> self(this);
-    page->runJavaScript(
-        marker ? QStringLiteral("(function () { var r = %1; %2; return r; })()").arg(script, MarkScript(marker))
-               : script,
-        QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
-            done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
-        });
+    page->runJavaScript(marker ? QStringLiteral("(function () { var r = %1; %2; return r; })()")
+                                     .arg(script, PageMarker::MarkScript(marker))
+                               : script,
+                        QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
+                            done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
+                        });
     if (!front && page == m_current && slot && slot->holds == Slot::Holds::Loaded && m_proofValid) ProveBack();
 }
 
@@ -840,12 +728,12 @@ void HtmlBrowser::PageChanged() {
     // A proof of the page as it was is no proof of the page as it is; a
     // request waiting on it is answered with none.
     if (m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Front) {
-        UnmarkPage(m_shown, m_marker);
+        UnmarkPage(m_shown, m_markers.Last());
         m_proof.Cancel();
     }
     if (!(m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered)) {
         m_proofValid = false;
-        if (m_stampDone) std::exchange(m_stampDone, nullptr)(std::nullopt);
+        m_stamp.Answer(std::nullopt);
     }
 }
 
@@ -866,9 +754,7 @@ bool HtmlBrowser::ShowPrepared() {
     PageChanged();
     const QUrl url = back.page->url();
     if (url.isLocalFile()) m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
-    const bool proven = m_preparedProven && !m_preparedProof.Active();
-    m_preparedProof.Cancel();
-    m_preparedProven = false;
+    const bool proven = m_preparedProof.TakeProven();
     if (!proven) {
         ProveBack();
         return true;
@@ -884,7 +770,7 @@ bool HtmlBrowser::ShowPrepared() {
 
 void HtmlBrowser::ProveBack() {
     Slot& back = Back();
-    const std::uint64_t marker = ++m_marker;
+    const std::uint64_t marker = m_markers.Next();
     m_proof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
     m_proofValid = true;
     MarkPage(back.page, marker);
@@ -892,24 +778,10 @@ void HtmlBrowser::ProveBack() {
     m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
 }
 
-void HtmlBrowser::MarkPage(HtmlPage* page, std::uint64_t marker) {
-    if (page) page->runJavaScript(MarkScript(marker), QWebEngineScript::ApplicationWorld);
-}
+void HtmlBrowser::MarkPage(HtmlPage* page, std::uint64_t marker) { PageMarker::Mark(page, marker); }
 
 void HtmlBrowser::UnmarkPage(HtmlPage* page, std::uint64_t marker) {
-    if (page && page != m_runnerPage) page->runJavaScript(UnmarkScript(marker), QWebEngineScript::ApplicationWorld);
-}
-
-bool HtmlBrowser::ShowsMarker(PageView* view, std::uint64_t marker) {
-    // The grab paints the view into an image of its own: no paint of the
-    // window.
-    m_grabbing = true;
-    const QImage image = view->grab(QRect(0, 0, 2 * MARKER_CELL, MARKER_CELL)).toImage();
-    m_grabbing = false;
-    if (image.width() < 2 * MARKER_CELL || image.height() < MARKER_CELL) return false;
-    const int middle = MARKER_CELL / 2;
-    return FrameProof::ShowsMarker(image.pixel(middle, middle) & 0xFFFFFFu,
-                                   image.pixel(MARKER_CELL + middle, middle) & 0xFFFFFFu, marker);
+    if (page && page != m_runner->Page()) PageMarker::Unmark(page, marker);
 }
 
 void HtmlBrowser::OnProofTimer() {
@@ -919,28 +791,21 @@ void HtmlBrowser::OnProofTimer() {
     }
     const std::int64_t now = platform::GetClock().NowNs();
     if (m_preparedProof.GrabsCovered()) {
-        const FrameProof::Step step = m_preparedProof.Grabbed(ShowsMarker(Back().view, m_preparedProof.Marker()));
-        if (step == FrameProof::Step::TakeMarkerAway) UnmarkPage(Back().page, m_preparedProof.Marker());
-        // Proven without its marker: it waits for ShowPrepared.
-        if (step == FrameProof::Step::Raise) {
-            m_preparedProven = true;
-            m_preparedProof.Cancel();
-        }
-        // Unproven ahead: ShowPrepared proves it then.
-        if (m_preparedProof.Tick(now) == FrameProof::Step::Unproven) {
-            UnmarkPage(Back().page, m_preparedProof.Marker());
-            m_preparedProof.Cancel();
-        }
+        // Proven without its marker, it waits for ShowPrepared; unproven
+        // ahead, ShowPrepared proves it then.
+        const PreparedProof::Grab grab =
+            m_preparedProof.Grabbed(m_markers.Shows(Back().view, m_preparedProof.Marker()), now);
+        if (grab.takeMarkerAway) UnmarkPage(Back().page, m_preparedProof.Marker());
+        if (grab.unproven) UnmarkPage(Back().page, m_preparedProof.Marker());
         return;
     }
-    TakeProofStep(m_proof.Grabbed(ShowsMarker(Back().view, m_proof.Marker())));
+    TakeProofStep(m_proof.Grabbed(m_markers.Shows(Back().view, m_proof.Marker())));
     if (m_proof.Active()) TakeProofStep(m_proof.Tick(now));
 }
 
 void HtmlBrowser::ProvePrepared() {
-    const std::uint64_t marker = ++m_marker;
-    m_preparedProven = false;
-    m_preparedProof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
+    const std::uint64_t marker = m_markers.Next();
+    m_preparedProof.Begin(marker, platform::GetClock().NowNs());
     MarkPage(Back().page, marker);
     m_proofTimer->start();
 }
@@ -975,17 +840,17 @@ void HtmlBrowser::TakeProofStep(FrameProof::Step step) {
 
 void HtmlBrowser::EndProof() {
     m_boundTimer->stop();
-    if (m_stampDone) std::exchange(m_stampDone, nullptr)(m_proof.Done() ? m_proof.Stamp() : std::nullopt);
+    m_stamp.Answer(m_proof.Done() ? m_proof.Stamp() : std::nullopt);
 }
 
 void HtmlBrowser::StampNextFrame(FrameStamp done) {
-    m_stampDone = nullptr;
+    m_stamp.Forget();
     if (m_destroying) return;
     Show();
     // The page last loaded, as it is, is being proven, or was: its stamp.
-    if (m_proofValid && m_current && m_current != m_runnerPage) {
+    if (m_proofValid && m_current && m_current != m_runner->Page()) {
         if (m_proof.Active()) {
-            m_stampDone = std::move(done);
+            m_stamp.Wait(std::move(done));
             return;
         }
         if (m_proof.Done()) {
@@ -995,11 +860,11 @@ void HtmlBrowser::StampNextFrame(FrameStamp done) {
     }
     // The page in front, changed with no proof of it (it went to a page of
     // its own): its marker, written now, proves a frame of it as it is.
-    if (m_current && m_current == m_shown && m_current != m_runnerPage && m_current->HasDocument()) {
-        const std::uint64_t marker = ++m_marker;
+    if (m_current && m_current == m_shown && m_current != m_runner->Page() && m_current->HasDocument()) {
+        const std::uint64_t marker = m_markers.Next();
         m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
         m_proofValid = true;
-        m_stampDone = std::move(done);
+        m_stamp.Wait(std::move(done));
         MarkPage(m_current, marker);
         m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
         return;
@@ -1010,13 +875,12 @@ void HtmlBrowser::StampNextFrame(FrameStamp done) {
 
 void HtmlBrowser::WindowFlushed() {
     if (m_destroying) return;
-    const bool painted = m_painted[m_front];
-    m_painted[0] = m_painted[1] = false;
+    const bool painted = m_stamp.Flushed(m_views.FrontIndex());
     if (!m_proof.Active() || !painted || m_shown != Front().page) return;
     const bool front = m_proof.GetWhere() == FrameProof::Where::Front;
     // The covered page raised: its first paint is the frame. A write to the
     // page in front: the first paint whose image shows the write's marker.
-    const bool marked = front && ShowsMarker(Front().view, m_proof.Marker());
+    const bool marked = front && m_markers.Shows(Front().view, m_proof.Marker());
     if (front && !marked) return;
     SyncWithDisplayServer();
     TakeProofStep(m_proof.Flushed(platform::GetClock().NowNs(), true, marked));
@@ -1061,43 +925,24 @@ void HtmlBrowser::SetFontSize(int size) {
 
 void HtmlBrowser::ApplyZoom() {
     // Every page, so that the size stays when another comes in front.
-    for (Slot& slot : m_slots) slot.page->setZoomFactor(m_zoom.Factor());
-    m_runnerPage->setZoomFactor(m_zoom.Factor());
+    for (Slot& slot : m_views) slot.page->setZoomFactor(m_zoom.Factor());
+    m_runner->Page()->setZoomFactor(m_zoom.Factor());
 }
 
 QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
-    auto* menu = new QMenu(parent);
-    auto* group = new QActionGroup(menu);
-    for (int level = 0; level < FONT_SIZE_COUNT; ++level) {
-        QAction* action = menu->addAction(QStringLiteral("%1 : %2").arg(m_menuLabel).arg(level + 1));
-        action->setObjectName(QStringLiteral("c%1").arg(ID_FONT_SIZE + level));
-        action->setCheckable(true);
-        action->setChecked(m_zoom.Checked(level));
-        group->addAction(action);
-        QPointer<HtmlBrowser> self(this);
-        connect(action, &QAction::triggered, this, [self, level] {
-            if (self) self->SetFontSize(level);
-        });
-    }
-    // Until the subject chooses, no entry is checked.
-    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    return menu;
+    return m_menu.Create(parent, this, m_zoom, [this](int level) { SetFontSize(level); });
 }
 
 void HtmlBrowser::PopUpFontSizeMenu(const QPoint& globalPos) {
-    QMenu* menu = CreateFontSizeMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    QPoint at = globalPos;
-    at.rx() -= menu->sizeHint().width() / 2;
-    menu->popup(at);
+    m_menu.PopUp(this, globalPos, m_zoom, [this](int level) { SetFontSize(level); });
 }
 
 bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     // A widget that draws an experiment's page is painted (not for a grab):
     // its image goes to the screen with the window's flush that follows.
-    if (type == QEvent::Paint && !m_grabbing) {
-        if (const int slot = DrawnSlot(watched); slot >= 0) m_painted[slot] = true;
+    if (type == QEvent::Paint && !m_markers.Grabbing()) {
+        if (const int slot = m_views.Drawing(watched); slot >= 0) m_stamp.Painted(slot);
     }
     // A page covered by the runner's takes no key, and cannot take the
     // keyboard (a page's script can ask its view for it): the focus goes

@@ -52,15 +52,22 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "FontSizeMenu.h"
 #include "FrameProof.h"
 #include "HtmlPage.h"
 #include "PageDeliveries.h"
 #include "PageFileRule.h"
+#include "PageMarker.h"
+#include "PageViewPair.h"
+#include "PreparedProof.h"
+#include "RunnerPageView.h"
 #include "SceneGraphChoice.h"
+#include "StampRequest.h"
 #include "SubjectActs.h"
 #include "ZoomLevel.h"
 
@@ -92,7 +99,7 @@ public:
     static constexpr int FONT_SIZE_COUNT = ZoomLevel::COUNT;
     static constexpr int FONT_SIZE_NORMAL = ZoomLevel::NORMAL;
     // The font-size menu's commands are ID_FONT_SIZE + level.
-    static constexpr int ID_FONT_SIZE = 1000;
+    static constexpr int ID_FONT_SIZE = FontSizeMenu::ID_FONT_SIZE;
     // A page the owner asked for that has loaded under the page shown and
     // that the owner has not asked to show by then comes in front by itself
     // (once proven): an owner that waits on something else (a box) never
@@ -189,7 +196,7 @@ public:
     // runner's page, the proof's bound passed, the page went or was
     // written again first). A later call replaces an earlier one, which is
     // then never answered.
-    using FrameStamp = std::function<void(std::optional<std::int64_t> ns)>;
+    using FrameStamp = StampRequest::Done;
     void StampNextFrame(FrameStamp done);
     // The window has composed its widgets and handed the frame to the
     // display server (HtmlFrameWnd tells it; the browser tells it itself
@@ -201,9 +208,9 @@ public:
     QWebEnginePage* ExperimentPage() const;
     QWebEnginePage* RunnerPage() const;
     QWebEnginePage* ShownPage() const;
-    bool RunnerPageShown() const { return m_shown == m_runnerPage && m_runnerPage; }
+    bool RunnerPageShown() const { return m_runner->Page() && m_shown == m_runner->Page(); }
     // Tests: the page of the view under the one in front.
-    QWebEnginePage* BackPageForTests() const { return m_slots[1 - m_front].page; }
+    QWebEnginePage* BackPageForTests() const;
     // Tests: the commands refused so far from the page last loaded, and the
     // subject's acts kept for a command of the page shown.
     int RefusedCommandsForTests() const;
@@ -226,7 +233,7 @@ public:
     // the current one checked once the subject has chosen a size. The label
     // is the owner's, in the language of its texts.
     QMenu* CreateFontSizeMenu(QWidget* parent);
-    void SetMenuLabel(const QString& label) { m_menuLabel = label; }
+    void SetMenuLabel(const QString& label) { m_menu.SetLabel(label); }
     // The font-size menu at the pointer, centred on it.
     void PopUpFontSizeMenu(const QPoint& globalPos);
 
@@ -261,36 +268,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // One of the two experiment's views, with what it holds.
-    struct Slot {
-        PageView* view = nullptr;
-        HtmlPage* page = nullptr;
-        enum class Holds {
-            Nothing,    // no document (or one that counts no more)
-            Clearing,   // the page that left the screen goes: an empty page loads
-            Loading,    // the page the owner asked for
-            Loaded,     // that page, loaded (out of sight unless in front)
-            Preparing,  // the page of a Prepare
-            Prepared,   // that page, loaded
-            Front,      // the page shown
-        };
-        Holds holds = Holds::Nothing;
-        QUrl url;                  // asked for (Loading, Preparing) or waiting for the empty page
-        bool waitsToLoad = false;  // url loads once the empty page has
-        bool prepares = false;     // what waits is a Prepare
-        int retries = 0;
-        // Of the view's last load, or of its last empty page: a timer of
-        // an earlier one finds another serial.
-        std::uint64_t loadSerial = 0;
-    };
+    using Slot = PageViewPair::Slot;
     using Pending = PageDeliveries::Item;
     static std::uintptr_t KeyOf(const HtmlPage* page) { return reinterpret_cast<std::uintptr_t>(page); }
     QWebEngineProfile* MakeProfile(bool runner);
     HtmlPage* MakeExperimentPage();
     // The slot of a page; none for the runner's.
-    Slot* SlotOf(const HtmlPage* page);
-    Slot& Front() { return m_slots[m_front]; }
-    Slot& Back() { return m_slots[1 - m_front]; }
+    Slot* SlotOf(const HtmlPage* page) { return m_views.Of(page); }
+    Slot& Front() { return m_views.Front(); }
+    Slot& Back() { return m_views.Back(); }
     // The slot's page and document go; an empty page takes its place.
     void ReplacePage(Slot& slot);
     // Loads into the back view, once its empty page has loaded.
@@ -313,10 +299,7 @@ private:
     static constexpr int MAX_LOAD_RETRIES = 3;
     void TakeCommand(HtmlPage* page, Pending pending);
     void TakeFormBody(HtmlPage* page, std::uint64_t serial);
-    // The runner's page.
-    void LoadRunnerText(const std::string& html, BodyWrite done);
-    void OnRunnerLoadFinished(bool ok);
-    void OnRunnerProcessTerminated(int status);
+    // The runner's page, once a text of the owner's has loaded in it.
     void RaiseRunner();
     // The back view comes in front; the page in front leaves the screen.
     void RaiseBack();
@@ -325,8 +308,6 @@ private:
     // The widget (a view, or the widget that draws a view's page) belongs
     // to the view shown.
     bool IsOfShownView(const QObject* watched) const;
-    // The slot whose page the widget draws; -1 for none.
-    int DrawnSlot(const QObject* watched) const;
     bool HasDocument(const HtmlPage* page) const;
     void ReadBody(HtmlPage* page, BodyRead done);
     void WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done);
@@ -344,8 +325,6 @@ private:
     void ProveBack();
     void MarkPage(HtmlPage* page, std::uint64_t marker);
     void UnmarkPage(HtmlPage* page, std::uint64_t marker);
-    // The view's pixels at its marker's place show the marker.
-    bool ShowsMarker(PageView* view, std::uint64_t marker);
     // The prepared page, as the owner left it, is proven ahead (while the
     // subject still reads the page shown), so that ShowPrepared only
     // raises it.
@@ -359,11 +338,8 @@ private:
 
     PageFileRule m_files;  // the folders whose pages may load and command
     QWebEngineProfile* m_profile = nullptr;
-    QWebEngineProfile* m_runnerProfile = nullptr;
-    Slot m_slots[2];
-    int m_front = 0;
-    HtmlPage* m_runnerPage = nullptr;
-    PageView* m_runnerView = nullptr;
+    PageViewPair m_views;
+    std::unique_ptr<RunnerPageView> m_runner;
     HtmlPage* m_shown = nullptr;    // in the window
     HtmlPage* m_current = nullptr;  // last loaded: the body calls act on it
     std::function<void(const HtmlCommand&)> m_onCommand;
@@ -376,20 +352,8 @@ private:
     PageDeliveries m_deliveries;
     std::string m_lastPath;
     FormBodyReader m_formBodyReader;
-    // The runner's page: the text loading (with its answer), the one that
-    // waits for it, and the one last asked for (shown again after a crash).
-    struct RunnerText {
-        std::string html;
-        BodyWrite done;
-    };
-    bool m_runnerLoading = false;
-    BodyWrite m_runnerDone;
-    std::optional<RunnerText> m_runnerNext;
-    std::string m_runnerHtml;
-    bool m_runnerHasDocument = false;
     ZoomLevel m_zoom;
-    QString m_menuLabel = QStringLiteral("Taille de police");
-    std::uint64_t m_serial = 0;
+    FontSizeMenu m_menu;
     // The subject's acts on the document shown that no command has taken yet.
     SubjectActs m_acts;
     ActDating m_actDating;
@@ -397,15 +361,14 @@ private:
     // (proofValid), with the request it answers.
     FrameProof m_proof;
     bool m_proofValid = false;
-    FrameProof m_preparedProof;
-    bool m_preparedProven = false;
-    std::uint64_t m_marker = 0;
-    FrameStamp m_stampDone;
-    QTimer* m_proofTimer = nullptr;      // grabs the covered view
-    QTimer* m_boundTimer = nullptr;      // the proof's bound
-    QTimer* m_unshownTimer = nullptr;    // a loaded page nobody showed
-    bool m_painted[2] = {false, false};  // since the last flush
-    bool m_grabbing = false;
-    bool m_delivering = false;
+    PreparedProof m_preparedProof;
+    // The markers' serials, and the grabs that read them.
+    PageMarker m_markers;
+    QTimer* m_proofTimer = nullptr;    // grabs the covered view
+    QTimer* m_boundTimer = nullptr;    // the proof's bound
+    QTimer* m_unshownTimer = nullptr;  // a loaded page nobody showed
+    // The owner's wait for a stamp, and the views painted since the last
+    // flush.
+    StampRequest m_stamp;
     bool m_destroying = false;
 };

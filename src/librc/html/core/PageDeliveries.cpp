@@ -31,3 +31,13 @@ std::optional<PageDeliveries::Item> PageDeliveries::Next() {
     }
     return std::nullopt;
 }
+
+void PageDeliveries::DeliverAll(const std::function<void(const Item&)>& deliver, const std::function<bool()>& stop) {
+    if (m_delivering) return;
+    m_delivering = true;
+    while (std::optional<Item> item = Next()) {
+        deliver(*item);
+        if (stop()) break;
+    }
+    m_delivering = false;
+}

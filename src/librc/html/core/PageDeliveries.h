@@ -8,6 +8,7 @@
 // with its page. The page is known by a key of the caller's.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,8 @@ public:
     };
 
     void Push(Item item) { m_items.push_back(std::move(item)); }
+    // The serial of a form post whose fields are to be read.
+    std::uint64_t NewSerial() { return ++m_serial; }
     // The fields of the form post with that serial came (none: its page
     // kept none; the post goes on without a body).
     void Fill(std::uint64_t serial, const std::optional<std::string>& body);
@@ -39,7 +42,14 @@ public:
     // waits for its fields or nothing may leave.
     std::optional<Item> Next();
     std::size_t Size() const { return m_items.size(); }
+    // Hands every item that may leave to deliver, in order, until stop()
+    // says the window is going. A call made while items are being handed
+    // out (by the owner's handler, through the window) does nothing: the
+    // handing out under way takes what came meanwhile, at its place.
+    void DeliverAll(const std::function<void(const Item&)>& deliver, const std::function<bool()>& stop);
 
 private:
     std::deque<Item> m_items;
+    std::uint64_t m_serial = 0;
+    bool m_delivering = false;
 };

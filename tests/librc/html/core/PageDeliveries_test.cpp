@@ -1,6 +1,7 @@
 // The order in which the page window hands over what its pages gave.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -93,4 +94,32 @@ TEST(PageDeliveries, CommandsOfAPageOutOfSightWaitForItAndGoWithIt) {
     queue.Push(Post("waits", 10, 1));
     queue.DropOf(6);
     EXPECT_EQ(Drain(queue), (Texts{"given"}));
+}
+
+// The owner's handler may call back into the window, which delivers again:
+// what it gives comes after what was already waiting, never inside the
+// delivery of the item being handed out; a window that goes stops the
+// handing out, and the rest waits.
+TEST(PageDeliveries, AHandlerThatDeliversAgainKeepsTheOrder) {
+    PageDeliveries queue;
+    Texts out;
+    bool going = false;
+    std::function<void(const Item&)> deliver = [&](const Item& item) {
+        out.push_back(item.kind == Kind::Command ? item.address : item.path);
+        if (item.address == "a") {
+            queue.Push(Command("from a's handler"));
+            queue.DeliverAll(deliver, [&] { return going; });
+        }
+        if (item.address == "b") going = true;
+    };
+    queue.Push(Command("a"));
+    queue.Push(Load("p.htm"));
+    queue.Push(Command("b"));
+    queue.Push(Command("after the window went"));
+    queue.DeliverAll(deliver, [&] { return going; });
+    EXPECT_EQ(out, (Texts{"a", "p.htm", "b"}));
+    going = false;
+    queue.DeliverAll(deliver, [&] { return going; });
+    EXPECT_EQ(out, (Texts{"a", "p.htm", "b", "after the window went", "from a's handler"}));
+    EXPECT_EQ(queue.Size(), 0u);
 }
