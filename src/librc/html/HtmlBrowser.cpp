@@ -438,13 +438,18 @@ void HtmlBrowser::OnLoadingChanged(HtmlPage* page, const QWebEngineLoadingInfo& 
     if (status == QWebEngineLoadingInfo::LoadStartedStatus || status == QWebEngineLoadingInfo::LoadSucceededStatus)
         return;
     if (status == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage()) {
-        // An error page has replaced the page.
-        if (slot->holds == Slot::Holds::Loading || slot->holds == Slot::Holds::Preparing)
-            slot->holds = Slot::Holds::Nothing;
+        // An error page has replaced the page. The notice names the address
+        // of the last load started, not of the one that failed: the end of
+        // an earlier load (a page missing when it was asked for just before)
+        // can come once the next load has started, and take that load with
+        // it. So the page asked for is asked for again, a few times, before
+        // it is given up (LoadAgain), instead of at once.
+        const bool asked = slot->holds == Slot::Holds::Loading || slot->holds == Slot::Holds::Preparing;
         page->Trust().ErrorPage();
         DropPendingOf(page);
         ReportRefusals(page);
         Deliver();
+        if (asked) LoadAgain(*slot);
         return;
     }
     // Stopped, or failed with the page left in place: nothing is coming any

@@ -381,6 +381,25 @@ TEST_F(PageWindow, APostWhosePageWentBeforeItsFieldsCameHoldsNothingBack) {
     EXPECT_EQ(m_commands[1].address, kLinks[0]);
 }
 
+// A missing page asked for just before the next one: the end of its failed
+// load can come once the next load has started, and must not be taken for
+// the end of that one, whose load is then never reported.
+TEST_F(PageWindow, AMissingPageAskedForJustBeforeTheNextDoesNotLoseIt) {
+    Load(Env().pages + "page.htm");
+    testsupport::WriteAll(Env().pages + "second.htm", PageHtml());
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const size_t before = m_loads.size();
+        browser()->Navigate(Env().pages + "missing.htm");
+        // The missing page's load starts, and may fail, while the next is
+        // asked for.
+        uitest::WaitFor([] { return false; }, i * 5);
+        browser()->Navigate(Env().pages + (i % 2 ? "page.htm" : "second.htm"));
+        ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > before; }));
+        EXPECT_EQ(m_loads.back(), Env().pages + (i % 2 ? "page.htm" : "second.htm"));
+    }
+}
+
 TEST_F(PageWindow, OnlySuccessfulLocalLoadsCount) {
     Load(Env().pages + "page.htm");
     // A missing page, a remote address and a page from elsewhere load nothing.
