@@ -67,6 +67,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,6 +256,16 @@ std::uintmax_t ResponseBytes(const fs::path& folder) {
 }
 
 // The response file's lines, whole ones only.
+// The $RTIME of a response line (its second field), none when the line has
+// no such field.
+std::optional<double> LineRtime(const std::string& line) {
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.find('\t', tab + 1) == std::string::npos) return std::nullopt;
+    const double rtime = std::atof(line.c_str() + tab + 1);
+    if (rtime < 0) return std::nullopt;
+    return rtime;
+}
+
 std::vector<std::string> ResponseLines(const fs::path& folder) {
     std::vector<std::string> lines;
     std::error_code ec;
@@ -496,13 +507,12 @@ void MeasureReactionTimes(const Options& o, XProbe& x, int lx, int ly, Figures* 
             break;
         }
         const std::string& line = now.back();
-        const std::size_t tab = line.find('\t');
-        double rtime = -1;
-        if (tab != std::string::npos) rtime = std::atof(line.c_str() + tab + 1);
-        if (rtime < 0 || line.find('\t', tab + 1) == std::string::npos) {
+        const std::optional<double> lineRtime = LineRtime(line);
+        if (!lineRtime) {
             f->rtFailure = "trial " + std::to_string(trial + 1) + ": no reaction time in \"" + line + "\"";
             break;
         }
+        const double rtime = *lineRtime;
         // The first trial's onset is not known closely: it is no figure.
         if (trial > 0) f->rtError.push_back(rtime - MsBetween(onset, clicked));
     }
@@ -610,13 +620,12 @@ void MeasureKind(const Options& o, XProbe& x, Kind kind, int lx, int ly, int cx,
             break;
         }
         const std::string& line = now.back();
-        const std::size_t tab = line.find('\t');
-        double rtime = -1;
-        if (tab != std::string::npos) rtime = std::atof(line.c_str() + tab + 1);
-        if (rtime < 0 || line.find('\t', tab + 1) == std::string::npos) {
+        const std::optional<double> lineRtime = LineRtime(line);
+        if (!lineRtime) {
             f->failure = "trial " + std::to_string(trial + 1) + ": no reaction time in \"" + line + "\"";
             break;
         }
+        const double rtime = *lineRtime;
         const double probe = MsBetween(onset, act);
         // The first trial's onset is not known closely: it is no figure.
         if (trial > 0) {
