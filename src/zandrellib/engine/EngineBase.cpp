@@ -212,7 +212,11 @@ int EngineBase::AskYesNo(const char* caption, const char* format, ...) {
     std::string text = platform::FormatV(MAX_BOX_MESSAGE, format, args);
     va_end(args);
     if (!m_log) return 0;
-    return LogExperiment::AskYesNo(caption ? caption : "", "%s", text.c_str());
+    // No is the default: Return, or the Space bar of a subject tapping to
+    // start, must never replace what a question guards (a subject's earlier
+    // response file).
+    return platform::GetPrompt().Show(caption ? caption : "", text, platform::PromptButtons::YesNoDefaultNo,
+                                      platform::PromptIcon::Question);
 }
 
 void EngineBase::OfferHelp(int topic) {
@@ -562,14 +566,8 @@ bool EngineBase::CheckConfiguration(bool askOverwrite) {
     Log("!! %s : '%s' !!", available.c_str(), path.c_str());
     int answer = platform::IDNO;
     if (m_config.GetAuthoriseResponseOverwriting() != 0) {
-        // No is the default: Return, or the Space bar of a subject tapping to
-        // start, keeps the subject's earlier data.
-        std::string question = platform::FormatC("%s. %s : '%s' ?", available.c_str(),
-                                                 Text("IDS_DO_YOU_WANT_TO_REPLACE").c_str(), path.c_str());
-        if (question.size() > static_cast<size_t>(MAX_BOX_MESSAGE)) question.resize(MAX_BOX_MESSAGE);
-        if (m_log)
-            answer = platform::GetPrompt().Show(Text("IDS_WARNING"), question, platform::PromptButtons::YesNoDefaultNo,
-                                                platform::PromptIcon::Question);
+        answer = AskYesNo(Text("IDS_WARNING").c_str(), "%s. %s : '%s' ?", available.c_str(),
+                          Text("IDS_DO_YOU_WANT_TO_REPLACE").c_str(), path.c_str());
     } else {
         // The experimenter at the runner needs the way on, not only the
         // refusal: the setting that lets the runner replace the file, or

@@ -119,6 +119,7 @@ public:
     // The same box naming the first error the log got in this pass and the
     // log's path: what a lab needs to mend a refused script or setting.
     void ShowCancelErrorWithReason(const char* text);
+    // A question whose default (Return, Space, Escape) is No; 0 without a log.
     int AskYesNo(const char* caption, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void OfferHelp(int topic);
     bool ShowLog();
