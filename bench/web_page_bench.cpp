@@ -23,9 +23,12 @@
 // one colour of three in turn, then START_CHRONO and GET_RESPONSES; the
 // probe sees the page's colour appear (its onset), answers 150 to 350 ms
 // later, and reads the trial's $RTIME. Per trial: the RT error ($RTIME
-// minus the probe's time from the onset to the act; with the act dated by
-// the X server's stamp it is the onset minus the runner's origin), and the
-// next page's time (from the act to the next trial's colour):
+// minus the probe's time from the onset to the act), the origin minus the
+// onset, and the next page's time (from the act to the next trial's colour).
+// The origin is read from the act as the runner dates it, the X server's
+// stamp of it, which the probe also gets (XInput 2 raw events): an act the
+// server takes late, beside a busy machine, then makes no origin look early.
+// The kinds:
 //   plain     a page that is one large submit button, clicked;
 //   return    a page with an autofocused field, answered by Return;
 //   template  the grey template above, its colour written by REPLACE_STRING;
@@ -33,8 +36,9 @@
 //             the click (the button changes colour under it);
 //   animated  a page with a CSS animation beside its button, clicked.
 // --trials-file FILE writes one line per answered trial: the kind, the
-// trial, the probe's onset-to-act time, $RTIME, the error and the next
-// page's time, in ms.
+// trial, the probe's onset-to-act time, $RTIME, the error, the next page's
+// time, the origin minus the onset (the middle of the 1.5 ms it lies in) and
+// the width of the onset's bracket, in ms.
 //
 // The default runs 1000 page changes of each kind, enough to meet with
 // near certainty an event that happens once in 300; --pages asks for fewer,
@@ -521,6 +525,13 @@ void MeasureReactionTimes(const Options& o, XProbe& x, int lx, int ly, Figures* 
 
 struct KindFigures {
     std::vector<double> rtError, nextPage;
+    // The origin minus the onset, with the act read from the server's stamp
+    // (the middle of the origin's possible 1.5 ms); the trials whose origin
+    // was surely more than 1 ms before the first look that saw the page, or
+    // surely later than a frame after the last look that did not; the
+    // answers whose stamp the probe did not get.
+    std::vector<double> origin;
+    int early = 0, late = 0, undated = 0;
     std::vector<double> foreign;  // trials before whose colour another trial's page was seen
     int grey = 0, neither = 0;
     std::string failure;
@@ -528,8 +539,23 @@ struct KindFigures {
 };
 
 // One kind of answered trials, in a run of its own.
-void MeasureKind(const Options& o, XProbe& x, Kind kind, int lx, int ly, int cx, int cy, KindFigures* f,
-                 std::FILE* trialsFile) {
+// The act's stamps: none where the probe cannot read the server's.
+#if defined(PROBE_HAVE_XI2)
+using xprobe::ServerActStamps;
+#else
+struct ServerActStamps {
+    bool Ready() const { return false; }
+    void Forget() {}
+    bool Take(bool, unsigned, std::int64_t*) { return false; }
+};
+#endif
+
+std::int64_t NsOf(Clock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+void MeasureKind(const Options& o, XProbe& x, ServerActStamps* stamps, Kind kind, int lx, int ly, int cx, int cy,
+                 KindFigures* f, std::FILE* trialsFile) {
     RunnerRun run(o, "zandrel-webkind-");
     if (!run.Ready()) {
         f->failure = "no work folder";
@@ -554,7 +580,8 @@ void MeasureKind(const Options& o, XProbe& x, Kind kind, int lx, int ly, int cx,
     const int parkX = cx, parkY = 20;
     if (kind == Kind::Hover) x.MoveTo(parkX, parkY);
     std::uint32_t seed = 2424u;
-    Clock::time_point lastAct{}, onset = Clock::now();
+    Clock::time_point lastAct{}, onset = Clock::now(), onsetLo = onset, onsetHi = onset;
+    const unsigned returnCode = x.KeyCodeOf(KEY_RETURN);
     for (int trial = 0; ready && trial < o.pages; ++trial) {
         const double nextPage = trial > 0 ? MsBetween(lastAct, onset) : -1;
         seed = seed * 1103515245u + 12345u;
@@ -568,6 +595,7 @@ void MeasureKind(const Options& o, XProbe& x, Kind kind, int lx, int ly, int cx,
         }
         std::this_thread::sleep_until(at);
         const std::size_t lines = ResponseLines(root / "responses").size();
+        if (stamps) stamps->Forget();
         Clock::time_point act;
         bool keyDown = false;
         if (kind == Kind::Return) {
@@ -589,9 +617,12 @@ void MeasureKind(const Options& o, XProbe& x, Kind kind, int lx, int ly, int cx,
         bool foreign = false, grey = false, neither = false;
         std::vector<std::string> now;
         bool written = false;
-        Clock::time_point nextOnset{}, before = Clock::now(), sent{}, answered{}, lastRead{};
+        Clock::time_point nextOnset{}, before = Clock::now(), sent{}, answered{}, lastRead{}, nextLo{}, nextHi{};
+        std::int64_t actNs = 0;
+        bool dated = !stamps;
         const auto deadline = act + std::chrono::seconds(10);
-        while (Clock::now() < deadline && (!written || nextOnset == Clock::time_point{})) {
+        while (Clock::now() < deadline && (!written || nextOnset == Clock::time_point{} || !dated)) {
+            if (!dated) dated = stamps->Take(kind == Kind::Return, kind == Kind::Return ? returnCode : 1, &actNs);
             if (keyDown && Clock::now() >= act + std::chrono::milliseconds(20)) {
                 x.Key(KEY_RETURN, false);
                 keyDown = false;
@@ -604,6 +635,8 @@ void MeasureKind(const Options& o, XProbe& x, Kind kind, int lx, int ly, int cx,
                 const std::uint32_t seen = x.Pixel(lx, ly, &sent, &answered);
                 if (seen == next) {
                     nextOnset = before + (answered - before) / 2;
+                    nextLo = before;
+                    nextHi = answered;
                 } else {
                     if (seen == other) foreign = true;
                     if (seen == RT_BACKGROUND) grey = true;
@@ -631,9 +664,24 @@ void MeasureKind(const Options& o, XProbe& x, Kind kind, int lx, int ly, int cx,
         if (trial > 0) {
             f->rtError.push_back(rtime - probe);
             f->nextPage.push_back(nextPage);
+            // The runner's reaction time is its act minus its origin, cut
+            // to whole ms, and its act is at most the middle of the stamp's
+            // millisecond (earlier only when the runner read the event
+            // before that middle): the origin lies within 1.5 ms at or
+            // before the act minus $RTIME.
+            double originMs = NAN;
+            if (stamps && dated) {
+                const double latestMs = static_cast<double>(actNs - NsOf(onset)) / 1e6 - rtime;
+                originMs = latestMs - 0.75;
+                f->origin.push_back(originMs);
+                if (static_cast<double>(actNs - NsOf(onsetLo)) / 1e6 - rtime < -1.0) ++f->early;
+                if (static_cast<double>(actNs - NsOf(onsetHi)) / 1e6 - rtime - 1.5 > 1000.0 / 60) ++f->late;
+            } else if (stamps) {
+                ++f->undated;
+            }
             if (trialsFile)
-                std::fprintf(trialsFile, "%s\t%s\t%d\t%.3f\t%.0f\t%.3f\t%.3f\n", o.label.c_str(), name, trial + 1,
-                             probe, rtime, rtime - probe, nextPage);
+                std::fprintf(trialsFile, "%s\t%s\t%d\t%.3f\t%.0f\t%.3f\t%.3f\t%.3f\t%.3f\n", o.label.c_str(), name,
+                             trial + 1, probe, rtime, rtime - probe, nextPage, originMs, MsBetween(onsetLo, onsetHi));
         }
         if (nextOnset == Clock::time_point{}) {
             f->failure = "trial " + std::to_string(trial + 2) + ": its colour never seen";
@@ -643,6 +691,8 @@ void MeasureKind(const Options& o, XProbe& x, Kind kind, int lx, int ly, int cx,
         if (grey) ++f->grey;
         if (neither) ++f->neither;
         onset = nextOnset;
+        onsetLo = nextLo;
+        onsetHi = nextHi;
     }
     f->load = LoadNow();
 }
@@ -683,8 +733,11 @@ int main(int argc, char** argv) {
     if (o.Runs("rt")) MeasureReactionTimes(o, x, lx, ly, &f);
     std::FILE* trialsFile = o.trialsFile.empty() ? nullptr : std::fopen(o.trialsFile.c_str(), "a");
     KindFigures kinds[5];
+    ServerActStamps serverStamps;
+    ServerActStamps* stamps = serverStamps.Ready() ? &serverStamps : nullptr;
     for (int k = 0; k < 5; ++k)
-        if (o.Runs(KIND_NAMES[k])) MeasureKind(o, x, static_cast<Kind>(k), lx, ly, cx, cy, &kinds[k], trialsFile);
+        if (o.Runs(KIND_NAMES[k]))
+            MeasureKind(o, x, stamps, static_cast<Kind>(k), lx, ly, cx, cy, &kinds[k], trialsFile);
     if (trialsFile) std::fclose(trialsFile);
 
     bool missed = !f.pathFailure.empty() || !f.rtFailure.empty();
@@ -754,15 +807,26 @@ int main(int argc, char** argv) {
         for (double e : kf.rtError) absolute.push_back(std::fabs(e));
         const double median = Rank(kf.rtError, 0.5), p99 = Rank(absolute, 0.99);
         char title[64], note[320];
-        std::snprintf(title, sizeof title, "%s: RT error (origin before onset: +)", KIND_NAMES[k]);
+        std::snprintf(title, sizeof title, "%s: RT error", KIND_NAMES[k]);
         std::snprintf(note, sizeof note,
-                      "$RTIME minus the probe's onset-to-act time; |error|: median %.3f, p99 %.3f; signed from %.3f "
-                      "to %.3f; trials whose origin came more than 1 ms before the onset: %zu",
+                      "$RTIME minus the probe's onset-to-act time (act: the probe's request); |error|: median %.3f, "
+                      "p99 %.3f; signed from %.3f to %.3f; above +1 ms (an early origin, or the server taking the act "
+                      "late): %zu",
                       Rank(absolute, 0.5), p99, Rank(kf.rtError, 0.0), Rank(kf.rtError, 1.0),
                       static_cast<std::size_t>(
                           std::count_if(kf.rtError.begin(), kf.rtError.end(), [](double e) { return e > 1.0; })));
         row(title, kf.rtError, pages - 1, kf.load, "median +-2, |error| p99 <= 17",
             std::fabs(median) <= 2.0 && p99 <= 17.0, p99, note);
+        if (stamps) {
+            std::snprintf(title, sizeof title, "%s: origin minus onset", KIND_NAMES[k]);
+            std::snprintf(note, sizeof note,
+                          "the act as the runner dates it (the server's stamp) minus $RTIME, minus the onset; "
+                          "from %.3f to %.3f; surely more than 1 ms before the page's first look: %d, surely later "
+                          "than a frame after it: %d; acts whose stamp the probe missed: %d",
+                          Rank(kf.origin, 0.0), Rank(kf.origin, 1.0), kf.early, kf.late, kf.undated);
+            row(title, kf.origin, pages - 1 - static_cast<std::size_t>(kf.undated), kf.load, "none early, none late",
+                kf.early == 0 && kf.late == 0, Rank(kf.origin, 0.99), note);
+        }
         std::snprintf(title, sizeof title, "%s: act to the next page's colour", KIND_NAMES[k]);
         const bool judged = k == static_cast<int>(Kind::Plain) || k == static_cast<int>(Kind::Return);
         row(title, kf.nextPage, pages - 1, kf.load, judged ? "median <= 17" : "(not judged)",
@@ -775,8 +839,9 @@ int main(int argc, char** argv) {
                     kf.neither, kf.rtError.size() + 1);
         missed = missed || !kf.failure.empty() || !kf.foreign.empty();
     }
-    std::printf("probe priority raised: %s; looks at the pixel: %s\n", raised ? "yes" : "no",
-                x.ReadsScreenFile() ? x.LooksAt().c_str() : ("X requests (" + why + ")").c_str());
+    std::printf("probe priority raised: %s; looks at the pixel: %s; acts dated by the server's stamps: %s\n",
+                raised ? "yes" : "no", x.ReadsScreenFile() ? x.LooksAt().c_str() : ("X requests (" + why + ")").c_str(),
+                stamps ? "yes" : "no (no XInput 2)");
     return missed ? 1 : 0;
 #endif
 }

@@ -32,6 +32,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #define PROBE_HAVE_X 1
+#if __has_include(<X11/extensions/XInput2.h>)
+#include <X11/extensions/XInput2.h>
+#define PROBE_HAVE_XI2 1
+#endif
 #endif
 
 namespace xprobe {
@@ -268,6 +272,8 @@ public:
         return value;
     }
 
+    // The key code the server gives the key symbol.
+    unsigned KeyCodeOf(unsigned long keysym) { return m_keycode(m_display, keysym); }
     // Press (or release) of a key given by its key symbol; returns the
     // instant the request was handed to the server.
     Clock::time_point Key(unsigned long keysym, bool press) {
@@ -307,6 +313,121 @@ private:
     int (*m_motion)(Display*, int, int, int, unsigned long) = nullptr;
     std::unique_ptr<ScreenFile> m_screen;
 };
+
+#if defined(PROBE_HAVE_XI2)
+// The X server's own stamps of the probe's acts: every client that asks for
+// the input devices' raw events (XInput 2) gets each one with the stamp the
+// server gives the event it sends the runner. A runner dates an act by that
+// stamp, so an act read here is the runner's own instant for it, and what
+// is left of a reaction time's error is its origin's; the probe's own
+// instant of an act is not, when the server takes the request late.
+class ServerActStamps {
+public:
+    ServerActStamps() {
+        m_x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        m_xi = m_x11 ? ::dlopen("libXi.so.6", RTLD_NOW) : nullptr;
+        if (!m_xi) return;
+        auto open = reinterpret_cast<Display* (*)(const char*)>(::dlsym(m_x11, "XOpenDisplay"));
+        auto queryExtension =
+            reinterpret_cast<Bool (*)(Display*, const char*, int*, int*, int*)>(::dlsym(m_x11, "XQueryExtension"));
+        auto queryVersion = reinterpret_cast<Status (*)(Display*, int*, int*)>(::dlsym(m_xi, "XIQueryVersion"));
+        auto select = reinterpret_cast<int (*)(Display*, Window, XIEventMask*, int)>(::dlsym(m_xi, "XISelectEvents"));
+        m_pending = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XPending"));
+        m_next = reinterpret_cast<int (*)(Display*, XEvent*)>(::dlsym(m_x11, "XNextEvent"));
+        m_getData = reinterpret_cast<Bool (*)(Display*, XGenericEventCookie*)>(::dlsym(m_x11, "XGetEventData"));
+        m_freeData = reinterpret_cast<void (*)(Display*, XGenericEventCookie*)>(::dlsym(m_x11, "XFreeEventData"));
+        m_flush = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XFlush"));
+        m_close = reinterpret_cast<int (*)(Display*)>(::dlsym(m_x11, "XCloseDisplay"));
+        if (!open || !queryExtension || !queryVersion || !select || !m_pending || !m_next || !m_getData ||
+            !m_freeData || !m_flush || !m_close)
+            return;
+        m_display = open(nullptr);
+        int event = 0, error = 0, major = 2, minor = 2;
+        if (!m_display || !queryExtension(m_display, "XInputExtension", &m_opcode, &event, &error) ||
+            queryVersion(m_display, &major, &minor) != Success) {
+            Close();
+            return;
+        }
+        // From 2.1 on, raw events come during another client's grab too: a
+        // button's release ends the runner's implicit grab.
+        if (major < 2 || (major == 2 && minor < 1)) {
+            Close();
+            return;
+        }
+        unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawButtonRelease);
+        XIEventMask mask{XIAllDevices, static_cast<int>(sizeof bits), bits};
+        select(m_display, DefaultRootWindow(m_display), &mask, 1);
+        m_flush(m_display);
+    }
+    ServerActStamps(const ServerActStamps&) = delete;
+    ServerActStamps& operator=(const ServerActStamps&) = delete;
+    ~ServerActStamps() { Close(); }
+    bool Ready() const { return m_display != nullptr; }
+
+    // The acts seen so far are forgotten: the next Take answers with a later
+    // one only.
+    void Forget() {
+        Drain();
+        m_found = false;
+    }
+    // The runner's instant (ns on the steady clock) of the first key press
+    // (keycode) or button release (button) read since Forget, once the
+    // server has sent it: the middle of its stamp's millisecond, as the
+    // runner maps a stamp (never later than the runner's own). Nothing yet:
+    // false.
+    bool Take(bool key, unsigned detail, std::int64_t* actNs) {
+        Drain(key ? XI_RawKeyPress : XI_RawButtonRelease, detail);
+        if (!m_found) return false;
+        *actNs = m_actNs;
+        return true;
+    }
+
+private:
+    void Drain(int evtype = 0, unsigned detail = 0) {
+        while (m_display && m_pending(m_display) > 0) {
+            XEvent ev;
+            m_next(m_display, &ev);
+            XGenericEventCookie* cookie = &ev.xcookie;
+            if (cookie->type != GenericEvent || cookie->extension != m_opcode || !m_getData(m_display, cookie))
+                continue;
+            const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+            if (!m_found && evtype != 0 && cookie->evtype == evtype && static_cast<unsigned>(raw->detail) == detail) {
+                const std::int64_t received =
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+                const std::int64_t receivedMs = received / 1'000'000;
+                // The server's milliseconds are the steady clock's, cut to
+                // 32 bits.
+                const auto lag = static_cast<std::uint32_t>(static_cast<std::uint32_t>(receivedMs) -
+                                                            static_cast<std::uint32_t>(raw->time));
+                if (lag <= 5000) {
+                    m_actNs = (receivedMs - lag) * 1'000'000 + 500'000;
+                    m_found = true;
+                }
+            }
+            m_freeData(m_display, cookie);
+        }
+    }
+    void Close() {
+        if (m_display) m_close(m_display);
+        m_display = nullptr;
+    }
+
+    void* m_x11 = nullptr;
+    void* m_xi = nullptr;
+    Display* m_display = nullptr;
+    int m_opcode = -1;
+    bool m_found = false;
+    std::int64_t m_actNs = 0;
+    int (*m_pending)(Display*) = nullptr;
+    int (*m_next)(Display*, XEvent*) = nullptr;
+    Bool (*m_getData)(Display*, XGenericEventCookie*) = nullptr;
+    void (*m_freeData)(Display*, XGenericEventCookie*) = nullptr;
+    int (*m_flush)(Display*) = nullptr;
+    int (*m_close)(Display*) = nullptr;
+};
+#endif
 
 // Key symbols (X11/keysymdef.h) the probes press.
 constexpr unsigned long KEY_F = 0x66;         // XK_f
