@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "Clock.h"
-#include "DisplaySync.h"
 #include "HtmlRequestGuard.h"
 #include "PageTrust.h"
 #include "PageMarker.h"
@@ -52,16 +51,6 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installEventFilter(this);
 
-    m_proofTimer = new QTimer(this);
-    m_proofTimer->setTimerType(Qt::PreciseTimer);
-    m_proofTimer->setInterval(1);
-    connect(m_proofTimer, &QTimer::timeout, this, &HtmlBrowser::OnProofTimer);
-    m_boundTimer = new QTimer(this);
-    m_boundTimer->setSingleShot(true);
-    m_boundTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_boundTimer, &QTimer::timeout, this, [this] {
-        if (m_proof.Active()) TakeProofStep(m_proof.Tick(platform::GetClock().NowNs()));
-    });
     m_unshownTimer = new QTimer(this);
     m_unshownTimer->setSingleShot(true);
     m_unshownTimer->setInterval(UNSHOWN_PAGE_MS);
@@ -230,19 +219,13 @@ void HtmlBrowser::PrepareWaiting() {
 void HtmlBrowser::LoadBack(const QUrl& url, bool prepares) {
     Slot& back = Back();
     // What the back view held goes: a proof of it, and its commands.
-    if (m_proof.GrabsCovered()) {
-        UnmarkPage(back.page, m_markers.Last());
-        m_proof.Cancel();
-        m_proofValid = false;
-        EndProof();
-    }
+    m_prover.BackGoes(back.page);
     if (m_current == back.page) {
         m_current = nullptr;
-        PageChanged();
+        m_prover.PageChanged();
     }
     DropPendingOf(back.page);
-    if (m_preparedProof.Active()) UnmarkPage(back.page, m_preparedProof.Marker());
-    m_preparedProof.Cancel();
+    m_prover.DropPrepared(back.page);
     // The page the owner asks for is the one being prepared: its load goes
     // on (a second load of it would lose one of the two now and then).
     if (back.holds == Slot::Holds::Preparing && !prepares && back.url == url) {
@@ -394,7 +377,7 @@ void HtmlBrowser::OnLoadFinished(HtmlPage* page, bool ok) {
         // is shown as it comes, and is the page last loaded.
         m_acts.Clear();
         m_current = page;
-        PageChanged();
+        m_prover.PageChanged();
     }
     if (!url.isLocalFile()) {
         Deliver();
@@ -406,12 +389,12 @@ void HtmlBrowser::OnLoadFinished(HtmlPage* page, bool ok) {
     if (asked && slot->holds == Slot::Holds::Preparing) {
         slot->holds = Slot::Holds::Prepared;
         pending.kind = PageDeliveries::Kind::Prepared;
-        ProvePrepared();
+        m_prover.ProvePrepared();
     } else {
         if (asked) {
             slot->holds = Slot::Holds::Loaded;
             m_current = page;
-            PageChanged();
+            m_prover.PageChanged();
             // Shown by itself if the owner does not show it.
             m_unshownTimer->start();
         } else if (!front) {
@@ -610,10 +593,10 @@ void HtmlBrowser::RaiseRunner() {
     if (m_shown == m_runner->Page() || m_destroying) return;
     m_shown = m_runner->Page();
     m_current = m_runner->Page();
-    PageChanged();
+    m_prover.PageChanged();
     m_acts.Clear();
     m_unshownTimer->stop();
-    m_preparedProof.Cancel();
+    m_prover.ForgetPrepared();
     m_runner->View()->setGeometry(rect());
     m_runner->View()->show();
     m_runner->View()->raise();
@@ -687,7 +670,7 @@ void HtmlBrowser::ReplacePreparedBodyHtml(const std::string& html, BodyWrite don
     HtmlPage* page = Back().holds == Slot::Holds::Prepared ? Back().page : nullptr;
     WriteBody(page, html, true, std::move(done));
     // What was proven of it was of the page before this write.
-    if (HasDocument(page)) ProvePrepared();
+    if (HasDocument(page)) m_prover.ProvePrepared();
 }
 
 void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done) {
@@ -703,13 +686,8 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
     const bool front = slot && page == m_shown;
     std::uint64_t marker = 0;
     if (page == m_current && slot) {
-        PageChanged();
-        if (front) {
-            marker = m_markers.Next();
-            m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
-            m_proofValid = true;
-            m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
-        }
+        m_prover.PageChanged();
+        if (front) marker = m_prover.FrontWritten();
     }
     const QString script = QStringLiteral(
                                "(function (html, replace) { var b = document.body; if (!b) return false;"
@@ -723,32 +701,18 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
                         QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
                             done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
                         });
-    if (!front && page == m_current && slot && slot->holds == Slot::Holds::Loaded && m_proofValid) ProveBack();
+    if (!front && page == m_current && slot && slot->holds == Slot::Holds::Loaded) m_prover.BackWritten();
 }
 
 // ---------------------------------------------------------------------------
-// The proof of a page's frame, and its stamp
-
-void HtmlBrowser::PageChanged() {
-    // A proof of the page as it was is no proof of the page as it is; a
-    // request waiting on it is answered with none.
-    if (m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Front) {
-        UnmarkPage(m_shown, m_markers.Last());
-        m_proof.Cancel();
-    }
-    if (!(m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered)) {
-        m_proofValid = false;
-        m_stamp.Answer(std::nullopt);
-    }
-}
+// Showing a page, and its stamp
 
 void HtmlBrowser::Show() {
     if (m_destroying) return;
     m_unshownTimer->stop();
     Slot& back = Back();
     if (m_current != back.page || back.holds != Slot::Holds::Loaded) return;
-    if (m_proofValid && m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered) return;
-    ProveBack();
+    m_prover.Show();
 }
 
 bool HtmlBrowser::ShowPrepared() {
@@ -756,139 +720,23 @@ bool HtmlBrowser::ShowPrepared() {
     if (m_destroying || back.holds != Slot::Holds::Prepared || !back.page->HasDocument()) return false;
     back.holds = Slot::Holds::Loaded;
     m_current = back.page;
-    PageChanged();
+    m_prover.PageChanged();
     const QUrl url = back.page->url();
     if (url.isLocalFile()) m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
-    const bool proven = m_preparedProof.TakeProven();
-    if (!proven) {
-        ProveBack();
-        return true;
-    }
-    // Proven ahead as it is: it comes in front now, and the first flush that
-    // paints it is its frame.
-    m_proof.BeginRaised(platform::GetClock().NowNs());
-    m_proofValid = true;
-    m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
-    RaiseBack();
+    m_prover.ShowPrepared();
     return true;
 }
 
-void HtmlBrowser::ProveBack() {
-    Slot& back = Back();
-    const std::uint64_t marker = m_markers.Next();
-    m_proof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
-    m_proofValid = true;
-    MarkPage(back.page, marker);
-    m_proofTimer->start();
-    m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
-}
-
-void HtmlBrowser::MarkPage(HtmlPage* page, std::uint64_t marker) { PageMarker::Mark(page, marker); }
-
-void HtmlBrowser::UnmarkPage(HtmlPage* page, std::uint64_t marker) {
-    if (page && page != m_runner->Page()) PageMarker::Unmark(page, marker);
-}
-
-void HtmlBrowser::OnProofTimer() {
-    if (m_destroying || (!m_proof.GrabsCovered() && !m_preparedProof.GrabsCovered())) {
-        m_proofTimer->stop();
-        return;
-    }
-    const std::int64_t now = platform::GetClock().NowNs();
-    if (m_preparedProof.GrabsCovered()) {
-        // Proven without its marker, it waits for ShowPrepared; unproven
-        // ahead, ShowPrepared proves it then.
-        const PreparedProof::Grab grab =
-            m_preparedProof.Grabbed(m_markers.Shows(Back().view, m_preparedProof.Marker()), now);
-        if (grab.takeMarkerAway) UnmarkPage(Back().page, m_preparedProof.Marker());
-        if (grab.unproven) UnmarkPage(Back().page, m_preparedProof.Marker());
-        return;
-    }
-    TakeProofStep(m_proof.Grabbed(m_markers.Shows(Back().view, m_proof.Marker())));
-    if (m_proof.Active()) TakeProofStep(m_proof.Tick(now));
-}
-
-void HtmlBrowser::ProvePrepared() {
-    const std::uint64_t marker = m_markers.Next();
-    m_preparedProof.Begin(marker, platform::GetClock().NowNs());
-    MarkPage(Back().page, marker);
-    m_proofTimer->start();
-}
-
-void HtmlBrowser::TakeProofStep(FrameProof::Step step) {
-    switch (step) {
-        case FrameProof::Step::None:
-            return;
-        case FrameProof::Step::TakeMarkerAway:
-            UnmarkPage(Back().page, m_proof.Marker());
-            return;
-        case FrameProof::Step::Raise:
-            // The grabs stop by themselves once nothing is to be grabbed (a
-            // prepared page may still be).
-            RaiseBack();
-            return;
-        case FrameProof::Step::Stamp:
-            if (m_proof.GetWhere() == FrameProof::Where::Front) UnmarkPage(m_shown, m_proof.Marker());
-            EndProof();
-            return;
-        case FrameProof::Step::Unproven:
-            // The page still comes in front, as it is: a page never stays
-            // out of sight.
-            UnmarkPage(m_proof.GetWhere() == FrameProof::Where::Covered ? Back().page : m_shown, m_proof.Marker());
-            if (m_proof.GetWhere() == FrameProof::Where::Covered && Back().page == m_current &&
-                Back().holds == Slot::Holds::Loaded)
-                RaiseBack();
-            EndProof();
-            return;
-    }
-}
-
-void HtmlBrowser::EndProof() {
-    m_boundTimer->stop();
-    m_stamp.Answer(m_proof.Done() ? m_proof.Stamp() : std::nullopt);
-}
-
 void HtmlBrowser::StampNextFrame(FrameStamp done) {
-    m_stamp.Forget();
+    m_prover.ForgetStamp();
     if (m_destroying) return;
     Show();
-    // The page last loaded, as it is, is being proven, or was: its stamp.
-    if (m_proofValid && m_current && m_current != m_runner->Page()) {
-        if (m_proof.Active()) {
-            m_stamp.Wait(std::move(done));
-            return;
-        }
-        if (m_proof.Done()) {
-            done(m_proof.Stamp());
-            return;
-        }
-    }
-    // The page in front, changed with no proof of it (it went to a page of
-    // its own): its marker, written now, proves a frame of it as it is.
-    if (m_current && m_current == m_shown && m_current != m_runner->Page() && m_current->HasDocument()) {
-        const std::uint64_t marker = m_markers.Next();
-        m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
-        m_proofValid = true;
-        m_stamp.Wait(std::move(done));
-        MarkPage(m_current, marker);
-        m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
-        return;
-    }
-    // The runner's page runs no script, and a page not loaded draws nothing.
-    done(std::nullopt);
+    m_prover.Stamp(std::move(done));
 }
 
 void HtmlBrowser::WindowFlushed() {
     if (m_destroying) return;
-    const bool painted = m_stamp.Flushed(m_views.FrontIndex());
-    if (!m_proof.Active() || !painted || m_shown != Front().page) return;
-    const bool front = m_proof.GetWhere() == FrameProof::Where::Front;
-    // The covered page raised: its first paint is the frame. A write to the
-    // page in front: the first paint whose image shows the write's marker.
-    const bool marked = front && m_markers.Shows(Front().view, m_proof.Marker());
-    if (front && !marked) return;
-    SyncWithDisplayServer();
-    TakeProofStep(m_proof.Flushed(platform::GetClock().NowNs(), true, marked));
+    m_prover.WindowFlushed();
 }
 
 bool HtmlBrowser::event(QEvent* event) {
@@ -944,11 +792,7 @@ void HtmlBrowser::PopUpFontSizeMenu(const QPoint& globalPos) {
 
 bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    // A widget that draws an experiment's page is painted (not for a grab):
-    // its image goes to the screen with the window's flush that follows.
-    if (type == QEvent::Paint && !m_markers.Grabbing()) {
-        if (const int slot = m_views.Drawing(watched); slot >= 0) m_stamp.Painted(slot);
-    }
+    if (type == QEvent::Paint) m_prover.Painted(watched);
     // A page covered by the runner's takes no key, and cannot take the
     // keyboard (a page's script can ask its view for it): the focus goes
     // back to the page shown.

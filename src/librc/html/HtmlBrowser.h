@@ -58,13 +58,11 @@
 #include <vector>
 
 #include "FontSizeMenu.h"
-#include "FrameProof.h"
+#include "FrameProver.h"
 #include "HtmlPage.h"
 #include "PageDeliveries.h"
 #include "PageFileRule.h"
-#include "PageMarker.h"
 #include "PageViewPair.h"
-#include "PreparedProof.h"
 #include "RunnerPageView.h"
 #include "SceneGraphChoice.h"
 #include "StampRequest.h"
@@ -92,7 +90,7 @@ struct HtmlCommand {
     std::int64_t actNs = 0;
 };
 
-class HtmlBrowser : public QWidget {
+class HtmlBrowser : public QWidget, private FrameProver::Window {
     Q_OBJECT
 public:
     // Zoom levels 0 to 4; 2 is the normal size.
@@ -302,7 +300,7 @@ private:
     // The runner's page, once a text of the owner's has loaded in it.
     void RaiseRunner();
     // The back view comes in front; the page in front leaves the screen.
-    void RaiseBack();
+    void RaiseBack() override;
     // The keyboard and the focus proxy follow the view shown.
     void FocusShown();
     // The widget (a view, or the widget that draws a view's page) belongs
@@ -320,25 +318,17 @@ private:
     void DropPendingOf(const HtmlPage* page);
     void Deliver();
 
-    // ---- The proof of a page's frame ----
-    // A proof of the back view's page as it is, which then comes in front.
-    void ProveBack();
-    void MarkPage(HtmlPage* page, std::uint64_t marker);
-    void UnmarkPage(HtmlPage* page, std::uint64_t marker);
-    // The prepared page, as the owner left it, is proven ahead (while the
-    // subject still reads the page shown), so that ShowPrepared only
-    // raises it.
-    void ProvePrepared();
-    void OnProofTimer();
-    void TakeProofStep(FrameProof::Step step);
-    // The proof is over: its stamp (none: unproven) answers the request.
-    void EndProof();
-    // The page last loaded changed: what was proven of it counts no more.
-    void PageChanged();
+    // What the frame prover asks of the window.
+    HtmlPage* Shown() const override { return m_shown; }
+    HtmlPage* Current() const override { return m_current; }
+    bool IsRunners(const HtmlPage* page) const override { return page == m_runner->Page(); }
+    bool Closing() const override { return m_destroying; }
 
     PageFileRule m_files;  // the folders whose pages may load and command
     QWebEngineProfile* m_profile = nullptr;
     PageViewPair m_views;
+    // The proofs of the pages' frames, and the owner's wait for a stamp.
+    FrameProver m_prover{*this, m_views};
     std::unique_ptr<RunnerPageView> m_runner;
     HtmlPage* m_shown = nullptr;    // in the window
     HtmlPage* m_current = nullptr;  // last loaded: the body calls act on it
@@ -357,18 +347,6 @@ private:
     // The subject's acts on the document shown that no command has taken yet.
     SubjectActs m_acts;
     ActDating m_actDating;
-    // The proof under way or last done, of the page last loaded as it is
-    // (proofValid), with the request it answers.
-    FrameProof m_proof;
-    bool m_proofValid = false;
-    PreparedProof m_preparedProof;
-    // The markers' serials, and the grabs that read them.
-    PageMarker m_markers;
-    QTimer* m_proofTimer = nullptr;    // grabs the covered view
-    QTimer* m_boundTimer = nullptr;    // the proof's bound
     QTimer* m_unshownTimer = nullptr;  // a loaded page nobody showed
-    // The owner's wait for a stamp, and the views painted since the last
-    // flush.
-    StampRequest m_stamp;
     bool m_destroying = false;
 };
