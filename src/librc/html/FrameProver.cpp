@@ -27,37 +27,28 @@ void FrameProver::StartBound() { m_boundTimer->start(static_cast<int>(FrameProof
 void FrameProver::PageChanged() {
     // A proof of the page as it was is no proof of the page as it is; a
     // request waiting on it is answered with none.
-    if (m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Front) {
-        UnmarkPage(m_window.Shown(), m_markers.Last());
-        m_proof.Cancel();
-    }
-    if (!(m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered)) {
-        m_proofValid = false;
-        m_stamp.Answer(std::nullopt);
-    }
+    const LastPageProof::Change change = m_proof.PageChanged();
+    if (change.unmarkFront) UnmarkPage(m_window.Shown(), m_markers.Last());
+    if (change.answerNone) m_stamp.Answer(std::nullopt);
 }
 
 void FrameProver::Show() {
-    if (m_proofValid && m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered) return;
-    ProveBack();
+    if (m_proof.ProvesCovered()) ProveBack();
 }
 
 void FrameProver::BackWritten() {
-    if (m_proofValid) ProveBack();
+    if (m_proof.Valid()) ProveBack();
 }
 
 void FrameProver::BackGoes(HtmlPage* back) {
-    if (!m_proof.GrabsCovered()) return;
+    if (!m_proof.CoveredGoes()) return;
     UnmarkPage(back, m_markers.Last());
-    m_proof.Cancel();
-    m_proofValid = false;
     EndProof();
 }
 
 std::uint64_t FrameProver::FrontWritten() {
     const std::uint64_t marker = m_markers.Next();
     m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
-    m_proofValid = true;
     StartBound();
     return marker;
 }
@@ -76,7 +67,6 @@ void FrameProver::ShowPrepared() {
     // Proven ahead as it is: it comes in front now, and the first flush that
     // paints it is its frame.
     m_proof.BeginRaised(platform::GetClock().NowNs());
-    m_proofValid = true;
     StartBound();
     m_window.RaiseBack();
 }
@@ -85,7 +75,6 @@ void FrameProver::ProveBack() {
     HtmlPage* back = m_views.Back().page;
     const std::uint64_t marker = m_markers.Next();
     m_proof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
-    m_proofValid = true;
     MarkPage(back, marker);
     m_proofTimer->start();
     StartBound();
@@ -140,50 +129,54 @@ void FrameProver::TakeProofStep(FrameProof::Step step) {
             if (m_proof.GetWhere() == FrameProof::Where::Front) UnmarkPage(m_window.Shown(), m_proof.Marker());
             EndProof();
             return;
-        case FrameProof::Step::Unproven:
+        case FrameProof::Step::Unproven: {
             // The page still comes in front, as it is: a page never stays
             // out of sight.
-            UnmarkPage(m_proof.GetWhere() == FrameProof::Where::Covered ? m_views.Back().page : m_window.Shown(),
-                       m_proof.Marker());
-            if (m_proof.GetWhere() == FrameProof::Where::Covered && m_views.Back().page == m_window.Current() &&
-                m_views.Back().holds == PageViewPair::Slot::Holds::Loaded)
-                m_window.RaiseBack();
+            const PageViewPair::Slot& back = m_views.Back();
+            const LastPageProof::Unproven unproven =
+                m_proof.OnUnproven(back.page == m_window.Current() && back.holds == PageViewPair::Slot::Holds::Loaded);
+            UnmarkPage(unproven.covered ? back.page : m_window.Shown(), m_proof.Marker());
+            if (unproven.raise) m_window.RaiseBack();
             EndProof();
             return;
+        }
     }
 }
 
 void FrameProver::EndProof() {
     m_boundTimer->stop();
-    m_stamp.Answer(m_proof.Done() ? m_proof.Stamp() : std::nullopt);
+    m_stamp.Answer(m_proof.Result());
 }
 
 void FrameProver::Stamp(StampRequest::Done done) {
     HtmlPage* current = m_window.Current();
-    // The page last loaded, as it is, is being proven, or was: its stamp.
-    if (m_proofValid && current && !m_window.IsRunners(current)) {
-        if (m_proof.Active()) {
+    const bool experiments = current && !m_window.IsRunners(current);
+    const bool shownWithDocument = current && current == m_window.Shown() && current->HasDocument();
+    switch (m_proof.StampAsked(experiments, shownWithDocument)) {
+        case LastPageProof::Answer::Wait:
+            // The page last loaded, as it is, is being proven.
             m_stamp.Wait(std::move(done));
             return;
-        }
-        if (m_proof.Done()) {
-            done(m_proof.Stamp());
+        case LastPageProof::Answer::Stamp:
+            done(m_proof.Result());
+            return;
+        case LastPageProof::Answer::MarkFront: {
+            // The page in front, changed with no proof of it (it went to a
+            // page of its own): its marker, written now, proves a frame of
+            // it as it is.
+            const std::uint64_t marker = m_markers.Next();
+            m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
+            m_stamp.Wait(std::move(done));
+            MarkPage(current, marker);
+            StartBound();
             return;
         }
+        case LastPageProof::Answer::None:
+            // The runner's page runs no script, and a page not loaded draws
+            // nothing.
+            done(std::nullopt);
+            return;
     }
-    // The page in front, changed with no proof of it (it went to a page of
-    // its own): its marker, written now, proves a frame of it as it is.
-    if (current && current == m_window.Shown() && !m_window.IsRunners(current) && current->HasDocument()) {
-        const std::uint64_t marker = m_markers.Next();
-        m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
-        m_proofValid = true;
-        m_stamp.Wait(std::move(done));
-        MarkPage(current, marker);
-        StartBound();
-        return;
-    }
-    // The runner's page runs no script, and a page not loaded draws nothing.
-    done(std::nullopt);
 }
 
 void FrameProver::Painted(const QObject* widget) {
@@ -195,12 +188,13 @@ void FrameProver::Painted(const QObject* widget) {
 
 void FrameProver::WindowFlushed() {
     const bool painted = m_stamp.Flushed(m_views.FrontIndex());
-    if (!m_proof.Active() || !painted || m_window.Shown() != m_views.Front().page) return;
-    const bool front = m_proof.GetWhere() == FrameProof::Where::Front;
+    const LastPageProof::Flush flush = m_proof.OnFlush(painted, m_window.Shown() == m_views.Front().page);
+    if (flush == LastPageProof::Flush::Ignore) return;
     // The covered page raised: its first paint is the frame. A write to the
     // page in front: the first paint whose image shows the write's marker.
-    const bool marked = front && m_markers.Shows(m_views.Front().view, m_proof.Marker());
-    if (front && !marked) return;
+    const bool marked =
+        flush == LastPageProof::Flush::ReadMarker && m_markers.Shows(m_views.Front().view, m_proof.Marker());
+    if (flush == LastPageProof::Flush::ReadMarker && !marked) return;
     SyncWithDisplayServer();
     TakeProofStep(m_proof.Flushed(platform::GetClock().NowNs(), true, marked));
 }

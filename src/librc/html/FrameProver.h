@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "FrameProof.h"
+#include "LastPageProof.h"
 #include "PageMarker.h"
 #include "PreparedProof.h"
 #include "StampRequest.h"
@@ -98,10 +99,9 @@ private:
 
     Window& m_window;
     const PageViewPair& m_views;
-    // The proof under way or last done, of the page last loaded as it is
-    // (proofValid), with the request it answers.
-    FrameProof m_proof;
-    bool m_proofValid = false;
+    // The proof under way or last done, of the page last loaded, with the
+    // request it answers.
+    LastPageProof m_proof;
     PreparedProof m_preparedProof;
     // The markers' serials, and the grabs that read them.
     PageMarker m_markers;
