@@ -32,8 +32,9 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
     ChooseSceneGraph();
     m_profile = MakeProfile(false);
     m_runner = std::make_unique<RunnerPageView>(
-        this, MakeProfile(true), m_files, [this] { return m_shown && m_shown == m_runner->Page(); },
+        this, MakeProfile(true), m_files, [this] { return m_shownView && m_shownView->RunnersShown(); },
         [this] { RaiseRunner(); });
+    m_shownView = std::make_unique<ShownView>(*this, m_views, *m_runner);
 
     // The experiment's two views, one over the other, and the runner's over
     // both, hidden until its page comes. Each view is shown: a covered
@@ -45,9 +46,7 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
         slot.page->setAudioMuted(true);
     }
     m_runner->MakeView(this);
-    m_shown = Front().page;
-    Front().page->setAudioMuted(false);
-    Front().view->raise();
+    m_shownView->ShowFront();
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installEventFilter(this);
 
@@ -57,7 +56,7 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
     connect(m_unshownTimer, &QTimer::timeout, this, [this] {
         if (Back().holds == Slot::Holds::Loaded && m_current == Back().page) Show();
     });
-    FocusShown();
+    m_shownView->Focus();
     m_runner->MakeReady();
 }
 
@@ -132,7 +131,7 @@ void HtmlBrowser::ReplacePage(Slot& slot) {
     ReportRefusals(gone);
     DropPendingOf(gone);
     if (m_current == gone) m_current = nullptr;
-    if (m_shown == gone) m_shown = nullptr;
+    m_shownView->Forget(gone);
     // Its document goes with it: no timer, sound or box of it comes any
     // more.
     delete gone;
@@ -154,7 +153,7 @@ HtmlBrowser::~HtmlBrowser() {
         delete slot.page;
         slot.page = nullptr;
     }
-    m_shown = nullptr;
+    m_shownView->Forget(m_shownView->Page());
     m_current = nullptr;
 }
 
@@ -167,7 +166,7 @@ QWebEnginePage* HtmlBrowser::BackPageForTests() const { return m_views.Back().pa
 
 QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runner->Page(); }
 
-QWebEnginePage* HtmlBrowser::ShownPage() const { return m_shown; }
+QWebEnginePage* HtmlBrowser::ShownPage() const { return Shown(); }
 
 int HtmlBrowser::RefusedCommandsForTests() const {
     return static_cast<HtmlPage*>(ExperimentPage())->Trust().GetRefusedCount();
@@ -371,7 +370,7 @@ void HtmlBrowser::OnLoadFinished(HtmlPage* page, bool ok) {
                        url.isLocalFile() && url.toLocalFile() == slot->url.toLocalFile();
     page->Trust().Committed(AddressOf(url), asked);
     ReportRefusals(page);
-    const bool front = slot == &Front() && m_shown == page;
+    const bool front = slot == &Front() && Shown() == page;
     if (front) {
         // The page in front went to another page of its own (a link): it
         // is shown as it comes, and is the page last loaded.
@@ -453,7 +452,7 @@ void HtmlBrowser::OnRenderProcessTerminated(HtmlPage* page, int status) {
     DropPendingOf(page);
     page->Trust().RenderProcessGone();
     ReportRefusals(page);
-    const bool mattered = page == m_shown || page == m_current;
+    const bool mattered = page == Shown() || page == m_current;
     if (slot->holds != Slot::Holds::Front) slot->holds = Slot::Holds::Nothing;
     Deliver();
     // The owner shows its cancel page on the runner's page.
@@ -468,7 +467,7 @@ void HtmlBrowser::TakeCommand(HtmlPage* page, Pending pending) {
     // Only the page shown commands at once; the page last loaded, not yet
     // in front, commands once it comes; any other page of the experiment's
     // is out of sight and commands nothing.
-    if (page != m_shown) {
+    if (page != Shown()) {
         const Slot* slot = SlotOf(page);
         const bool waitsToShow = slot && (slot->holds == Slot::Holds::Loaded || slot->holds == Slot::Holds::Prepared);
         if (!waitsToShow) return;
@@ -517,7 +516,7 @@ void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const
     pending.address = ToBytes(address);
     pending.body = ToBytes(body);
     // An act is taken only by the page it was made on.
-    if (actAgeMs >= 0 && page == m_shown)
+    if (actAgeMs >= 0 && page == Shown())
         pending.actNs = m_acts.Take(platform::GetClock().NowNs() - static_cast<std::int64_t>(actAgeMs * 1e6));
     TakeCommand(page, std::move(pending));
 }
@@ -553,36 +552,14 @@ void HtmlBrowser::resizeEvent(QResizeEvent* event) {
     m_runner->View()->setGeometry(rect());
 }
 
-void HtmlBrowser::FocusShown() {
-    QWidget* view = m_shown == m_runner->Page() ? static_cast<QWidget*>(m_runner->View()) : Front().view;
-    QWidget* proxy = view->focusProxy() ? view->focusProxy() : view;
-    setFocusProxy(proxy);
-    if (isVisible()) proxy->setFocus();
-}
-
-bool HtmlBrowser::IsOfShownView(const QObject* watched) const {
-    if (!watched->isWidgetType()) return false;
-    const auto* widget = static_cast<const QWidget*>(watched);
-    const QWidget* shown = m_shown == m_runner->Page() ? static_cast<const QWidget*>(m_runner->View())
-                                                       : static_cast<const QWidget*>(m_views.Front().view);
-    return widget == shown || widget->parentWidget() == shown || widget == this;
-}
-
 void HtmlBrowser::RaiseBack() {
-    Slot& back = Back();
     Slot& front = Front();
-    HtmlPage* page = back.page;
-    back.view->raise();
-    back.holds = Slot::Holds::Front;
-    m_views.Swap();
-    m_shown = page;
-    page->setAudioMuted(false);
-    m_runner->View()->hide();
+    HtmlPage* page = m_shownView->RaiseBack();
     // The page in front left the screen; an act on it gives no command of
     // the page that comes.
     if (front.holds != Slot::Holds::Nothing && front.holds != Slot::Holds::Clearing) Clear(front);
     m_acts.Clear();
-    FocusShown();
+    m_shownView->Focus();
     // The page's commands given while it was out of sight come now.
     m_deliveries.Release(KeyOf(page));
     Deliver();
@@ -590,16 +567,14 @@ void HtmlBrowser::RaiseBack() {
 }
 
 void HtmlBrowser::RaiseRunner() {
-    if (m_shown == m_runner->Page() || m_destroying) return;
-    m_shown = m_runner->Page();
+    if (Shown() == m_runner->Page() || m_destroying) return;
+    m_shownView->ShowRunner();
     m_current = m_runner->Page();
     m_prover.PageChanged();
     m_acts.Clear();
     m_unshownTimer->stop();
     m_prover.ForgetPrepared();
-    m_runner->View()->setGeometry(rect());
-    m_runner->View()->show();
-    m_runner->View()->raise();
+    m_shownView->RaiseRunnerView();
     // The experiment's pages have left the screen: each goes with its
     // document, and a load the owner asked for meanwhile comes again in an
     // empty page.
@@ -616,7 +591,7 @@ void HtmlBrowser::RaiseRunner() {
             StartLoad(slot);
         }
     }
-    FocusShown();
+    m_shownView->Focus();
     PrepareWaiting();
 }
 
@@ -683,7 +658,7 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
     // page out of sight changes what its proof, if one is under way, must
     // show: it begins again after the write.
     const Slot* slot = SlotOf(page);
-    const bool front = slot && page == m_shown;
+    const bool front = slot && page == Shown();
     std::uint64_t marker = 0;
     if (page == m_current && slot) {
         m_prover.PageChanged();
@@ -798,13 +773,13 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     // back to the page shown.
     const bool keyboard = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
     if ((keyboard || type == QEvent::FocusIn) && watched->isWidgetType() &&
-        !static_cast<QWidget*>(watched)->isWindow() && !IsOfShownView(watched)) {
+        !static_cast<QWidget*>(watched)->isWindow() && !m_shownView->Owns(watched)) {
         if (type == QEvent::FocusIn) {
             QPointer<HtmlBrowser> self(this);
             QMetaObject::invokeMethod(
                 this,
                 [self] {
-                    if (self && !self->m_destroying) self->FocusShown();
+                    if (self && !self->m_destroying) self->m_shownView->Focus();
                 },
                 Qt::QueuedConnection);
             return false;
@@ -820,7 +795,7 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     const bool drawing =
         watched != this && watched->isWidgetType() && static_cast<const QWidget*>(watched)->parentWidget() != this;
     if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && !popUp && drawing &&
-        IsOfShownView(watched)) {
+        m_shownView->Owns(watched)) {
         const platform::ActInstant act =
             platform::XServerTime::ActTime(static_cast<QInputEvent*>(event)->timestamp(), platform::GetClock().NowNs());
         ++(act.fromStamp ? m_actDating.byServer : m_actDating.atArrival);

@@ -65,6 +65,7 @@
 #include "PageViewPair.h"
 #include "RunnerPageView.h"
 #include "SceneGraphChoice.h"
+#include "ShownView.h"
 #include "StampRequest.h"
 #include "SubjectActs.h"
 #include "ZoomLevel.h"
@@ -206,7 +207,7 @@ public:
     QWebEnginePage* ExperimentPage() const;
     QWebEnginePage* RunnerPage() const;
     QWebEnginePage* ShownPage() const;
-    bool RunnerPageShown() const { return m_runner->Page() && m_shown == m_runner->Page(); }
+    bool RunnerPageShown() const { return m_shownView->RunnersShown(); }
     // Tests: the page of the view under the one in front.
     QWebEnginePage* BackPageForTests() const;
     // Tests: the commands refused so far from the page last loaded, and the
@@ -301,11 +302,6 @@ private:
     void RaiseRunner();
     // The back view comes in front; the page in front leaves the screen.
     void RaiseBack() override;
-    // The keyboard and the focus proxy follow the view shown.
-    void FocusShown();
-    // The widget (a view, or the widget that draws a view's page) belongs
-    // to the view shown.
-    bool IsOfShownView(const QObject* watched) const;
     bool HasDocument(const HtmlPage* page) const;
     void ReadBody(HtmlPage* page, BodyRead done);
     void WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done);
@@ -319,7 +315,7 @@ private:
     void Deliver();
 
     // What the frame prover asks of the window.
-    HtmlPage* Shown() const override { return m_shown; }
+    HtmlPage* Shown() const override { return m_shownView->Page(); }
     HtmlPage* Current() const override { return m_current; }
     bool IsRunners(const HtmlPage* page) const override { return page == m_runner->Page(); }
     bool Closing() const override { return m_destroying; }
@@ -330,7 +326,8 @@ private:
     // The proofs of the pages' frames, and the owner's wait for a stamp.
     FrameProver m_prover{*this, m_views};
     std::unique_ptr<RunnerPageView> m_runner;
-    HtmlPage* m_shown = nullptr;    // in the window
+    // Which view is in front, and the keyboard that follows it.
+    std::unique_ptr<ShownView> m_shownView;
     HtmlPage* m_current = nullptr;  // last loaded: the body calls act on it
     std::function<void(const HtmlCommand&)> m_onCommand;
     std::function<void(const std::string&)> m_onLoaded;
