@@ -95,7 +95,6 @@ class HtmlBrowser : public QWidget, private FrameProver::Window {
     Q_OBJECT
 public:
     // Zoom levels 0 to 4; 2 is the normal size.
-    static constexpr int FONT_SIZE_COUNT = ZoomLevel::COUNT;
     static constexpr int FONT_SIZE_NORMAL = ZoomLevel::NORMAL;
     // The font-size menu's commands are ID_FONT_SIZE + level.
     static constexpr int ID_FONT_SIZE = FontSizeMenu::ID_FONT_SIZE;
@@ -227,7 +226,6 @@ public:
     int GetFontSize() const { return m_zoom.Level(); }
     void ChangeFontSize(int delta);
     void SetFontSize(int size);
-    void ApplyZoom();
     // The right-click menu: one entry per level ("Taille de police : 1" ...),
     // the current one checked once the subject has chosen a size. The label
     // is the owner's, in the language of its texts.
@@ -313,6 +311,8 @@ private:
     // fields, and its commands not yet given, go with it.
     void DropPendingOf(const HtmlPage* page);
     void Deliver();
+    // Every page takes the level last chosen.
+    void ApplyZoom();
 
     // What the frame prover asks of the window.
     HtmlPage* Shown() const override { return m_shownView->Page(); }
