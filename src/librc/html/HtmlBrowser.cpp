@@ -14,7 +14,6 @@
 #include <utility>
 
 #include "Clock.h"
-#include "DisplaySync.h"
 #include "HtmlRequestGuard.h"
 #include "PageTrust.h"
 #include "PageMarker.h"
@@ -33,8 +32,9 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
     ChooseSceneGraph();
     m_profile = MakeProfile(false);
     m_runner = std::make_unique<RunnerPageView>(
-        this, MakeProfile(true), m_files, [this] { return m_shown && m_shown == m_runner->Page(); },
+        this, MakeProfile(true), m_files, [this] { return m_shownView && m_shownView->RunnersShown(); },
         [this] { RaiseRunner(); });
+    m_shownView = std::make_unique<ShownView>(*this, m_views, *m_runner);
 
     // The experiment's two views, one over the other, and the runner's over
     // both, hidden until its page comes. Each view is shown: a covered
@@ -46,29 +46,17 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
         slot.page->setAudioMuted(true);
     }
     m_runner->MakeView(this);
-    m_shown = Front().page;
-    Front().page->setAudioMuted(false);
-    Front().view->raise();
+    m_shownView->ShowFront();
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installEventFilter(this);
 
-    m_proofTimer = new QTimer(this);
-    m_proofTimer->setTimerType(Qt::PreciseTimer);
-    m_proofTimer->setInterval(1);
-    connect(m_proofTimer, &QTimer::timeout, this, &HtmlBrowser::OnProofTimer);
-    m_boundTimer = new QTimer(this);
-    m_boundTimer->setSingleShot(true);
-    m_boundTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_boundTimer, &QTimer::timeout, this, [this] {
-        if (m_proof.Active()) TakeProofStep(m_proof.Tick(platform::GetClock().NowNs()));
-    });
     m_unshownTimer = new QTimer(this);
     m_unshownTimer->setSingleShot(true);
     m_unshownTimer->setInterval(UNSHOWN_PAGE_MS);
     connect(m_unshownTimer, &QTimer::timeout, this, [this] {
         if (Back().holds == Slot::Holds::Loaded && m_current == Back().page) Show();
     });
-    FocusShown();
+    m_shownView->Focus();
     m_runner->MakeReady();
 }
 
@@ -143,7 +131,7 @@ void HtmlBrowser::ReplacePage(Slot& slot) {
     ReportRefusals(gone);
     DropPendingOf(gone);
     if (m_current == gone) m_current = nullptr;
-    if (m_shown == gone) m_shown = nullptr;
+    m_shownView->Forget(gone);
     // Its document goes with it: no timer, sound or box of it comes any
     // more.
     delete gone;
@@ -165,7 +153,7 @@ HtmlBrowser::~HtmlBrowser() {
         delete slot.page;
         slot.page = nullptr;
     }
-    m_shown = nullptr;
+    m_shownView->Forget(m_shownView->Page());
     m_current = nullptr;
 }
 
@@ -178,7 +166,7 @@ QWebEnginePage* HtmlBrowser::BackPageForTests() const { return m_views.Back().pa
 
 QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runner->Page(); }
 
-QWebEnginePage* HtmlBrowser::ShownPage() const { return m_shown; }
+QWebEnginePage* HtmlBrowser::ShownPage() const { return Shown(); }
 
 int HtmlBrowser::RefusedCommandsForTests() const {
     return static_cast<HtmlPage*>(ExperimentPage())->Trust().GetRefusedCount();
@@ -230,19 +218,13 @@ void HtmlBrowser::PrepareWaiting() {
 void HtmlBrowser::LoadBack(const QUrl& url, bool prepares) {
     Slot& back = Back();
     // What the back view held goes: a proof of it, and its commands.
-    if (m_proof.GrabsCovered()) {
-        UnmarkPage(back.page, m_markers.Last());
-        m_proof.Cancel();
-        m_proofValid = false;
-        EndProof();
-    }
+    m_prover.BackGoes(back.page);
     if (m_current == back.page) {
         m_current = nullptr;
-        PageChanged();
+        m_prover.PageChanged();
     }
     DropPendingOf(back.page);
-    if (m_preparedProof.Active()) UnmarkPage(back.page, m_preparedProof.Marker());
-    m_preparedProof.Cancel();
+    m_prover.DropPrepared(back.page);
     // The page the owner asks for is the one being prepared: its load goes
     // on (a second load of it would lose one of the two now and then).
     if (back.holds == Slot::Holds::Preparing && !prepares && back.url == url) {
@@ -388,13 +370,13 @@ void HtmlBrowser::OnLoadFinished(HtmlPage* page, bool ok) {
                        url.isLocalFile() && url.toLocalFile() == slot->url.toLocalFile();
     page->Trust().Committed(AddressOf(url), asked);
     ReportRefusals(page);
-    const bool front = slot == &Front() && m_shown == page;
+    const bool front = slot == &Front() && Shown() == page;
     if (front) {
         // The page in front went to another page of its own (a link): it
         // is shown as it comes, and is the page last loaded.
         m_acts.Clear();
         m_current = page;
-        PageChanged();
+        m_prover.PageChanged();
     }
     if (!url.isLocalFile()) {
         Deliver();
@@ -406,12 +388,12 @@ void HtmlBrowser::OnLoadFinished(HtmlPage* page, bool ok) {
     if (asked && slot->holds == Slot::Holds::Preparing) {
         slot->holds = Slot::Holds::Prepared;
         pending.kind = PageDeliveries::Kind::Prepared;
-        ProvePrepared();
+        m_prover.ProvePrepared();
     } else {
         if (asked) {
             slot->holds = Slot::Holds::Loaded;
             m_current = page;
-            PageChanged();
+            m_prover.PageChanged();
             // Shown by itself if the owner does not show it.
             m_unshownTimer->start();
         } else if (!front) {
@@ -470,7 +452,7 @@ void HtmlBrowser::OnRenderProcessTerminated(HtmlPage* page, int status) {
     DropPendingOf(page);
     page->Trust().RenderProcessGone();
     ReportRefusals(page);
-    const bool mattered = page == m_shown || page == m_current;
+    const bool mattered = page == Shown() || page == m_current;
     if (slot->holds != Slot::Holds::Front) slot->holds = Slot::Holds::Nothing;
     Deliver();
     // The owner shows its cancel page on the runner's page.
@@ -485,7 +467,7 @@ void HtmlBrowser::TakeCommand(HtmlPage* page, Pending pending) {
     // Only the page shown commands at once; the page last loaded, not yet
     // in front, commands once it comes; any other page of the experiment's
     // is out of sight and commands nothing.
-    if (page != m_shown) {
+    if (page != Shown()) {
         const Slot* slot = SlotOf(page);
         const bool waitsToShow = slot && (slot->holds == Slot::Holds::Loaded || slot->holds == Slot::Holds::Prepared);
         if (!waitsToShow) return;
@@ -534,7 +516,7 @@ void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const
     pending.address = ToBytes(address);
     pending.body = ToBytes(body);
     // An act is taken only by the page it was made on.
-    if (actAgeMs >= 0 && page == m_shown)
+    if (actAgeMs >= 0 && page == Shown())
         pending.actNs = m_acts.Take(platform::GetClock().NowNs() - static_cast<std::int64_t>(actAgeMs * 1e6));
     TakeCommand(page, std::move(pending));
 }
@@ -570,36 +552,14 @@ void HtmlBrowser::resizeEvent(QResizeEvent* event) {
     m_runner->View()->setGeometry(rect());
 }
 
-void HtmlBrowser::FocusShown() {
-    QWidget* view = m_shown == m_runner->Page() ? static_cast<QWidget*>(m_runner->View()) : Front().view;
-    QWidget* proxy = view->focusProxy() ? view->focusProxy() : view;
-    setFocusProxy(proxy);
-    if (isVisible()) proxy->setFocus();
-}
-
-bool HtmlBrowser::IsOfShownView(const QObject* watched) const {
-    if (!watched->isWidgetType()) return false;
-    const auto* widget = static_cast<const QWidget*>(watched);
-    const QWidget* shown = m_shown == m_runner->Page() ? static_cast<const QWidget*>(m_runner->View())
-                                                       : static_cast<const QWidget*>(m_views.Front().view);
-    return widget == shown || widget->parentWidget() == shown || widget == this;
-}
-
 void HtmlBrowser::RaiseBack() {
-    Slot& back = Back();
     Slot& front = Front();
-    HtmlPage* page = back.page;
-    back.view->raise();
-    back.holds = Slot::Holds::Front;
-    m_views.Swap();
-    m_shown = page;
-    page->setAudioMuted(false);
-    m_runner->View()->hide();
+    HtmlPage* page = m_shownView->RaiseBack();
     // The page in front left the screen; an act on it gives no command of
     // the page that comes.
     if (front.holds != Slot::Holds::Nothing && front.holds != Slot::Holds::Clearing) Clear(front);
     m_acts.Clear();
-    FocusShown();
+    m_shownView->Focus();
     // The page's commands given while it was out of sight come now.
     m_deliveries.Release(KeyOf(page));
     Deliver();
@@ -607,16 +567,14 @@ void HtmlBrowser::RaiseBack() {
 }
 
 void HtmlBrowser::RaiseRunner() {
-    if (m_shown == m_runner->Page() || m_destroying) return;
-    m_shown = m_runner->Page();
+    if (Shown() == m_runner->Page() || m_destroying) return;
+    m_shownView->ShowRunner();
     m_current = m_runner->Page();
-    PageChanged();
+    m_prover.PageChanged();
     m_acts.Clear();
     m_unshownTimer->stop();
-    m_preparedProof.Cancel();
-    m_runner->View()->setGeometry(rect());
-    m_runner->View()->show();
-    m_runner->View()->raise();
+    m_prover.ForgetPrepared();
+    m_shownView->RaiseRunnerView();
     // The experiment's pages have left the screen: each goes with its
     // document, and a load the owner asked for meanwhile comes again in an
     // empty page.
@@ -633,7 +591,7 @@ void HtmlBrowser::RaiseRunner() {
             StartLoad(slot);
         }
     }
-    FocusShown();
+    m_shownView->Focus();
     PrepareWaiting();
 }
 
@@ -687,7 +645,7 @@ void HtmlBrowser::ReplacePreparedBodyHtml(const std::string& html, BodyWrite don
     HtmlPage* page = Back().holds == Slot::Holds::Prepared ? Back().page : nullptr;
     WriteBody(page, html, true, std::move(done));
     // What was proven of it was of the page before this write.
-    if (HasDocument(page)) ProvePrepared();
+    if (HasDocument(page)) m_prover.ProvePrepared();
 }
 
 void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done) {
@@ -700,16 +658,11 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
     // page out of sight changes what its proof, if one is under way, must
     // show: it begins again after the write.
     const Slot* slot = SlotOf(page);
-    const bool front = slot && page == m_shown;
+    const bool front = slot && page == Shown();
     std::uint64_t marker = 0;
     if (page == m_current && slot) {
-        PageChanged();
-        if (front) {
-            marker = m_markers.Next();
-            m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
-            m_proofValid = true;
-            m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
-        }
+        m_prover.PageChanged();
+        if (front) marker = m_prover.FrontWritten();
     }
     const QString script = QStringLiteral(
                                "(function (html, replace) { var b = document.body; if (!b) return false;"
@@ -723,32 +676,18 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
                         QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
                             done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
                         });
-    if (!front && page == m_current && slot && slot->holds == Slot::Holds::Loaded && m_proofValid) ProveBack();
+    if (!front && page == m_current && slot && slot->holds == Slot::Holds::Loaded) m_prover.BackWritten();
 }
 
 // ---------------------------------------------------------------------------
-// The proof of a page's frame, and its stamp
-
-void HtmlBrowser::PageChanged() {
-    // A proof of the page as it was is no proof of the page as it is; a
-    // request waiting on it is answered with none.
-    if (m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Front) {
-        UnmarkPage(m_shown, m_markers.Last());
-        m_proof.Cancel();
-    }
-    if (!(m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered)) {
-        m_proofValid = false;
-        m_stamp.Answer(std::nullopt);
-    }
-}
+// Showing a page, and its stamp
 
 void HtmlBrowser::Show() {
     if (m_destroying) return;
     m_unshownTimer->stop();
     Slot& back = Back();
     if (m_current != back.page || back.holds != Slot::Holds::Loaded) return;
-    if (m_proofValid && m_proof.Active() && m_proof.GetWhere() == FrameProof::Where::Covered) return;
-    ProveBack();
+    m_prover.Show();
 }
 
 bool HtmlBrowser::ShowPrepared() {
@@ -756,139 +695,23 @@ bool HtmlBrowser::ShowPrepared() {
     if (m_destroying || back.holds != Slot::Holds::Prepared || !back.page->HasDocument()) return false;
     back.holds = Slot::Holds::Loaded;
     m_current = back.page;
-    PageChanged();
+    m_prover.PageChanged();
     const QUrl url = back.page->url();
     if (url.isLocalFile()) m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
-    const bool proven = m_preparedProof.TakeProven();
-    if (!proven) {
-        ProveBack();
-        return true;
-    }
-    // Proven ahead as it is: it comes in front now, and the first flush that
-    // paints it is its frame.
-    m_proof.BeginRaised(platform::GetClock().NowNs());
-    m_proofValid = true;
-    m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
-    RaiseBack();
+    m_prover.ShowPrepared();
     return true;
 }
 
-void HtmlBrowser::ProveBack() {
-    Slot& back = Back();
-    const std::uint64_t marker = m_markers.Next();
-    m_proof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
-    m_proofValid = true;
-    MarkPage(back.page, marker);
-    m_proofTimer->start();
-    m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
-}
-
-void HtmlBrowser::MarkPage(HtmlPage* page, std::uint64_t marker) { PageMarker::Mark(page, marker); }
-
-void HtmlBrowser::UnmarkPage(HtmlPage* page, std::uint64_t marker) {
-    if (page && page != m_runner->Page()) PageMarker::Unmark(page, marker);
-}
-
-void HtmlBrowser::OnProofTimer() {
-    if (m_destroying || (!m_proof.GrabsCovered() && !m_preparedProof.GrabsCovered())) {
-        m_proofTimer->stop();
-        return;
-    }
-    const std::int64_t now = platform::GetClock().NowNs();
-    if (m_preparedProof.GrabsCovered()) {
-        // Proven without its marker, it waits for ShowPrepared; unproven
-        // ahead, ShowPrepared proves it then.
-        const PreparedProof::Grab grab =
-            m_preparedProof.Grabbed(m_markers.Shows(Back().view, m_preparedProof.Marker()), now);
-        if (grab.takeMarkerAway) UnmarkPage(Back().page, m_preparedProof.Marker());
-        if (grab.unproven) UnmarkPage(Back().page, m_preparedProof.Marker());
-        return;
-    }
-    TakeProofStep(m_proof.Grabbed(m_markers.Shows(Back().view, m_proof.Marker())));
-    if (m_proof.Active()) TakeProofStep(m_proof.Tick(now));
-}
-
-void HtmlBrowser::ProvePrepared() {
-    const std::uint64_t marker = m_markers.Next();
-    m_preparedProof.Begin(marker, platform::GetClock().NowNs());
-    MarkPage(Back().page, marker);
-    m_proofTimer->start();
-}
-
-void HtmlBrowser::TakeProofStep(FrameProof::Step step) {
-    switch (step) {
-        case FrameProof::Step::None:
-            return;
-        case FrameProof::Step::TakeMarkerAway:
-            UnmarkPage(Back().page, m_proof.Marker());
-            return;
-        case FrameProof::Step::Raise:
-            // The grabs stop by themselves once nothing is to be grabbed (a
-            // prepared page may still be).
-            RaiseBack();
-            return;
-        case FrameProof::Step::Stamp:
-            if (m_proof.GetWhere() == FrameProof::Where::Front) UnmarkPage(m_shown, m_proof.Marker());
-            EndProof();
-            return;
-        case FrameProof::Step::Unproven:
-            // The page still comes in front, as it is: a page never stays
-            // out of sight.
-            UnmarkPage(m_proof.GetWhere() == FrameProof::Where::Covered ? Back().page : m_shown, m_proof.Marker());
-            if (m_proof.GetWhere() == FrameProof::Where::Covered && Back().page == m_current &&
-                Back().holds == Slot::Holds::Loaded)
-                RaiseBack();
-            EndProof();
-            return;
-    }
-}
-
-void HtmlBrowser::EndProof() {
-    m_boundTimer->stop();
-    m_stamp.Answer(m_proof.Done() ? m_proof.Stamp() : std::nullopt);
-}
-
 void HtmlBrowser::StampNextFrame(FrameStamp done) {
-    m_stamp.Forget();
+    m_prover.ForgetStamp();
     if (m_destroying) return;
     Show();
-    // The page last loaded, as it is, is being proven, or was: its stamp.
-    if (m_proofValid && m_current && m_current != m_runner->Page()) {
-        if (m_proof.Active()) {
-            m_stamp.Wait(std::move(done));
-            return;
-        }
-        if (m_proof.Done()) {
-            done(m_proof.Stamp());
-            return;
-        }
-    }
-    // The page in front, changed with no proof of it (it went to a page of
-    // its own): its marker, written now, proves a frame of it as it is.
-    if (m_current && m_current == m_shown && m_current != m_runner->Page() && m_current->HasDocument()) {
-        const std::uint64_t marker = m_markers.Next();
-        m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
-        m_proofValid = true;
-        m_stamp.Wait(std::move(done));
-        MarkPage(m_current, marker);
-        m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1);
-        return;
-    }
-    // The runner's page runs no script, and a page not loaded draws nothing.
-    done(std::nullopt);
+    m_prover.Stamp(std::move(done));
 }
 
 void HtmlBrowser::WindowFlushed() {
     if (m_destroying) return;
-    const bool painted = m_stamp.Flushed(m_views.FrontIndex());
-    if (!m_proof.Active() || !painted || m_shown != Front().page) return;
-    const bool front = m_proof.GetWhere() == FrameProof::Where::Front;
-    // The covered page raised: its first paint is the frame. A write to the
-    // page in front: the first paint whose image shows the write's marker.
-    const bool marked = front && m_markers.Shows(Front().view, m_proof.Marker());
-    if (front && !marked) return;
-    SyncWithDisplayServer();
-    TakeProofStep(m_proof.Flushed(platform::GetClock().NowNs(), true, marked));
+    m_prover.WindowFlushed();
 }
 
 bool HtmlBrowser::event(QEvent* event) {
@@ -944,23 +767,19 @@ void HtmlBrowser::PopUpFontSizeMenu(const QPoint& globalPos) {
 
 bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    // A widget that draws an experiment's page is painted (not for a grab):
-    // its image goes to the screen with the window's flush that follows.
-    if (type == QEvent::Paint && !m_markers.Grabbing()) {
-        if (const int slot = m_views.Drawing(watched); slot >= 0) m_stamp.Painted(slot);
-    }
+    if (type == QEvent::Paint) m_prover.Painted(watched);
     // A page covered by the runner's takes no key, and cannot take the
     // keyboard (a page's script can ask its view for it): the focus goes
     // back to the page shown.
     const bool keyboard = type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride;
     if ((keyboard || type == QEvent::FocusIn) && watched->isWidgetType() &&
-        !static_cast<QWidget*>(watched)->isWindow() && !IsOfShownView(watched)) {
+        !static_cast<QWidget*>(watched)->isWindow() && !m_shownView->Owns(watched)) {
         if (type == QEvent::FocusIn) {
             QPointer<HtmlBrowser> self(this);
             QMetaObject::invokeMethod(
                 this,
                 [self] {
-                    if (self && !self->m_destroying) self->FocusShown();
+                    if (self && !self->m_destroying) self->m_shownView->Focus();
                 },
                 Qt::QueuedConnection);
             return false;
@@ -976,7 +795,7 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     const bool drawing =
         watched != this && watched->isWidgetType() && static_cast<const QWidget*>(watched)->parentWidget() != this;
     if ((type == QEvent::MouseButtonRelease || type == QEvent::KeyPress) && !popUp && drawing &&
-        IsOfShownView(watched)) {
+        m_shownView->Owns(watched)) {
         const platform::ActInstant act =
             platform::XServerTime::ActTime(static_cast<QInputEvent*>(event)->timestamp(), platform::GetClock().NowNs());
         ++(act.fromStamp ? m_actDating.byServer : m_actDating.atArrival);

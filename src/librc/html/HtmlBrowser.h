@@ -58,15 +58,14 @@
 #include <vector>
 
 #include "FontSizeMenu.h"
-#include "FrameProof.h"
+#include "FrameProver.h"
 #include "HtmlPage.h"
 #include "PageDeliveries.h"
 #include "PageFileRule.h"
-#include "PageMarker.h"
 #include "PageViewPair.h"
-#include "PreparedProof.h"
 #include "RunnerPageView.h"
 #include "SceneGraphChoice.h"
+#include "ShownView.h"
 #include "StampRequest.h"
 #include "SubjectActs.h"
 #include "ZoomLevel.h"
@@ -92,11 +91,10 @@ struct HtmlCommand {
     std::int64_t actNs = 0;
 };
 
-class HtmlBrowser : public QWidget {
+class HtmlBrowser : public QWidget, private FrameProver::Window {
     Q_OBJECT
 public:
     // Zoom levels 0 to 4; 2 is the normal size.
-    static constexpr int FONT_SIZE_COUNT = ZoomLevel::COUNT;
     static constexpr int FONT_SIZE_NORMAL = ZoomLevel::NORMAL;
     // The font-size menu's commands are ID_FONT_SIZE + level.
     static constexpr int ID_FONT_SIZE = FontSizeMenu::ID_FONT_SIZE;
@@ -208,7 +206,7 @@ public:
     QWebEnginePage* ExperimentPage() const;
     QWebEnginePage* RunnerPage() const;
     QWebEnginePage* ShownPage() const;
-    bool RunnerPageShown() const { return m_runner->Page() && m_shown == m_runner->Page(); }
+    bool RunnerPageShown() const { return m_shownView->RunnersShown(); }
     // Tests: the page of the view under the one in front.
     QWebEnginePage* BackPageForTests() const;
     // Tests: the commands refused so far from the page last loaded, and the
@@ -228,7 +226,6 @@ public:
     int GetFontSize() const { return m_zoom.Level(); }
     void ChangeFontSize(int delta);
     void SetFontSize(int size);
-    void ApplyZoom();
     // The right-click menu: one entry per level ("Taille de police : 1" ...),
     // the current one checked once the subject has chosen a size. The label
     // is the owner's, in the language of its texts.
@@ -302,12 +299,7 @@ private:
     // The runner's page, once a text of the owner's has loaded in it.
     void RaiseRunner();
     // The back view comes in front; the page in front leaves the screen.
-    void RaiseBack();
-    // The keyboard and the focus proxy follow the view shown.
-    void FocusShown();
-    // The widget (a view, or the widget that draws a view's page) belongs
-    // to the view shown.
-    bool IsOfShownView(const QObject* watched) const;
+    void RaiseBack() override;
     bool HasDocument(const HtmlPage* page) const;
     void ReadBody(HtmlPage* page, BodyRead done);
     void WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done);
@@ -319,28 +311,23 @@ private:
     // fields, and its commands not yet given, go with it.
     void DropPendingOf(const HtmlPage* page);
     void Deliver();
+    // Every page takes the level last chosen.
+    void ApplyZoom();
 
-    // ---- The proof of a page's frame ----
-    // A proof of the back view's page as it is, which then comes in front.
-    void ProveBack();
-    void MarkPage(HtmlPage* page, std::uint64_t marker);
-    void UnmarkPage(HtmlPage* page, std::uint64_t marker);
-    // The prepared page, as the owner left it, is proven ahead (while the
-    // subject still reads the page shown), so that ShowPrepared only
-    // raises it.
-    void ProvePrepared();
-    void OnProofTimer();
-    void TakeProofStep(FrameProof::Step step);
-    // The proof is over: its stamp (none: unproven) answers the request.
-    void EndProof();
-    // The page last loaded changed: what was proven of it counts no more.
-    void PageChanged();
+    // What the frame prover asks of the window.
+    HtmlPage* Shown() const override { return m_shownView->Page(); }
+    HtmlPage* Current() const override { return m_current; }
+    bool IsRunners(const HtmlPage* page) const override { return page == m_runner->Page(); }
+    bool Closing() const override { return m_destroying; }
 
     PageFileRule m_files;  // the folders whose pages may load and command
     QWebEngineProfile* m_profile = nullptr;
     PageViewPair m_views;
+    // The proofs of the pages' frames, and the owner's wait for a stamp.
+    FrameProver m_prover{*this, m_views};
     std::unique_ptr<RunnerPageView> m_runner;
-    HtmlPage* m_shown = nullptr;    // in the window
+    // Which view is in front, and the keyboard that follows it.
+    std::unique_ptr<ShownView> m_shownView;
     HtmlPage* m_current = nullptr;  // last loaded: the body calls act on it
     std::function<void(const HtmlCommand&)> m_onCommand;
     std::function<void(const std::string&)> m_onLoaded;
@@ -357,18 +344,6 @@ private:
     // The subject's acts on the document shown that no command has taken yet.
     SubjectActs m_acts;
     ActDating m_actDating;
-    // The proof under way or last done, of the page last loaded as it is
-    // (proofValid), with the request it answers.
-    FrameProof m_proof;
-    bool m_proofValid = false;
-    PreparedProof m_preparedProof;
-    // The markers' serials, and the grabs that read them.
-    PageMarker m_markers;
-    QTimer* m_proofTimer = nullptr;    // grabs the covered view
-    QTimer* m_boundTimer = nullptr;    // the proof's bound
     QTimer* m_unshownTimer = nullptr;  // a loaded page nobody showed
-    // The owner's wait for a stamp, and the views painted since the last
-    // flush.
-    StampRequest m_stamp;
     bool m_destroying = false;
 };

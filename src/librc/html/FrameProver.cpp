@@ -1,0 +1,200 @@
+#include "FrameProver.h"
+
+#include <QTimer>
+#include <optional>
+#include <utility>
+
+#include "Clock.h"
+#include "DisplaySync.h"
+#include "HtmlPage.h"
+#include "PageViewPair.h"
+
+FrameProver::FrameProver(Window& window, const PageViewPair& views) : m_window(window), m_views(views) {
+    m_proofTimer = new QTimer(this);
+    m_proofTimer->setTimerType(Qt::PreciseTimer);
+    m_proofTimer->setInterval(1);
+    connect(m_proofTimer, &QTimer::timeout, this, [this] { OnProofTimer(); });
+    m_boundTimer = new QTimer(this);
+    m_boundTimer->setSingleShot(true);
+    m_boundTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_boundTimer, &QTimer::timeout, this, [this] {
+        if (m_proof.Active()) TakeProofStep(m_proof.Tick(platform::GetClock().NowNs()));
+    });
+}
+
+void FrameProver::StartBound() { m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1); }
+
+void FrameProver::PageChanged() {
+    // A proof of the page as it was is no proof of the page as it is; a
+    // request waiting on it is answered with none.
+    const LastPageProof::Change change = m_proof.PageChanged();
+    if (change.unmarkFront) UnmarkPage(m_window.Shown(), m_markers.Last());
+    if (change.answerNone) m_stamp.Answer(std::nullopt);
+}
+
+void FrameProver::Show() {
+    if (m_proof.ProvesCovered()) ProveBack();
+}
+
+void FrameProver::BackWritten() {
+    if (m_proof.Valid()) ProveBack();
+}
+
+void FrameProver::BackGoes(HtmlPage* back) {
+    if (!m_proof.CoveredGoes()) return;
+    UnmarkPage(back, m_markers.Last());
+    EndProof();
+}
+
+std::uint64_t FrameProver::FrontWritten() {
+    const std::uint64_t marker = m_markers.Next();
+    m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
+    StartBound();
+    return marker;
+}
+
+void FrameProver::DropPrepared(HtmlPage* back) {
+    if (m_preparedProof.Active()) UnmarkPage(back, m_preparedProof.Marker());
+    m_preparedProof.Cancel();
+}
+
+void FrameProver::ShowPrepared() {
+    const bool proven = m_preparedProof.TakeProven();
+    if (!proven) {
+        ProveBack();
+        return;
+    }
+    // Proven ahead as it is: it comes in front now, and the first flush that
+    // paints it is its frame.
+    m_proof.BeginRaised(platform::GetClock().NowNs());
+    StartBound();
+    m_window.RaiseBack();
+}
+
+void FrameProver::ProveBack() {
+    HtmlPage* back = m_views.Back().page;
+    const std::uint64_t marker = m_markers.Next();
+    m_proof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
+    MarkPage(back, marker);
+    m_proofTimer->start();
+    StartBound();
+}
+
+void FrameProver::MarkPage(HtmlPage* page, std::uint64_t marker) { PageMarker::Mark(page, marker); }
+
+void FrameProver::UnmarkPage(HtmlPage* page, std::uint64_t marker) {
+    if (page && !m_window.IsRunners(page)) PageMarker::Unmark(page, marker);
+}
+
+void FrameProver::OnProofTimer() {
+    if (m_window.Closing() || (!m_proof.GrabsCovered() && !m_preparedProof.GrabsCovered())) {
+        m_proofTimer->stop();
+        return;
+    }
+    const std::int64_t now = platform::GetClock().NowNs();
+    const PageViewPair::Slot& back = m_views.Back();
+    if (m_preparedProof.GrabsCovered()) {
+        // Proven without its marker, it waits for ShowPrepared; unproven
+        // ahead, ShowPrepared proves it then.
+        const PreparedProof::Grab grab =
+            m_preparedProof.Grabbed(m_markers.Shows(back.view, m_preparedProof.Marker()), now);
+        if (grab.takeMarkerAway) UnmarkPage(back.page, m_preparedProof.Marker());
+        if (grab.unproven) UnmarkPage(back.page, m_preparedProof.Marker());
+        return;
+    }
+    TakeProofStep(m_proof.Grabbed(m_markers.Shows(back.view, m_proof.Marker())));
+    if (m_proof.Active()) TakeProofStep(m_proof.Tick(now));
+}
+
+void FrameProver::ProvePrepared() {
+    const std::uint64_t marker = m_markers.Next();
+    m_preparedProof.Begin(marker, platform::GetClock().NowNs());
+    MarkPage(m_views.Back().page, marker);
+    m_proofTimer->start();
+}
+
+void FrameProver::TakeProofStep(FrameProof::Step step) {
+    switch (step) {
+        case FrameProof::Step::None:
+            return;
+        case FrameProof::Step::TakeMarkerAway:
+            UnmarkPage(m_views.Back().page, m_proof.Marker());
+            return;
+        case FrameProof::Step::Raise:
+            // The grabs stop by themselves once nothing is to be grabbed (a
+            // prepared page may still be).
+            m_window.RaiseBack();
+            return;
+        case FrameProof::Step::Stamp:
+            if (m_proof.GetWhere() == FrameProof::Where::Front) UnmarkPage(m_window.Shown(), m_proof.Marker());
+            EndProof();
+            return;
+        case FrameProof::Step::Unproven: {
+            // The page still comes in front, as it is: a page never stays
+            // out of sight.
+            const PageViewPair::Slot& back = m_views.Back();
+            const LastPageProof::Unproven unproven =
+                m_proof.OnUnproven(back.page == m_window.Current() && back.holds == PageViewPair::Slot::Holds::Loaded);
+            UnmarkPage(unproven.covered ? back.page : m_window.Shown(), m_proof.Marker());
+            if (unproven.raise) m_window.RaiseBack();
+            EndProof();
+            return;
+        }
+    }
+}
+
+void FrameProver::EndProof() {
+    m_boundTimer->stop();
+    m_stamp.Answer(m_proof.Result());
+}
+
+void FrameProver::Stamp(StampRequest::Done done) {
+    HtmlPage* current = m_window.Current();
+    const bool experiments = current && !m_window.IsRunners(current);
+    const bool shownWithDocument = current && current == m_window.Shown() && current->HasDocument();
+    switch (m_proof.StampAsked(experiments, shownWithDocument)) {
+        case LastPageProof::Answer::Wait:
+            // The page last loaded, as it is, is being proven.
+            m_stamp.Wait(std::move(done));
+            return;
+        case LastPageProof::Answer::Stamp:
+            done(m_proof.Result());
+            return;
+        case LastPageProof::Answer::MarkFront: {
+            // The page in front, changed with no proof of it (it went to a
+            // page of its own): its marker, written now, proves a frame of
+            // it as it is.
+            const std::uint64_t marker = m_markers.Next();
+            m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
+            m_stamp.Wait(std::move(done));
+            MarkPage(current, marker);
+            StartBound();
+            return;
+        }
+        case LastPageProof::Answer::None:
+            // The runner's page runs no script, and a page not loaded draws
+            // nothing.
+            done(std::nullopt);
+            return;
+    }
+}
+
+void FrameProver::Painted(const QObject* widget) {
+    // A widget that draws an experiment's page is painted (not for a grab):
+    // its image goes to the screen with the window's flush that follows.
+    if (m_markers.Grabbing()) return;
+    if (const int slot = m_views.Drawing(widget); slot >= 0) m_stamp.Painted(slot);
+}
+
+void FrameProver::WindowFlushed() {
+    const bool painted = m_stamp.Flushed(m_views.FrontIndex());
+    const LastPageProof::Flush flush = m_proof.OnFlush(painted, m_window.Shown() == m_views.Front().page);
+    if (flush == LastPageProof::Flush::Ignore) return;
+    // The covered page raised: its first paint is the frame. A write to the
+    // page in front: the first paint whose image shows the write's marker.
+    const bool marked =
+        flush == LastPageProof::Flush::ReadMarker && m_markers.Shows(m_views.Front().view, m_proof.Marker());
+    if (flush == LastPageProof::Flush::ReadMarker && !marked) return;
+    SyncWithDisplayServer();
+    TakeProofStep(m_proof.Flushed(platform::GetClock().NowNs(), true, marked));
+}

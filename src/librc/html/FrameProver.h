@@ -1,0 +1,113 @@
+#pragma once
+// The proof of the page window's frames, and its stamp: which frame of the
+// page last loaded, as the owner's calls left it, first reached the screen.
+// A page loaded under the page shown is proven in its covered view before it
+// comes in front (FrameProof); a prepared page is proven ahead, while the
+// subject still reads the page shown (PreparedProof); a write to the page in
+// front is proven by the first flush that paints its marker. The prover owns
+// the proofs, their markers, the grab and bound timers and the owner's wait
+// for a stamp; which page is where, and what raising the covered view does,
+// stay the window's, which it asks through Window.
+//
+// Everything here runs on the GUI thread.
+#include <QObject>
+#include <cstdint>
+
+#include "FrameProof.h"
+#include "LastPageProof.h"
+#include "PageMarker.h"
+#include "PreparedProof.h"
+#include "StampRequest.h"
+
+class HtmlPage;
+class PageViewPair;
+class QTimer;
+
+class FrameProver : public QObject {
+public:
+    // What the prover asks of the page window.
+    class Window {
+    public:
+        // The page in the window (the runner's, when it covers the
+        // experiment's), and the page last loaded (the body calls act on it).
+        virtual HtmlPage* Shown() const = 0;
+        virtual HtmlPage* Current() const = 0;
+        virtual bool IsRunners(const HtmlPage* page) const = 0;
+        // The window is going: nothing is proven any more.
+        virtual bool Closing() const = 0;
+        // The covered view comes in front; the page in front leaves the
+        // screen.
+        virtual void RaiseBack() = 0;
+
+    protected:
+        ~Window() = default;
+    };
+
+    // views: the experiment's two views, read for which one is in front and
+    // what each holds.
+    FrameProver(Window& window, const PageViewPair& views);
+    FrameProver(const FrameProver&) = delete;
+    FrameProver& operator=(const FrameProver&) = delete;
+
+    // The page last loaded changed: what was proven of it counts no more.
+    void PageChanged();
+    // A proof of the covered view's page as it is, which then comes in
+    // front.
+    void ProveBack();
+    // Show: the covered page, loaded and last loaded, is proven unless a
+    // proof of it as it is is under way.
+    void Show();
+    // The covered page was written: a proof of it as it was begins again.
+    void BackWritten();
+    // The covered view's page goes (another page loads there): its proof
+    // under way ends unproven.
+    void BackGoes(HtmlPage* back);
+    // A write to the page in front, marked with the marker returned, which
+    // the write's script puts in the page in the same task.
+    std::uint64_t FrontWritten();
+
+    // The prepared page, as the owner left it, is proven ahead (while the
+    // subject still reads the page shown), so that ShowPrepared only raises
+    // it.
+    void ProvePrepared();
+    // The prepared page goes: its marker with it (or not, when the page
+    // itself goes).
+    void DropPrepared(HtmlPage* back);
+    void ForgetPrepared() { m_preparedProof.Cancel(); }
+    // The prepared page, now the page last loaded, comes in front: at once
+    // when it was proven ahead as it is, else once proven.
+    void ShowPrepared();
+
+    // The owner's request for the stamp of the page last loaded, once Show
+    // has run: answered now or once the proof is over. ForgetStamp drops
+    // the request waiting, which is never answered.
+    void ForgetStamp() { m_stamp.Forget(); }
+    void Stamp(StampRequest::Done done);
+    // A widget was painted (a grab's paint is none of the window's).
+    void Painted(const QObject* widget);
+    // The window handed its frame to the display server.
+    void WindowFlushed();
+
+private:
+    void MarkPage(HtmlPage* page, std::uint64_t marker);
+    void UnmarkPage(HtmlPage* page, std::uint64_t marker);
+    void OnProofTimer();
+    void TakeProofStep(FrameProof::Step step);
+    // The proof is over: its stamp (none: unproven) answers the request.
+    void EndProof();
+    void StartBound();
+
+    Window& m_window;
+    const PageViewPair& m_views;
+    // The proof under way or last done, of the page last loaded, with the
+    // request it answers.
+    LastPageProof m_proof;
+    PreparedProof m_preparedProof;
+    // The markers' serials, and the grabs that read them.
+    PageMarker m_markers;
+    QTimer* m_proofTimer = nullptr;  // grabs the covered view
+    QTimer* m_boundTimer = nullptr;  // the proof's bound
+    // The owner's wait for a stamp, and the views painted since the last
+    // flush.
+    StampRequest m_stamp;
+};

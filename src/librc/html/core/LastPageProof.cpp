@@ -1,0 +1,59 @@
+#include "LastPageProof.h"
+
+void LastPageProof::Begin(Where where, std::uint64_t marker, std::int64_t nowNs) {
+    m_proof.Begin(where, marker, nowNs);
+    m_valid = true;
+}
+
+void LastPageProof::BeginRaised(std::int64_t nowNs) {
+    m_proof.BeginRaised(nowNs);
+    m_valid = true;
+}
+
+LastPageProof::Change LastPageProof::PageChanged() {
+    Change change;
+    // A proof of the page as it was is no proof of the page as it is.
+    if (m_proof.Active() && m_proof.GetWhere() == Where::Front) {
+        change.unmarkFront = true;
+        m_proof.Cancel();
+    }
+    if (!(m_proof.Active() && m_proof.GetWhere() == Where::Covered)) {
+        m_valid = false;
+        change.answerNone = true;
+    }
+    return change;
+}
+
+bool LastPageProof::CoveredGoes() {
+    if (!m_proof.GrabsCovered()) return false;
+    m_proof.Cancel();
+    m_valid = false;
+    return true;
+}
+
+bool LastPageProof::ProvesCovered() const {
+    return !(m_valid && m_proof.Active() && m_proof.GetWhere() == Where::Covered);
+}
+
+LastPageProof::Answer LastPageProof::StampAsked(bool current, bool shownWithDocument) const {
+    if (m_valid && current) {
+        if (m_proof.Active()) return Answer::Wait;
+        if (m_proof.Done()) return Answer::Stamp;
+    }
+    // The page in front, changed with no proof of it (it went to a page of
+    // its own).
+    if (current && shownWithDocument) return Answer::MarkFront;
+    return Answer::None;
+}
+
+LastPageProof::Flush LastPageProof::OnFlush(bool painted, bool shownInFront) const {
+    if (!m_proof.Active() || !painted || !shownInFront) return Flush::Ignore;
+    return m_proof.GetWhere() == Where::Front ? Flush::ReadMarker : Flush::Take;
+}
+
+LastPageProof::Unproven LastPageProof::OnUnproven(bool coveredIsLastLoaded) const {
+    Unproven unproven;
+    unproven.covered = m_proof.GetWhere() == Where::Covered;
+    unproven.raise = unproven.covered && coveredIsLastLoaded;
+    return unproven;
+}

@@ -1,0 +1,264 @@
+// The proof of the page last loaded, and what each event of the page window
+// asks of the window while it runs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "LastPageProof.h"
+
+namespace {
+
+constexpr std::int64_t MS = 1'000'000;
+using Where = LastPageProof::Where;
+
+// A proof brought to a state: '-' none ever begun, 'c' a covered proof
+// grabbing (its marker coming), 'g' its marker going, 'r' raised, waiting
+// for its flush, 'f' a proof of a write to the page in front, 'C' a covered
+// proof done, 'F' a front proof done, 'U' a covered proof ended unproven,
+// 'x' a covered proof cancelled by its page going.
+LastPageProof Brought(char state) {
+    LastPageProof proof;
+    switch (state) {
+        case '-':
+            break;
+        case 'c':
+            proof.Begin(Where::Covered, 1, 0);
+            break;
+        case 'g':
+            proof.Begin(Where::Covered, 1, 0);
+            proof.Grabbed(true);
+            break;
+        case 'r':
+            proof.BeginRaised(0);
+            break;
+        case 'f':
+            proof.Begin(Where::Front, 1, 0);
+            break;
+        case 'C':
+            proof.BeginRaised(0);
+            proof.Flushed(5 * MS, true, false);
+            break;
+        case 'F':
+            proof.Begin(Where::Front, 1, 0);
+            proof.Flushed(5 * MS, true, true);
+            break;
+        case 'U':
+            proof.Begin(Where::Covered, 1, 0);
+            proof.Tick(FrameProof::BOUND_NS + MS);
+            break;
+        case 'x':
+            proof.Begin(Where::Covered, 1, 0);
+            proof.CoveredGoes();
+            break;
+    }
+    return proof;
+}
+
+const char* Name(LastPageProof::Answer answer) {
+    switch (answer) {
+        case LastPageProof::Answer::Wait:
+            return "wait";
+        case LastPageProof::Answer::Stamp:
+            return "stamp";
+        case LastPageProof::Answer::MarkFront:
+            return "mark front";
+        case LastPageProof::Answer::None:
+            return "none";
+    }
+    return "?";
+}
+
+const char* Name(LastPageProof::Flush flush) {
+    switch (flush) {
+        case LastPageProof::Flush::Ignore:
+            return "ignore";
+        case LastPageProof::Flush::ReadMarker:
+            return "read marker";
+        case LastPageProof::Flush::Take:
+            return "take";
+    }
+    return "?";
+}
+
+}  // namespace
+
+// A change to the page last loaded: a write's proof of the page in front is
+// cancelled and its marker goes; a covered proof still grabbing or raised
+// goes on (a write to the covered page begins it again); anything else
+// counts no more and a request waiting is answered with none.
+TEST(LastPageProof, AChangeKeepsOnlyACoveredProofUnderWay) {
+    struct Case {
+        char state;
+        bool unmarkFront;
+        bool answerNone;
+        bool validAfter;
+        bool activeAfter;
+    } cases[] = {
+        {'-', false, true, false, false}, {'c', false, false, true, true},  {'g', false, false, true, true},
+        {'r', false, false, true, true},  {'f', true, true, false, false},  {'C', false, true, false, false},
+        {'F', false, true, false, false}, {'U', false, true, false, false}, {'x', false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        LastPageProof proof = Brought(c.state);
+        const LastPageProof::Change change = proof.PageChanged();
+        EXPECT_EQ(change.unmarkFront, c.unmarkFront) << c.state;
+        EXPECT_EQ(change.answerNone, c.answerNone) << c.state;
+        EXPECT_EQ(proof.Valid(), c.validAfter) << c.state;
+        EXPECT_EQ(proof.Active(), c.activeAfter) << c.state;
+        // A second change finds no front proof left to unmark.
+        EXPECT_FALSE(proof.PageChanged().unmarkFront) << c.state;
+    }
+}
+
+// The covered page's proof while it grabs: the page going ends it, with no
+// stamp; raised, or a front proof, it is no proof of the covered view.
+TEST(LastPageProof, TheCoveredPageGoingEndsOnlyAProofThatGrabsIt) {
+    struct Case {
+        char state;
+        bool ends;
+    } cases[] = {{'-', false}, {'c', true},  {'g', true},  {'r', false}, {'f', false},
+                 {'C', false}, {'F', false}, {'U', false}, {'x', false}};
+    for (const Case& c : cases) {
+        LastPageProof proof = Brought(c.state);
+        const bool wasValid = proof.Valid();
+        EXPECT_EQ(proof.CoveredGoes(), c.ends) << c.state;
+        if (c.ends) {
+            EXPECT_FALSE(proof.Valid()) << c.state;
+            EXPECT_FALSE(proof.Active()) << c.state;
+            EXPECT_EQ(proof.Result(), std::nullopt) << c.state;
+        } else {
+            EXPECT_EQ(proof.Valid(), wasValid) << c.state;
+        }
+    }
+}
+
+// Showing the covered page proves it anew, unless a proof of it as it is is
+// under way (a second Show, or a stamp request right after Show); a proof
+// that counts no more is begun again.
+TEST(LastPageProof, ShowBeginsACoveredProofUnlessOneOfThePageAsItIsRuns) {
+    struct Case {
+        char state;
+        bool changed;  // the page changed since the proof began
+        bool proves;
+    } cases[] = {
+        {'-', false, true},
+        {'c', false, false},
+        {'g', false, false},
+        {'r', false, false},
+        {'f', false, true},
+        {'C', false, true},
+        {'F', false, true},
+        {'U', false, true},
+        {'x', false, true},
+        // A covered proof under way survives a change, and so still counts.
+        {'c', true, false},
+        {'r', true, false},
+        {'C', true, true},
+    };
+    for (const Case& c : cases) {
+        LastPageProof proof = Brought(c.state);
+        if (c.changed) proof.PageChanged();
+        EXPECT_EQ(proof.ProvesCovered(), c.proves) << c.state << c.changed;
+    }
+}
+
+// The owner's stamp request: the proof of the page last loaded as it is
+// answers it (now or once over); an experiment's page in front that changed
+// with no proof gets one of its own; the runner's page, a page with no
+// document, or no page, answer none.
+TEST(LastPageProof, AStampRequestIsAnsweredByTheProofOfThePageAsItIs) {
+    struct Case {
+        char state;
+        bool changed;
+        bool current;
+        bool shownWithDocument;
+        const char* answer;
+    } cases[] = {
+        {'c', false, true, false, "wait"},
+        {'r', false, true, true, "wait"},
+        {'f', false, true, true, "wait"},
+        {'C', false, true, true, "stamp"},
+        {'F', false, true, true, "stamp"},
+        {'U', false, true, false, "stamp"},
+        // The runner's page, or no page: the proof of an older page is
+        // nobody's answer.
+        {'C', false, false, false, "none"},
+        {'f', false, false, false, "none"},
+        // Changed since: a covered proof under way still answers; one over
+        // is of the page as it was.
+        {'c', true, true, false, "wait"},
+        {'C', true, true, false, "none"},
+        {'C', true, true, true, "mark front"},
+        {'F', true, true, true, "mark front"},
+        {'-', false, true, true, "mark front"},
+        {'-', false, true, false, "none"},
+        {'x', false, true, true, "mark front"},
+        {'x', false, true, false, "none"},
+    };
+    for (const Case& c : cases) {
+        LastPageProof proof = Brought(c.state);
+        if (c.changed) proof.PageChanged();
+        EXPECT_STREQ(Name(proof.StampAsked(c.current, c.shownWithDocument)), c.answer)
+            << c.state << c.changed << c.current << c.shownWithDocument;
+    }
+    // What "stamp" answers with: the flush's instant, or none when the
+    // bound passed first.
+    EXPECT_EQ(Brought('C').Result(), std::optional<std::int64_t>(5 * MS));
+    EXPECT_EQ(Brought('U').Result(), std::nullopt);
+}
+
+// A flush of the window counts for the proof only when the view in front was
+// painted and shows the page shown; a write's proof then reads its marker
+// from the image, a raised page's is taken as it is, a covered proof still
+// grabbing is passed the flush (and takes nothing from it).
+TEST(LastPageProof, AFlushCountsOnlyWhenItPaintsThePageShown) {
+    struct Case {
+        char state;
+        bool painted;
+        bool shownInFront;
+        const char* flush;
+    } cases[] = {
+        {'r', true, true, "take"},        {'c', true, true, "take"},    {'g', true, true, "take"},
+        {'f', true, true, "read marker"}, {'r', false, true, "ignore"}, {'f', false, true, "ignore"},
+        {'r', true, false, "ignore"},     {'f', true, false, "ignore"}, {'-', true, true, "ignore"},
+        {'C', true, true, "ignore"},      {'F', true, true, "ignore"},  {'U', true, true, "ignore"},
+    };
+    for (const Case& c : cases) {
+        const LastPageProof proof = Brought(c.state);
+        EXPECT_STREQ(Name(proof.OnFlush(c.painted, c.shownInFront)), c.flush) << c.state << c.painted << c.shownInFront;
+    }
+    // A covered proof still grabbing takes no stamp from the flush it is
+    // passed.
+    LastPageProof grabbing = Brought('c');
+    EXPECT_EQ(grabbing.Flushed(MS, true, false), FrameProof::Step::None);
+    EXPECT_TRUE(grabbing.Active());
+}
+
+// A proof past its bound: the covered page loses its marker and still comes
+// in front, but only while it is the page last loaded, loaded (a page asked
+// for since, or the runner's, keeps the view in front); a write's proof
+// takes the marker from the page in front and raises nothing.
+TEST(LastPageProof, AnUnprovenCoveredPageComesInFrontOnlyWhileItIsTheOneAskedFor) {
+    struct Case {
+        Where where;
+        bool coveredIsLastLoaded;
+        bool covered;
+        bool raise;
+    } cases[] = {
+        {Where::Covered, true, true, true},
+        {Where::Covered, false, true, false},
+        {Where::Front, true, false, false},
+        {Where::Front, false, false, false},
+    };
+    for (const Case& c : cases) {
+        LastPageProof proof;
+        proof.Begin(c.where, 3, 0);
+        ASSERT_EQ(proof.Tick(FrameProof::BOUND_NS + MS), FrameProof::Step::Unproven);
+        const LastPageProof::Unproven unproven = proof.OnUnproven(c.coveredIsLastLoaded);
+        EXPECT_EQ(unproven.covered, c.covered);
+        EXPECT_EQ(unproven.raise, c.raise);
+        EXPECT_EQ(proof.Result(), std::nullopt);
+    }
+}
