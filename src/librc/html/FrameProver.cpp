@@ -28,7 +28,7 @@ void FrameProver::PageChanged() {
     // A proof of the page as it was is no proof of the page as it is; a
     // request waiting on it is answered with none.
     const LastPageProof::Change change = m_proof.PageChanged();
-    if (change.unmarkFront) UnmarkPage(m_window.Shown(), m_markers.Last());
+    if (change.unmarkFront) UnmarkPage(m_window.Shown(), change.marker);
     if (change.answerNone) m_stamp.Answer(std::nullopt);
 }
 
@@ -41,8 +41,9 @@ void FrameProver::BackWritten() {
 }
 
 void FrameProver::BackGoes(HtmlPage* back) {
-    if (!m_proof.CoveredGoes()) return;
-    UnmarkPage(back, m_markers.Last());
+    const std::optional<std::uint64_t> marker = m_proof.CoveredGoes();
+    if (!marker) return;
+    UnmarkPage(back, *marker);
     EndProof();
 }
 

@@ -12,9 +12,8 @@ class PageView;
 
 class PageMarker {
 public:
-    // A new serial, and the one last given.
+    // A new serial.
     std::uint64_t Next() { return ++m_serial; }
-    std::uint64_t Last() const { return m_serial; }
 
     // The script that puts the serial's marker in the page (to run in the
     // runner's world, alone or after a body write in the same task).

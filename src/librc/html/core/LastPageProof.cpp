@@ -15,6 +15,7 @@ LastPageProof::Change LastPageProof::PageChanged() {
     // A proof of the page as it was is no proof of the page as it is.
     if (m_proof.Active() && m_proof.GetWhere() == Where::Front) {
         change.unmarkFront = true;
+        change.marker = m_proof.Marker();
         m_proof.Cancel();
     }
     if (!(m_proof.Active() && m_proof.GetWhere() == Where::Covered)) {
@@ -24,11 +25,12 @@ LastPageProof::Change LastPageProof::PageChanged() {
     return change;
 }
 
-bool LastPageProof::CoveredGoes() {
-    if (!m_proof.GrabsCovered()) return false;
+std::optional<std::uint64_t> LastPageProof::CoveredGoes() {
+    if (!m_proof.GrabsCovered()) return std::nullopt;
+    const std::uint64_t marker = m_proof.Marker();
     m_proof.Cancel();
     m_valid = false;
-    return true;
+    return marker;
 }
 
 bool LastPageProof::ProvesCovered() const {

@@ -37,13 +37,17 @@ public:
 
     // The page last loaded changed.
     struct Change {
-        bool unmarkFront = false;  // the page in front loses the marker of a write's proof
-        bool answerNone = false;   // the request waiting is answered with none
+        // The page in front loses the marker of a write's proof: that
+        // proof's own, which a later serial (a prepared page's) never is.
+        bool unmarkFront = false;
+        std::uint64_t marker = 0;
+        bool answerNone = false;  // the request waiting is answered with none
     };
     Change PageChanged();
-    // The covered view's page goes: whether a proof of it was grabbing it
-    // (its marker goes, and the request waiting is answered with none).
-    bool CoveredGoes();
+    // The covered view's page goes: the marker of a proof of it that was
+    // grabbing it (the marker goes, and the request waiting is answered
+    // with none); none when no such proof ran.
+    std::optional<std::uint64_t> CoveredGoes();
     // The covered page, loaded and last loaded, is to be shown: whether a
     // proof of it begins (none while one of it as it is is under way).
     bool ProvesCovered() const;

@@ -36,6 +36,11 @@ LastPageProof Brought(char state) {
         case 'f':
             proof.Begin(Where::Front, 1, 0);
             break;
+        case 'p':
+            // A write's proof of the page in front (7), then later serials
+            // handed out (a prepared page's proof), which it never sees.
+            proof.Begin(Where::Front, 7, 0);
+            break;
         case 'C':
             proof.BeginRaised(0);
             proof.Flushed(5 * MS, true, false);
@@ -99,11 +104,13 @@ TEST(LastPageProof, AChangeKeepsOnlyACoveredProofUnderWay) {
         {'-', false, true, false, false}, {'c', false, false, true, true},  {'g', false, false, true, true},
         {'r', false, false, true, true},  {'f', true, true, false, false},  {'C', false, true, false, false},
         {'F', false, true, false, false}, {'U', false, true, false, false}, {'x', false, true, false, false},
+        {'p', true, true, false, false},
     };
     for (const Case& c : cases) {
         LastPageProof proof = Brought(c.state);
         const LastPageProof::Change change = proof.PageChanged();
         EXPECT_EQ(change.unmarkFront, c.unmarkFront) << c.state;
+        if (change.unmarkFront) EXPECT_EQ(change.marker, c.state == 'p' ? 7u : 1u) << c.state;
         EXPECT_EQ(change.answerNone, c.answerNone) << c.state;
         EXPECT_EQ(proof.Valid(), c.validAfter) << c.state;
         EXPECT_EQ(proof.Active(), c.activeAfter) << c.state;
@@ -123,7 +130,10 @@ TEST(LastPageProof, TheCoveredPageGoingEndsOnlyAProofThatGrabsIt) {
     for (const Case& c : cases) {
         LastPageProof proof = Brought(c.state);
         const bool wasValid = proof.Valid();
-        EXPECT_EQ(proof.CoveredGoes(), c.ends) << c.state;
+        const std::optional<std::uint64_t> marker = proof.CoveredGoes();
+        EXPECT_EQ(marker.has_value(), c.ends) << c.state;
+        // The marker that goes is the proof's own.
+        if (marker) EXPECT_EQ(*marker, 1u) << c.state;
         if (c.ends) {
             EXPECT_FALSE(proof.Valid()) << c.state;
             EXPECT_FALSE(proof.Active()) << c.state;
