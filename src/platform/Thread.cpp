@@ -51,13 +51,18 @@ bool Thread::Join(uint32_t timeoutMs) {
     return true;
 }
 
-bool Thread::TryRaiseCurrentPriority() {
-    // Above every ordinary thread, yet below the kernel's own real-time work
-    // and the sound server, so that a busy experiment thread cannot stall them.
+namespace {
+
+// Above every ordinary thread, yet below the kernel's own real-time work and
+// the sound server, so that a busy experiment thread cannot stall them.
+sched_param RaisedParam() {
     sched_param param{};
     param.sched_priority = std::min(40, sched_get_priority_max(SCHED_RR));
-    if (param.sched_priority > 0 && pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return true;
-    // Without real-time rights, a better nice value for this thread alone.
+    return param;
+}
+
+// Without real-time rights, a better nice value for this thread alone.
+bool TryBetterNice() {
     pid_t tid = static_cast<pid_t>(::syscall(SYS_gettid));
     errno = 0;
     int current = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
@@ -68,10 +73,34 @@ bool Thread::TryRaiseCurrentPriority() {
     return false;
 }
 
+}  // namespace
+
+bool Thread::TryRaiseCurrentPriority() {
+    const sched_param param = RaisedParam();
+    if (param.sched_priority > 0 && pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return true;
+    return TryBetterNice();
+}
+
+bool Thread::TryRaiseCurrentPriorityAlone() {
+    // The policy of the calling thread (pid 0), with the kernel's reset on
+    // fork: every thread or process it makes from now on starts ordinary,
+    // with a nice value of 0 at the least.
+    const sched_param param = RaisedParam();
+    if (param.sched_priority > 0 && ::sched_setscheduler(0, SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0) return true;
+    const sched_param ordinary{};
+    if (::sched_setscheduler(0, SCHED_OTHER | SCHED_RESET_ON_FORK, &ordinary) != 0) return false;
+    return TryBetterNice();
+}
+
 std::string Thread::CurrentPriorityText() {
-    int policy = SCHED_OTHER;
+    // Asked of the kernel for the calling thread (pid 0): the C library's
+    // own answer keeps what it read first, not a policy set since with
+    // sched_setscheduler.
     sched_param param{};
-    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0) return "unknown";
+    int policy = ::sched_getscheduler(0);
+    if (policy < 0 || ::sched_getparam(0, &param) != 0) return "unknown";
+    // The kernel reports its reset on fork with the policy.
+    policy &= ~SCHED_RESET_ON_FORK;
     if (policy == SCHED_RR) return "SCHED_RR " + std::to_string(param.sched_priority);
     if (policy == SCHED_FIFO) return "SCHED_FIFO " + std::to_string(param.sched_priority);
     errno = 0;

@@ -38,6 +38,10 @@ public:
     // middle priority when allowed, else a better nice value); true when the
     // priority was raised.
     static bool TryRaiseCurrentPriority();
+    // The same for the calling thread alone: the threads and processes it
+    // starts afterwards get the ordinary scheduling (a library's threads,
+    // a browser's processes), not its own.
+    static bool TryRaiseCurrentPriorityAlone();
     // The calling thread's scheduling as the system names it, for the log:
     // "SCHED_RR 40", "SCHED_FIFO 45" or "SCHED_OTHER nice -5".
     static std::string CurrentPriorityText();

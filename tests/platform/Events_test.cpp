@@ -134,6 +134,28 @@ TEST(Thread, PriorityTextNamesWhatTheThreadGot) {
     }
 }
 
+// A thread raised alone keeps what it got, and the threads it starts
+// afterwards (a browser's, a library's) start ordinary: no real-time
+// policy and no better nice value comes down to them. With the threads
+// inheriting the raise, the second text is the first.
+TEST(Thread, ARaiseAloneStaysWithTheThread) {
+    std::string before, raisedText, childText;
+    bool raised = false;
+    std::thread t([&] {
+        before = platform::Thread::CurrentPriorityText();
+        raised = platform::Thread::TryRaiseCurrentPriorityAlone();
+        raisedText = platform::Thread::CurrentPriorityText();
+        std::thread child([&] { childText = platform::Thread::CurrentPriorityText(); });
+        child.join();
+    });
+    t.join();
+    if (!raised) GTEST_SKIP() << "no right to raise a thread here";
+    ASSERT_EQ(before.rfind("SCHED_OTHER nice ", 0), 0u) << before;
+    if (std::stoi(before.substr(17)) < 0) GTEST_SKIP() << "the test itself runs raised: " << before;
+    EXPECT_NE(raisedText, before);
+    EXPECT_EQ(childText, before) << "raised: " << raisedText;
+}
+
 // The response window's signal: a wait never ends before its instant
 // without the signal, takes a signal set before it or during it whether it
 // sleeps or spins at that moment, and consumes what it takes.

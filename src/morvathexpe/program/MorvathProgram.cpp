@@ -13,6 +13,14 @@
 #include "RunnerIdentity.h"
 #include "SExpeApp.h"
 #include "SdlHost.h"
+#include "Thread.h"
+
+namespace {
+
+// What the window's thread got, read on it before any other thread starts.
+std::string g_windowThreadPriority;
+
+}  // namespace
 
 std::vector<std::string> PageCommandFolders(EngineMorvath& engine) { return engine.GetPageFolders(); }
 
@@ -28,6 +36,9 @@ std::unique_ptr<PageWindow> MakeRunPageWindow(EngineMorvath& engine, MorvathEven
         const LibResourceString* strings = LibResourceString::GetInstance();
         engine.Log("%s : %s", strings ? strings->GetString("IDS_PAGE_SCENE_GRAPH").c_str() : "",
                    HtmlBrowser::ChooseSceneGraph().description.c_str());
+        if (!g_windowThreadPriority.empty())
+            engine.Log("%s : %s", strings ? strings->GetString("IDS_PAGE_THREAD_PRIORITY").c_str() : "",
+                       g_windowThreadPriority.c_str());
     }
     return window;
 }
@@ -46,6 +57,12 @@ ExperimentProc MakeMorvathExperimentProc(PageWindowFactory pages) {
 }
 
 int MorvathMain(int argc, char** argv) {
+    // The window's thread takes the instant each page reaches the display
+    // server, the origin of its reaction time: a busy machine must not wake
+    // it late. Raised alone: the experiment thread, the browser's threads
+    // and its page processes it starts keep the ordinary scheduling.
+    platform::Thread::TryRaiseCurrentPriorityAlone();
+    g_windowThreadPriority = platform::Thread::CurrentPriorityText();
     // The pages' window and keys are Qt's: SDL gives this program sound only.
     SdlHost::UseForAudioOnly();
     // The web engine's scheme and switches come before the application object.
