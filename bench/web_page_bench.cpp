@@ -642,10 +642,10 @@ void MeasureKind(const Options& o, XProbe& x, ServerActStamps* stamps, Kind kind
                     if (seen == RT_BACKGROUND) grey = true;
                     if (seen != shown && seen != other && seen != RT_BACKGROUND) neither = true;
                     before = sent;
-                    // The probe runs above every ordinary thread: a look
-                    // after look with no pause would keep a core from the
-                    // runner and the X server, which a busy machine has
-                    // none to spare of.
+                    // The probe runs above every ordinary thread: looks
+                    // with no pause between them would keep a whole core
+                    // from the runner and the X server, which a busy
+                    // machine has none to spare of.
                     std::this_thread::sleep_for(std::chrono::microseconds(50));
                 }
             } else {
