@@ -110,7 +110,9 @@ TEST(LastPageProof, AChangeKeepsOnlyACoveredProofUnderWay) {
         LastPageProof proof = Brought(c.state);
         const LastPageProof::Change change = proof.PageChanged();
         EXPECT_EQ(change.unmarkFront, c.unmarkFront) << c.state;
-        if (change.unmarkFront) EXPECT_EQ(change.marker, c.state == 'p' ? 7u : 1u) << c.state;
+        if (change.unmarkFront) {
+            EXPECT_EQ(change.marker, c.state == 'p' ? 7u : 1u) << c.state;
+        }
         EXPECT_EQ(change.answerNone, c.answerNone) << c.state;
         EXPECT_EQ(proof.Valid(), c.validAfter) << c.state;
         EXPECT_EQ(proof.Active(), c.activeAfter) << c.state;
@@ -133,7 +135,9 @@ TEST(LastPageProof, TheCoveredPageGoingEndsOnlyAProofThatGrabsIt) {
         const std::optional<std::uint64_t> marker = proof.CoveredGoes();
         EXPECT_EQ(marker.has_value(), c.ends) << c.state;
         // The marker that goes is the proof's own.
-        if (marker) EXPECT_EQ(*marker, 1u) << c.state;
+        if (marker) {
+            EXPECT_EQ(*marker, 1u) << c.state;
+        }
         if (c.ends) {
             EXPECT_FALSE(proof.Valid()) << c.state;
             EXPECT_FALSE(proof.Active()) << c.state;
