@@ -527,8 +527,8 @@ struct KindFigures {
     std::vector<double> rtError, nextPage;
     // The origin minus the onset, with the act read from the server's stamp
     // (the middle of the origin's possible 1.5 ms); the trials whose origin
-    // was surely more than 1 ms before the first look that saw the page, or
-    // surely later than a frame after the last look that did not; the
+    // was surely more than 1 ms before the last look that did not see the
+    // page, or surely later than a frame after the first look that did; the
     // answers whose stamp the probe did not get.
     std::vector<double> origin;
     int early = 0, late = 0, undated = 0;
@@ -826,8 +826,9 @@ int main(int argc, char** argv) {
             std::snprintf(title, sizeof title, "%s: origin minus onset", KIND_NAMES[k]);
             std::snprintf(note, sizeof note,
                           "the act as the runner dates it (the server's stamp) minus $RTIME, minus the onset; "
-                          "from %.3f to %.3f; surely more than 1 ms before the page's first look: %d, surely later "
-                          "than a frame after it: %d; acts whose stamp the probe missed: %d",
+                          "from %.3f to %.3f; surely more than 1 ms before the last look without the page: %d, "
+                          "surely later than a frame after the first look with it: %d; acts whose stamp the probe "
+                          "missed: %d",
                           Rank(kf.origin, 0.0), Rank(kf.origin, 1.0), kf.early, kf.late, kf.undated);
             row(title, kf.origin, pages - 1 - static_cast<std::size_t>(kf.undated), kf.load, "none early, none late",
                 kf.early == 0 && kf.late == 0, Rank(kf.origin, 0.99), note);
