@@ -49,7 +49,10 @@ LastPageProof::Answer LastPageProof::StampAsked(bool current, bool shownWithDocu
 }
 
 LastPageProof::Flush LastPageProof::OnFlush(bool painted, bool shownInFront) const {
-    if (!m_proof.Active() || !painted || !shownInFront) return Flush::Ignore;
+    // A covered proof still grabbing waits for its view's pixels, not for a
+    // flush: the page in front repainting meanwhile (a caret, an animation)
+    // is no frame of it, and is not worth a round trip to the server.
+    if (!m_proof.Active() || m_proof.GrabsCovered() || !painted || !shownInFront) return Flush::Ignore;
     return m_proof.GetWhere() == Where::Front ? Flush::ReadMarker : Flush::Take;
 }
 

@@ -234,7 +234,7 @@ TEST(LastPageProof, AFlushCountsOnlyWhenItPaintsThePageShown) {
         bool shownInFront;
         const char* flush;
     } cases[] = {
-        {'r', true, true, "take"},        {'c', true, true, "take"},    {'g', true, true, "take"},
+        {'r', true, true, "take"},        {'c', true, true, "ignore"},  {'g', true, true, "ignore"},
         {'f', true, true, "read marker"}, {'r', false, true, "ignore"}, {'f', false, true, "ignore"},
         {'r', true, false, "ignore"},     {'f', true, false, "ignore"}, {'-', true, true, "ignore"},
         {'C', true, true, "ignore"},      {'F', true, true, "ignore"},  {'U', true, true, "ignore"},
