@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "XServerTime.h"
+
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -396,13 +398,12 @@ private:
             if (!m_found && evtype != 0 && cookie->evtype == evtype && static_cast<unsigned>(raw->detail) == detail) {
                 const std::int64_t received =
                     std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-                const std::int64_t receivedMs = received / 1'000'000;
-                // The server's milliseconds are the steady clock's, cut to
-                // 32 bits.
-                const auto lag = static_cast<std::uint32_t>(static_cast<std::uint32_t>(receivedMs) -
-                                                            static_cast<std::uint32_t>(raw->time));
-                if (lag <= 5000) {
-                    m_actNs = (receivedMs - lag) * 1'000'000 + 500'000;
+                // The runner's own reading of a stamp; the middle of its
+                // millisecond, not the probe's earlier receipt, since the
+                // runner reads the event later than the probe does.
+                const platform::ActInstant act = platform::XServerTime::ActTime(raw->time, received);
+                if (act.fromStamp) {
+                    m_actNs = act.EarliestNs() + 500'000;
                     m_found = true;
                 }
             }
