@@ -94,7 +94,7 @@ void EngineMorvath::Post(int first, int second) {
 }
 
 void EngineMorvath::ShowBox(const char* key) {
-    platform::GetPrompt().Show("", Text(key), platform::PromptButtons::Ok, platform::PromptIcon::None);
+    ShowPrompt("", Text(key), platform::PromptButtons::Ok, platform::PromptIcon::None);
 }
 
 bool EngineMorvath::IsStopRequested(std::uint32_t ms) {
@@ -301,6 +301,7 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
 void EngineMorvath::OnWaitElapsed() {
     if (!m_waitDeadlineNs) return;
     m_waitDeadlineNs.reset();
+    NoteListResumed();
     RunTrialCommands(m_trialRow);
 }
 
@@ -326,10 +327,15 @@ void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs) {
     // A frame shown before the page's last change was asked for cannot show
     // the page as the commands left it: the command's instant stays.
     if (timeNs < m_pageChangeNs) return;
-    // The page, as the commands left it, was on screen before the clock was
-    // asked to start (a WAIT between the page and START_CHRONO): the window
-    // answers with that earlier frame, and the clock runs from the command.
-    m_chronoShownBefore = m_chronoOriginNs && timeNs < *m_chronoOriginNs;
+    // The page, as the commands left it, was on screen before the list last
+    // paused (a WAIT, the answers, a box between the page and START_CHRONO):
+    // the window answers with that earlier frame, and the clock runs from the
+    // command. A frame after that, if before the command, came while the list
+    // ran on to START_CHRONO with no time of the script's own between them:
+    // the page window's thread flushed it before this thread got round to
+    // the command, and it is the origin.
+    const std::int64_t pausedUntilNs = std::max(m_listResumedNs, LastBoxClosedNs());
+    m_chronoShownBefore = m_chronoOriginNs && timeNs < *m_chronoOriginNs && timeNs < pausedUntilNs;
     m_chronoFrameNs = m_chronoShownBefore ? *m_chronoOriginNs : timeNs;
 }
 
@@ -499,6 +505,7 @@ int EngineMorvath::NextTrial() {
     if (breakRuns) {
         ForgetListWait();
         m_commandPosition = 0;
+        NoteListResumed();
         result = RunTrialCommands(m_trialRow) ? 1 : -1;
     } else {
         if (m_training) {
@@ -542,6 +549,7 @@ int EngineMorvath::BeginTrial(int index, bool training) {
     // not resume this list, nor its page load, nor a post of its form.
     ForgetListWait();
     m_trialOpen = true;
+    NoteListResumed();
     const bool ok = RunTrialCommands(m_trialRow);
     return ok && known ? 1 : -1;
 }
@@ -1221,6 +1229,7 @@ bool EngineMorvath::PostResponses(const std::string& text) {
         }
     }
     std::fill(m_activeItems.begin(), m_activeItems.end(), 0);
+    NoteListResumed();
     RunTrialCommands(m_trialRow);
     return ok;
 }

@@ -187,6 +187,10 @@ private:
     void StopChrono();
     // The engine is about to change the page shown.
     void NotePageChange() { m_pageChangeNs = platform::GetClock().NowNs(); }
+    // The trial's list goes on after time of the script's own: its start, a
+    // WAIT, the answers. Not after its page's load, which is the page's own
+    // way to the screen.
+    void NoteListResumed() { m_listResumedNs = platform::GetClock().NowNs(); }
     // A page file loads (out of sight, until Show).
     void NavigateTo(const std::string& path);
     // Where the commands stop to wait: the page as they left it comes in
@@ -253,6 +257,8 @@ private:
     // When the engine last asked for a change of the page shown: no frame
     // before it shows the page as the commands left it.
     std::int64_t m_pageChangeNs = 0;
+    // When the trial's list last went on after time of the script's own.
+    std::int64_t m_listResumedNs = 0;
     // The frame stamp asked for by that START_CHRONO; 0 when none is awaited
     // (none came in time, or the subject acted first).
     std::uint64_t m_frameSerial = 0;

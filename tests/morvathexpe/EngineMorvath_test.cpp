@@ -13,6 +13,7 @@
 #include "MorvathThreads.h"
 #include "PackageConfig.h"
 #include "PageText.h"
+#include "RecordingPrompt.h"
 #include "TestSupport.h"
 #include "WaveBuilder.h"
 
@@ -959,6 +960,78 @@ TEST(EngineMorvathChrono, APageShownBeforeStartChronoIsTimedFromTheCommand) {
         EXPECT_NE(log.find(run.Text("IDS_CHRONO_FROM_COMMAND_COUNT") + " : 0 / 1"), std::string::npos) << log;
     }
     platform::SetClock(previous);
+}
+
+// The page window's thread can flush the page before the engine's thread
+// gets from the page's command to START_CHRONO (a busy machine): that frame
+// is the origin, as the list ran on with no time of the script's own. A
+// pause between them (a WAIT, a box the subject reads) puts the clock at the
+// command.
+TEST(EngineMorvathChrono, AFrameFlushedWhileTheListRanOnToStartChronoIsTheOrigin) {
+    // A box stays up until someone answers it.
+    class SlowPrompt : public testsupport::RecordingPrompt {
+    public:
+        explicit SlowPrompt(platform::FakeClock& clock) : m_clock(clock) {}
+        void BeforeAnswer() override { m_clock.AdvanceMs(2000); }
+
+    private:
+        platform::FakeClock& m_clock;
+    };
+    struct Case {
+        const char* what;
+        const char* between;  // commands between the page's change and START_CHRONO
+        const char* rtime;
+        const char* origin;
+    } cases[] = {
+        {"nothing between", "", "542", "IDS_CHRONO_FROM_FRAME"},
+        {"a sound between", "X25=PLAY_SOUND<tone.wav>\n", "542", "IDS_CHRONO_FROM_FRAME"},
+        {"a box between", "X25=PLAY_SOUND<missing.wav>\n", "540", "IDS_CHRONO_FROM_COMMAND_SHOWN"},
+        {"a WAIT between", "X25=WAIT<300>\n", "540", "IDS_CHRONO_FROM_COMMAND_SHOWN"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::FakeClock clock;
+        platform::Clock* previous = platform::SetClock(&clock);
+        {
+            MorvathRun run;
+            SlowPrompt prompt(clock);
+            run.Script(
+                PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                           std::string("X10=SHOW_TEMPLATE<page.htm>\n"
+                                       "X20=REPLACE_STRING<WORD #WORD>\n") +
+                               c.between +
+                               "X30=START_CHRONO\n"
+                               "X40=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+            run.Page("page.htm", kTemplate);
+            run.StimulusFile("tone.wav", "sound");
+            ASSERT_EQ(run.Start(), 0) << run.Log();
+            run.Click("COMMAND::INSTRUCTIONS_READ");
+            // The engine's thread takes 3 ms from the page's last change to
+            // its next command; the window flushed the page 1 ms after it.
+            const std::int64_t changed = clock.NowNs();
+            run.page.onChange = [&] {
+                if (run.page.calls.back() == "Replace") clock.AdvanceMs(3);
+            };
+            run.Click("COMMAND::NEXT_TRIAL");
+            if (run.engine->IsWaitPending()) {
+                clock.AdvanceMs(300);
+                run.ElapseWait();
+            }
+            ASSERT_EQ(run.page.frameStamps.size(), 1u);
+            run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(), changed + 1'000'000);
+            run.Pump();
+            clock.AdvanceMs(540);
+            run.Click("COMMAND::POST_RESPONSES", "answer=cat");
+            run.Click("COMMAND::NEXT_TRIAL");
+            EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
+            run.engine->GetEvents().PostQuit();
+            EXPECT_TRUE(run.engine->RunMessageLoop());
+            const std::string log = run.Log();
+            EXPECT_NE(log.find(run.Text("IDS_START_CHRONO") + " (1) : " + run.Text(c.origin) + "\r"), std::string::npos)
+                << log;
+        }
+        platform::SetClock(previous);
+    }
 }
 
 // A reaction ends at the subject's act, where the window saw it, not when

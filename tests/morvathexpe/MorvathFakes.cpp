@@ -26,6 +26,7 @@ bool FakePageWindow::ReplaceBody(const std::string& html) {
     if (!m_record.body) return false;
     m_record.calls.push_back("Replace");
     m_record.body = html;
+    if (m_record.onChange) m_record.onChange();
     return true;
 }
 
@@ -72,6 +73,7 @@ bool FakePageWindow::ShowPrepared() {
     m_record.body = std::move(m_record.preparedBody);
     m_record.preparedBody.reset();
     m_record.screen = m_record.body;
+    if (m_record.onChange) m_record.onChange();
     return true;
 }
 

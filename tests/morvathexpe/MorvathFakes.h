@@ -52,6 +52,9 @@ struct PageRecord {
     std::vector<std::uint64_t> frameStamps;
     // Called after each navigation with its path (to script a subject).
     std::function<void(const std::string& path)> onNavigate;
+    // Called after each change of the page in front (Replace, ShowPrepared):
+    // a test gives the engine's thread time there before its next command.
+    std::function<void()> onChange;
 };
 
 class FakePageWindow : public PageWindow {

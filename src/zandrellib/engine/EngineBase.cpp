@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "AsciiCase.h"
+#include "Clock.h"
 #include "DataListOrder.h"
 #include "EngineClock.h"
 #include "Events.h"
@@ -160,9 +161,16 @@ void EngineBase::ReportError(const char* format, ...) {
     std::string text = platform::FormatV(MAX_BOX_MESSAGE, format, args);
     va_end(args);
     if (!m_verification) {
-        platform::GetPrompt().Show("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        ShowPrompt("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
     }
     LogText(text);
+}
+
+int EngineBase::ShowPrompt(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
+                           platform::PromptIcon icon) {
+    const int answer = platform::GetPrompt().Show(caption, text, buttons, icon);
+    m_boxClosedNs = platform::GetClock().NowNs();
+    return answer;
 }
 
 void EngineBase::ShowError(const char* format, ...) {
@@ -170,7 +178,7 @@ void EngineBase::ShowError(const char* format, ...) {
     va_start(args, format);
     std::string text = platform::FormatV(MAX_BOX_MESSAGE, format, args);
     va_end(args);
-    platform::GetPrompt().Show("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+    ShowPrompt("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
     LogText(text);
 }
 
@@ -215,13 +223,13 @@ int EngineBase::AskYesNo(const char* caption, const char* format, ...) {
     // No is the default: Return, or the Space bar of a subject tapping to
     // start, must never replace what a question guards (a subject's earlier
     // response file).
-    return platform::GetPrompt().Show(caption ? caption : "", text, platform::PromptButtons::YesNoDefaultNo,
-                                      platform::PromptIcon::Question);
+    return ShowPrompt(caption ? caption : "", text, platform::PromptButtons::YesNoDefaultNo,
+                      platform::PromptIcon::Question);
 }
 
 void EngineBase::OfferHelp(int topic) {
-    int answer = platform::GetPrompt().Show("", Text("IDS_DO_YOU_WANT_HELP"), platform::PromptButtons::YesNo,
-                                            platform::PromptIcon::Question);
+    int answer =
+        ShowPrompt("", Text("IDS_DO_YOU_WANT_HELP"), platform::PromptButtons::YesNo, platform::PromptIcon::Question);
     if (answer == platform::IDYES) m_config.OpenHelp(topic, /*waitForOpener=*/true);
 }
 
@@ -575,7 +583,7 @@ bool EngineBase::CheckConfiguration(bool askOverwrite) {
         // not push the way on out of it.
         const std::string text = available + " : '" + path + "'\n" + Text("IDS_RESPONSE_FILE_TO_REPLACE") + " \"" +
                                  Text("IDS_CAN_OVERWRITE_RESPONSES") + "\"\n" + Text("IDS_RESPONSE_FILE_TO_KEEP");
-        platform::GetPrompt().Show("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        ShowPrompt("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
         LogText(text);
     }
     m_existingFileShown = true;

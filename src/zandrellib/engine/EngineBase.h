@@ -12,11 +12,13 @@
 // drive a whole pass without a window.
 //
 // One engine object lives and is used on one worker thread only.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PackageConfig.h"
+#include "Prompt.h"
 #include "ResponseItem.h"
 
 class EngineClock;
@@ -172,6 +174,13 @@ protected:
 
     // Text of an IDS_ key of the language table.
     std::string Text(const char* key) const;
+    // Every box of the run goes through here: the time a box was on screen
+    // is the subject's or the experimenter's, never part of a reaction, and
+    // a clock started after it must know when it closed.
+    int ShowPrompt(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
+                   platform::PromptIcon icon);
+    // When the last box closed, on the platform clock; 0 before any.
+    std::int64_t LastBoxClosedNs() const { return m_boxClosedNs; }
     // Why the system refused a file, for the subject's box: the language
     // file's text of a full disk, an exceeded quota or a read-only file
     // system where it has one, else the system's own text; empty for 0.
@@ -193,6 +202,8 @@ protected:
     bool m_lineWritten = false;
 
 private:
+    std::int64_t m_boxClosedNs = 0;
+
     void Construct();
     std::string ResponsePath();
     void LogText(const std::string& text);
