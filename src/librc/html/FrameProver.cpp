@@ -99,8 +99,8 @@ void FrameProver::OnProofTimer() {
         // ahead, ShowPrepared proves it then.
         const PreparedProof::Grab grab =
             m_preparedProof.Grabbed(m_markers.Shows(back.view, m_preparedProof.Marker()), now);
-        if (grab.takeMarkerAway) UnmarkPage(back.page, m_preparedProof.Marker());
-        if (grab.unproven) UnmarkPage(back.page, m_preparedProof.Marker());
+        // Seen, or out of time on the same grab: the marker goes once.
+        if (grab.takeMarkerAway || grab.unproven) UnmarkPage(back.page, m_preparedProof.Marker());
         return;
     }
     TakeProofStep(m_proof.Grabbed(m_markers.Shows(back.view, m_proof.Marker())));
