@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "FileWrite.h"
+
 namespace platform {
 
 namespace {
@@ -48,22 +50,12 @@ int CreateTemp(FileReplaceSteps& steps, const std::string& target, std::string& 
     return -1;
 }
 
-// Writes all of bytes from offset on; false with errno set.
+// Writes all of bytes from offset on through the steps' write; false with
+// errno set.
 bool WriteAt(FileReplaceSteps& steps, int fd, std::string_view bytes, off_t offset) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = steps.Write(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    return WriteAll(
+        [&steps, fd](const char* data, std::size_t size, off_t at) { return steps.Write(fd, data, size, at); }, bytes,
+        offset);
 }
 
 // The file's first size bytes, where the descriptor may be read.

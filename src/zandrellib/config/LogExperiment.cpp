@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "FileReplace.h"
+#include "FileWrite.h"
 #include "Folders.h"
 #include "Numbers.h"
 #include "LibResourceString.h"
@@ -38,19 +39,6 @@ constexpr std::chrono::milliseconds kViewerPatience{5000};
 void Trace(const std::string& text) {
     static const bool enabled = std::getenv("ZANDREL_TRACE") != nullptr;
     if (enabled) std::fprintf(stderr, "%s", text.c_str());
-}
-
-bool WriteWhole(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 std::string Text(LibResourceString* strings, const char* key) {
@@ -222,7 +210,7 @@ void LogExperiment::Write(const char* format, ...) {
         // of many trials writes thousands of lines before its first screen.
         std::lock_guard<std::mutex> lock(m_mutex);
         if (error && m_firstError.empty()) m_firstError = message;
-        if ((error || m_verbose) && OpenFile()) WriteWhole(m_fd, line);
+        if ((error || m_verbose) && OpenFile()) platform::WriteAll(m_fd, line);
     }
     Trace(line.substr(0, kTraceLength));
 }

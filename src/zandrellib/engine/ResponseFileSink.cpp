@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "FileReplace.h"
+#include "FileWrite.h"
 
 namespace {
 
@@ -17,27 +18,6 @@ bool Failed(ResponseSinkError& error, const char* step, int err, bool fileUnchan
     error.number = err;
     error.fileUnchanged = fileUnchanged;
     return false;
-}
-
-// Writes all of bytes, going on after a short write; false with errno set when
-// the system refuses. written counts what went through.
-bool WriteWhole(int fd, const char* data, size_t size, size_t& written) {
-    written = 0;
-    while (size > 0) {
-        ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (done == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += done;
-        size -= static_cast<size_t>(done);
-        written += static_cast<size_t>(done);
-    }
-    return true;
 }
 
 }  // namespace
@@ -84,7 +64,7 @@ bool ResponseFileSink::Append(const std::string& path, const std::string& bytes,
     struct stat before {};
     bool sized = ::fstat(fd, &before) == 0;
     size_t written = 0;
-    if (!WriteWhole(fd, bytes.data(), bytes.size(), written)) {
+    if (!platform::WriteAll(fd, bytes, &written)) {
         int err = errno;
         // A line cut by a full disk would glue itself to whatever is written
         // next; take the partial bytes back out.
