@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <grp.h>
@@ -306,6 +307,63 @@ TEST(FileReplace, AnInPlaceSaveOfAFileThatMayNotGrowKeepsTheOldText) {
         EXPECT_EQ(platform::IniFile::WriteString(ini, "S", "k", value.c_str()), c.saved);
         EXPECT_EQ(ReadAll(ini), c.saved ? "[S]\r\nk=" + value + "\r\n" : "[S]\r\nk=old\r\n");
         EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"data.spt", "s.ini"}));
+    }
+}
+
+// An in-place save of a longer text proves the file may grow before it
+// touches an old byte, and takes back what it added when the growth fails
+// part-way: a crash in the middle, or a descriptor open for writing only
+// (which cannot read the old text to put it back), must never find the old
+// text overwritten, and a failed save never leaves a file longer than it was.
+TEST(FileReplace, AnInPlaceSaveGrowsTheFileBeforeItTouchesTheOldText) {
+    const std::string oldText = "TITLE=Old\r\n";
+    const std::string longer = "TITLE=New title, longer than the old one\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(RecordingReplaceSteps&)> disk;
+        bool writeOnly;  // the caller's descriptor, open for writing only
+        int error;
+    } cases[] = {
+        {"full disk, writing only", [](RecordingReplaceSteps& s) { s.RefuseGrowth(ENOSPC); }, true, ENOSPC},
+        {"full disk, no reservation, writing only",
+         [](RecordingReplaceSteps& s) {
+             s.WithoutReservation();
+             s.RefuseGrowth(ENOSPC);
+         },
+         true, ENOSPC},
+        {"no reservation, the disk fills part-way through the growth",
+         [](RecordingReplaceSteps& s) {
+             s.WithoutReservation();
+             s.FailOneWriteAfter(3, ENOSPC);
+         },
+         false, ENOSPC},
+        {"no reservation, writing only, the disk fills part-way through the growth",
+         [](RecordingReplaceSteps& s) {
+             s.WithoutReservation();
+             s.FailOneWriteAfter(3, EDQUOT);
+         },
+         true, EDQUOT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string data = dir.file("data.spt");
+        WriteAll(data, oldText);
+        const int held = c.writeOnly ? ::open(data.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+        ASSERT_TRUE(!c.writeOnly || held >= 0);
+        CapturedReports reports;
+        RecordingReplaceSteps steps;
+        steps.FailAt("create", EACCES);
+        c.disk(steps);
+        platform::ReplaceOutcome outcome;
+        errno = 0;
+        EXPECT_FALSE(ReplaceFile(data, longer, held, nullptr, &outcome));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_TRUE(outcome.inPlace);
+        EXPECT_FALSE(outcome.targetChanged);
+        if (held >= 0) ::close(held);
+        EXPECT_EQ(ReadAll(data), oldText);
+        EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"data.spt"});
     }
 }
 
