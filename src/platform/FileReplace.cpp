@@ -50,14 +50,6 @@ int CreateTemp(FileReplaceSteps& steps, const std::string& target, std::string& 
     return -1;
 }
 
-// Writes all of bytes from offset on through the steps' write; false with
-// errno set.
-bool WriteAt(FileReplaceSteps& steps, int fd, std::string_view bytes, off_t offset) {
-    return WriteAll(
-        [&steps, fd](const char* data, std::size_t size, off_t at) { return steps.Write(fd, data, size, at); }, bytes,
-        offset);
-}
-
 // The file's first size bytes, where the descriptor may be read.
 bool ReadAt(int fd, off_t size, std::string& bytes) {
     bytes.assign(static_cast<std::size_t>(size), '\0');
@@ -100,7 +92,7 @@ bool RewriteThrough(int fd, std::string_view content, struct stat* written, Repl
         if (!NoReservation(errno)) return false;
         // No reservation on this file system: the tail beyond the old end
         // goes first, so the growth is proven before an old byte is touched.
-        if (!WriteAt(steps, fd, content.substr(static_cast<std::size_t>(oldSize)), oldSize)) {
+        if (!WriteThroughSteps(fd, content.substr(static_cast<std::size_t>(oldSize)), oldSize)) {
             const int error = errno;
             (void)!::ftruncate(fd, oldSize);
             errno = error;
@@ -110,9 +102,9 @@ bool RewriteThrough(int fd, std::string_view content, struct stat* written, Repl
     }
     // The whole new text goes over the old before the length is cut, so a
     // crash between the two never leaves an empty file.
-    if (!WriteAt(steps, fd, content.substr(0, head), 0)) {
+    if (!WriteThroughSteps(fd, content.substr(0, head), 0)) {
         const int error = errno;
-        const bool restored = haveOld && WriteAt(steps, fd, old, 0) && ::ftruncate(fd, oldSize) == 0;
+        const bool restored = haveOld && WriteThroughSteps(fd, old, 0) && ::ftruncate(fd, oldSize) == 0;
         outcome.targetChanged = !restored;
         errno = error;
         return false;
@@ -145,7 +137,69 @@ bool RewriteInPlace(const std::string& target, std::string_view content, int hel
     return ok;
 }
 
+// Says why a target is left alone, naming the path as given and, for a
+// link, where it leads; errno tells the caller.
+void Refuse(const std::string& path, const std::string& target, SaveTarget kind) {
+    std::string line = "File not saved, " + path;
+    if (target != path) line += " (a link to " + target + ")";
+    line += std::string(" is ") + SaveTargetName(kind) + ", not a regular file: a save replaces regular files only";
+    Report(line);
+    errno = SaveTargetError(kind);
+}
+
 }  // namespace
+
+SaveTarget SaveTargetOf(const struct stat& st) {
+    if (S_ISREG(st.st_mode)) return SaveTarget::Regular;
+    if (S_ISDIR(st.st_mode)) return SaveTarget::Folder;
+    if (S_ISFIFO(st.st_mode)) return SaveTarget::Fifo;
+    if (S_ISCHR(st.st_mode)) return SaveTarget::CharDevice;
+    if (S_ISBLK(st.st_mode)) return SaveTarget::BlockDevice;
+    if (S_ISSOCK(st.st_mode)) return SaveTarget::Socket;
+    return SaveTarget::Other;
+}
+
+SaveTarget SaveTargetAt(const std::string& path) {
+    struct stat st {};
+    // stat, not open: the open of a pipe waits for its other end.
+    if (::stat(path.c_str(), &st) != 0) return SaveTarget::None;
+    return SaveTargetOf(st);
+}
+
+bool MayReplace(SaveTarget target) { return target == SaveTarget::None || target == SaveTarget::Regular; }
+
+const char* SaveTargetName(SaveTarget target) {
+    switch (target) {
+        case SaveTarget::None:
+        case SaveTarget::Regular:
+            return "";
+        case SaveTarget::Folder:
+            return "a folder";
+        case SaveTarget::Fifo:
+            return "a named pipe (FIFO)";
+        case SaveTarget::CharDevice:
+            return "a character device";
+        case SaveTarget::BlockDevice:
+            return "a block device";
+        case SaveTarget::Socket:
+            return "a socket";
+        case SaveTarget::Other:
+            break;
+    }
+    return "a special file";
+}
+
+int SaveTargetError(SaveTarget target) {
+    if (MayReplace(target)) return 0;
+    return target == SaveTarget::Folder ? EISDIR : EINVAL;
+}
+
+bool CheckSaveTarget(const std::string& path) {
+    const SaveTarget kind = SaveTargetAt(path);
+    if (MayReplace(kind)) return true;
+    Refuse(path, ReplaceTargetOf(path), kind);
+    return false;
+}
 
 std::string ReplaceTargetOf(const std::string& path) {
     struct stat st {};
@@ -178,7 +232,14 @@ int FileReplaceSteps::CreateNew(const char* path) {
 int FileReplaceSteps::Reserve(int fd, off_t length) { return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length); }
 
 ssize_t FileReplaceSteps::Write(int fd, const char* data, size_t size, off_t offset) {
-    return ::pwrite(fd, data, size, offset);
+    return offset < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, offset);
+}
+
+bool WriteThroughSteps(int fd, std::string_view bytes, off_t offset, std::size_t* written) {
+    FileReplaceSteps& steps = *g_steps.load();
+    return WriteAll(
+        [&steps, fd](const char* data, std::size_t size, off_t at) { return steps.Write(fd, data, size, at); }, bytes,
+        offset, written);
 }
 
 FileReplaceSteps* SetFileReplaceStepsForTests(FileReplaceSteps* steps) {
@@ -204,8 +265,12 @@ bool ReplaceFile(const std::string& path, std::string_view content, int heldFd, 
     FileReplaceSteps& steps = *g_steps.load();
     const std::string target = ReplaceTargetOf(path);
     struct stat old {};
-    const bool exists =
-        (heldFd >= 0 ? ::fstat(heldFd, &old) : ::stat(target.c_str(), &old)) == 0 && S_ISREG(old.st_mode);
+    const bool exists = (heldFd >= 0 ? ::fstat(heldFd, &old) : ::stat(target.c_str(), &old)) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        result.refused = SaveTargetOf(old);
+        Refuse(path, target, result.refused);
+        return false;
+    }
     std::string temp;
     const int fd = CreateTemp(steps, target, temp);
     if (fd < 0) {
@@ -218,7 +283,7 @@ bool ReplaceFile(const std::string& path, std::string_view content, int heldFd, 
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)!::fchown(fd, old.st_uid, old.st_gid);
         (void)::fchmod(fd, old.st_mode & 07777);
     }
-    bool ok = WriteAt(steps, fd, content, 0) && steps.SyncData(fd) == 0 && (!written || ::fstat(fd, written) == 0);
+    bool ok = WriteThroughSteps(fd, content, 0) && steps.SyncData(fd) == 0 && (!written || ::fstat(fd, written) == 0);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;

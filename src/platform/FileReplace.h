@@ -20,6 +20,11 @@
 //   text goes over the old, the length is cut, the data synced: a crash
 //   never leaves it empty, but one in the middle of the rewrite may leave
 //   the new text's start before the old text's end.
+// - Only a regular file is ever replaced. A target that is, or links to, a
+//   folder, a named pipe, a device or a socket is refused before anything is
+//   made: renamed over, a device node or a pipe would become a plain file
+//   (a link to /dev/null would take the machine's with it), and a pipe's
+//   open would wait for a reader. The refusal is said as an in-place save is.
 // - The folder's sync fails the save when it reports an error (EIO above all:
 //   the new name may not survive a crash) even though the new bytes are in
 //   place; a folder the file system cannot sync (EINVAL, ENOTSUP, EROFS) or
@@ -32,6 +37,28 @@
 
 namespace platform {
 
+// What lies at a path that a save would replace, links followed.
+enum class SaveTarget { None, Regular, Folder, Fifo, CharDevice, BlockDevice, Socket, Other };
+
+// The kind of a file's status (as stat gives it).
+SaveTarget SaveTargetOf(const struct stat& st);
+// What lies at path, links followed, without opening it: None when nothing
+// is there, also for a link that leads nowhere.
+SaveTarget SaveTargetAt(const std::string& path);
+// True for what a save may replace: nothing yet, or a regular file.
+bool MayReplace(SaveTarget target);
+// How a line names a target that no save replaces ("a named pipe (FIFO)");
+// "" for those it may replace.
+const char* SaveTargetName(SaveTarget target);
+// The error a refused target gives: EISDIR for a folder, EINVAL for the
+// others; 0 for those a save may replace.
+int SaveTargetError(SaveTarget target);
+// For a writer that opens the file itself before it saves (a settings file
+// under its lock): true when a save of path may go on; false, with errno
+// set and the refusal said through the save report, when path is, or links
+// to, something no save replaces. Nothing at path is opened.
+bool CheckSaveTarget(const std::string& path);
+
 // How a save went.
 struct ReplaceOutcome {
     // The target was rewritten in place (the folder refused a new file),
@@ -41,6 +68,8 @@ struct ReplaceOutcome {
     // a failure that came too late to leave them (a folder sync after the
     // rename, a data sync after the rewrite). False: the old file is whole.
     bool targetChanged = false;
+    // What the save refused to replace (None: nothing was refused).
+    SaveTarget refused = SaveTarget::None;
 };
 
 // Replaces the file at path with content; false with errno set on failure.
@@ -58,9 +87,10 @@ bool ReplaceFile(const std::string& path, std::string_view content, int heldFd =
 // with errno set when the sync failed (EIO above all).
 bool SyncFolderOf(const std::string& path);
 
-// Where the line about an in-place save goes: one line that names the file
-// and says it was rewritten in place (or that the rewrite failed). nullptr:
-// the standard error stream. A program with a log sends it there.
+// Where the line about a save that did not replace its file whole goes: one
+// line that names the file and says it was rewritten in place (or that the
+// rewrite failed), or that it is no regular file and was left alone.
+// nullptr: the standard error stream. A program with a log sends it there.
 using SaveReport = void (*)(const char* line);
 void SetSaveReport(SaveReport report);
 
@@ -86,9 +116,15 @@ public:
     // size (fallocate with FALLOC_FL_KEEP_SIZE). EOPNOTSUPP where the file
     // system has no such reservation.
     virtual int Reserve(int fd, off_t length);
-    // One positional write (pwrite).
+    // One write: at offset (pwrite), or at the file's position when offset
+    // is negative (write: a response line appended).
     virtual ssize_t Write(int fd, const char* data, size_t size, off_t offset);
 };
+
+// Writes all of bytes to fd through the steps' Write, as a save writes its
+// bytes, so that a test can fill the disk part-way through: from offset on,
+// or at the file's position when offset is negative (see WriteAll).
+bool WriteThroughSteps(int fd, std::string_view bytes, off_t offset = -1, std::size_t* written = nullptr);
 
 // The steps of every replacement from now on (null: the real ones); gives the
 // ones it replaces (null for the real ones). Tests only; not to be changed

@@ -393,6 +393,9 @@ using Updater = std::function<bool(const std::string& content, Model& out)>;
 // create is set.
 bool ExclusiveUpdate(const std::string& givenPath, bool create, const Updater& update) {
     const std::string path = ReplaceTargetOf(givenPath);
+    // Not even opened: the open of a pipe would wait for its other end, and
+    // that of a device may do something of its own.
+    if (!CheckSaveTarget(givenPath)) return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
         if (fd < 0) {
@@ -530,7 +533,8 @@ IniFile::Batch::Batch(const std::string& path) {
     state->path = path;
     state->resolved = ReplaceTargetOf(path);
     state->owner = ::getpid();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe's open would wait for a writer; the commit refuses it anyway.
+    int fd = SaveTargetAt(path) == SaveTarget::Regular ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (fd >= 0) {
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadFd(fd, state->base)) state->base.clear();

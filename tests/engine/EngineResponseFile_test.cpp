@@ -10,6 +10,7 @@
 #include "Events.h"
 #include "LibResourceString.h"
 #include "RecordingReplaceSteps.h"
+#include "SpecialFiles.h"
 #include "TestEngine.h"
 
 using namespace enginetest;
@@ -323,18 +324,115 @@ TEST(EngineResponseFile, CannotCreateTheFile) {
     std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
     TestEngine engine;
     box.Configure(engine, script);
-    // A folder where the file should be: it passes the existing-file check
-    // only as "something exists", so authorise and accept the replacement.
+    // A link that leads nowhere where the file should be: nothing exists
+    // there for the check, and the new file cannot be made through it.
     std::string path = box.ResponsePath(engine);
-    std::filesystem::create_directory(path);
-    engine.GetConfig().SetAuthoriseResponseOverwriting(1);
-    box.prompt.Script({platform::IDYES});
+    std::filesystem::create_symlink(box.dir.file("nowhere"), path);
     EXPECT_FALSE(engine.PrepareRun(true));
     std::string log = box.LogText();
     EXPECT_NE(log.find("!! @IDS_CANNOT_WRITE_FILE@ '" + path + "' !!"), std::string::npos) << log;
     EXPECT_NE(log.find("!! @IDS_CANNOT_OPEN_RESPONSE@ !!"), std::string::npos) << log;
-    ASSERT_FALSE(box.prompt.Boxes().empty());
-    EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_CANNOT_OPEN_RESPONSE@\nIs a directory");
+    ASSERT_EQ(box.prompt.Boxes().size(), 1u);
+    EXPECT_EQ(box.prompt.Boxes().back().text, "@IDS_CANNOT_OPEN_RESPONSE@\nFile exists");
+    EXPECT_FALSE(std::filesystem::exists(box.dir.file("nowhere")));
+}
+
+// A response path that is, or links to, a folder, a pipe, a device node or a
+// socket is refused by the check, before anything is asked and without an
+// open that would wait for a pipe's reader: a device (a link to /dev/null)
+// would take the subject's lines where nobody keeps them. The path stays as
+// it was; the run's own check refuses it too.
+TEST(EngineResponseFile, APathThatIsNoRegularFileIsRefusedBeforeTheSubjectStarts) {
+    using testsupport::SpecialKind;
+    struct Case {
+        const char* name;
+        SpecialKind kind;
+        bool link;
+        const char* kindName;
+    } cases[] = {
+        {"folder", SpecialKind::Folder, false, "a folder"},
+        {"named pipe", SpecialKind::Fifo, false, "a named pipe (FIFO)"},
+        {"link to a named pipe", SpecialKind::Fifo, true, "a named pipe (FIFO)"},
+        {"device node", SpecialKind::Device, false, "a character device"},
+        {"link to a device node", SpecialKind::Device, true, "a character device"},
+        {"socket", SpecialKind::Socket, false, "a socket"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineSandbox box;
+        std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
+        TestEngine engine;
+        box.Configure(engine, script);
+        // Overwriting allowed and Yes ready: no question may come all the same.
+        engine.GetConfig().SetAuthoriseResponseOverwriting(1);
+        box.prompt.Script({platform::IDYES});
+        const std::string path = box.ResponsePath(engine);
+        if (!testsupport::MakeSpecial(path, c.kind, c.link)) {
+            ASSERT_FALSE(testsupport::RunningAsRoot()) << "only a device node may be out of reach";
+            continue;
+        }
+        const std::string before = testsupport::Describe(path);
+        testsupport::FifoGuard guard(c.link ? path + ".target" : path);
+        EXPECT_EQ(engine.RunSimulation(), 1);
+        ASSERT_EQ(box.prompt.Count(), 1u) << "one box, no question";
+        const testsupport::Box shown = box.prompt.Boxes()[0];
+        EXPECT_EQ(shown.buttons, platform::PromptButtons::Ok);
+        EXPECT_EQ(shown.icon, platform::PromptIcon::Error);
+        EXPECT_EQ(shown.text, "@IDS_RESPONSE_FILE_NOT_REGULAR@ : '" + path + "'");
+        const std::string log = box.LogText();
+        EXPECT_NE(log.find("!! @IDS_RESPONSE_FILE_NOT_REGULAR@ : '" + path + "' (" + c.kindName + ") !!"),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(testsupport::Describe(path), before);
+
+        TestEngine run;
+        box.Configure(run, script);
+        EXPECT_FALSE(run.CheckConfiguration(false));
+        EXPECT_EQ(testsupport::Describe(path), before);
+    }
+}
+
+// A response file that becomes a device or a pipe during the run (through a
+// link put in its place) takes no more lines: the run ends on that trial and
+// its box says why; the new thing at the path is left as it is.
+TEST(EngineResponseFile, AFileTurnedIntoADeviceOrAPipeMidRunEndsTheRun) {
+    using testsupport::SpecialKind;
+    for (SpecialKind kind : {SpecialKind::Fifo, SpecialKind::Device})
+        for (bool earlier : {false, true}) {
+            SCOPED_TRACE(std::string(kind == SpecialKind::Fifo ? "pipe" : "device") +
+                         (earlier ? ", over an earlier file" : ""));
+            EngineSandbox box;
+            std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL>"));
+            TestEngine engine;
+            box.Configure(engine, script);
+            const std::string path = box.ResponsePath(engine);
+            // The subject's earlier file, which the verification was let replace.
+            if (earlier) WriteAll(path, "earlier\r\n");
+            bool made = true;
+            std::string before;
+            // Before the first line (which replaces an earlier file) or the
+            // second (an append).
+            const int swapAt = earlier ? 0 : 1;
+            engine.onResponseWindow = [&](int index, bool training) {
+                if (training || index != swapAt) return;
+                std::filesystem::rename(path, path + ".kept");
+                made = testsupport::MakeSpecial(path, kind, true);
+                before = testsupport::Describe(path);
+            };
+            testsupport::FifoGuard guard(path + ".target");
+            box.prompt.Clear();
+            EXPECT_EQ(engine.RunExperiment(), 1);
+            if (!made) {
+                ASSERT_FALSE(testsupport::RunningAsRoot());
+                continue;
+            }
+            EXPECT_TRUE(engine.IsResponseFileFailed());
+            ASSERT_EQ(box.prompt.Count(), 1u);
+            EXPECT_EQ(box.prompt.Boxes()[0].text,
+                      "@IDS_CANNOT_WRITE_FILE@ '" + path + "'\n@IDS_RESPONSE_FILE_NOT_REGULAR@");
+            EXPECT_EQ(testsupport::Describe(path), before);
+            EXPECT_EQ(ReadAll(path + ".kept"), earlier ? "earlier\r\n" : "1\t\r\n");
+        }
 }
 
 // Yes to the question about the subject's earlier file, then a run: the

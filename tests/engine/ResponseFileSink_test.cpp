@@ -12,6 +12,7 @@
 #include "RecordingReplaceSteps.h"
 #include "ResponseFileSink.h"
 #include "ResponseLine.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 using testsupport::ReadAll;
@@ -170,14 +171,18 @@ TEST(ResponseFileSink, AReadOnlyFileIsAFailure) {
     EXPECT_FALSE(sink.Create(path, error));
 }
 
-TEST(ResponseFileSink, AFullDeviceIsAFailure) {
-    // /dev/full accepts the open and refuses every write.
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+TEST(ResponseFileSink, AFullDiskIsAFailure) {
+    TempDir dir;
+    const std::string path = dir.file("words_AB121.rsp");
+    WriteAll(path, "a\t\r\n");
+    testsupport::RecordingReplaceSteps steps;
+    steps.RefuseGrowth(ENOSPC);
     ResponseFileSink sink;
     ResponseSinkError error;
-    EXPECT_FALSE(sink.Append("/dev/full", "x\t\r\n", error));
+    EXPECT_FALSE(sink.Append(path, "x\t\r\n", error));
     EXPECT_NE(error.text.find("write"), std::string::npos) << error.text;
     EXPECT_EQ(error.number, ENOSPC) << "the box names a full disk from it";
+    EXPECT_EQ(ReadAll(path), "a\t\r\n");
 }
 
 // Whether a failed append left the file as it was decides whether an empty
@@ -190,9 +195,78 @@ TEST(ResponseFileSink, AFailedAppendSaysWhetherTheFileIsUnchanged) {
     EXPECT_FALSE(sink.Append(dir.file("gone.rsp"), "x\t\r\n", error));
     EXPECT_EQ(error.number, ENOENT);
     EXPECT_TRUE(error.fileUnchanged);
-    if (std::filesystem::exists("/dev/full")) {
+    // A disk that fills before the line or part-way through it: the file
+    // keeps only what it held.
+    const std::string path = dir.file("words_AB121.rsp");
+    for (std::size_t taken : {0u, 2u}) {
+        WriteAll(path, "a\t\r\n");
+        testsupport::RecordingReplaceSteps steps;
+        steps.FailOneWriteAfter(taken, ENOSPC);
         error = {};
-        EXPECT_FALSE(sink.Append("/dev/full", "x\t\r\n", error));
-        EXPECT_TRUE(error.fileUnchanged) << "nothing of the line reached the device";
+        EXPECT_FALSE(sink.Append(path, "x\t\r\n", error)) << taken;
+        EXPECT_EQ(error.number, ENOSPC) << taken;
+        EXPECT_TRUE(error.fileUnchanged) << "nothing of the line stayed in the file, " << taken;
+        EXPECT_EQ(ReadAll(path), "a\t\r\n") << taken;
     }
+}
+
+// A response path that is, or links to, anything but a regular file takes no
+// line: a device node (a link to /dev/null) or a pipe would take the
+// subject's lines where nobody keeps them, or become a plain file in the
+// path's place. Every call refuses it, says what lies there, leaves it as it
+// was, and never waits in the open of a pipe.
+TEST(ResponseFileSink, OnlyARegularFileOrALinkToOneTakesLines) {
+    using testsupport::SpecialKind;
+    struct Case {
+        const char* name;
+        SpecialKind kind;
+        bool link;
+        const char* said;  // "" where the lines go in
+    } cases[] = {
+        {"regular file", SpecialKind::Regular, false, ""},
+        {"link to a regular file", SpecialKind::Regular, true, ""},
+        {"folder", SpecialKind::Folder, false, "a folder"},
+        {"named pipe", SpecialKind::Fifo, false, "a named pipe (FIFO)"},
+        {"link to a named pipe", SpecialKind::Fifo, true, "a named pipe (FIFO)"},
+        {"device node", SpecialKind::Device, false, "a character device"},
+        {"link to a device node", SpecialKind::Device, true, "a character device"},
+        {"socket", SpecialKind::Socket, false, "a socket"},
+    };
+    using Call = bool (ResponseFileSink::*)(const std::string&, const std::string&, ResponseSinkError&);
+    const struct {
+        const char* name;
+        Call call;  // none: Create
+        const char* after;
+    } operations[] = {
+        {"create", nullptr, "old"},
+        {"append", &ResponseFileSink::Append, "olda\t\r\n"},
+        {"replace", &ResponseFileSink::Replace, "a\t\r\n"},
+    };
+    for (const Case& c : cases)
+        for (const auto& operation : operations) {
+            SCOPED_TRACE(std::string(c.name) + ", " + operation.name);
+            TempDir dir;
+            const std::string path = dir.file("words_AB121.rsp");
+            if (!testsupport::MakeSpecial(path, c.kind, c.link)) {
+                ASSERT_FALSE(testsupport::RunningAsRoot()) << "only a device node may be out of reach";
+                continue;
+            }
+            const std::string before = testsupport::Describe(path);
+            testsupport::FifoGuard guard(c.link ? path + ".target" : path);
+            ResponseFileSink sink;
+            ResponseSinkError error;
+            const bool ok = operation.call ? (sink.*operation.call)(path, "a\t\r\n", error) : sink.Create(path, error);
+            if (*c.said == '\0') {
+                EXPECT_TRUE(ok) << error.text;
+                EXPECT_EQ(ReadAll(path), operation.after);
+                EXPECT_EQ(error.notRegularFile, "");
+                continue;
+            }
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(error.notRegularFile, c.said);
+            EXPECT_NE(error.text.find(std::string(c.said) + ", not a regular file"), std::string::npos) << error.text;
+            EXPECT_EQ(error.number, c.kind == SpecialKind::Folder ? EISDIR : EINVAL);
+            EXPECT_TRUE(error.fileUnchanged);
+            EXPECT_EQ(testsupport::Describe(path), before);
+        }
 }

@@ -20,6 +20,7 @@
 
 #include "IniFile.h"
 #include "RecordingReplaceSteps.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 namespace {
@@ -392,6 +393,107 @@ TEST(FileReplace, AWriteRefusedPartWayFailsTheSave) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadAll(path), "old");
     EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"data.bin"});
+}
+
+// A save replaces regular files only. A folder, a pipe, a device node or a
+// socket, or a link to one, is left as it was and the save fails saying
+// what lies there: renamed over, a device node (a link to /dev/null) or a
+// pipe would become a plain file holding the save. A settings file's save,
+// which opens its file itself under its lock, refuses them the same way,
+// without waiting in the open of a pipe.
+TEST(FileReplace, OnlyARegularFileOrALinkToOneIsReplaced) {
+    using testsupport::SpecialKind;
+    struct Case {
+        const char* name;
+        SpecialKind kind;
+        bool link;
+        bool saved;
+        int error;
+        const char* said;
+    } cases[] = {
+        {"regular file", SpecialKind::Regular, false, true, 0, ""},
+        {"link to a regular file", SpecialKind::Regular, true, true, 0, ""},
+        {"folder", SpecialKind::Folder, false, false, EISDIR, "is a folder, not a regular file"},
+        {"link to a folder", SpecialKind::Folder, true, false, EISDIR, "is a folder, not a regular file"},
+        {"named pipe", SpecialKind::Fifo, false, false, EINVAL, "is a named pipe (FIFO), not a regular file"},
+        {"link to a named pipe", SpecialKind::Fifo, true, false, EINVAL, "is a named pipe (FIFO), not a regular file"},
+        {"device node", SpecialKind::Device, false, false, EINVAL, "is a character device, not a regular file"},
+        {"link to a device node", SpecialKind::Device, true, false, EINVAL,
+         "is a character device, not a regular file"},
+        {"socket", SpecialKind::Socket, false, false, EINVAL, "is a socket, not a regular file"},
+        {"link to a socket", SpecialKind::Socket, true, false, EINVAL, "is a socket, not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("t");
+        if (!testsupport::MakeSpecial(path, c.kind, c.link, "[S]\r\nk=old\r\n")) {
+            ASSERT_EQ(c.kind, SpecialKind::Device) << "only a device node may be out of reach";
+            ASSERT_FALSE(testsupport::RunningAsRoot());
+            continue;
+        }
+        const std::string before = testsupport::Describe(path);
+        const std::vector<std::string> names = Names(dir.path());
+        CapturedReports reports;
+        testsupport::FifoGuard guard(c.link ? path + ".target" : path);
+        platform::ReplaceOutcome outcome;
+        errno = 0;
+        EXPECT_EQ(ReplaceFile(path, "[S]\r\nk=new\r\n", -1, nullptr, &outcome), c.saved);
+        const std::vector<std::string> lines = reports.Lines();
+        if (c.saved) {
+            EXPECT_EQ(ReadAll(path), "[S]\r\nk=new\r\n");
+            EXPECT_EQ(outcome.refused, platform::SaveTarget::None);
+            EXPECT_TRUE(lines.empty());
+            // The settings file's save goes through too.
+            EXPECT_TRUE(platform::IniFile::WriteString(path, "S", "k", "ini"));
+            EXPECT_EQ(ReadAll(path), "[S]\r\nk=ini\r\n");
+        } else {
+            EXPECT_EQ(errno, c.error);
+            EXPECT_FALSE(outcome.targetChanged);
+            EXPECT_NE(outcome.refused, platform::SaveTarget::None);
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].rfind("File not saved, " + path, 0), 0u) << lines[0];
+            EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+            EXPECT_EQ(lines[0].find(" (a link to ") != std::string::npos, c.link) << lines[0];
+            EXPECT_EQ(testsupport::Describe(path), before);
+            errno = 0;
+            EXPECT_FALSE(platform::IniFile::WriteString(path, "S", "k", "ini"));
+            EXPECT_EQ(errno, c.error);
+            EXPECT_EQ(testsupport::Describe(path), before);
+        }
+        EXPECT_EQ(Names(dir.path()), names) << "nothing is left beside it";
+    }
+}
+
+// The decision itself, for every kind a status can give.
+TEST(FileReplace, WhatASaveMayReplace) {
+    using platform::SaveTarget;
+    struct Case {
+        mode_t mode;
+        SaveTarget target;
+        bool may;
+        int error;
+    } cases[] = {
+        {S_IFREG | 0644, SaveTarget::Regular, true, 0},
+        {S_IFDIR | 0755, SaveTarget::Folder, false, EISDIR},
+        {S_IFIFO | 0644, SaveTarget::Fifo, false, EINVAL},
+        {S_IFCHR | 0666, SaveTarget::CharDevice, false, EINVAL},
+        {S_IFBLK | 0660, SaveTarget::BlockDevice, false, EINVAL},
+        {S_IFSOCK | 0755, SaveTarget::Socket, false, EINVAL},
+    };
+    for (const Case& c : cases) {
+        struct stat st {};
+        st.st_mode = c.mode;
+        EXPECT_EQ(platform::SaveTargetOf(st), c.target) << c.mode;
+        EXPECT_EQ(platform::MayReplace(c.target), c.may) << c.mode;
+        EXPECT_EQ(platform::SaveTargetError(c.target), c.error) << c.mode;
+        EXPECT_EQ(std::string(platform::SaveTargetName(c.target)).empty(), c.may) << c.mode;
+    }
+    EXPECT_TRUE(platform::MayReplace(SaveTarget::None));
+    TempDir dir;
+    EXPECT_EQ(platform::SaveTargetAt(dir.file("missing")), SaveTarget::None);
+    ASSERT_EQ(::symlink(dir.file("nowhere").c_str(), dir.file("dangling").c_str()), 0);
+    EXPECT_EQ(platform::SaveTargetAt(dir.file("dangling")), SaveTarget::None);
 }
 
 }  // namespace

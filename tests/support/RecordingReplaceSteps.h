@@ -93,7 +93,8 @@ public:
         if (Fails("write")) return -1;
         if (m_growthError != 0) {
             const off_t end = SizeOf(fd);
-            if (offset >= end) {
+            // A line appended goes at the end.
+            if (offset < 0 || offset >= end) {
                 errno = m_growthError;
                 return -1;
             }

@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "DataListOrder.h"
 #include "EngineClock.h"
+#include "FileReplace.h"
 #include "Events.h"
 #include "LibPath.h"
 #include "LibResourceString.h"
@@ -113,6 +114,11 @@ std::string EngineBase::SystemReason(int number) const {
     char buffer[256];
     // The GNU strerror_r: the text may be the buffer or a static string.
     return strerror_r(number, buffer, sizeof buffer);
+}
+
+std::string EngineBase::FailureReason(const ResponseSinkError& error) const {
+    if (!error.notRegularFile.empty()) return Text("IDS_RESPONSE_FILE_NOT_REGULAR");
+    return SystemReason(error.number);
 }
 
 void EngineBase::Init(const char* scriptPath, bool logHeader) {
@@ -565,6 +571,15 @@ bool EngineBase::CheckConfiguration(bool askOverwrite) {
     }
     Log("%s", Text("IDS_CONFIG_OK").c_str());
     std::string path = ResponsePath();
+    // Looked at, never opened: a pipe's open would wait for a reader.
+    const platform::SaveTarget kind = platform::SaveTargetAt(path);
+    if (!platform::MayReplace(kind)) {
+        const std::string text = Text("IDS_RESPONSE_FILE_NOT_REGULAR") + " : '" + path + "'";
+        Log("!! %s (%s) !!", text.c_str(), platform::SaveTargetName(kind));
+        ShowPrompt("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+        m_existingFileShown = true;
+        return false;
+    }
     if (m_config.IsResponseFileNew()) {
         Log("%s : %s", Text("IDS_NO_RESPONSE_FILE").c_str(), path.c_str());
         return true;
@@ -602,7 +617,7 @@ bool EngineBase::OpenResponseFile() {
     if (!m_sink->Create(path, error)) {
         Log("!! %s '%s' !!", Text("IDS_CANNOT_WRITE_FILE").c_str(), path.c_str());
         if (!error.text.empty()) Log("!! %s !!", error.text.c_str());
-        m_createFailure = SystemReason(error.number);
+        m_createFailure = FailureReason(error);
         return false;
     }
     return true;
@@ -656,7 +671,7 @@ bool EngineBase::WriteResponseLine() {
         // The subject's data are no longer being kept: say so now, the run
         // ends on this trial. The reason goes in the box too: a full disk
         // or a read-only folder is mended before the subject starts again.
-        const std::string reason = SystemReason(error.number);
+        const std::string reason = FailureReason(error);
         if (!reason.empty()) message.append("\n").append(reason);
         if (!m_responseFileFailed) ShowCancelError(message.c_str());
         m_responseFileFailed = true;

@@ -25,6 +25,7 @@ class EngineClock;
 class LibResourceString;
 class LogExperiment;
 class ResponseSink;
+struct ResponseSinkError;
 class ScriptBase;
 class ScriptSectionCommands;
 namespace platform {
@@ -185,6 +186,9 @@ protected:
     // file's text of a full disk, an exceeded quota or a read-only file
     // system where it has one, else the system's own text; empty for 0.
     std::string SystemReason(int number) const;
+    // Why the response sink refused, for the subject's box: the language
+    // file's text of a path that is no regular file, else SystemReason.
+    std::string FailureReason(const ResponseSinkError& error) const;
 
     PackageConfig m_config;
     int m_trialRow = -1;
@@ -230,6 +234,7 @@ private:
     // Why the response file could not be created, for the box.
     std::string m_createFailure;
     platform::ManualResetEvent* m_createdEvent = nullptr;
-    // CheckConfiguration showed the box about an existing response file.
+    // CheckConfiguration showed its own box about the response file (an
+    // existing one, or a path no run may write to).
     bool m_existingFileShown = false;
 };

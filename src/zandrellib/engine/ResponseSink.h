@@ -15,6 +15,9 @@ struct ResponseSinkError {
     // The file holds what it held before the call: an append refused before
     // any byte stayed, so a file that had no line still has none.
     bool fileUnchanged = false;
+    // What lies at the path instead of a regular file ("a named pipe
+    // (FIFO)"), when that is why the call was refused; empty otherwise.
+    std::string notRegularFile;
 };
 
 class ResponseSink {
