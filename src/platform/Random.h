@@ -12,4 +12,12 @@ void SRand(unsigned seed);
 // state = state * 214013 + 2531011; result = (state >> 16) & 0x7FFF.
 int Rand();
 
+// A seed that has nothing to do with the one before, in this process or any
+// other: from the kernel's random source, else from the clock's nanoseconds,
+// the process and a count, mixed. A run seeded with the second of its start
+// draws the same first number for many seconds (the generator's first
+// output moves by about 3 in 32768 per second of seed), so subjects run back
+// to back would get the same orders.
+unsigned FreshSeed();
+
 }  // namespace platform

@@ -32,9 +32,7 @@ struct SCRIPTED_ANSWER {
 class FixedClock : public EngineClock {
 public:
     ENGINE_TIME LocalNow() override { return now; }
-    std::int64_t SecondsNow() override { return seconds; }
     ENGINE_TIME now{2021, 3, 7, 9, 5, 3, 0};
-    std::int64_t seconds = 1615107903;
 };
 
 // A response sink over the real file that runs out of room after a number of

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <thread>
 #include <vector>
 
@@ -49,3 +52,27 @@ TEST(Random, ThreadsDoNotShareState) {
 }
 
 }  // namespace
+
+// Fresh seeds share nothing: two in a row, or in two processes started at
+// the same moment, are equal by luck once in 2^32 (far less than once in a
+// million runs of this test).
+TEST(Random, FreshSeedsDifferWithinAProcessAndBetweenProcesses) {
+    const unsigned first = platform::FreshSeed();
+    EXPECT_NE(platform::FreshSeed(), first);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const unsigned seed = platform::FreshSeed();
+        _exit(::write(fds[1], &seed, sizeof seed) == static_cast<ssize_t>(sizeof seed) ? 0 : 1);
+    }
+    const unsigned mine = platform::FreshSeed();
+    unsigned theirs = mine;
+    EXPECT_EQ(::read(fds[0], &theirs, sizeof theirs), static_cast<ssize_t>(sizeof theirs));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_NE(theirs, mine);
+}

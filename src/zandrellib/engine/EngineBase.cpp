@@ -264,7 +264,10 @@ bool EngineBase::PrepareRun(bool verification) {
     // other one is the subject's earlier data, kept until the first line.
     m_replaceOnFirstLine = !fileIsNew && !m_responseFileCreated;
     m_subjectGroup = platform::AtoI(m_config.GetSubjectGroup().c_str());
-    platform::SRand(static_cast<unsigned>(m_clock->SecondsNow()));
+    // Not the second of the start: the generator's first number, and with
+    // it the last trial of a random order, would stay the same for many
+    // minutes of starts.
+    platform::SRand(m_seed ? *m_seed : platform::FreshSeed());
     Log("\n===== %s ======\n", Text("IDS_CHECKING_SCRIPT").c_str());
     if (!m_script->Open(m_scriptPath.c_str(), m_subjectGroup, false)) {
         ShowCancelErrorWithReason(Text("IDS_SYNTAX_ERROR").c_str());

@@ -14,6 +14,7 @@
 // One engine object lives and is used on one worker thread only.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,12 @@ public:
     void SetLog(LogExperiment* log) { m_log = log; }
     void SetResponseSink(ResponseSink* sink);
     void SetClock(EngineClock* clock);
+    // The seed of the run's random orders from now on (each PrepareRun
+    // seeds the thread's generator with it), as a test gives it: the same
+    // seed draws the same orders. Without one, every pass draws a fresh seed
+    // (platform::FreshSeed), so that two starts, in the same second or
+    // minutes apart, draw orders as unrelated as two separate draws.
+    void SetRandomSeed(unsigned seed) { m_seed = seed; }
     EngineClock& GetEngineClock() const { return *m_clock; }
 
     // Evaluation of one answer against the expected text: 2 nothing expected,
@@ -220,6 +227,7 @@ private:
 
     ResponseSink* m_sink = nullptr;
     EngineClock* m_clock = nullptr;
+    std::optional<unsigned> m_seed;
     bool m_responseFileFailed = false;
     bool m_responseFileCreated = false;
     // A line may be in the file (appended, or an append that failed after

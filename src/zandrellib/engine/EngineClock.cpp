@@ -22,7 +22,6 @@ public:
         t.weekday = local.tm_wday;
         return t;
     }
-    std::int64_t SecondsNow() override { return static_cast<std::int64_t>(std::time(nullptr)); }
 };
 
 }  // namespace

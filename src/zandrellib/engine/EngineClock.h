@@ -1,8 +1,7 @@
 #pragma once
 // The wall clock as the engine sees it: the local time written into the log
-// header and the response lines, and the seconds that seed a run's random trial
-// orders. A test gives the engine a clock that stands still.
-#include <cstdint>
+// header and the response lines. A test gives the engine a clock that stands
+// still.
 #include <string>
 
 struct ENGINE_TIME {
@@ -24,8 +23,6 @@ public:
     virtual ~EngineClock();
     // The local date and time now.
     virtual ENGINE_TIME LocalNow() = 0;
-    // Seconds since the epoch now.
-    virtual std::int64_t SecondsNow() = 0;
 
     // The system's clock.
     static EngineClock& System();
