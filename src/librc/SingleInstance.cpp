@@ -4,12 +4,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QSysInfo>
 #include <cstdlib>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Folders.h"
+#include "SettingsStore.h"
 
 namespace {
 constexpr char RAISE_MESSAGE[] = "raise\n";
@@ -24,6 +26,16 @@ SingleInstance::~SingleInstance() {
 }
 
 std::string SingleInstance::Folder() {
+    // The settings' folder: every session of the user finds the same one.
+    const std::string hive = platform::SettingsStore::HivePath(platform::Hive::User);
+    const std::size_t slash = hive.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::string folder = hive.substr(0, slash);
+        struct stat st {};
+        if (platform::MakeFolders(folder, 0700) && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            ::access(folder.c_str(), W_OK | X_OK) == 0)
+            return folder + "/";
+    }
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
         struct stat st {};
         if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
@@ -41,8 +53,7 @@ bool SingleInstance::Register() {
         m_failed = true;
         return false;
     }
-    const QString base = QString::fromStdString(folder + m_name);
-    m_lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
+    m_lock = std::make_unique<QLockFile>(QString::fromStdString(folder + LockName()));
     // A lock left by a copy that died is taken over; a live holder keeps it.
     m_lock->setStaleLockTime(0);
     if (!m_lock->tryLock(0)) {
@@ -68,6 +79,14 @@ bool SingleInstance::Register() {
         m_serverProblem = "a later copy cannot bring this one forward: " + m_server->errorString().toStdString();
     return true;
 }
+
+std::string SingleInstance::LockName() const {
+    // The machine's name: a lock of another machine that shares the folder
+    // can be told neither alive nor dead from here, and must stop no copy.
+    return m_name + "@" + QSysInfo::machineHostName().toStdString() + ".lock";
+}
+
+std::string SingleInstance::LockPath() const { return Folder() + LockName(); }
 
 QString SingleInstance::ServerName() const {
     // An abstract socket has no file, so no folder length can make its name

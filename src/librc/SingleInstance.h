@@ -1,11 +1,17 @@
 #pragma once
-// One running copy of a program per user: a lock file held for the life of the
-// process, and a local server on which a later copy asks the running one to come
-// to the front before it ends. The lock lives in $XDG_RUNTIME_DIR (else the
-// user's private temp folder) and bears a name made of the program name and the
-// user id, the same from one start to the next; the server is an abstract
-// socket of a fixed-length name made from that name and the folder, so that a
-// long folder cannot make it too long to listen.
+// One running copy of a program per user and machine: a lock file held for
+// the life of the process, and a local server on which a later copy asks the
+// running one to come to the front before it ends. The lock lives in the
+// user's settings folder (that of the user hive of the settings store), the
+// same for every session of the user, whatever its TMPDIR or XDG_RUNTIME_DIR
+// (a login, su, ssh, cron), since those copies read the same subject from
+// the same settings; only where that folder cannot be had, in
+// $XDG_RUNTIME_DIR or else the user's private temp folder. Its name is made
+// of the program name, the user id and the machine's name, the same from one
+// start to the next (a settings folder shared by several machines keeps one
+// copy per machine). The server is an abstract socket of a fixed-length name
+// made from that name and the folder, so that a long folder cannot make it
+// too long to listen.
 #include <QObject>
 #include <memory>
 #include <QString>
@@ -35,6 +41,8 @@ public:
     QString ServerName() const;
     // The folder of the lock and the socket, ending with "/".
     static std::string Folder();
+    // The lock file of this program in Folder().
+    std::string LockPath() const;
 
 signals:
     // A later copy asked this one to come to the front.
@@ -42,6 +50,7 @@ signals:
 
 private:
     void OnConnection();
+    std::string LockName() const;
 
     std::string m_name;
     std::unique_ptr<QLockFile> m_lock;

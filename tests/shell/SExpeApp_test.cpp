@@ -472,18 +472,22 @@ TEST_F(SExpeAppTest, EachRunnerKeepsItsOwnLogAndWindowPlacement) {
 
 TEST_F(SExpeAppTest, NoPlaceForTheSingleInstanceLockEndsTheProgramWithABox) {
     shelltest::RecordingPrompt prompt;
-    // Neither the runtime folder nor the private temp folder can be used: the
-    // latter is a file here.
-    const std::string saved[] = {std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR")};
+    // Neither the settings folder (a file stands where it would be made),
+    // nor the runtime folder, nor the private temp folder can be used: the
+    // latter is a file here too.
+    const std::string saved[] = {std::getenv("XDG_RUNTIME_DIR"), std::getenv("TMPDIR"), std::getenv("XDG_CONFIG_HOME")};
     const std::string badTmp = Env().scripts + "badtmp";
     std::filesystem::create_directories(badTmp);
     testsupport::WriteAll(badTmp + "/zandrel-" + std::to_string(::getuid()), "");
+    testsupport::WriteAll(badTmp + "/ORVIKdev", "");
     ::setenv("XDG_RUNTIME_DIR", (badTmp + "/none").c_str(), 1);
     ::setenv("TMPDIR", badTmp.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", badTmp.c_str(), 1);
     auto app = MakeApp();
     const bool started = app->InitInstance({.file = m_script});
     ::setenv("XDG_RUNTIME_DIR", saved[0].c_str(), 1);
     ::setenv("TMPDIR", saved[1].c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", saved[2].c_str(), 1);
     EXPECT_FALSE(started);
     EXPECT_FALSE(app->HandedOver());
     EXPECT_EQ(m_record->engines.load(), 0);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
 #include "FakeEngine.h"
@@ -46,27 +47,27 @@ TEST_F(SingleInstanceTest, SecondCopyAsksTheFirstToComeForwardAndTheLockOutlives
     EXPECT_TRUE(third.Register());
 }
 
-// Sets XDG_RUNTIME_DIR for the life of the object.
-class RuntimeFolder {
+// Sets XDG_CONFIG_HOME, the settings' folder and with it the lock's, for the
+// life of the object.
+class SettingsFolder {
 public:
-    explicit RuntimeFolder(const std::string& folder) {
-        if (const char* value = std::getenv("XDG_RUNTIME_DIR")) m_previous = value;
+    explicit SettingsFolder(const std::string& folder) {
+        if (const char* value = std::getenv("XDG_CONFIG_HOME")) m_previous = value;
         std::filesystem::create_directories(folder);
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     }
-    ~RuntimeFolder() { ::setenv("XDG_RUNTIME_DIR", m_previous.c_str(), 1); }
+    ~SettingsFolder() { ::setenv("XDG_CONFIG_HOME", m_previous.c_str(), 1); }
 
 private:
     std::string m_previous;
 };
 
-TEST_F(SingleInstanceTest, ALongRuntimeFolderStillLetsTheSecondCopyRaiseTheFirst) {
+TEST_F(SingleInstanceTest, ALongSettingsFolderStillLetsTheSecondCopyRaiseTheFirst) {
     // Far beyond the 107 bytes of a socket file's address.
-    std::string folder = Env().scripts + "a-runtime-folder-with-a-long-name";
+    std::string folder = Env().scripts + "a-settings-folder-with-a-long-name";
     while (folder.size() < 140) folder += "/and-deeper";
-    RuntimeFolder runtime(folder);
-    ASSERT_EQ(SingleInstance::Folder(), folder + "/");
+    SettingsFolder settings(folder);
+    ASSERT_EQ(SingleInstance::Folder(), folder + "/ORVIKdev/");
 
     SingleInstance first("LongProbe");
     ASSERT_TRUE(first.Register());
@@ -81,7 +82,7 @@ TEST_F(SingleInstanceTest, ALongRuntimeFolderStillLetsTheSecondCopyRaiseTheFirst
 }
 
 TEST_F(SingleInstanceTest, AServerThatCannotListenLeavesTheCopyRunningAloneAndSaysWhy) {
-    RuntimeFolder runtime(Env().scripts + "taken");
+    SettingsFolder settings(Env().scripts + "taken");
     SingleInstance probe("TakenProbe");
     // Another process of the machine holds the name already.
     QLocalServer squatter;
@@ -100,7 +101,7 @@ TEST_F(SingleInstanceTest, AServerThatCannotListenLeavesTheCopyRunningAloneAndSa
 // The runner keeps a log: the start-up's word on the lock goes there, not to
 // a standard error a lab's script may never show.
 TEST_F(SingleInstanceTest, ARunnerThatCannotListenSaysWhyInItsLog) {
-    RuntimeFolder runtime(Env().scripts + "taken-runner");
+    SettingsFolder settings(Env().scripts + "taken-runner");
     platform::SetProgramFolderForTests(Env().programFolder);
     shelltest::RecordingPrompt prompt;
     QLocalServer squatter;
@@ -155,6 +156,64 @@ TEST_F(SingleInstanceTest, SecondRunnerRaisesTheFirstAndEndsWithoutTouchingItsLo
     platform::SetProgramFolderForTests("");
 }
 
+// The one copy per user holds whatever the later copy's session: one
+// started with another temporary folder and no runtime folder (cron, su,
+// ssh, a second login) reads the same settings, the same subject, and hands
+// over as one of the same session does. One that reads other settings is
+// another user's copy as far as the guard goes, and runs (the response
+// file's own lock keeps two runs of one subject apart).
+TEST_F(SingleInstanceTest, ALaterCopyHandsOverWhateverItsTemporaryAndRuntimeFolders) {
+    platform::SetProgramFolderForTests(Env().programFolder);
+    shelltest::RecordingPrompt prompt;
+    auto plan = std::make_shared<FakePlan>();
+    auto record = std::make_shared<FakeRecord>();
+    SExpeApp app(RunnerIdentity::Zandrel(), FakeEngine::Factory(plan, record), false);
+    ASSERT_TRUE(app.InitInstance({}));
+    const std::string script = Env().scripts + "later.spt";
+    testsupport::WriteAll(script, "[INFORMATION]\r\n");
+    const std::string other = Env().scripts + "other-session";
+    std::filesystem::create_directories(other + "/tmp");
+    std::filesystem::create_directories(other + "/config");
+    struct Case {
+        const char* name;
+        std::function<void(QProcessEnvironment&)> session;
+        bool handsOver;
+    } cases[] = {
+        {"the same session", [](QProcessEnvironment&) {}, true},
+        {"another TMPDIR, no XDG_RUNTIME_DIR",
+         [&](QProcessEnvironment& e) {
+             e.insert("TMPDIR", QString::fromStdString(other + "/tmp"));
+             e.remove("XDG_RUNTIME_DIR");
+         },
+         true},
+        {"other settings",
+         [&](QProcessEnvironment& e) { e.insert("XDG_CONFIG_HOME", QString::fromStdString(other + "/config")); },
+         false},
+    };
+    int raised = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string recordFile = Env().scripts + "later.record";
+        std::filesystem::remove(recordFile);
+        QProcess later;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("FAKE_RUNNER_RECORD", QString::fromStdString(recordFile));
+        c.session(environment);
+        later.setProcessEnvironment(environment);
+        later.start(FakeRunner(), {QString::fromStdString(script)});
+        ASSERT_TRUE(later.waitForStarted(5000));
+        if (c.handsOver) ++raised;
+        ASSERT_TRUE(
+            WaitFor([&] { return later.state() == QProcess::NotRunning && app.GetRaiseCount() == raised; }, 30000));
+        EXPECT_EQ(later.exitCode(), c.handsOver ? 1 : 0) << later.readAllStandardError().toStdString();
+        // Nothing ran in a copy that handed over; the other ran its passes.
+        EXPECT_EQ(testsupport::ReadAll(recordFile), c.handsOver ? "" : script + "\n" + script + "\n");
+    }
+    app.GetMainFrame()->close();
+    ASSERT_TRUE(WaitFor([&] { return app.HasEnded(); }));
+    platform::SetProgramFolderForTests("");
+}
+
 TEST_F(SingleInstanceTest, RunnerTakesAScriptPathThatLooksLikeAnOptionWhole) {
     // "-platform" would be an option of the GUI toolkit; after "--" it is a
     // file. Alone it is an option the runner does not know: refused.
@@ -200,8 +259,7 @@ TEST_F(SingleInstanceTest, CopyThatDiedLeavesNoLockBehind) {
     // The copy holds the lock once its process id is in the file: the file
     // exists a moment before that, and a copy killed in between leaves a lock
     // that names no one (a busy machine can stretch that moment).
-    const QString lockPath =
-        QString::fromStdString(SingleInstance::Folder() + name + "-" + std::to_string(::getuid()) + ".lock");
+    const QString lockPath = QString::fromStdString(SingleInstance(name).LockPath());
     ASSERT_TRUE(WaitFor(
         [&] {
             qint64 pid = 0;
