@@ -10,6 +10,7 @@
 #include "LogExperiment.h"
 #include "PackageConfig.h"
 #include "Prompt.h"
+#include "ResponseFileLock.h"
 #include "RunnerThreads.h"
 #include "RunnerWindow.h"
 
@@ -45,6 +46,7 @@ SExpeDoc::~SExpeDoc() {
     m_stopRegular.Set();
     m_verifThread.Join();
     m_regularThread.Join();
+    ResponseFileLock::ReleaseAll();
 }
 
 void SExpeDoc::ShowError(const char* key) {
@@ -172,7 +174,11 @@ void SExpeDoc::OnCloseDocument() {
     if (m_closeStarted) return;
     m_closeStarted = true;
     emit closing();
-    StopThreads([this] { emit closed(); });
+    StopThreads([this] {
+        // Both passes are over: the response file is no longer this run's.
+        ResponseFileLock::ReleaseAll();
+        emit closed();
+    });
 }
 
 void SExpeDoc::StopThreads(std::function<void()> then) {

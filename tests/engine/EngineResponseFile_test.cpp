@@ -10,6 +10,7 @@
 #include "Events.h"
 #include "LibResourceString.h"
 #include "RecordingReplaceSteps.h"
+#include "ResponseFileLock.h"
 #include "SpecialFiles.h"
 #include "TestEngine.h"
 
@@ -512,6 +513,8 @@ TEST(EngineResponseFile, AnEarlierFileStaysUntilTheRunsFirstLine) {
         EXPECT_EQ(engine.RunExperiment(), c.result) << box.LogText();
         engine.DiscardCreatedResponseFile();
         EXPECT_EQ(ReadAll(path), c.after);
+        // The runner's end lets go of the run's lock, and its file goes.
+        ResponseFileLock::ReleaseAll();
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(box.responses), {}), 1)
             << "nothing left beside the file";
     }

@@ -1,5 +1,7 @@
 #include "TestEngine.h"
 
+#include "ResponseFileLock.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -148,7 +150,11 @@ EngineSandbox::EngineSandbox() {
     m_log->Create("ZandrelExperiment.log", true);
 }
 
-EngineSandbox::~EngineSandbox() { LogExperiment::SetFolderOverride(""); }
+EngineSandbox::~EngineSandbox() {
+    // The response files of this sandbox are no run's any more.
+    ResponseFileLock::ReleaseAll();
+    LogExperiment::SetFolderOverride("");
+}
 
 std::string EngineSandbox::WriteScript(const std::string& name, const std::string& text) {
     std::string path = scripts + "/" + name;

@@ -19,6 +19,7 @@
 #include "Numbers.h"
 #include "Prompt.h"
 #include "Random.h"
+#include "ResponseFileLock.h"
 #include "ResponseFileSink.h"
 #include "ResponseLine.h"
 #include "ScriptBase.h"
@@ -583,6 +584,7 @@ bool EngineBase::CheckConfiguration(bool askOverwrite) {
         m_existingFileShown = true;
         return false;
     }
+    if (!TakeResponseFileLock(path)) return false;
     if (m_config.IsResponseFileNew()) {
         Log("%s : %s", Text("IDS_NO_RESPONSE_FILE").c_str(), path.c_str());
         return true;
@@ -610,6 +612,30 @@ bool EngineBase::CheckConfiguration(bool askOverwrite) {
         return true;
     }
     Log("!! %s !!", Text("IDS_EXPERIMENT_CANCELED").c_str());
+    return false;
+}
+
+bool EngineBase::TakeResponseFileLock(const std::string& path) {
+    const ResponseFileLock::Result lock = ResponseFileLock::Take(path);
+    switch (lock.outcome) {
+        case ResponseFileLock::Outcome::Held:
+            return true;
+        case ResponseFileLock::Outcome::NotLocked:
+            // As before there were locks: the run goes on, and the lab
+            // learns that this folder does not keep two runs apart.
+            Log("%s : '%s' (%s)", Text("IDS_RESPONSE_FILE_NOT_LOCKED").c_str(), lock.lockPath.c_str(),
+                std::strerror(lock.error));
+            return true;
+        case ResponseFileLock::Outcome::Busy:
+            break;
+    }
+    // Nothing is asked and nothing touched: the other run's lines are the
+    // subject's, and the experimenter must learn that a run is writing them
+    // now, not only that the file exists.
+    const std::string text = Text("IDS_RESPONSE_FILE_IN_USE") + " : '" + path + "'";
+    Log("!! %s !!", text.c_str());
+    ShowPrompt("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+    m_existingFileShown = true;
     return false;
 }
 

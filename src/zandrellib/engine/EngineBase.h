@@ -217,6 +217,10 @@ private:
 
     void Construct();
     std::string ResponsePath();
+    // The lock of the response file for this start (see ResponseFileLock):
+    // false, after a box, when another run holds it; true when this process
+    // holds it, or when the folder cannot hold one (said in the log).
+    bool TakeResponseFileLock(const std::string& path);
     void LogText(const std::string& text);
     // The device steps of StartDevices, one at a time.
     bool DeviceStep(bool ok, const char* doneKey, const char* failKey);
