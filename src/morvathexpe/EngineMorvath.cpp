@@ -112,7 +112,7 @@ std::string EngineMorvath::ForPage(const std::string& text) { return platform::D
 void EngineMorvath::ReplacePageBody(const std::string& html) {
     if (!m_pageWindow) return;
     NotePageChange();
-    m_pageWindow->ShowRunnerPage(html);
+    m_pageWindow->ShowRunnerPage(html, ++m_pageNumber);
     m_runnerPageShown = true;
     m_navigatedSinceRunnerPage = false;
 }
@@ -121,7 +121,7 @@ void EngineMorvath::NavigateTo(const std::string& path) {
     NotePageChange();
     m_lastNavigated = path;
     m_navigatedSinceRunnerPage = true;
-    m_pageWindow->Navigate(path);
+    m_pageWindow->Navigate(path, ++m_pageNumber);
 }
 
 void EngineMorvath::ShowPage() {
@@ -272,14 +272,27 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
             }
             return true;
         case MorvathEventKind::PageCommand:
-            // The subject acted before the page's frame was proven: the proof,
-            // if it comes, may be of a frame after the act, so the trial runs
-            // from its command.
+            // A page the run has left (a second click on a link that ends a
+            // trial, a key on the phase page while the trial's page loads)
+            // answers nothing: no trial is answered before its page is in
+            // front.
+            if (event.serial != m_pageNumber) {
+                Log("\t%s : %s", Text("IDS_COMMAND_OF_PAGE_LEFT").c_str(), event.text.c_str());
+                return true;
+            }
+            // The subject acted while the page's frame was still awaited: it
+            // was not yet on screen, and a proof that comes later starts
+            // nothing.
+            if (m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs && m_frameSerial != 0)
+                m_chronoActBeforeFrame = true;
             m_frameSerial = 0;
             ExecutePageCommand(event.text, event.timeNs);
             return true;
         case MorvathEventKind::PageLoaded:
             OnPageLoaded(event.text);
+            return true;
+        case MorvathEventKind::PageLoadFailed:
+            OnPageLoadFailed(event.text);
             return true;
         case MorvathEventKind::NextTrialAuto:
             ExecutePageCommand(ExpeCommands::GetCommandName(EXPE_CMD_NEXT_TRIAL));
@@ -288,8 +301,11 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
             OnFrameShown(event.serial, event.timeNs);
             return true;
         case MorvathEventKind::FrameUnproven:
-            // The clock keeps the command's instant.
-            if (event.serial == m_frameSerial) m_frameSerial = 0;
+            // Its first frame where there was one, else the command's instant.
+            if (event.timeNs != 0)
+                OnFrameShown(event.serial, event.timeNs, false);
+            else if (event.serial == m_frameSerial)
+                m_frameSerial = 0;
             return true;
         case MorvathEventKind::PagePrepared:
             OnPagePrepared(event.text);
@@ -321,9 +337,26 @@ void EngineMorvath::OnPageLoaded(const std::string& path) {
     if (latest && !m_ended) ShowPage();
 }
 
-void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs) {
+void EngineMorvath::OnPageLoadFailed(const std::string& path) {
+    if (IsVerification() || m_ended || !m_pageWindow) return;
+    // Only the page last asked for: an older one's end shows nothing any
+    // more.
+    if (m_lastNavigated.empty() || !platform::EqualsNoCase(path, m_lastNavigated) || !m_navigatedSinceRunnerPage)
+        return;
+    // The page that left (another trial's, with live links) must not answer
+    // for this one: the runner's empty page replaces it before the box,
+    // which holds the loop while the subject may still click. The list
+    // waits for no load of it any more.
+    ReplacePageBody(std::string());
+    m_trialPageRefused = true;
+    if (!m_expectedPage.empty() && platform::EqualsNoCase(path, m_expectedPage)) m_expectedPage.clear();
+    ReportError("!! %s : '%s' !!", Text("IDS_CANNOT_DISPLAY_FILE").c_str(), path.c_str());
+}
+
+void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs, bool proven) {
     if (serial == 0 || serial != m_frameSerial || m_chronoMode != ChronoMode::Started) return;
     m_frameSerial = 0;
+    m_chronoFrameProven = proven;
     // A frame shown before the page's last change was asked for cannot show
     // the page as the commands left it: the command's instant stays.
     if (timeNs < m_pageChangeNs) return;
@@ -459,7 +492,7 @@ bool EngineMorvath::ShowPreparedPage(int line, const MorvathCommand& command, in
     // more: it is refused at its time as any page that cannot be shown.
     if (JudgePageFile(*file) != PageFileKind::Regular) return false;
     NotePageChange();
-    if (!m_pageWindow->ShowPrepared()) return false;
+    if (!m_pageWindow->ShowPrepared(++m_pageNumber)) return false;
     m_lastNavigated = prepared.path;
     m_runnerPageShown = false;
     m_navigatedSinceRunnerPage = true;
@@ -900,6 +933,8 @@ void EngineMorvath::StopChrono() {
     m_chronoOriginNs.reset();
     m_chronoFrameNs.reset();
     m_chronoShownBefore = false;
+    m_chronoFrameProven = true;
+    m_chronoActBeforeFrame = false;
     m_chronoFirstActNs.reset();
     m_chronoReported = false;
     m_frameSerial = 0;
@@ -1140,17 +1175,22 @@ bool EngineMorvath::PostResponses(const std::string& text) {
     if (!anyActive && (m_listWait == ListWait::Timer || m_listWait == ListWait::Page)) return true;
 
     if (m_chronoOriginNs) {
-        // The proven frame when it came before the act; never a frame after
-        // the act, never a later repaint: else the command's instant.
+        // The frame that showed the page when it came before the subject's
+        // first act; never a frame after it, never a later repaint. An act
+        // before the page was on screen took no time; with no frame to come
+        // (the runner's page, a page gone), the command's instant.
         std::int64_t origin = *m_chronoOriginNs;
         m_chronoOriginUsed = m_chronoMode == ChronoMode::WaitsForCommand ? ChronoOrigin::Click : ChronoOrigin::Command;
-        if (m_chronoMode == ChronoMode::Started && m_chronoFrameNs &&
-            *m_chronoFrameNs <= m_chronoFirstActNs.value_or(m_commandNs)) {
-            origin = *m_chronoFrameNs;
-            m_chronoOriginUsed = m_chronoShownBefore ? ChronoOrigin::CommandShown : ChronoOrigin::Frame;
-        } else {
-            // Later answers of the trial keep the same origin.
-            m_chronoFrameNs.reset();
+        if (m_chronoMode == ChronoMode::Started) {
+            if (m_chronoFrameNs && *m_chronoFrameNs <= m_chronoFirstActNs.value_or(m_commandNs)) {
+                origin = *m_chronoFrameNs;
+                m_chronoOriginUsed = m_chronoShownBefore   ? ChronoOrigin::CommandShown
+                                     : m_chronoFrameProven ? ChronoOrigin::Frame
+                                                           : ChronoOrigin::FrameUnproven;
+            } else if (m_chronoFrameNs || m_chronoActBeforeFrame) {
+                origin = m_commandNs;
+                m_chronoOriginUsed = ChronoOrigin::BeforeFrame;
+            }
         }
         // Whole milliseconds, cut, as every reaction time. An act stamped
         // before the clock started (while the armed command was still on
@@ -1208,14 +1248,17 @@ bool EngineMorvath::PostResponses(const std::string& text) {
     // reaction time began.
     if (m_chronoOriginNs && !m_chronoReported) {
         m_chronoReported = true;
-        const char* origin = m_chronoOriginUsed == ChronoOrigin::Frame          ? "IDS_CHRONO_FROM_FRAME"
-                             : m_chronoOriginUsed == ChronoOrigin::CommandShown ? "IDS_CHRONO_FROM_COMMAND_SHOWN"
-                             : m_chronoOriginUsed == ChronoOrigin::Click        ? "IDS_CHRONO_FROM_CLICK"
-                                                                                : "IDS_CHRONO_FROM_COMMAND";
+        const char* origin = m_chronoOriginUsed == ChronoOrigin::Frame           ? "IDS_CHRONO_FROM_FRAME"
+                             : m_chronoOriginUsed == ChronoOrigin::CommandShown  ? "IDS_CHRONO_FROM_COMMAND_SHOWN"
+                             : m_chronoOriginUsed == ChronoOrigin::Click         ? "IDS_CHRONO_FROM_CLICK"
+                             : m_chronoOriginUsed == ChronoOrigin::FrameUnproven ? "IDS_CHRONO_FROM_UNPROVEN_FRAME"
+                             : m_chronoOriginUsed == ChronoOrigin::BeforeFrame   ? "IDS_CHRONO_BEFORE_FRAME"
+                                                                                 : "IDS_CHRONO_FROM_COMMAND";
         Log("%s (%d) : %s", Text("IDS_START_CHRONO").c_str(), m_trialIndex + 1, Text(origin).c_str());
         if (m_chronoMode == ChronoMode::Started) {
             ++m_chronoTrials;
-            if (m_chronoOriginUsed == ChronoOrigin::Command) ++m_chronoTrialsFromCommand;
+            if (m_chronoOriginUsed == ChronoOrigin::Command || m_chronoOriginUsed == ChronoOrigin::FrameUnproven)
+                ++m_chronoTrialsFromCommand;
         }
     }
     if (!m_training) {

@@ -85,11 +85,15 @@ public:
     int NextTrial();
     void ResetPhaseState();
     void OnPageLoaded(const std::string& path);
-    // The page of a START_CHRONO without param reached the screen at timeNs:
-    // the reaction clock runs from there, unless the subject acted before
-    // the proof came or before that instant (a stamp asked for earlier, or
-    // come after an act, moves nothing).
-    void OnFrameShown(std::uint64_t serial, std::int64_t timeNs);
+    // The page last asked for cannot be shown (its load ended without it, or
+    // it left before it came in front): nothing of the page that left is
+    // live, and the experimenter is told.
+    void OnPageLoadFailed(const std::string& path);
+    // The page of a START_CHRONO without param reached the screen at timeNs
+    // (proven by its pixels, or its first frame where they could not prove
+    // it): the reaction clock runs from there; an answer that came before it
+    // took no time (a stamp asked for earlier moves nothing).
+    void OnFrameShown(std::uint64_t serial, std::int64_t timeNs, bool proven = true);
     // The next trial's page is prepared behind the page shown where it can be
     // (PreloadPlan): decided once per trial, once the current trial's page is
     // shown, and made as the trial's list would make it when it has loaded.
@@ -106,6 +110,9 @@ public:
     // actNs: when the subject's act that gave the command reached the page
     // window, on the platform clock; 0 when the window knows of none.
     void ExecutePageCommand(const std::string& text, std::int64_t actNs = 0);
+    // The number of the page last asked for (PageWindow): a command of any
+    // other page is of a page the run has left, and is not taken.
+    std::uint64_t GetPageNumber() const { return m_pageNumber; }
     bool CheckTrigger(int id, int limit);
     static std::string MakeCommandLink(int command);
     bool Wait(const MorvathCommand& command);
@@ -245,15 +252,23 @@ private:
     std::optional<std::int64_t> m_chronoFrameNs;
     std::optional<std::int64_t> m_chronoFirstActNs;
     // CommandShown: the page was proven on screen before START_CHRONO.
-    enum class ChronoOrigin { Command, Click, Frame, CommandShown };
+    // FrameUnproven: its first frame, which its pixels could not prove.
+    // BeforeFrame: the answer came before the page was on screen.
+    enum class ChronoOrigin { Command, Click, Frame, CommandShown, FrameUnproven, BeforeFrame };
     bool m_chronoShownBefore = false;
+    bool m_chronoFrameProven = true;
+    // The subject's first act came while the page's frame was still awaited.
+    bool m_chronoActBeforeFrame = false;
     // The origin the last reaction time was taken from.
     ChronoOrigin m_chronoOriginUsed = ChronoOrigin::Command;
     // The trial's origin was logged.
     bool m_chronoReported = false;
-    // Trials timed by START_CHRONO, and those of them timed from the command.
+    // Trials timed by START_CHRONO, and those of them not timed from a frame
+    // proven by its pixels.
     int m_chronoTrials = 0;
     int m_chronoTrialsFromCommand = 0;
+    // The number of the page last asked for (PageWindow).
+    std::uint64_t m_pageNumber = 0;
     // When the engine last asked for a change of the page shown: no frame
     // before it shows the page as the commands left it.
     std::int64_t m_pageChangeNs = 0;

@@ -14,15 +14,18 @@
 #include "Events.h"
 
 enum class MorvathEventKind {
-    PageCommand,    // a "COMMAND::" link or form; text: the command (pagetext::CommandFromLink),
-                    // timeNs: when the subject's act that gave it reached the window, 0: unknown
-    PageLoaded,     // a navigation completed; text: the local path of the page
-    PageKey,        // a key went down in the page window; key: its virtual-key code
-    NextTrialAuto,  // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click
-    PagePrepared,   // a page Prepare asked for has loaded behind the page shown; text: its local path
-    FrameShown,     // the frame a StampNextFrame asked for is on screen; serial, timeNs: its stamp
-    FrameUnproven,  // no frame of what a StampNextFrame asked for was proven within the bound; serial
-    Quit,           // the page window closed: the loop ends
+    PageCommand,     // a "COMMAND::" link or form; text: the command (pagetext::CommandFromLink),
+                     // timeNs: when the subject's act that gave it reached the window, 0: unknown;
+                     // serial: the number of the page it came from
+    PageLoaded,      // a navigation completed; text: the local path of the page
+    PageLoadFailed,  // a page asked for cannot be shown; text: its local path
+    PageKey,         // a key went down in the page window; key: its virtual-key code
+    NextTrialAuto,   // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click
+    PagePrepared,    // a page Prepare asked for has loaded behind the page shown; text: its local path
+    FrameShown,      // the frame a StampNextFrame asked for is on screen; serial, timeNs: its stamp
+    FrameUnproven,   // the frame a StampNextFrame asked for could not be proven by its pixels; serial,
+                     // timeNs: the first frame that painted the page, 0: none (the page went)
+    Quit,            // the page window closed: the loop ends
 };
 
 struct MorvathEvent {
@@ -40,10 +43,11 @@ constexpr int PAGE_KEY_SPACE = 32;
 class MorvathEventQueue {
 public:
     void Post(MorvathEvent event);
-    void PostCommand(const std::string& command, std::int64_t actNs = 0) {
-        Post({MorvathEventKind::PageCommand, command, 0, 0, actNs});
+    void PostCommand(const std::string& command, std::uint64_t page, std::int64_t actNs = 0) {
+        Post({MorvathEventKind::PageCommand, command, 0, page, actNs});
     }
     void PostLoaded(const std::string& path) { Post({MorvathEventKind::PageLoaded, path, 0}); }
+    void PostLoadFailed(const std::string& path) { Post({MorvathEventKind::PageLoadFailed, path, 0}); }
     void PostKey(int key) { Post({MorvathEventKind::PageKey, std::string(), key}); }
     void PostNextTrialAuto() { Post({MorvathEventKind::NextTrialAuto, std::string(), 0}); }
     void PostQuit() { Post({MorvathEventKind::Quit, std::string(), 0}); }
@@ -51,8 +55,8 @@ public:
     void PostFrameShown(std::uint64_t serial, std::int64_t timeNs) {
         Post({MorvathEventKind::FrameShown, std::string(), 0, serial, timeNs});
     }
-    void PostFrameUnproven(std::uint64_t serial) {
-        Post({MorvathEventKind::FrameUnproven, std::string(), 0, serial, 0});
+    void PostFrameUnproven(std::uint64_t serial, std::int64_t timeNs = 0) {
+        Post({MorvathEventKind::FrameUnproven, std::string(), 0, serial, timeNs});
     }
 
     // The oldest event, none when the queue is empty.

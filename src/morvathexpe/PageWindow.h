@@ -6,12 +6,19 @@
 //
 // The window reports back only through the engine's event queue
 // (MorvathEventQueue): a completed navigation as PageLoaded with the local
-// path it was given, every "COMMAND::" link or form as PageCommand with
-// pagetext::CommandFromLink's text (the navigation itself cancelled), every
-// key that goes down as PageKey, the load of a page prepared behind it as
-// PagePrepared, the frame a StampNextFrame asked for as
-// FrameShown (FrameUnproven without a proof), and its closing, by Close() or by the subject, as Quit. It shows
-// no page before the first Navigate.
+// path it was given, a page asked for that cannot be shown (its load ended
+// without it, or it left before it came in front) as PageLoadFailed with
+// that path, every "COMMAND::" link or form as PageCommand with
+// pagetext::CommandFromLink's text (the navigation itself cancelled) and the
+// number of the page it came from, every key that goes down as PageKey, the
+// load of a page prepared behind it as PagePrepared, the frame a
+// StampNextFrame asked for as FrameShown (FrameUnproven when the page's
+// pixels could not prove it), and its closing, by Close() or by the subject,
+// as Quit. It shows no page before the first Navigate.
+//
+// Each page the engine asks to show (Navigate, ShowRunnerPage, ShowPrepared)
+// is given a number; the commands of a page carry it, so that the engine
+// takes no command of a page it has since left.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,12 +29,13 @@ class PageWindow {
 public:
     virtual ~PageWindow() = default;
 
-    // Loads the page at a local path. Every call loads, also a call for the
-    // page already shown, and each completed load is reported once. A window
-    // may load it out of sight, the page in front staying there until this
-    // one comes in front (Show, StampNextFrame); from its PageLoaded on, the
-    // body calls act on it.
-    virtual void Navigate(const std::string& path) = 0;
+    // Loads the page at a local path, numbered page. Every call loads, also a
+    // call for the page already shown, and each completed load is reported
+    // once; a load is waited for as long as it takes. A window may load it
+    // out of sight, the page in front staying there until this one comes in
+    // front (Show, StampNextFrame); from its PageLoaded on, the body calls
+    // act on it.
+    virtual void Navigate(const std::string& path, std::uint64_t page) = 0;
     // The page last loaded, as the calls before this one left it, comes in
     // front once the window has proven a frame that shows it (its pixels, not
     // a page's word), never half drawn; a page already in front shows its
@@ -45,10 +53,10 @@ public:
     // Appends to the body's inner HTML; false as for ReplaceBody.
     virtual bool AppendBody(const std::string& html) = 0;
     // The runner's own text (the start of a phase, the end, the cancel page),
-    // whose links work whatever page was shown and whatever its scripts do:
-    // the real window shows it in a page of its own that no page script
-    // reaches, until the next Navigate has loaded.
-    virtual bool ShowRunnerPage(const std::string& html) { return ReplaceBody(html); }
+    // numbered page, whose links work whatever page was shown and whatever
+    // its scripts do: the real window shows it in a page of its own that no
+    // page script reaches, until the next Navigate has loaded.
+    virtual bool ShowRunnerPage(const std::string& html, std::uint64_t page) = 0;
 
     // ---- The next trial's page, prepared behind the page shown ----
     // Loads a local page behind the page shown, where it stays out of sight,
@@ -66,17 +74,23 @@ public:
         (void)html;
         return false;
     }
-    // The prepared page comes in front of the page shown, with the keyboard,
-    // and is the page shown from now on; false when none has loaded.
-    virtual bool ShowPrepared() { return false; }
+    // The prepared page, numbered page, comes in front of the page shown,
+    // with the keyboard, and is the page shown from now on; false when none
+    // has loaded.
+    virtual bool ShowPrepared(std::uint64_t page) {
+        (void)page;
+        return false;
+    }
 
     // Show(), and asks when the page, as the calls before this one left it,
     // reaches the screen: FrameShown with the serial and the instant (platform
     // clock) at which the display server got the first frame proven to show
-    // it follows; never a later repaint. FrameUnproven with the serial follows
-    // instead when the window could not prove such a frame within its bound
-    // (the trial's clock then runs from the command). A later call replaces
-    // an earlier one; nothing follows for a replaced call.
+    // it follows; never a later repaint. No time ends the wait. FrameUnproven
+    // with the serial follows instead when the page's pixels cannot prove it
+    // (the page hid the window's marker): with the instant of its first
+    // frame, or none when the page went first (the trial's clock then runs
+    // from the command). A later call replaces an earlier one; nothing
+    // follows for a replaced call.
     virtual void StampNextFrame(std::uint64_t serial) { (void)serial; }
 
     // Closes the window; Quit follows on the queue. Closing a window that is

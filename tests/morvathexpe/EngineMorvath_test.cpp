@@ -585,7 +585,7 @@ TEST_F(EngineMorvathTest, StopShowsTheCancelPageOnceAndQuitEndsTheLoop) {
     run.Click("COMMAND::INSTRUCTIONS_READ");
     run.Click("COMMAND::NEXT_TRIAL");
     EXPECT_EQ(run.page.calls, std::vector<std::string>{"RunnerPage"});
-    run.engine->GetEvents().PostCommand("FINISHED");
+    run.engine->GetEvents().PostCommand("FINISHED", run.page.screenPage);
     EXPECT_TRUE(run.engine->RunMessageLoop());
     EXPECT_TRUE(run.page.closed);
     EXPECT_FALSE(run.engine->IsRunCompleted());
@@ -712,8 +712,9 @@ TEST_F(EngineMorvathTest, TheLoopGoesOnAfterAWaitAndAnAutomaticNextTrialAndEndsO
     run.page.onNavigate = [&](const std::string& path) {
         if (path == run.sandbox.stimuli + "/page.htm" && ++shown == 2) run.engine->GetEvents().PostQuit();
     };
-    run.engine->GetEvents().PostCommand("INSTRUCTIONS_READ");
-    run.engine->GetEvents().PostCommand("NEXT_TRIAL");
+    // The second click is on the phase page the first one brings.
+    run.engine->GetEvents().PostCommand("INSTRUCTIONS_READ", run.page.screenPage);
+    run.engine->GetEvents().PostCommand("NEXT_TRIAL", run.page.screenPage + 1);
     EXPECT_TRUE(run.engine->RunMessageLoop());
     EXPECT_EQ(shown, 2);
     // Trial 1 ended by its own NEXT_TRIAL_AUTO, after its sound had started.
@@ -730,9 +731,11 @@ TEST_F(EngineMorvathTest, AStopFromAnotherThreadIsSeenByTheWaitingLoop) {
     platform::ManualResetEvent stop;
     run.engine->SetStopEvent(&stop);
     ASSERT_EQ(run.Start(), 0) << run.Log();
+    // The click is on the cancel page the stop brings.
+    const std::uint64_t cancelPage = run.page.screenPage + 1;
     std::thread shell([&] {
         stop.Set();
-        run.engine->GetEvents().PostCommand("FINISHED");
+        run.engine->GetEvents().PostCommand("FINISHED", cancelPage);
     });
     EXPECT_TRUE(run.engine->RunMessageLoop());
     shell.join();
@@ -811,13 +814,100 @@ TEST_F(EngineMorvathTest, BreaksRunInBothPhasesAndLeavingThemWritesNoLine) {
     EXPECT_EQ(run.ResponseFile(), "1\t\r\n2\t\r\n");
 }
 
+// A page the run has left answers nothing: a second click on the
+// instructions' link, more Returns on the phase page while the first trial's
+// page loads behind it, a late click on the previous trial's page. No trial
+// is answered, or written, before its page is in front.
+TEST_F(EngineMorvathTest, CommandsOfAPageTheRunHasLeftAnswerNothing) {
+    run.Script(PageScript("TRIAL_ORDER=<1-2>\nRESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<page.htm>\n"
+                          "X20=GET_RESPONSES\n"));
+    run.Page("page.htm", kTemplate);
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    const std::string page = run.sandbox.stimuli + "/page.htm";
+    // Pages load slowly: the test says when.
+    run.page.reportLoads = false;
+    const std::uint64_t instructions = run.page.screenPage;
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    const std::uint64_t phasePage = run.page.screenPage;
+    ASSERT_NE(phasePage, instructions);
+    const std::size_t calls = run.page.calls.size();
+    run.ClickOn(instructions, "COMMAND::INSTRUCTIONS_READ");
+    EXPECT_EQ(run.page.calls.size(), calls) << "the phase was not begun again";
+
+    // Three Returns on the phase page's link, the first trial's page
+    // loading behind it.
+    run.Click("COMMAND::NEXT_TRIAL");
+    run.Click("COMMAND::NEXT_TRIAL");
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "Navigate:" + page), 1);
+    EXPECT_EQ(run.page.screenPage, phasePage) << "the trial's page has not come yet";
+    EXPECT_EQ(run.ResponseFile(), "");
+    run.engine->GetEvents().PostLoaded(page);
+    run.Pump();
+    const std::uint64_t firstTrial = run.page.screenPage;
+    ASSERT_NE(firstTrial, phasePage);
+    run.Click("COMMAND::POST_RESPONSES", "answer=yes");
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n");
+
+    // The first trial's page, still in front while the second's loads, and
+    // after it.
+    run.ClickOn(firstTrial, "COMMAND::POST_RESPONSES", "answer=late");
+    run.ClickOn(firstTrial, "COMMAND::NEXT_TRIAL");
+    run.engine->GetEvents().PostLoaded(page);
+    run.Pump();
+    run.ClickOn(firstTrial, "COMMAND::POST_RESPONSES", "answer=later");
+    run.Click("COMMAND::POST_RESPONSES", "answer=no");
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n2\tno\t\r\n");
+    const std::string log = run.Log();
+    std::size_t refused = 0;
+    for (std::size_t at = 0; (at = log.find(run.Text("IDS_COMMAND_OF_PAGE_LEFT"), at)) != std::string::npos; ++at)
+        ++refused;
+    EXPECT_EQ(refused, 6u) << log;
+}
+
+// A page whose load ends without it (an error page, nothing left of it, its
+// process gone) cannot be shown at its trial: the runner's empty page takes
+// the place of the page that left, whose links answer nothing any more, and
+// a box names the page.
+TEST_F(EngineMorvathTest, APageThatCannotBeShownLeavesNoEarlierPageLive) {
+    run.Script(PageScript("TRIAL_ORDER=<1-2>\nRESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                          "X10=SHOW_TEMPLATE<#WORD>\n"
+                          "X20=GET_RESPONSES\n"));
+    run.Page("table", kTemplate);
+    run.Page("chair", kTemplate);
+    const std::string chair = run.sandbox.stimuli + "/chair";
+    run.page.failingLoads.insert(chair);
+    ASSERT_EQ(run.Start(), 0) << run.Log();
+    run.Click("COMMAND::INSTRUCTIONS_READ");
+    run.Click("COMMAND::NEXT_TRIAL");
+    const std::uint64_t firstTrial = run.page.screenPage;
+    run.Click("COMMAND::POST_RESPONSES", "answer=yes");
+    run.Click("COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.page.calls.back(), "RunnerPage");
+    EXPECT_EQ(run.page.screen, "");
+    EXPECT_EQ(run.TakeBoxes(),
+              std::vector<std::string>{"|!! " + run.Text("IDS_CANNOT_DISPLAY_FILE") + " : '" + chair + "' !!"});
+    run.ClickOn(firstTrial, "COMMAND::POST_RESPONSES", "answer=no");
+    run.ClickOn(firstTrial, "COMMAND::NEXT_TRIAL");
+    EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n");
+    // Its load, should it come after all, resumes nothing.
+    run.engine->GetEvents().PostLoaded(chair);
+    run.Pump();
+    EXPECT_EQ(run.page.calls.back(), "RunnerPage");
+}
+
 // START_CHRONO without param: the clock starts at the first frame the window
-// proved to show the page as the commands before it left it; where no proof
-// comes, or the subject acts before it comes, at the command, never at a
-// later frame. The log names the origin of each trial, and the run's end how
-// many trials ran from the command.
+// proved to show the page as the commands before it left it (or, where the
+// page hid the window's marker, at its first frame); an answer that came
+// before that frame has no reaction time (n.a.), whatever came later; where no frame can
+// come (the page went), at the command. Never at a later frame. The log
+// names the origin of each trial, and the run's end how many trials had no
+// frame proven by its pixels.
 TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
-    enum class Before { Nothing, RefusedPost, Click, Unproven };
+    enum class Before { Nothing, RefusedPost, Click, Gone, Unproven };
     // A click on the page after the window's answer, at 100 ms.
     enum class After { Nothing, Click };
     struct Case {
@@ -841,23 +931,25 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
          "IDS_CHRONO_FROM_FRAME"},
         {"a click on the page after the page's frame", 40, true, Before::Nothing, std::nullopt, After::Click, "500",
          "IDS_CHRONO_FROM_FRAME"},
-        {"no frame proven", std::nullopt, true, Before::Nothing, std::nullopt, After::Nothing, "540",
+        {"no frame proven by the answer", std::nullopt, true, Before::Nothing, std::nullopt, After::Nothing, "n.a.",
+         "IDS_CHRONO_BEFORE_FRAME"},
+        {"the page went before any frame of it", 40, true, Before::Gone, std::nullopt, After::Nothing, "540",
          "IDS_CHRONO_FROM_COMMAND"},
-        {"the window could not prove a frame", 40, true, Before::Unproven, std::nullopt, After::Nothing, "540",
-         "IDS_CHRONO_FROM_COMMAND"},
-        {"a stamp asked for by another command", 40, false, Before::Nothing, std::nullopt, After::Nothing, "540",
-         "IDS_CHRONO_FROM_COMMAND"},
-        {"a proof that comes after an answer", 40, true, Before::RefusedPost, std::nullopt, After::Nothing, "540",
-         "IDS_CHRONO_FROM_COMMAND"},
-        {"a proof that comes after a click on the page", 40, true, Before::Click, std::nullopt, After::Nothing, "540",
-         "IDS_CHRONO_FROM_COMMAND"},
+        {"the page hid the marker: its first frame", 40, true, Before::Unproven, std::nullopt, After::Nothing, "500",
+         "IDS_CHRONO_FROM_UNPROVEN_FRAME"},
+        {"a stamp asked for by another command", 40, false, Before::Nothing, std::nullopt, After::Nothing, "n.a.",
+         "IDS_CHRONO_BEFORE_FRAME"},
+        {"a proof that comes after an answer", 40, true, Before::RefusedPost, std::nullopt, After::Nothing, "n.a.",
+         "IDS_CHRONO_BEFORE_FRAME"},
+        {"a proof that comes after a click on the page", 40, true, Before::Click, std::nullopt, After::Nothing, "n.a.",
+         "IDS_CHRONO_BEFORE_FRAME"},
         // Its word came first, but it shows the page after the click.
-        {"a frame proven after a click on the page", 120, true, Before::Nothing, std::nullopt, After::Click, "540",
-         "IDS_CHRONO_FROM_COMMAND"},
-        {"a frame proven after the answer was given", 600, true, Before::Nothing, std::nullopt, After::Nothing, "540",
-         "IDS_CHRONO_FROM_COMMAND"},
+        {"a frame proven after a click on the page", 120, true, Before::Nothing, std::nullopt, After::Click, "n.a.",
+         "IDS_CHRONO_BEFORE_FRAME"},
+        {"a frame proven after the answer was given", 600, true, Before::Nothing, std::nullopt, After::Nothing, "n.a.",
+         "IDS_CHRONO_BEFORE_FRAME"},
         // The template's old frame, painted after the window's word, before
-        // the write.
+        // the write: no frame of the page as it is comes any more.
         {"a frame from before the page's last change", -5, true, Before::Nothing, std::nullopt, After::Nothing, "540",
          "IDS_CHRONO_FROM_COMMAND"},
     };
@@ -893,8 +985,11 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
                 run.TakeBoxes();
             }
             if (c.before == Before::Click) run.Click("COMMAND::PLAY_SOUND<tone.wav>", "", at(100));
-            if (c.before == Before::Unproven) run.engine->GetEvents().PostFrameUnproven(serial);
-            if (c.shownAfterMs) run.engine->GetEvents().PostFrameShown(serial, at(*c.shownAfterMs));
+            if (c.before == Before::Gone) run.engine->GetEvents().PostFrameUnproven(serial);
+            if (c.before == Before::Unproven && c.shownAfterMs)
+                run.engine->GetEvents().PostFrameUnproven(serial, at(*c.shownAfterMs));
+            else if (c.shownAfterMs)
+                run.engine->GetEvents().PostFrameShown(serial, at(*c.shownAfterMs));
             if (c.repaintAfterMs) run.engine->GetEvents().PostFrameShown(serial, at(*c.repaintAfterMs));
             run.Pump();
             if (c.after == After::Click) run.Click("COMMAND::PLAY_SOUND<tone.wav>", "", at(100));
@@ -905,12 +1000,14 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
             run.engine->GetEvents().PostQuit();
             EXPECT_TRUE(run.engine->RunMessageLoop());
             // The log says, once for the trial, where its time began, and
-            // once for the run how many trials ran from the command.
+            // once for the run how many trials had no frame proven by its
+            // pixels.
             const std::string log = run.Log();
             const std::string line = "\t" + run.Text("IDS_START_CHRONO") + " (1) : ";
             EXPECT_NE(log.find(line + run.Text(c.origin) + "\r"), std::string::npos) << log;
             EXPECT_EQ(log.find(line), log.rfind(line)) << log;
-            const bool fromCommand = std::string(c.origin) == "IDS_CHRONO_FROM_COMMAND";
+            const bool fromCommand = std::string(c.origin) == "IDS_CHRONO_FROM_COMMAND" ||
+                                     std::string(c.origin) == "IDS_CHRONO_FROM_UNPROVEN_FRAME";
             const std::string summary =
                 "\t" + run.Text("IDS_CHRONO_FROM_COMMAND_COUNT") + (fromCommand ? " : 1 / 1\r" : " : 0 / 1\r");
             EXPECT_NE(log.find(summary), std::string::npos) << log;
@@ -980,13 +1077,19 @@ TEST(EngineMorvathChrono, AFrameFlushedWhileTheListRanOnToStartChronoIsTheOrigin
     struct Case {
         const char* what;
         const char* between;  // commands between the page's change and START_CHRONO
+        int frameMs;          // the window's flush, after the page's change
         const char* rtime;
         const char* origin;
     } cases[] = {
-        {"nothing between", "", "542", "IDS_CHRONO_FROM_FRAME"},
-        {"a sound between", "X25=PLAY_SOUND<tone.wav>\n", "542", "IDS_CHRONO_FROM_FRAME"},
-        {"a box between", "X25=PLAY_SOUND<missing.wav>\n", "540", "IDS_CHRONO_FROM_COMMAND_SHOWN"},
-        {"a WAIT between", "X25=WAIT<300>\n", "540", "IDS_CHRONO_FROM_COMMAND_SHOWN"},
+        {"nothing between", "", 1, "542", "IDS_CHRONO_FROM_FRAME"},
+        {"a sound between", "X25=PLAY_SOUND<tone.wav>\n", 1, "542", "IDS_CHRONO_FROM_FRAME"},
+        {"a box between", "X25=PLAY_SOUND<missing.wav>\n", 1, "540", "IDS_CHRONO_FROM_COMMAND_SHOWN"},
+        // The box is up from 3 ms to 2003 ms: a frame flushed while it was
+        // up is a frame before the box's time, which belongs to nobody's
+        // reaction.
+        {"a frame while a box between was up", "X25=PLAY_SOUND<missing.wav>\n", 1000, "540",
+         "IDS_CHRONO_FROM_COMMAND_SHOWN"},
+        {"a WAIT between", "X25=WAIT<300>\n", 1, "540", "IDS_CHRONO_FROM_COMMAND_SHOWN"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1018,7 +1121,8 @@ TEST(EngineMorvathChrono, AFrameFlushedWhileTheListRanOnToStartChronoIsTheOrigin
                 run.ElapseWait();
             }
             ASSERT_EQ(run.page.frameStamps.size(), 1u);
-            run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(), changed + 1'000'000);
+            run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(),
+                                                   changed + std::int64_t{c.frameMs} * 1'000'000);
             run.Pump();
             clock.AdvanceMs(540);
             run.Click("COMMAND::POST_RESPONSES", "answer=cat");

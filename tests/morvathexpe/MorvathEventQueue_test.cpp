@@ -11,10 +11,10 @@ namespace {
 
 TEST(MorvathEventQueue, EventsComeOutInTheOrderTheyWerePostedWithTheirOwnText) {
     MorvathEventQueue queue;
-    queue.PostCommand("SHOW_TEMPLATE<P1.HTM>");
+    queue.PostCommand("SHOW_TEMPLATE<P1.HTM>", 1);
     queue.PostLoaded("/s/p1.htm");
     queue.PostKey(PAGE_KEY_SPACE);
-    queue.PostCommand("NEXT_TRIAL");
+    queue.PostCommand("NEXT_TRIAL", 1);
     queue.PostNextTrialAuto();
     queue.PostQuit();
     std::vector<std::pair<MorvathEventKind, std::string>> taken;
@@ -51,7 +51,7 @@ TEST(MorvathEventQueue, WaitEndsOnAnEventTheStopOrAPassedDeadline) {
 TEST(MorvathEventQueue, AWaitWithoutDeadlineWakesOnAnotherThreadsPost) {
     MorvathEventQueue queue;
     platform::ManualResetEvent stop;
-    std::thread poster([&] { queue.PostCommand("FINISHED"); });
+    std::thread poster([&] { queue.PostCommand("FINISHED", 1); });
     EXPECT_EQ(queue.Wait(&stop, std::nullopt), MorvathEventQueue::WaitResult::Event);
     poster.join();
     auto event = queue.TryTake();

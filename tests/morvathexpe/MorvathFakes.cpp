@@ -13,12 +13,16 @@
 
 namespace morvathtest {
 
-void FakePageWindow::Navigate(const std::string& path) {
+void FakePageWindow::Navigate(const std::string& path, std::uint64_t page) {
     m_record.calls.push_back("Navigate:" + path);
     ++m_record.navigations;
+    m_record.bodyPage = page;
     std::error_code ec;
     m_record.body = std::filesystem::is_regular_file(path, ec) ? testsupport::ReadAll(path) : std::string();
-    if (m_record.reportLoads) m_events.PostLoaded(path);
+    if (m_record.failingLoads.count(path))
+        m_events.PostLoadFailed(path);
+    else if (m_record.reportLoads)
+        m_events.PostLoaded(path);
     if (m_record.onNavigate) m_record.onNavigate(path);
 }
 
@@ -33,13 +37,15 @@ bool FakePageWindow::ReplaceBody(const std::string& html) {
 void FakePageWindow::Show() {
     ++m_record.shows;
     m_record.screen = m_record.body;
+    m_record.screenPage = m_record.bodyPage;
 }
 
-bool FakePageWindow::ShowRunnerPage(const std::string& html) {
+bool FakePageWindow::ShowRunnerPage(const std::string& html, std::uint64_t page) {
     if (!m_record.body) return false;
     m_record.calls.push_back("RunnerPage");
     m_record.body = html;
     m_record.screen = html;
+    m_record.bodyPage = m_record.screenPage = page;
     return true;
 }
 
@@ -67,12 +73,13 @@ bool FakePageWindow::ReplacePreparedBody(const std::string& html) {
     return true;
 }
 
-bool FakePageWindow::ShowPrepared() {
+bool FakePageWindow::ShowPrepared(std::uint64_t page) {
     if (!m_record.preparedBody) return false;
     m_record.calls.push_back("ShowPrepared");
     m_record.body = std::move(m_record.preparedBody);
     m_record.preparedBody.reset();
     m_record.screen = m_record.body;
+    m_record.bodyPage = m_record.screenPage = page;
     if (m_record.onChange) m_record.onChange();
     return true;
 }
@@ -184,7 +191,13 @@ int MorvathRun::Verify() {
 
 void MorvathRun::Click(const std::string& address, const std::string& post, std::int64_t actNs) {
     std::optional<std::string> command = pagetext::CommandFromLink(address, post);
-    if (command) engine->GetEvents().PostCommand(*command, actNs);
+    if (command) engine->GetEvents().PostCommand(*command, page.screenPage, actNs);
+    Pump();
+}
+
+void MorvathRun::ClickOn(std::uint64_t shown, const std::string& address, const std::string& post) {
+    std::optional<std::string> command = pagetext::CommandFromLink(address, post);
+    if (command) engine->GetEvents().PostCommand(*command, shown);
     Pump();
 }
 

@@ -34,9 +34,15 @@ struct PageRecord {
     // and comes in front at the engine's Show (or StampNextFrame); the
     // runner's own page and a prepared page come in front at once.
     std::optional<std::string> screen;
+    // The engine's numbers of the page whose body the calls act on and of
+    // the page in front: a click is a command of the page in front.
+    std::uint64_t bodyPage = 0;
+    std::uint64_t screenPage = 0;
     int shows = 0;
     // Report each load at once (else the test posts PageLoaded itself).
     bool reportLoads = true;
+    // Pages whose load ends without them: PageLoadFailed is reported.
+    std::set<std::string> failingLoads;
     bool closed = false;
     int navigations = 0;
     // The window prepares pages behind the one shown ("Prepare:<path>",
@@ -62,12 +68,12 @@ public:
     FakePageWindow(MorvathEventQueue& events, PageRecord& record) : m_events(events), m_record(record) {}
     // The page file's bytes become the body (an unreadable one gives an empty
     // body, as a browser's error page has none of the marks).
-    void Navigate(const std::string& path) override;
+    void Navigate(const std::string& path, std::uint64_t page) override;
     std::optional<std::string> GetBody() override { return m_record.body; }
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
     void Show() override;
-    bool ShowRunnerPage(const std::string& html) override;
+    bool ShowRunnerPage(const std::string& html, std::uint64_t page) override;
     void StampNextFrame(std::uint64_t serial) override {
         Show();
         m_record.frameStamps.push_back(serial);
@@ -75,7 +81,7 @@ public:
     bool Prepare(const std::string& path) override;
     std::optional<std::string> GetPreparedBody() override { return m_record.preparedBody; }
     bool ReplacePreparedBody(const std::string& html) override;
-    bool ShowPrepared() override;
+    bool ShowPrepared(std::uint64_t page) override;
     void Close() override;
 
 private:
@@ -156,10 +162,12 @@ public:
     // The verification pass on its own engine.
     int Verify();
 
-    // A click on a link or a form post, as the page window reports it; then
-    // every queued event is handled.
+    // A click on a link or a form post of the page in front, as the page
+    // window reports it; then every queued event is handled.
     // actNs: when the window saw the subject's act that gave it (0: unknown).
     void Click(const std::string& address, const std::string& post = "", std::int64_t actNs = 0);
+    // The same command of the page numbered page (one the run may have left).
+    void ClickOn(std::uint64_t page, const std::string& address, const std::string& post = "");
     // The pending WAIT ends; then every queued event is handled.
     void ElapseWait();
     void Pump();

@@ -9,6 +9,10 @@
 // outlive it into the process's exit: the program's one application is made
 // after the engine's process settings and destroyed after the last test.
 #include <QApplication>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "HtmlBrowser.h"
 
@@ -79,6 +84,42 @@ inline bool WaitFor(const std::function<bool()>& pred, int boundMs = 60000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// The page window's views as a subject finds them, from the outside: its
+// web views are its direct children, stacked in the order of its children
+// (the last is on top); the runner's is the one whose profile runs no page
+// script; the page shown is the one under the window's middle.
+inline std::vector<QWebEngineView*> Views(QWidget* browser) {
+    const QList<QWebEngineView*> views = browser->findChildren<QWebEngineView*>(Qt::FindDirectChildrenOnly);
+    return std::vector<QWebEngineView*>(views.begin(), views.end());
+}
+
+inline bool IsRunners(const QWebEngineView* view) {
+    return !view->page()->profile()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled);
+}
+
+inline QWebEnginePage* ShownPage(QWidget* browser) {
+    QWidget* at = browser->childAt(browser->width() / 2, browser->height() / 2);
+    while (at && !qobject_cast<QWebEngineView*>(at)) at = at->parentWidget();
+    return at ? static_cast<QWebEngineView*>(at)->page() : nullptr;
+}
+
+inline QWebEnginePage* RunnerPage(QWidget* browser) {
+    for (QWebEngineView* view : Views(browser))
+        if (IsRunners(view)) return view->page();
+    return nullptr;
+}
+
+inline bool RunnerShown(QWidget* browser) { return ShownPage(browser) == RunnerPage(browser); }
+
+// The experiment's page under the one in front of the two (under the
+// runner's too, when it is shown).
+inline QWebEnginePage* CoveredPage(QWidget* browser) {
+    QWebEngineView* covered = nullptr;
+    for (QWebEngineView* view : Views(browser))
+        if (!IsRunners(view) && !covered) covered = view;
+    return covered ? covered->page() : nullptr;
 }
 
 }  // namespace webtest

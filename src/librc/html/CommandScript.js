@@ -6,10 +6,12 @@
 // navigation comes and is refused instead. The fields of a form sent
 // without a submit event (a page script's form.submit()) are kept from its
 // formdata event until the runner, which refused that navigation, takes
-// them.
+// them. The runner's frame marker, when the page hides or alters it, says
+// so through the channel (zandrelMarkerDefeated), once the channel is up.
 (function () {
   'use strict';
   var runner = null;
+  var defeated = [];
   var building = false;
   var lastForm = null;
   function isCommand(address) {
@@ -74,6 +76,10 @@
     if (building) return;
     lastForm = { method: methodOf(e.target, null), body: new URLSearchParams(e.formData).toString() };
   });
+  window.zandrelMarkerDefeated = function (serial) {
+    if (runner) runner.markerDefeated(String(serial));
+    else defeated.push(String(serial));
+  };
   window.zandrelTakeForm = function () {
     var form = lastForm;
     lastForm = null;
@@ -82,5 +88,6 @@
   new QWebChannel(qt.webChannelTransport, function (channel) {
     runner = channel.objects.runner;
     window.zandrelCommandsReady = true;
+    defeated.splice(0).forEach(function (serial) { runner.markerDefeated(serial); });
   });
 })();

@@ -1,5 +1,6 @@
 #include "FrameProver.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <optional>
 #include <utility>
@@ -14,15 +15,7 @@ FrameProver::FrameProver(Window& window, const PageViewPair& views) : m_window(w
     m_proofTimer->setTimerType(Qt::PreciseTimer);
     m_proofTimer->setInterval(1);
     connect(m_proofTimer, &QTimer::timeout, this, [this] { OnProofTimer(); });
-    m_boundTimer = new QTimer(this);
-    m_boundTimer->setSingleShot(true);
-    m_boundTimer->setTimerType(Qt::PreciseTimer);
-    connect(m_boundTimer, &QTimer::timeout, this, [this] {
-        if (m_proof.Active()) TakeProofStep(m_proof.Tick(platform::GetClock().NowNs()));
-    });
 }
-
-void FrameProver::StartBound() { m_boundTimer->start(static_cast<int>(FrameProof::BOUND_NS / 1'000'000) + 1); }
 
 void FrameProver::PageChanged() {
     // A proof of the page as it was is no proof of the page as it is; a
@@ -49,8 +42,7 @@ void FrameProver::BackGoes(HtmlPage* back) {
 
 std::uint64_t FrameProver::FrontWritten() {
     const std::uint64_t marker = m_markers.Next();
-    m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
-    StartBound();
+    m_proof.Begin(FrameProof::Where::Front, marker);
     return marker;
 }
 
@@ -62,29 +54,52 @@ void FrameProver::DropPrepared(HtmlPage* back) {
 void FrameProver::ShowPrepared() {
     const bool proven = m_preparedProof.TakeProven();
     if (!proven) {
+        // Its proof ahead did not end: the page is proven from the start.
         ProveBack();
         return;
     }
     // Proven ahead as it is: it comes in front now, and the first flush that
     // paints it is its frame.
-    m_proof.BeginRaised(platform::GetClock().NowNs());
-    StartBound();
+    m_proof.BeginRaised();
     m_window.RaiseBack();
 }
 
 void FrameProver::ProveBack() {
     HtmlPage* back = m_views.Back().page;
+    // A grab of an earlier marker of the prepared page would be taken for
+    // this one's: it goes.
+    DropPrepared(back);
     const std::uint64_t marker = m_markers.Next();
-    m_proof.Begin(FrameProof::Where::Covered, marker, platform::GetClock().NowNs());
+    m_proof.Begin(FrameProof::Where::Covered, marker);
     MarkPage(back, marker);
     m_proofTimer->start();
-    StartBound();
 }
 
-void FrameProver::MarkPage(HtmlPage* page, std::uint64_t marker) { PageMarker::Mark(page, marker); }
+void FrameProver::MarkPage(HtmlPage* page, std::uint64_t marker) {
+    if (!page) return;
+    // A page that has no document to put the marker in cannot be proven by
+    // its pixels: it is taken as it is.
+    QPointer<HtmlPage> guarded(page);
+    PageMarker::Mark(page, marker, [this, guarded, marker](bool placed) {
+        if (!placed && guarded && !m_window.Closing()) MarkerRefused(guarded, marker);
+    });
+}
 
 void FrameProver::UnmarkPage(HtmlPage* page, std::uint64_t marker) {
     if (page && !m_window.IsRunners(page)) PageMarker::Unmark(page, marker);
+}
+
+void FrameProver::MarkerRefused(HtmlPage* page, std::uint64_t marker) {
+    if (page == m_views.Back().page && m_preparedProof.Active() && m_preparedProof.Marker() == marker) {
+        // Proven when shown, not ahead.
+        m_preparedProof.Unprovable(marker);
+        return;
+    }
+    if (!m_proof.Active() || m_proof.Marker() != marker) return;
+    const bool covered = m_proof.GetWhere() == FrameProof::Where::Covered;
+    if (page != (covered ? m_views.Back().page : m_window.Shown())) return;
+    UnmarkPage(page, marker);
+    TakeProofStep(m_proof.Unprovable(marker));
 }
 
 void FrameProver::OnProofTimer() {
@@ -92,24 +107,19 @@ void FrameProver::OnProofTimer() {
         m_proofTimer->stop();
         return;
     }
-    const std::int64_t now = platform::GetClock().NowNs();
     const PageViewPair::Slot& back = m_views.Back();
     if (m_preparedProof.GrabsCovered()) {
-        // Proven without its marker, it waits for ShowPrepared; unproven
-        // ahead, ShowPrepared proves it then.
-        const PreparedProof::Grab grab =
-            m_preparedProof.Grabbed(m_markers.Shows(back.view, m_preparedProof.Marker()), now);
-        // Seen, or out of time on the same grab: the marker goes once.
-        if (grab.takeMarkerAway || grab.unproven) UnmarkPage(back.page, m_preparedProof.Marker());
+        // Proven without its marker, it waits for ShowPrepared.
+        if (m_preparedProof.Grabbed(m_markers.Shows(back.view, m_preparedProof.Marker())))
+            UnmarkPage(back.page, m_preparedProof.Marker());
         return;
     }
     TakeProofStep(m_proof.Grabbed(m_markers.Shows(back.view, m_proof.Marker())));
-    if (m_proof.Active()) TakeProofStep(m_proof.Tick(now));
 }
 
 void FrameProver::ProvePrepared() {
     const std::uint64_t marker = m_markers.Next();
-    m_preparedProof.Begin(marker, platform::GetClock().NowNs());
+    m_preparedProof.Begin(marker);
     MarkPage(m_views.Back().page, marker);
     m_proofTimer->start();
 }
@@ -130,24 +140,10 @@ void FrameProver::TakeProofStep(FrameProof::Step step) {
             if (m_proof.GetWhere() == FrameProof::Where::Front) UnmarkPage(m_window.Shown(), m_proof.Marker());
             EndProof();
             return;
-        case FrameProof::Step::Unproven: {
-            // The page still comes in front, as it is: a page never stays
-            // out of sight.
-            const PageViewPair::Slot& back = m_views.Back();
-            const LastPageProof::Unproven unproven =
-                m_proof.OnUnproven(back.page == m_window.Current() && back.holds == PageViewPair::Slot::Holds::Loaded);
-            UnmarkPage(unproven.covered ? back.page : m_window.Shown(), m_proof.Marker());
-            if (unproven.raise) m_window.RaiseBack();
-            EndProof();
-            return;
-        }
     }
 }
 
-void FrameProver::EndProof() {
-    m_boundTimer->stop();
-    m_stamp.Answer(m_proof.Result());
-}
+void FrameProver::EndProof() { m_stamp.Answer(m_proof.Result(), m_proof.Proven()); }
 
 void FrameProver::Stamp(StampRequest::Done done) {
     HtmlPage* current = m_window.Current();
@@ -159,23 +155,22 @@ void FrameProver::Stamp(StampRequest::Done done) {
             m_stamp.Wait(std::move(done));
             return;
         case LastPageProof::Answer::Stamp:
-            done(m_proof.Result());
+            done(m_proof.Result(), m_proof.Proven());
             return;
         case LastPageProof::Answer::MarkFront: {
             // The page in front, changed with no proof of it (it went to a
             // page of its own): its marker, written now, proves a frame of
             // it as it is.
             const std::uint64_t marker = m_markers.Next();
-            m_proof.Begin(FrameProof::Where::Front, marker, platform::GetClock().NowNs());
+            m_proof.Begin(FrameProof::Where::Front, marker);
             m_stamp.Wait(std::move(done));
             MarkPage(current, marker);
-            StartBound();
             return;
         }
         case LastPageProof::Answer::None:
             // The runner's page runs no script, and a page not loaded draws
             // nothing.
-            done(std::nullopt);
+            done(std::nullopt, false);
             return;
     }
 }

@@ -4,10 +4,13 @@
 // A page loaded under the page shown is proven in its covered view before it
 // comes in front (FrameProof); a prepared page is proven ahead, while the
 // subject still reads the page shown (PreparedProof); a write to the page in
-// front is proven by the first flush that paints its marker. The prover owns
-// the proofs, their markers, the grab and bound timers and the owner's wait
-// for a stamp; which page is where, and what raising the covered view does,
-// stay the window's, which it asks through Window.
+// front is proven by the first flush that paints its marker. No time ends a
+// proof: a page whose marker cannot be shown says so (the marker's script
+// finds no document to put it in, or the page hides it), and only then is
+// it taken as it is. The prover owns the proofs, their markers, the grab
+// timer and the owner's wait for a stamp; which page is where, and what
+// raising the covered view does, stay the window's, which it asks through
+// Window.
 //
 // Everything here runs on the GUI thread.
 #include <QObject>
@@ -73,6 +76,9 @@ public:
     // The prepared page goes: its marker with it (or not, when the page
     // itself goes).
     void DropPrepared(HtmlPage* back);
+    // The page says the marker of that serial cannot be read from its
+    // pixels: a proof waiting for it takes the page as it is.
+    void MarkerRefused(HtmlPage* page, std::uint64_t marker);
     void ForgetPrepared() { m_preparedProof.Cancel(); }
     // The prepared page, now the page last loaded, comes in front: at once
     // when it was proven ahead as it is, else once proven.
@@ -93,9 +99,8 @@ private:
     void UnmarkPage(HtmlPage* page, std::uint64_t marker);
     void OnProofTimer();
     void TakeProofStep(FrameProof::Step step);
-    // The proof is over: its stamp (none: unproven) answers the request.
+    // The proof is over: its stamp answers the request.
     void EndProof();
-    void StartBound();
 
     Window& m_window;
     const PageViewPair& m_views;
@@ -106,7 +111,6 @@ private:
     // The markers' serials, and the grabs that read them.
     PageMarker m_markers;
     QTimer* m_proofTimer = nullptr;  // grabs the covered view
-    QTimer* m_boundTimer = nullptr;  // the proof's bound
     // The owner's wait for a stamp, and the views painted since the last
     // flush.
     StampRequest m_stamp;

@@ -1,22 +1,21 @@
 #include "HtmlBrowser.h"
 
-#include <QContextMenuEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QResizeEvent>
-#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
-#include <algorithm>
 #include <utility>
 
 #include "Clock.h"
+#include "Folders.h"
 #include "HtmlRequestGuard.h"
-#include "PageTrust.h"
 #include "PageMarker.h"
+#include "PageTrust.h"
 #include "PageView.h"
 #include "XServerTime.h"
 
@@ -26,36 +25,50 @@ std::string ToBytes(const QString& text) { return text.toStdString(); }
 
 std::string AddressOf(const QUrl& url) { return url.isValid() ? url.toEncoded().toStdString() : std::string(); }
 
+QUrl LocalUrl(const std::string& path) {
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+// The page a new page loads first, in the runner's private temp folder: a
+// file, so that the owner's page then loads in the process that page
+// started (a page of another scheme would take another), and a page of its
+// own the window can refuse to go back to. None when the folder cannot be
+// had.
+QUrl WriteEmptyPage() {
+    const std::string folder = platform::TempFolder();
+    if (folder.empty()) return {};
+    const std::string path = folder + "empty-page.htm";
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    const QByteArray text = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body></body></html>\n";
+    if (!file.exists() || file.size() != text.size()) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size()) return {};
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return LocalUrl(path);
+}
+
 }  // namespace
 
 HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
     ChooseSceneGraph();
+    m_emptyPage = WriteEmptyPage();
     m_profile = MakeProfile(false);
+    HtmlPage::Owner& owner = *this;
     m_runner = std::make_unique<RunnerPageView>(
-        this, MakeProfile(true), m_files, [this] { return m_shownView && m_shownView->RunnersShown(); },
+        owner, this, MakeProfile(true), m_files, [this] { return m_shownView && m_shownView->RunnersShown(); },
         [this] { RaiseRunner(); });
     m_shownView = std::make_unique<ShownView>(*this, m_views, *m_runner);
 
     // The experiment's two views, one over the other, and the runner's over
     // both, hidden until its page comes. Each view is shown: a covered
     // view keeps taking its page's frames.
-    for (Slot& slot : m_views) {
-        slot.view = new PageView(this);
-        slot.page = MakeExperimentPage();
-        slot.view->setPage(slot.page);
-        slot.page->setAudioMuted(true);
-    }
+    for (Slot& slot : m_views) slot.view = new PageView(this);
     m_runner->MakeView(this);
-    m_shownView->ShowFront();
     setContextMenuPolicy(Qt::DefaultContextMenu);
     installEventFilter(this);
-
-    m_unshownTimer = new QTimer(this);
-    m_unshownTimer->setSingleShot(true);
-    m_unshownTimer->setInterval(UNSHOWN_PAGE_MS);
-    connect(m_unshownTimer, &QTimer::timeout, this, [this] {
-        if (Back().holds == Slot::Holds::Loaded && m_current == Back().page) Show();
-    });
+    Carry(m_loads.Start());
+    m_shownView->ShowFront();
     m_shownView->Focus();
     m_runner->MakeReady();
 }
@@ -70,7 +83,8 @@ QWebEngineProfile* HtmlBrowser::MakeProfile(bool runner) {
     profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
     profile->setSpellCheckEnabled(false);
     profile->installUrlSchemeHandler(COMMAND_SCHEME, new HtmlCommandScheme(profile));
-    profile->setUrlRequestInterceptor(new HtmlRequestGuard(profile, runner ? nullptr : &m_files));
+    profile->setUrlRequestInterceptor(
+        new HtmlRequestGuard(profile, runner ? nullptr : &m_files, runner ? QUrl() : m_emptyPage));
     connect(profile, &QWebEngineProfile::downloadRequested, this,
             [](QWebEngineDownloadRequest* download) { download->cancel(); });
 
@@ -100,14 +114,14 @@ QWebEngineProfile* HtmlBrowser::MakeProfile(bool runner) {
     return profile;
 }
 
-HtmlPage* HtmlBrowser::MakeExperimentPage() {
-    auto* page = new HtmlPage(this, m_profile, m_files, PageTrust::Owner::Experiment);
+void HtmlBrowser::MakePage(int view) {
+    Slot& slot = m_views.At(view);
+    HtmlPage* gone = slot.page;
+    auto* page =
+        new HtmlPage(*this, this, m_profile, m_files, PageTrust::Owner::Experiment, m_loads.GetView(view).page);
     // What the browser does with a page that has gone from the window
     // counts no more.
     QPointer<HtmlPage> guarded(page);
-    connect(page, &QWebEnginePage::loadFinished, this, [this, guarded](bool ok) {
-        if (guarded) OnLoadFinished(guarded, ok);
-    });
     connect(page, &QWebEnginePage::loadingChanged, this, [this, guarded](const QWebEngineLoadingInfo& info) {
         if (guarded) OnLoadingChanged(guarded, info);
     });
@@ -116,25 +130,39 @@ HtmlPage* HtmlBrowser::MakeExperimentPage() {
                 if (guarded) OnRenderProcessTerminated(guarded, status);
             });
     page->setZoomFactor(m_zoom.Factor());
-    return page;
+    page->setAudioMuted(view != m_loads.FrontIndex() || m_loads.RunnersShown());
+    // What was proven of the page that goes, or is being, goes with it.
+    if (gone && view == m_loads.BackIndex()) {
+        m_prover.BackGoes(gone);
+        m_prover.DropPrepared(gone);
+    }
+    slot.page = page;
+    slot.view->setPage(page);
+    if (gone) PageGoes(gone);
+    if (m_emptyPage.isEmpty()) {
+        // No empty page: the owner's page loads at once, its process with it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, guarded] {
+                if (guarded && !m_destroying) Carry(m_loads.Warmed(guarded->Number(), true));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    page->load(m_emptyPage);
 }
 
-void HtmlBrowser::ReplacePage(Slot& slot) {
-    HtmlPage* gone = slot.page;
-    slot.page = MakeExperimentPage();
-    slot.page->setAudioMuted(true);
-    slot.view->setPage(slot.page);
-    slot.holds = Slot::Holds::Nothing;
+void HtmlBrowser::PageGoes(HtmlPage* page) {
     // Its refusals are told; its posts waiting for their fields, and its
     // commands not yet given, went with it.
-    gone->Trust().Close();
-    ReportRefusals(gone);
-    DropPendingOf(gone);
-    if (m_current == gone) m_current = nullptr;
-    m_shownView->Forget(gone);
+    page->DocumentGone();
+    page->Trust().Close();
+    ReportRefusals(page);
+    DropPendingOf(page);
+    m_shownView->Forget(page);
     // Its document goes with it: no timer, sound or box of it comes any
     // more.
-    delete gone;
+    delete page;
 }
 
 HtmlBrowser::~HtmlBrowser() {
@@ -154,171 +182,159 @@ HtmlBrowser::~HtmlBrowser() {
         slot.page = nullptr;
     }
     m_shownView->Forget(m_shownView->Page());
-    m_current = nullptr;
 }
 
-QWebEnginePage* HtmlBrowser::ExperimentPage() const {
-    if (m_current && m_current != m_runner->Page()) return m_current;
-    return m_views.Front().page;
-}
-
-QWebEnginePage* HtmlBrowser::BackPageForTests() const { return m_views.Back().page; }
-
-QWebEnginePage* HtmlBrowser::RunnerPage() const { return m_runner->Page(); }
-
-QWebEnginePage* HtmlBrowser::ShownPage() const { return Shown(); }
-
-int HtmlBrowser::RefusedCommandsForTests() const {
-    return static_cast<HtmlPage*>(ExperimentPage())->Trust().GetRefusedCount();
+HtmlPage* HtmlBrowser::Current() const {
+    if (m_loads.RunnerCurrent()) return m_runner->Page();
+    const int view = m_loads.CurrentView();
+    return view < 0 ? nullptr : m_views.At(view).page;
 }
 
 void HtmlBrowser::SetCommandFolders(const std::vector<std::string>& folders) { m_files.SetFolders(folders); }
 
-bool HtmlBrowser::IsCommandPage(const QUrl& url) const {
-    // An address Qt cannot read whole (a host it finds invalid reads as none)
-    // is judged by no part of it.
-    return url.isValid() && m_files.Allows(url.toEncoded().toStdString());
-}
-
 // ---------------------------------------------------------------------------
 // Loads
 
-void HtmlBrowser::Navigate(const std::string& path) {
-    // The owner's page is judged as every other: one from elsewhere (a link
-    // in a folder to a file outside) is not loaded, and the owner is told.
-    if (!m_files.AllowsPath(path)) {
-        if (m_onFileRefused) m_onFileRefused(path);
-        return;
+void HtmlBrowser::Carry(const PageLoads::Steps& steps) {
+    if (m_destroying) return;
+    for (const PageLoads::Step& step : steps) {
+        Pending pending;
+        pending.path = step.path;
+        switch (step.kind) {
+            case PageLoads::Step::Kind::NewPage:
+                MakePage(step.view);
+                break;
+            case PageLoads::Step::Kind::Load:
+                m_views.At(step.view).page->load(LocalUrl(step.path));
+                break;
+            case PageLoads::Step::Kind::Loaded:
+                pending.kind = PageDeliveries::Kind::Load;
+                m_deliveries.Push(std::move(pending));
+                break;
+            case PageLoads::Step::Kind::Prepared:
+                pending.kind = PageDeliveries::Kind::Prepared;
+                m_deliveries.Push(std::move(pending));
+                m_prover.ProvePrepared();
+                break;
+            case PageLoads::Step::Kind::Failed:
+                pending.kind = PageDeliveries::Kind::Failed;
+                m_deliveries.Push(std::move(pending));
+                break;
+            case PageLoads::Step::Kind::Current:
+                m_prover.PageChanged();
+                break;
+            case PageLoads::Step::Kind::Prove:
+                m_prover.Show();
+                break;
+            case PageLoads::Step::Kind::Redrawn:
+                // The covered page is another document now: what was proven
+                // of it, or is being, begins again.
+                if (m_loads.GetView(step.view).holds == PageLoads::Holds::Prepared)
+                    m_prover.ProvePrepared();
+                else
+                    m_prover.BackWritten();
+                break;
+            case PageLoads::Step::Kind::FrontGone:
+                // The owner shows its cancel page on the runner's page.
+                emit pageProcessCrashed();
+                break;
+        }
     }
-    LoadBack(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))), false);
-}
-
-void HtmlBrowser::Prepare(const std::string& path) {
-    if (!m_files.AllowsPath(path)) return;
-    const QUrl url = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
-    // The page the owner asked for, not yet in front, keeps the view under
-    // the page shown: the next page is prepared there once it has come in
-    // front (in the view it leaves).
-    const Slot& back = Back();
-    if (back.holds == Slot::Holds::Loading || back.holds == Slot::Holds::Loaded ||
-        (back.holds == Slot::Holds::Clearing && back.waitsToLoad && !back.prepares)) {
-        m_prepareNext = url;
-        return;
-    }
-    m_prepareNext.clear();
-    LoadBack(url, true);
-}
-
-void HtmlBrowser::PrepareWaiting() {
-    if (m_prepareNext.isEmpty() || m_destroying) return;
-    const QUrl url = std::exchange(m_prepareNext, QUrl());
-    LoadBack(url, true);
-}
-
-void HtmlBrowser::LoadBack(const QUrl& url, bool prepares) {
-    Slot& back = Back();
-    // What the back view held goes: a proof of it, and its commands.
-    m_prover.BackGoes(back.page);
-    if (m_current == back.page) {
-        m_current = nullptr;
-        m_prover.PageChanged();
-    }
-    DropPendingOf(back.page);
-    m_prover.DropPrepared(back.page);
-    // The page the owner asks for is the one being prepared: its load goes
-    // on (a second load of it would lose one of the two now and then).
-    if (back.holds == Slot::Holds::Preparing && !prepares && back.url == url) {
-        back.holds = Slot::Holds::Loading;
-        back.prepares = false;
-        return;
-    }
-    back.url = url;
-    back.prepares = prepares;
-    back.retries = 0;
-    m_unshownTimer->stop();
-    // Loading the next page while the empty one still loads loses one of
-    // the two loads now and then: the next page waits for it.
-    if (back.holds == Slot::Holds::Clearing) {
-        back.waitsToLoad = true;
-        return;
-    }
-    StartLoad(back);
-}
-
-void HtmlBrowser::Clear(Slot& slot) {
-    HtmlPage* page = slot.page;
-    // Out of sight it is heard no more, commands nothing and asks no box
-    // of anyone; its document ends with the empty page's load.
-    page->setAudioMuted(true);
-    page->Trust().RunnerPageComing();
-    DropPendingOf(page);
-    page->DocumentGone();
-    slot.holds = Slot::Holds::Clearing;
-    slot.waitsToLoad = false;
-    slot.url.clear();
-    page->load(QUrl(QStringLiteral("about:blank")));
-    // Should the empty page's load never end, the next page does not wait
-    // for ever (a timer of an earlier empty page of this view does nothing:
-    // a load started while one still runs loses its end now and then).
-    const std::uint64_t serial = slot.loadSerial = ++m_loadSerial;
-    QPointer<HtmlPage> guarded(page);
-    QTimer::singleShot(CLEAR_WAIT_MS, this, [this, guarded, serial] {
-        if (m_destroying || !guarded) return;
-        if (Slot* slot = SlotOf(guarded); slot && slot->holds == Slot::Holds::Clearing && slot->loadSerial == serial)
-            Cleared(*slot);
-    });
-}
-
-void HtmlBrowser::Cleared(Slot& slot) {
-    slot.holds = Slot::Holds::Nothing;
-    if (slot.waitsToLoad) StartLoad(slot);
     Deliver();
 }
 
-void HtmlBrowser::StartLoad(Slot& slot) {
-    slot.waitsToLoad = false;
-    slot.holds = slot.prepares ? Slot::Holds::Preparing : Slot::Holds::Loading;
-    slot.page->load(slot.url);
-    // A load whose end never comes is asked for again.
-    const std::uint64_t serial = slot.loadSerial = ++m_loadSerial;
-    QPointer<HtmlPage> guarded(slot.page);
-    QTimer::singleShot(LOAD_WAIT_MS, this, [this, guarded, serial] {
-        if (m_destroying || !guarded) return;
-        if (Slot* slot = SlotOf(guarded); slot && slot->loadSerial == serial) LoadAgain(*slot);
-    });
-}
-
-void HtmlBrowser::LoadAgain(Slot& slot) {
-    if (m_destroying || slot.url.isEmpty() ||
-        (slot.holds != Slot::Holds::Loading && slot.holds != Slot::Holds::Preparing))
-        return;
-    if (slot.retries >= MAX_LOAD_RETRIES) {
-        slot.holds = Slot::Holds::Nothing;
-        slot.url.clear();
+void HtmlBrowser::Navigate(const std::string& path, std::uint64_t showing) {
+    // The owner's page is judged as every other: one from elsewhere (a link
+    // in a folder to a file outside) is not loaded, and the owner is told.
+    if (m_destroying) return;
+    if (!m_files.AllowsPath(path)) {
+        if (m_onFileRefused) m_onFileRefused(path);
+        Pending failed;
+        failed.kind = PageDeliveries::Kind::Failed;
+        failed.path = path;
+        m_deliveries.Push(std::move(failed));
+        Deliver();
         return;
     }
-    ++slot.retries;
-    // Not from inside the engine's report: the load starts on the next turn,
-    // unless another page was asked for meanwhile.
-    QPointer<HtmlPage> page(slot.page);
-    const QUrl url = slot.url;
-    QMetaObject::invokeMethod(
-        this,
-        [this, page, url] {
-            if (m_destroying || !page) return;
-            Slot* slot = SlotOf(page);
-            if (slot && slot->url == url &&
-                (slot->holds == Slot::Holds::Loading || slot->holds == Slot::Holds::Preparing))
-                StartLoad(*slot);
-        },
-        Qt::QueuedConnection);
+    Carry(m_loads.Navigate(path, showing));
 }
 
-bool HtmlBrowser::NavigationRequestForTests(const QUrl& url, int type) {
-    return OnNavigationRequest(static_cast<HtmlPage*>(ExperimentPage()), url, type, true);
+void HtmlBrowser::Prepare(const std::string& path) {
+    if (m_destroying || !m_files.AllowsPath(path)) return;
+    Carry(m_loads.Prepare(path));
 }
 
-bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame) {
+bool HtmlBrowser::ShowPrepared(std::uint64_t showing) {
+    if (m_destroying || !PreparedPage() || !PreparedPage()->HasDocument()) return false;
+    PageLoads::Steps steps;
+    if (!m_loads.ShowPrepared(showing, &steps)) return false;
+    Carry(steps);
+    m_prover.ShowPrepared();
+    return true;
+}
+
+void HtmlBrowser::Show() {
+    if (m_destroying) return;
+    Carry(m_loads.Show());
+}
+
+HtmlPage* HtmlBrowser::PreparedPage() {
+    return m_views.BackHolds() == PageLoads::Holds::Prepared ? m_views.Back().page : nullptr;
+}
+
+void HtmlBrowser::OnLoadingChanged(HtmlPage* page, const QWebEngineLoadingInfo& info) {
+    if (m_destroying || ViewOf(page) < 0) return;
+    const QWebEngineLoadingInfo::LoadStatus status = info.status();
+    if (status == QWebEngineLoadingInfo::LoadStartedStatus) return;
+    if (m_loads.GetView(ViewOf(page)).holds == PageLoads::Holds::Warming) {
+        Carry(m_loads.Warmed(page->Number(),
+                             status == QWebEngineLoadingInfo::LoadSucceededStatus && page->url() == m_emptyPage));
+        return;
+    }
+    // The engine tells one end for each time it was loading. What is there
+    // now is the page's document (whole, or as far as it loaded when its
+    // own script stopped it or a navigation it started was refused), an
+    // error page in its place, or anything else; or the end is of a
+    // navigation that never came, and the document shown stays.
+    const bool errorPage = status == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage();
+    const std::string path = PageLoads::DocumentPath(AddressOf(page->url()), errorPage, m_files);
+    if (!m_loads.EndsWithDocument(page->Number(), path)) {
+        page->Trust().Abandoned();
+        ReportRefusals(page);
+        Deliver();
+        return;
+    }
+    const int view = ViewOf(page);
+    if (path.empty()) {
+        page->Trust().ErrorPage();
+        page->DocumentGone();
+    } else {
+        // A new document: what the previous one still owed went with it
+        // (its posts, its commands not given, the subject's acts on it),
+        // and it is the page commands are judged by from now on.
+        page->DocumentLoaded();
+        const PageLoads::View& v = m_loads.GetView(view);
+        page->Trust().Committed(AddressOf(page->url()), v.holds == PageLoads::Holds::Loading && !v.prepares);
+        if (page == Shown()) m_acts.Clear();
+    }
+    DropPendingOf(page);
+    ReportRefusals(page);
+    Carry(m_loads.LoadEnded(page->Number(), path));
+}
+
+void HtmlBrowser::OnRenderProcessTerminated(HtmlPage* page, int status) {
+    if (m_destroying || status == QWebEnginePage::NormalTerminationStatus || ViewOf(page) < 0) return;
+    // The page went with its process: the posts of the dead page will never
+    // get their fields, and nothing of it is read or written any more.
+    page->DocumentGone();
+    DropPendingOf(page);
+    page->Trust().RenderProcessGone();
+    ReportRefusals(page);
+    Carry(m_loads.ProcessGone(page->Number()));
+}
+
+bool HtmlBrowser::PageNavigation(HtmlPage* page, const QUrl& url, QWebEnginePage::NavigationType type, bool mainFrame) {
+    if (m_destroying) return false;
     const QString scheme = url.scheme().toLower();
     const bool runners = page == m_runner->Page();
     if (scheme == QLatin1String(COMMAND_SCHEME)) {
@@ -334,146 +350,44 @@ bool HtmlBrowser::OnNavigationRequest(HtmlPage* page, const QUrl& url, int type,
     }
     // The runner's page shows its own text and goes nowhere.
     if (runners) return mainFrame && scheme == QLatin1String("data");
+    // The window's empty page is the new page's own first load, and nothing
+    // a page may go to (back in its history, or by a link).
+    if (!m_emptyPage.isEmpty() && url.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery) == m_emptyPage) {
+        const int view = ViewOf(page);
+        return mainFrame && view >= 0 && m_loads.GetView(view).holds == PageLoads::Holds::Warming;
+    }
     // Local pages only: the runner fetches nothing remote, and an address Qt
     // cannot read whole is nothing it loads. No page or frame shows a file
     // from outside the experiment's folders.
     if (!url.isValid() || !IsLocalScheme(url)) return false;
     const std::string address = url.toEncoded().toStdString();
-    if (PageFileRule::IsFileAddress(address) && !m_files.Allows(address)) return false;
-    if (mainFrame)
+    if (PageFileRule::IsFileAddress(address) && !IsFolderFile(m_files, url)) return false;
+    if (mainFrame) {
         page->Trust().MainFrameLoadStarted(address);
-    else
-        page->Trust().FrameLoad(address);
-    return true;
-}
-
-void HtmlBrowser::OnLoadFinished(HtmlPage* page, bool ok) {
-    if (m_destroying) return;
-    Slot* slot = SlotOf(page);
-    if (!slot) return;
-    if (slot->holds == Slot::Holds::Clearing) {
-        // The page that left the screen has gone; what waited loads now.
-        if (page->url().scheme() == QLatin1String("about")) Cleared(*slot);
-        return;
-    }
-    if (!ok) {
-        Deliver();
-        return;
-    }
-    // A new document: what the previous one still owed went with it (its
-    // posts, its commands not given, the subject's acts on it), and it is
-    // the page commands are judged by from now on.
-    page->DocumentLoaded();
-    DropPendingOf(page);
-    const QUrl url = page->url();
-    const bool asked = (slot->holds == Slot::Holds::Loading || slot->holds == Slot::Holds::Preparing) &&
-                       url.isLocalFile() && url.toLocalFile() == slot->url.toLocalFile();
-    page->Trust().Committed(AddressOf(url), asked);
-    ReportRefusals(page);
-    const bool front = slot == &Front() && Shown() == page;
-    if (front) {
-        // The page in front went to another page of its own (a link): it
-        // is shown as it comes, and is the page last loaded.
-        m_acts.Clear();
-        m_current = page;
-        m_prover.PageChanged();
-    }
-    if (!url.isLocalFile()) {
-        Deliver();
-        return;
-    }
-    const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
-    Pending pending;
-    pending.path = path;
-    if (asked && slot->holds == Slot::Holds::Preparing) {
-        slot->holds = Slot::Holds::Prepared;
-        pending.kind = PageDeliveries::Kind::Prepared;
-        m_prover.ProvePrepared();
+        // The page goes to another document of its own (a load of the
+        // owner's is no move of the page's).
+        Carry(m_loads.Moving(page->Number()));
     } else {
-        if (asked) {
-            slot->holds = Slot::Holds::Loaded;
-            m_current = page;
-            m_prover.PageChanged();
-            // Shown by itself if the owner does not show it.
-            m_unshownTimer->start();
-        } else if (!front) {
-            // A page out of sight that went elsewhere by itself counts for
-            // nothing.
-            Deliver();
-            return;
-        }
-        m_lastPath = path;
-        pending.kind = PageDeliveries::Kind::Load;
+        page->Trust().FrameLoad(address);
     }
-    m_deliveries.Push(std::move(pending));
-    Deliver();
-}
-
-void HtmlBrowser::OnLoadingChanged(HtmlPage* page, const QWebEngineLoadingInfo& info) {
-    if (m_destroying) return;
-    Slot* slot = SlotOf(page);
-    if (!slot) return;
-    // The engine tells one end for each time it was loading, with the address
-    // of the last navigation it started meanwhile; a success is taken when
-    // the load has finished.
-    const QWebEngineLoadingInfo::LoadStatus status = info.status();
-    if (status == QWebEngineLoadingInfo::LoadStartedStatus || status == QWebEngineLoadingInfo::LoadSucceededStatus)
-        return;
-    if (status == QWebEngineLoadingInfo::LoadFailedStatus && info.isErrorPage()) {
-        // An error page has replaced the page. The notice names the address
-        // of the last load started, not of the one that failed: the end of
-        // an earlier load (a page missing when it was asked for just before)
-        // can come once the next load has started, and take that load with
-        // it. So the page asked for is asked for again, a few times, before
-        // it is given up (LoadAgain), instead of at once.
-        const bool asked = slot->holds == Slot::Holds::Loading || slot->holds == Slot::Holds::Preparing;
-        page->Trust().ErrorPage();
-        DropPendingOf(page);
-        ReportRefusals(page);
-        Deliver();
-        if (asked) LoadAgain(*slot);
-        return;
-    }
-    // Stopped, or failed with the page left in place: nothing is coming any
-    // more. A navigation the page started (and that was refused, or blocked
-    // as remote) can cancel the load the owner asked for, which would then
-    // never come.
-    page->Trust().Abandoned();
-    LoadAgain(*slot);
-}
-
-void HtmlBrowser::OnRenderProcessTerminated(HtmlPage* page, int status) {
-    if (m_destroying || status == QWebEnginePage::NormalTerminationStatus) return;
-    Slot* slot = SlotOf(page);
-    if (!slot) return;
-    // The page went with its process: the posts of the dead page will never
-    // get their fields, and nothing of it is read or written any more.
-    page->DocumentGone();
-    DropPendingOf(page);
-    page->Trust().RenderProcessGone();
-    ReportRefusals(page);
-    const bool mattered = page == Shown() || page == m_current;
-    if (slot->holds != Slot::Holds::Front) slot->holds = Slot::Holds::Nothing;
-    Deliver();
-    // The owner shows its cancel page on the runner's page.
-    if (mattered) emit pageProcessCrashed();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
 // Commands
 
 void HtmlBrowser::TakeCommand(HtmlPage* page, Pending pending) {
-    if (!page->Trust().TakeCommand()) return;
-    // Only the page shown commands at once; the page last loaded, not yet
-    // in front, commands once it comes; any other page of the experiment's
-    // is out of sight and commands nothing.
+    if (m_destroying || !page->Trust().TakeCommand()) return;
+    // Only the page shown commands at once; the owner's page loaded under
+    // it, not yet in front, commands once it comes; any other page of the
+    // experiment's is out of sight and commands nothing.
+    const bool runners = page == m_runner->Page();
     if (page != Shown()) {
-        const Slot* slot = SlotOf(page);
-        const bool waitsToShow = slot && (slot->holds == Slot::Holds::Loaded || slot->holds == Slot::Holds::Prepared);
-        if (!waitsToShow) return;
+        if (runners || !m_loads.WaitsToShow(page->Number())) return;
         pending.held = true;
     }
-    pending.page = KeyOf(page);
+    pending.page = page->Number();
+    pending.showing = runners ? m_runnerShowing : m_loads.ShowingOf(page->Number());
     const bool waits = !pending.ready;
     const std::uint64_t serial = pending.serial;
     m_deliveries.Push(std::move(pending));
@@ -486,9 +400,13 @@ void HtmlBrowser::ReportRefusals(HtmlPage* page) {
         if (m_onRefused) m_onRefused(refusal.page, refusal.count);
 }
 
-void HtmlBrowser::OnPageDialog(HtmlPage* page, HtmlPage::Dialog dialog) {
+void HtmlBrowser::PageDialog(HtmlPage* page, HtmlPage::Dialog dialog) {
     if (m_destroying || !page->FirstDialog()) return;
     if (m_onDialog) m_onDialog(AddressOf(page->url()), HtmlPage::DialogName(dialog));
+}
+
+void HtmlBrowser::PageMarkerDefeated(HtmlPage* page, std::uint64_t marker) {
+    if (!m_destroying) m_prover.MarkerRefused(page, marker);
 }
 
 void HtmlBrowser::TakeFormBody(HtmlPage* page, std::uint64_t serial) {
@@ -503,15 +421,11 @@ void HtmlBrowser::TakeFormBody(HtmlPage* page, std::uint64_t serial) {
             post ? std::optional<std::string>(ToBytes(form.value(QStringLiteral("body")).toString())) : std::nullopt);
         self->Deliver();
     };
-    if (m_formBodyReader) {
-        m_formBodyReader(std::move(answer));
-        return;
-    }
     page->runJavaScript(QStringLiteral("typeof zandrelTakeForm === 'function' ? zandrelTakeForm() : null"),
                         QWebEngineScript::ApplicationWorld, std::move(answer));
 }
 
-void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs) {
+void HtmlBrowser::PageCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs) {
     Pending pending;
     pending.address = ToBytes(address);
     pending.body = ToBytes(body);
@@ -521,8 +435,6 @@ void HtmlBrowser::OnChannelCommand(HtmlPage* page, const QString& address, const
     TakeCommand(page, std::move(pending));
 }
 
-void HtmlBrowser::DropPendingOf(const HtmlPage* page) { m_deliveries.DropOf(KeyOf(page)); }
-
 void HtmlBrowser::Deliver() {
     if (m_destroying) return;
     m_deliveries.DeliverAll(
@@ -531,12 +443,16 @@ void HtmlBrowser::Deliver() {
                 case PageDeliveries::Kind::Load:
                     if (m_onLoaded) m_onLoaded(pending.path);
                     break;
+                case PageDeliveries::Kind::Failed:
+                    if (m_onLoadFailed) m_onLoadFailed(pending.path);
+                    break;
                 case PageDeliveries::Kind::Prepared:
                     if (m_onPrepared) m_onPrepared(pending.path);
                     break;
                 case PageDeliveries::Kind::Command:
                     if (m_onCommand)
-                        m_onCommand(HtmlCommand{pending.address, pending.body, pending.escaped, pending.actNs});
+                        m_onCommand(HtmlCommand{pending.address, pending.body, pending.escaped, pending.actNs,
+                                                pending.showing});
                     break;
             }
         },
@@ -553,60 +469,42 @@ void HtmlBrowser::resizeEvent(QResizeEvent* event) {
 }
 
 void HtmlBrowser::RaiseBack() {
-    Slot& front = Front();
-    HtmlPage* page = m_shownView->RaiseBack();
+    if (m_destroying) return;
+    HtmlPage* page = m_views.Back().page;
+    const PageLoads::Steps steps = m_loads.Raise();
+    if (m_views.Front().page != page) return;
     // The page in front left the screen; an act on it gives no command of
-    // the page that comes.
-    if (front.holds != Slot::Holds::Nothing && front.holds != Slot::Holds::Clearing) Clear(front);
+    // the page that comes, and its view takes a new page (Carry).
+    m_shownView->ShowFront();
     m_acts.Clear();
     m_shownView->Focus();
     // The page's commands given while it was out of sight come now.
-    m_deliveries.Release(KeyOf(page));
-    Deliver();
-    PrepareWaiting();
+    m_deliveries.Release(page->Number(), m_loads.ShowingOf(page->Number()));
+    Carry(steps);
 }
 
 void HtmlBrowser::RaiseRunner() {
-    if (Shown() == m_runner->Page() || m_destroying) return;
+    if (m_destroying) return;
+    bool raise = false;
+    const PageLoads::Steps steps = m_loads.RunnerRaised(&raise);
+    if (!raise) return;
     m_shownView->ShowRunner();
-    m_current = m_runner->Page();
-    m_prover.PageChanged();
     m_acts.Clear();
-    m_unshownTimer->stop();
     m_prover.ForgetPrepared();
     m_shownView->RaiseRunnerView();
-    // The experiment's pages have left the screen: each goes with its
-    // document, and a load the owner asked for meanwhile comes again in an
-    // empty page.
-    for (Slot& slot : m_views) {
-        const bool asked = slot.holds == Slot::Holds::Loading || slot.holds == Slot::Holds::Preparing ||
-                           (slot.holds == Slot::Holds::Clearing && slot.waitsToLoad);
-        const QUrl url = slot.url;
-        const bool prepares = slot.prepares;
-        ReplacePage(slot);
-        if (asked) {
-            slot.url = url;
-            slot.prepares = prepares;
-            slot.retries = 0;
-            StartLoad(slot);
-        }
-    }
+    for (Slot& slot : m_views) slot.page->setAudioMuted(true);
+    // The experiment's pages that left the screen go with their documents.
+    Carry(steps);
     m_shownView->Focus();
-    PrepareWaiting();
 }
 
-void HtmlBrowser::ShowRunnerPage(const std::string& html, BodyWrite done) {
+void HtmlBrowser::ShowRunnerPage(const std::string& html, std::uint64_t showing, BodyWrite done) {
+    if (m_destroying) return done(false);
     // From now on the experiment's pages command nothing until the owner's
     // next page, and no load the owner asked for before brings one back.
-    for (Slot& slot : m_views) {
-        slot.page->Trust().RunnerPageComing();
-        if (slot.holds == Slot::Holds::Loading || slot.holds == Slot::Holds::Preparing) {
-            slot.holds = Slot::Holds::Nothing;
-            slot.url.clear();
-        }
-        if (slot.holds == Slot::Holds::Clearing) slot.waitsToLoad = false;
-    }
-    m_unshownTimer->stop();
+    for (Slot& slot : m_views) slot.page->Trust().RunnerPageComing();
+    m_runnerShowing = showing;
+    Carry(m_loads.RunnerAsked());
     m_runner->ShowText(html, std::move(done));
 }
 
@@ -618,14 +516,12 @@ bool HtmlBrowser::HasDocument(const HtmlPage* page) const {
     return page == m_runner->Page() ? m_runner->HasDocument() : page->HasDocument();
 }
 
-void HtmlBrowser::GetBodyHtml(BodyRead done) { ReadBody(BodyPage(), std::move(done)); }
+void HtmlBrowser::GetBodyHtml(BodyRead done) { ReadBody(Current(), std::move(done)); }
 
-void HtmlBrowser::GetPreparedBodyHtml(BodyRead done) {
-    ReadBody(Back().holds == Slot::Holds::Prepared ? Back().page : nullptr, std::move(done));
-}
+void HtmlBrowser::GetPreparedBodyHtml(BodyRead done) { ReadBody(PreparedPage(), std::move(done)); }
 
 void HtmlBrowser::ReadBody(HtmlPage* page, BodyRead done) {
-    if (!HasDocument(page)) {
+    if (m_destroying || !HasDocument(page)) {
         done(false, {});
         return;
     }
@@ -638,18 +534,18 @@ void HtmlBrowser::ReadBody(HtmlPage* page, BodyRead done) {
 }
 
 void HtmlBrowser::SetBodyHtml(const std::string& html, bool replace, BodyWrite done) {
-    WriteBody(BodyPage(), html, replace, std::move(done));
+    WriteBody(Current(), html, replace, std::move(done));
 }
 
 void HtmlBrowser::ReplacePreparedBodyHtml(const std::string& html, BodyWrite done) {
-    HtmlPage* page = Back().holds == Slot::Holds::Prepared ? Back().page : nullptr;
+    HtmlPage* page = PreparedPage();
     WriteBody(page, html, true, std::move(done));
     // What was proven of it was of the page before this write.
     if (HasDocument(page)) m_prover.ProvePrepared();
 }
 
 void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done) {
-    if (!HasDocument(page)) {
+    if (m_destroying || !HasDocument(page)) {
         done(false);
         return;
     }
@@ -657,50 +553,40 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
     // the first frame that shows the marker shows the write. A write to a
     // page out of sight changes what its proof, if one is under way, must
     // show: it begins again after the write.
-    const Slot* slot = SlotOf(page);
-    const bool front = slot && page == Shown();
+    const bool experiments = ViewOf(page) >= 0;
+    const bool front = experiments && page == Shown();
     std::uint64_t marker = 0;
-    if (page == m_current && slot) {
+    if (page == Current() && experiments) {
         m_prover.PageChanged();
         if (front) marker = m_prover.FrontWritten();
     }
+    // The write's result: 0 not written (no body), 1 written, 2 written with
+    // its marker.
     const QString script = QStringLiteral(
-                               "(function (html, replace) { var b = document.body; if (!b) return false;"
-                               " b.innerHTML = replace ? html : b.innerHTML + html; return true; })(%1, %2)")
+                               "(function (html, replace) { var b = document.body; if (!b) return 0;"
+                               " b.innerHTML = replace ? html : b.innerHTML + html; return 1; })(%1, %2)")
                                .arg(ScriptLiteral(QString::fromStdString(html)),
                                     replace ? QStringLiteral("true") : QStringLiteral("false"));
     QPointer<HtmlBrowser> self(this);
-    page->runJavaScript(marker ? QStringLiteral("(function () { var r = %1; %2; return r; })()")
+    QPointer<HtmlPage> written(page);
+    page->runJavaScript(marker ? QStringLiteral("(function () { var r = %1; return r && (%2) ? 2 : r; })()")
                                      .arg(script, PageMarker::MarkScript(marker))
                                : script,
-                        QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
-                            done(self && !self->m_destroying && result.typeId() == QMetaType::Bool && result.toBool());
+                        QWebEngineScript::ApplicationWorld, [self, written, done, marker](const QVariant& result) {
+                            bool number = false;
+                            const int outcome = result.toInt(&number);
+                            const bool ok = self && !self->m_destroying && number && outcome > 0;
+                            // Written, but the marker found no document to go in: the
+                            // write is taken at its first paint.
+                            if (ok && marker && outcome == 1 && written) self->m_prover.MarkerRefused(written, marker);
+                            done(ok);
                         });
-    if (!front && page == m_current && slot && slot->holds == Slot::Holds::Loaded) m_prover.BackWritten();
+    if (!front && page == Current() && experiments && m_views.BackHolds() == PageLoads::Holds::Loaded)
+        m_prover.BackWritten();
 }
 
 // ---------------------------------------------------------------------------
 // Showing a page, and its stamp
-
-void HtmlBrowser::Show() {
-    if (m_destroying) return;
-    m_unshownTimer->stop();
-    Slot& back = Back();
-    if (m_current != back.page || back.holds != Slot::Holds::Loaded) return;
-    m_prover.Show();
-}
-
-bool HtmlBrowser::ShowPrepared() {
-    Slot& back = Back();
-    if (m_destroying || back.holds != Slot::Holds::Prepared || !back.page->HasDocument()) return false;
-    back.holds = Slot::Holds::Loaded;
-    m_current = back.page;
-    m_prover.PageChanged();
-    const QUrl url = back.page->url();
-    if (url.isLocalFile()) m_lastPath = QFile::encodeName(url.toLocalFile()).toStdString();
-    m_prover.ShowPrepared();
-    return true;
-}
 
 void HtmlBrowser::StampNextFrame(FrameStamp done) {
     m_prover.ForgetStamp();
@@ -755,10 +641,6 @@ void HtmlBrowser::ApplyZoom() {
     // Every page, so that the size stays when another comes in front.
     for (Slot& slot : m_views) slot.page->setZoomFactor(m_zoom.Factor());
     m_runner->Page()->setZoomFactor(m_zoom.Factor());
-}
-
-QMenu* HtmlBrowser::CreateFontSizeMenu(QWidget* parent) {
-    return m_menu.Create(parent, this, m_zoom, [this](int level) { SetFontSize(level); });
 }
 
 void HtmlBrowser::PopUpFontSizeMenu(const QPoint& globalPos) {

@@ -11,24 +11,32 @@
 // The window has three views, each over the whole window (PageView). Two
 // take the experiment's pages in turn: the one in front shows the page
 // shown; under it, shown but covered, the other one loads the next page the
-// owner asks for (Navigate) or prepares (Prepare). A covered view keeps
-// taking its page's frames, so the page comes in front only once a frame of
-// it, as the owner's writes left it, is proven by the view's own pixels
-// (FrameProof): never half drawn, and never a frame of an older page. The
-// runner's page, in the third view, holds the runner's own texts (the start
-// of a phase, the end, the cancel page): a document of another profile, so
-// of another process, that no page script can reach or change and that a
-// page whose script never returns cannot hold up. Its links always command.
-// It covers the experiment's views until the owner's next page comes in
-// front. Whether a command of an experiment's page counts is decided by its
-// own PageTrust, to which this window forwards what the browser does: only
-// the page in front commands; a page loaded under it gives its commands once
-// it comes in front, and none if it goes first.
+// owner asks for (Navigate) or prepares (Prepare). What each view holds, and
+// what the window does at each request and each report of the browser, is
+// decided by PageLoads; this window only carries it out with Qt. A covered
+// view keeps taking its page's frames, so the page comes in front only once
+// a frame of it, as the owner's writes left it, is proven by the view's own
+// pixels (FrameProof): never half drawn, never a frame of an older page, and
+// never because a time ran out. The runner's page, in the third view, holds
+// the runner's own texts (the start of a phase, the end, the cancel page): a
+// document of another profile, so of another process, that no page script
+// can reach or change and that a page whose script never returns cannot
+// hold up. Its links always command. It covers the experiment's views until
+// the owner's next page comes in front. Whether a command of an
+// experiment's page counts is decided by its own PageTrust, to which this
+// window forwards what the browser does: only the page in front commands; a
+// page loaded under it gives its commands once it comes in front, and none
+// if it goes first. Every command carries the owner's number of the page it
+// came from, so that the owner takes none from a page it has left.
 //
-// A page that leaves the screen is stopped at once: its sound is muted and
-// its view loads an empty page (which ends its document, timers and boxes)
-// before the next page loads there; under the runner's page both pages go
-// with their documents and empty ones take their places.
+// A page that leaves the screen goes at once, with its document, timers,
+// sound and boxes: its view takes a new page, which first loads the
+// window's own empty page (so that its process is started before the next
+// page is asked for, and a page that goes back in its history finds nothing
+// to go to). A load the owner asked for is waited for as long as it takes;
+// a load that ends without its page (an error page, an empty document, its
+// process ending) is told to the owner, which shows that the page cannot be
+// shown.
 //
 // No box of a page's script reaches the subject (HtmlPage): each is told,
 // once per document, to the owner.
@@ -44,13 +52,11 @@
 //
 // Everything here runs on the GUI thread; body reads and writes answer
 // through callbacks, since the pages run in other processes.
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 #include <QWidget>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -62,6 +68,7 @@
 #include "HtmlPage.h"
 #include "PageDeliveries.h"
 #include "PageFileRule.h"
+#include "PageLoads.h"
 #include "PageViewPair.h"
 #include "RunnerPageView.h"
 #include "SceneGraphChoice.h"
@@ -71,7 +78,6 @@
 #include "ZoomLevel.h"
 
 class PageView;
-class QTimer;
 class QMenu;
 class QWebEngineProfile;
 class QWebEngineLoadingInfo;
@@ -83,26 +89,24 @@ class QWebEngineLoadingInfo;
 // the subject's act that gave it (the mouse button's release, the key that
 // sent the form) reached the page shown, on the platform clock: a reaction
 // ends there, not after the act's way through the browser; 0 when the page
-// gave the command of its own or the act is not known.
+// gave the command of its own or the act is not known. showing is the
+// owner's number of the page it came from (given with Navigate, ShowPrepared
+// or ShowRunnerPage).
 struct HtmlCommand {
     std::string address;
     std::string body;
     bool escaped = false;
     std::int64_t actNs = 0;
+    std::uint64_t showing = 0;
 };
 
-class HtmlBrowser : public QWidget, private FrameProver::Window {
+class HtmlBrowser : public QWidget, private FrameProver::Window, private HtmlPage::Owner {
     Q_OBJECT
 public:
     // Zoom levels 0 to 4; 2 is the normal size.
     static constexpr int FONT_SIZE_NORMAL = ZoomLevel::NORMAL;
     // The font-size menu's commands are ID_FONT_SIZE + level.
     static constexpr int ID_FONT_SIZE = FontSizeMenu::ID_FONT_SIZE;
-    // A page the owner asked for that has loaded under the page shown and
-    // that the owner has not asked to show by then comes in front by itself
-    // (once proven): an owner that waits on something else (a box) never
-    // leaves the subject before an old page.
-    static constexpr int UNSHOWN_PAGE_MS = 1000;
 
     // What PrepareProcess did.
     struct ProcessSetup {
@@ -124,15 +128,17 @@ public:
     // the stimuli folder): no page, frame, picture, style sheet, script or
     // sound of a page comes from anywhere else. None: no page at all.
     void SetCommandFolders(const std::vector<std::string>& folders);
-    // A local file of those folders, on this machine, judged on the path it
-    // resolves to.
-    bool IsCommandPage(const QUrl& url) const;
 
     // Called with every command, in the order the subject gave them, with
-    // the local path of every page that finished loading, and with that of
-    // every page prepared. Set them before the first page.
+    // the local path of every page the owner asked for that finished
+    // loading, of every page that cannot be shown (its load ended without
+    // it, or it went before it came in front), and of every page prepared.
+    // Set them before the first page.
     void SetCommandHandler(std::function<void(const HtmlCommand&)> handler) { m_onCommand = std::move(handler); }
     void SetLoadHandler(std::function<void(const std::string& path)> handler) { m_onLoaded = std::move(handler); }
+    void SetLoadFailedHandler(std::function<void(const std::string& path)> handler) {
+        m_onLoadFailed = std::move(handler);
+    }
     void SetPreparedHandler(std::function<void(const std::string& path)> handler) { m_onPrepared = std::move(handler); }
     // Called once for each document whose commands were refused (because
     // of the page they came from), when it goes or the window closes: its
@@ -154,22 +160,23 @@ public:
     }
 
     // Loads a local page (a path in the file system's encoding) of the
-    // folders, under the page shown; from its load on, the body calls act
-    // on it.
-    void Navigate(const std::string& path);
+    // folders, under the page shown, numbered showing; from its load on, the
+    // body calls act on it.
+    void Navigate(const std::string& path, std::uint64_t showing);
     // The page last loaded, as the calls so far left it, comes in front
-    // once a frame of it is proven (or the proof's bound has passed).
+    // once a frame of it is proven.
     void Show();
     // The local path of the last page that loaded; "" before the first.
-    std::string GetLastUrl() const { return m_lastPath; }
+    std::string GetLastUrl() const { return m_loads.LastPath(); }
 
     // The next page, loaded under the page shown where it stays out of
     // sight until ShowPrepared; the prepared handler follows its load. A
     // later Navigate or Prepare replaces it.
     void Prepare(const std::string& path);
-    // The prepared page becomes the page last loaded and comes in front as
-    // Show brings one; false (nothing done) when none has loaded.
-    bool ShowPrepared();
+    // The prepared page, numbered showing, becomes the page last loaded and
+    // comes in front as Show brings one; false (nothing done) when none has
+    // loaded.
+    bool ShowPrepared(std::uint64_t showing);
 
     // The body of the page last loaded (the runner's, once it was shown
     // since). done(false, ...) when there is no body (no page loaded yet) or
@@ -183,15 +190,16 @@ public:
     void GetPreparedBodyHtml(BodyRead done);
     void ReplacePreparedBodyHtml(const std::string& html, BodyWrite done);
     // The runner's own text (the cancel page, ...) as the body of the
-    // runner's page, which then covers the experiment's; done(true) once it
-    // is shown.
-    void ShowRunnerPage(const std::string& html, BodyWrite done);
+    // runner's page, numbered showing, which then covers the experiment's;
+    // done(true) once it is shown.
+    void ShowRunnerPage(const std::string& html, std::uint64_t showing, BodyWrite done);
 
     // Show(), and when the page last loaded, as it is now, reaches the
-    // screen: done(ns) once, with the instant (platform clock) at which the
-    // display server had the window's first flush of a frame proven to show
-    // it; done(none) when no such frame could be proven (no page, the
-    // runner's page, the proof's bound passed, the page went or was
+    // screen: done(ns, proven) once, with the instant (platform clock) at
+    // which the display server had the window's first flush of a frame
+    // proven by its pixels to show it (proven false: a page that said its
+    // marker cannot be shown, taken at its first paint); done(none) when no
+    // frame of it can come (no page, the runner's page, the page went or was
     // written again first). A later call replaces an earlier one, which is
     // then never answered.
     using FrameStamp = StampRequest::Done;
@@ -201,18 +209,6 @@ public:
     // when it is the window).
     void WindowFlushed();
 
-    // Tests: the page last loaded (or the one in front), the runner's, the
-    // one shown, and whether the runner's covers the experiment's.
-    QWebEnginePage* ExperimentPage() const;
-    QWebEnginePage* RunnerPage() const;
-    QWebEnginePage* ShownPage() const;
-    bool RunnerPageShown() const { return m_shownView->RunnersShown(); }
-    // Tests: the page of the view under the one in front.
-    QWebEnginePage* BackPageForTests() const;
-    // Tests: the commands refused so far from the page last loaded, and the
-    // subject's acts kept for a command of the page shown.
-    int RefusedCommandsForTests() const;
-    std::size_t KeptActsForTests() const { return m_acts.Size(); }
     // The subject's acts on the pages shown so far, by where their time
     // came from: the X server's stamp of them, or their arrival here.
     struct ActDating {
@@ -229,7 +225,6 @@ public:
     // The right-click menu: one entry per level ("Taille de police : 1" ...),
     // the current one checked once the subject has chosen a size. The label
     // is the owner's, in the language of its texts.
-    QMenu* CreateFontSizeMenu(QWidget* parent);
     void SetMenuLabel(const QString& label) { m_menu.SetLabel(label); }
     // The font-size menu at the pointer, centred on it.
     void PopUpFontSizeMenu(const QPoint& globalPos);
@@ -238,25 +233,10 @@ public:
     // ever read as script.
     static QString ScriptLiteral(const QString& text);
 
-    // Tests: a navigation request as the browser hands one over (a request
-    // the page sent a while ago may come late, after the next load started).
-    // The page last loaded.
-    bool NavigationRequestForTests(const QUrl& url, int type);
-    // Tests: reads the fields a page script's form sent in place of the page
-    // (answer(null): none kept), so that a test can hold the answer back.
-    using FormBodyReader = std::function<void(std::function<void(const QVariant& form)> answer)>;
-    void SetFormBodyReaderForTests(FormBodyReader reader) { m_formBodyReader = std::move(reader); }
-
-    // What a page and its channel tell the window.
-    bool OnNavigationRequest(HtmlPage* page, const QUrl& url, int type, bool mainFrame);
-    void OnChannelCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs);
-    void OnPageDialog(HtmlPage* page, HtmlPage::Dialog dialog);
-
 signals:
     // Every key that goes down in the page (not its repeats), as a Qt key.
     void keyPressed(int key);
-    // The process of the page shown (or last loaded) ended abnormally: its
-    // page is gone.
+    // The process of the page shown ended abnormally: its page is gone.
     void pageProcessCrashed();
 
 protected:
@@ -267,83 +247,76 @@ protected:
 private:
     using Slot = PageViewPair::Slot;
     using Pending = PageDeliveries::Item;
-    static std::uintptr_t KeyOf(const HtmlPage* page) { return reinterpret_cast<std::uintptr_t>(page); }
     QWebEngineProfile* MakeProfile(bool runner);
-    HtmlPage* MakeExperimentPage();
-    // The slot of a page; none for the runner's.
-    Slot* SlotOf(const HtmlPage* page) { return m_views.Of(page); }
-    Slot& Front() { return m_views.Front(); }
-    Slot& Back() { return m_views.Back(); }
-    // The slot's page and document go; an empty page takes its place.
-    void ReplacePage(Slot& slot);
-    // Loads into the back view, once its empty page has loaded.
-    void LoadBack(const QUrl& url, bool prepares);
-    // A Prepare that waited for the view under the page shown.
-    void PrepareWaiting();
-    QUrl m_prepareNext;
-    void StartLoad(Slot& slot);
-    // The page that left the screen goes: an empty page loads in its view.
-    void Clear(Slot& slot);
-    void Cleared(Slot& slot);
-    static constexpr int CLEAR_WAIT_MS = 500;
-    // A load that has not ended by then is asked for again.
-    static constexpr int LOAD_WAIT_MS = 3000;
-    std::uint64_t m_loadSerial = 0;
-    void OnLoadFinished(HtmlPage* page, bool ok);
+    // The view's page as the loads numbered it, with its empty page loading.
+    void MakePage(int view);
+    // Carries the loads' steps out, then hands the owner what is due.
+    void Carry(const PageLoads::Steps& steps);
+    // The page that goes: its refusals told, its commands and proofs gone.
+    void PageGoes(HtmlPage* page);
+    // The view whose page it is; -1 for the runner's or a page gone.
+    int ViewOf(const HtmlPage* page) const { return m_views.IndexOf(page); }
     void OnLoadingChanged(HtmlPage* page, const QWebEngineLoadingInfo& info);
     void OnRenderProcessTerminated(HtmlPage* page, int status);
-    void LoadAgain(Slot& slot);
-    static constexpr int MAX_LOAD_RETRIES = 3;
     void TakeCommand(HtmlPage* page, Pending pending);
     void TakeFormBody(HtmlPage* page, std::uint64_t serial);
     // The runner's page, once a text of the owner's has loaded in it.
     void RaiseRunner();
-    // The back view comes in front; the page in front leaves the screen.
-    void RaiseBack() override;
     bool HasDocument(const HtmlPage* page) const;
     void ReadBody(HtmlPage* page, BodyRead done);
     void WriteBody(HtmlPage* page, const std::string& html, bool replace, BodyWrite done);
-    // The page the owner reads and writes: the one last loaded.
-    HtmlPage* BodyPage() const { return m_current; }
+    // The prepared page, if one is loaded.
+    HtmlPage* PreparedPage();
     // The refusals of the documents that went are told.
     void ReportRefusals(HtmlPage* page);
     // The page's document went: its form posts still waiting for their
     // fields, and its commands not yet given, go with it.
-    void DropPendingOf(const HtmlPage* page);
+    void DropPendingOf(const HtmlPage* page) { m_deliveries.DropOf(page->Number()); }
     void Deliver();
     // Every page takes the level last chosen.
     void ApplyZoom();
 
     // What the frame prover asks of the window.
     HtmlPage* Shown() const override { return m_shownView->Page(); }
-    HtmlPage* Current() const override { return m_current; }
+    HtmlPage* Current() const override;
     bool IsRunners(const HtmlPage* page) const override { return page == m_runner->Page(); }
     bool Closing() const override { return m_destroying; }
+    // The covered view comes in front; the page in front leaves the screen.
+    void RaiseBack() override;
+
+    // What the pages tell the window.
+    bool PageNavigation(HtmlPage* page, const QUrl& url, QWebEnginePage::NavigationType type, bool mainFrame) override;
+    void PageCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs) override;
+    void PageDialog(HtmlPage* page, HtmlPage::Dialog dialog) override;
+    void PageMarkerDefeated(HtmlPage* page, std::uint64_t marker) override;
 
     PageFileRule m_files;  // the folders whose pages may load and command
+    // The window's own empty page, which a new page loads first; empty when
+    // it could not be written (a new page then loads the owner's at once).
+    QUrl m_emptyPage;
     QWebEngineProfile* m_profile = nullptr;
-    PageViewPair m_views;
+    PageLoads m_loads;
+    PageViewPair m_views{m_loads};
     // The proofs of the pages' frames, and the owner's wait for a stamp.
     FrameProver m_prover{*this, m_views};
     std::unique_ptr<RunnerPageView> m_runner;
+    // The owner's number of the runner's text.
+    std::uint64_t m_runnerShowing = 0;
     // Which view is in front, and the keyboard that follows it.
     std::unique_ptr<ShownView> m_shownView;
-    HtmlPage* m_current = nullptr;  // last loaded: the body calls act on it
     std::function<void(const HtmlCommand&)> m_onCommand;
     std::function<void(const std::string&)> m_onLoaded;
+    std::function<void(const std::string&)> m_onLoadFailed;
     std::function<void(const std::string&)> m_onPrepared;
     std::function<void(const std::string&, int)> m_onRefused;
     std::function<void(const std::string&)> m_onFileRefused;
     std::function<void(const std::string&, const char*)> m_onDialog;
     // Commands, loads and prepared pages on their way to the owner.
     PageDeliveries m_deliveries;
-    std::string m_lastPath;
-    FormBodyReader m_formBodyReader;
     ZoomLevel m_zoom;
     FontSizeMenu m_menu;
     // The subject's acts on the document shown that no command has taken yet.
     SubjectActs m_acts;
     ActDating m_actDating;
-    QTimer* m_unshownTimer = nullptr;  // a loaded page nobody showed
     bool m_destroying = false;
 };

@@ -1,11 +1,14 @@
 #include "HtmlCommandChannel.h"
 
-#include "HtmlBrowser.h"
-#include "HtmlPage.h"
-
-HtmlCommandChannel::HtmlCommandChannel(HtmlBrowser* browser, HtmlPage* page)
-    : QObject(page), m_browser(browser), m_page(page) {}
+HtmlCommandChannel::HtmlCommandChannel(HtmlPage::Owner& owner, HtmlPage* page)
+    : QObject(page), m_owner(owner), m_page(page) {}
 
 void HtmlCommandChannel::command(const QString& address, const QString& body, double actAgeMs) {
-    m_browser->OnChannelCommand(m_page, address, body, actAgeMs);
+    m_owner.PageCommand(m_page, address, body, actAgeMs);
+}
+
+void HtmlCommandChannel::markerDefeated(const QString& serial) {
+    bool ok = false;
+    const qulonglong marker = serial.toULongLong(&ok);
+    if (ok && marker != 0) m_owner.PageMarkerDefeated(m_page, marker);
 }

@@ -1,23 +1,25 @@
 #pragma once
 // The one object a page's web channel offers the runner's script in that
 // page (never the page's own scripts, which run in another world): a
-// command the subject gave.
+// command the subject gave, and the page's word that the runner's frame
+// marker cannot be read from its pixels.
 #include <QObject>
 #include <QString>
 
-class HtmlBrowser;
-class HtmlPage;
+#include "HtmlPage.h"
 
 class HtmlCommandChannel final : public QObject {
     Q_OBJECT
 public:
-    HtmlCommandChannel(HtmlBrowser* browser, HtmlPage* page);
+    HtmlCommandChannel(HtmlPage::Owner& owner, HtmlPage* page);
     // actAgeMs: how long before the command left the page the subject's act
     // that gave it was made, by the page's clock; negative: a page script
     // gave it.
     Q_INVOKABLE void command(const QString& address, const QString& body, double actAgeMs);
+    // The marker's serial, as the runner's script wrote it.
+    Q_INVOKABLE void markerDefeated(const QString& serial);
 
 private:
-    HtmlBrowser* m_browser;
+    HtmlPage::Owner& m_owner;
     HtmlPage* m_page;
 };

@@ -8,8 +8,8 @@
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWidget>
 
-#include "HtmlBrowser.h"
 #include "HtmlCommandChannel.h"
 
 namespace {
@@ -39,8 +39,9 @@ const char* HtmlPage::DialogName(Dialog dialog) {
     return "";
 }
 
-HtmlPage::HtmlPage(HtmlBrowser* browser, QWebEngineProfile* profile, const PageFileRule& files, PageTrust::Owner owner)
-    : QWebEnginePage(profile, browser), m_browser(browser), m_trust(files, owner) {
+HtmlPage::HtmlPage(Owner& owner, QWidget* parent, QWebEngineProfile* profile, const PageFileRule& files,
+                   PageTrust::Owner trust, std::uint64_t number)
+    : QWebEnginePage(profile, parent), m_owner(owner), m_number(number), m_trust(files, trust) {
     connect(this, &QWebEnginePage::featurePermissionRequested, this,
             [this](const QUrl& origin, QWebEnginePage::Feature feature) {
                 setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
@@ -52,10 +53,10 @@ HtmlPage::HtmlPage(HtmlBrowser* browser, QWebEngineProfile* profile, const PageF
     connect(this, &QWebEnginePage::fullScreenRequested, this,
             [](QWebEngineFullScreenRequest request) { request.reject(); });
     // Printing is not the page's to start.
-    connect(this, &QWebEnginePage::printRequested, this, [this] { m_browser->OnPageDialog(this, Dialog::Print); });
+    connect(this, &QWebEnginePage::printRequested, this, [this] { m_owner.PageDialog(this, Dialog::Print); });
 
     auto* channel = new QWebChannel(this);
-    channel->registerObject(QStringLiteral("runner"), new HtmlCommandChannel(browser, this));
+    channel->registerObject(QStringLiteral("runner"), new HtmlCommandChannel(owner, this));
     setWebChannel(channel, QWebEngineScript::ApplicationWorld);
     QWebEngineScript script;
     script.setName(QStringLiteral("zandrel-commands"));
@@ -68,10 +69,10 @@ HtmlPage::HtmlPage(HtmlBrowser* browser, QWebEngineProfile* profile, const PageF
 }
 
 bool HtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    return m_browser->OnNavigationRequest(this, url, type, isMainFrame);
+    return m_owner.PageNavigation(this, url, type, isMainFrame);
 }
 
-void HtmlPage::javaScriptAlert(const QUrl&, const QString&) { m_browser->OnPageDialog(this, Dialog::Alert); }
+void HtmlPage::javaScriptAlert(const QUrl&, const QString&) { m_owner.PageDialog(this, Dialog::Alert); }
 
 bool HtmlPage::javaScriptConfirm(const QUrl&, const QString& message) {
     // The browser asks the question before leaving a page through this call,
@@ -80,17 +81,17 @@ bool HtmlPage::javaScriptConfirm(const QUrl&, const QString& message) {
         message ==
         QCoreApplication::translate(
             "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
-    m_browser->OnPageDialog(this, leaving ? Dialog::BeforeUnload : Dialog::Confirm);
+    m_owner.PageDialog(this, leaving ? Dialog::BeforeUnload : Dialog::Confirm);
     return true;
 }
 
 bool HtmlPage::javaScriptPrompt(const QUrl&, const QString&, const QString& defaultValue, QString* result) {
-    m_browser->OnPageDialog(this, Dialog::Prompt);
+    m_owner.PageDialog(this, Dialog::Prompt);
     if (result) *result = defaultValue;
     return true;
 }
 
 QStringList HtmlPage::chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) {
-    m_browser->OnPageDialog(this, Dialog::FileChooser);
+    m_owner.PageDialog(this, Dialog::FileChooser);
     return {};
 }

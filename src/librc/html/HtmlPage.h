@@ -12,11 +12,12 @@
 // The runner's script, with its web channel, is in every page, in a world
 // of its own.
 #include <QWebEnginePage>
+#include <cstdint>
 #include <utility>
 
 #include "PageTrust.h"
 
-class HtmlBrowser;
+class QWidget;
 
 class HtmlPage final : public QWebEnginePage {
 public:
@@ -24,7 +25,29 @@ public:
     enum class Dialog { Alert, Confirm, Prompt, Print, FileChooser, BeforeUnload };
     static const char* DialogName(Dialog dialog);
 
-    HtmlPage(HtmlBrowser* browser, QWebEngineProfile* profile, const PageFileRule& files, PageTrust::Owner owner);
+    // The window the page belongs to, told what the page and its channel
+    // hand over.
+    class Owner {
+    public:
+        // A navigation the browser asks about: whether it goes ahead.
+        virtual bool PageNavigation(HtmlPage* page, const QUrl& url, NavigationType type, bool mainFrame) = 0;
+        // A command the runner's script in the page caught (actAgeMs: how
+        // long before it left the page the subject's act was made, by the
+        // page's clock; negative: a page script gave it).
+        virtual void PageCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs) = 0;
+        virtual void PageDialog(HtmlPage* page, Dialog dialog) = 0;
+        // The page says the marker of that serial cannot be read from its
+        // pixels (it hides or alters what the runner puts at its corner).
+        virtual void PageMarkerDefeated(HtmlPage* page, std::uint64_t marker) = 0;
+
+    protected:
+        ~Owner() = default;
+    };
+
+    // number: the window's number of the page (its loads' reports carry it).
+    HtmlPage(Owner& owner, QWidget* parent, QWebEngineProfile* profile, const PageFileRule& files,
+             PageTrust::Owner trust, std::uint64_t number);
+    std::uint64_t Number() const { return m_number; }
     PageTrust& Trust() { return m_trust; }
     // A page has loaded in it, and not gone since.
     bool HasDocument() const { return m_hasDocument; }
@@ -51,7 +74,8 @@ protected:
                             const QStringList& acceptedMimeTypes) override;
 
 private:
-    HtmlBrowser* m_browser;
+    Owner& m_owner;
+    std::uint64_t m_number;
     PageTrust m_trust;
     bool m_hasDocument = false;
     bool m_dialogTold = false;

@@ -4,8 +4,9 @@
 // leaves the machine: WebSockets are refused whatever their address, and so
 // is every request for an address that is not local. Nor does a page read
 // the machine: a file is loaded only from the experiment's folders, judged
-// on its resolved path. The runner's page asks for nothing but its own text,
-// which comes whole as a data address.
+// on its resolved path, and the page window's own empty page, which a new page
+// loads first, only as that page's document. The runner's page asks for
+// nothing but its own text, which comes whole as a data address.
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
@@ -18,6 +19,9 @@ inline constexpr const char* COMMAND_SCHEME = "command";
 // The addresses a page may load: the local files, what a page makes of its
 // own (data, blob, about) and the commands, which are refused as loads.
 bool IsLocalScheme(const QUrl& url);
+// A file of the folders, as Qt reads its address: one Qt cannot read whole
+// (a host it finds invalid reads as none) is judged by no part of it.
+bool IsFolderFile(const PageFileRule& files, const QUrl& url);
 
 class HtmlCommandScheme final : public QWebEngineUrlSchemeHandler {
 public:
@@ -28,13 +32,14 @@ public:
 class HtmlRequestGuard final : public QWebEngineUrlRequestInterceptor {
 public:
     // files: the files pages may load (it must outlive the guard); none for
-    // the runner's page.
-    HtmlRequestGuard(QObject* parent, const PageFileRule* files)
-        : QWebEngineUrlRequestInterceptor(parent), m_files(files) {}
+    // the runner's page. emptyPage: the window's own empty page.
+    HtmlRequestGuard(QObject* parent, const PageFileRule* files, QUrl emptyPage = {})
+        : QWebEngineUrlRequestInterceptor(parent), m_files(files), m_emptyPage(std::move(emptyPage)) {}
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
 private:
-    bool Allowed(const QUrl& url) const;
+    bool Allowed(const QUrl& url, bool mainFrame) const;
 
     const PageFileRule* m_files;
+    const QUrl m_emptyPage;
 };

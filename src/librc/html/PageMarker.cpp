@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -50,8 +51,12 @@ QString PageMarker::MarkScript(std::uint64_t marker) {
         .arg(MARKER_CELL);
 }
 
-void PageMarker::Mark(QWebEnginePage* page, std::uint64_t marker) {
-    if (page) page->runJavaScript(MarkScript(marker), QWebEngineScript::ApplicationWorld);
+void PageMarker::Mark(QWebEnginePage* page, std::uint64_t marker, std::function<void(bool placed)> placed) {
+    if (!page) return;
+    page->runJavaScript(MarkScript(marker), QWebEngineScript::ApplicationWorld, [placed](const QVariant& result) {
+        // No answer at all: the page went first.
+        if (result.typeId() == QMetaType::Bool) placed(result.toBool());
+    });
 }
 
 void PageMarker::Unmark(QWebEnginePage* page, std::uint64_t marker) {

@@ -6,6 +6,7 @@
 // is FrameProof's to decide.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QWebEnginePage;
 class PageView;
@@ -18,7 +19,9 @@ public:
     // The script that puts the serial's marker in the page (to run in the
     // runner's world, alone or after a body write in the same task).
     static QString MarkScript(std::uint64_t marker);
-    static void Mark(QWebEnginePage* page, std::uint64_t marker);
+    // placed(false): the page has no document the marker can go in; not
+    // called when the page goes first.
+    static void Mark(QWebEnginePage* page, std::uint64_t marker, std::function<void(bool placed)> placed);
     // The marker goes, if it is still the serial's.
     static void Unmark(QWebEnginePage* page, std::uint64_t marker);
 

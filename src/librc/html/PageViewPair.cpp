@@ -4,10 +4,10 @@
 
 #include "PageView.h"
 
-PageViewPair::Slot* PageViewPair::Of(const HtmlPage* page) {
-    for (Slot& slot : m_slots)
-        if (slot.page == page) return &slot;
-    return nullptr;
+int PageViewPair::IndexOf(const HtmlPage* page) const {
+    for (int i = 0; i < 2; ++i)
+        if (page && m_slots[i].page == page) return i;
+    return -1;
 }
 
 int PageViewPair::Drawing(const QObject* watched) const {

@@ -3,13 +3,14 @@
 #include <QWebEnginePage>
 #include <utility>
 
-#include "HtmlPage.h"
+#include "HtmlBrowser.h"
 #include "PageView.h"
 
-RunnerPageView::RunnerPageView(HtmlBrowser* window, QWebEngineProfile* profile, const PageFileRule& files,
-                               std::function<bool()> shown, std::function<void()> loaded)
+RunnerPageView::RunnerPageView(HtmlPage::Owner& owner, HtmlBrowser* window, QWebEngineProfile* profile,
+                               const PageFileRule& files, std::function<bool()> shown, std::function<void()> loaded)
     : m_shown(std::move(shown)), m_loaded(std::move(loaded)) {
-    m_page = new HtmlPage(window, profile, files, PageTrust::Owner::Runner);
+    // The runner's page is numbered 0: no load of the experiment's is its.
+    m_page = new HtmlPage(owner, window, profile, files, PageTrust::Owner::Runner, 0);
     QObject::connect(m_page, &QWebEnginePage::loadFinished, m_page, [this](bool ok) { OnLoadFinished(ok); });
     QObject::connect(
         m_page, &QWebEnginePage::renderProcessTerminated, m_page,

@@ -12,8 +12,9 @@
 #include <optional>
 #include <string>
 
+#include "HtmlPage.h"
+
 class HtmlBrowser;
-class HtmlPage;
 class PageFileRule;
 class PageView;
 class QWebEngineProfile;
@@ -26,7 +27,7 @@ public:
     // shown tells whether the runner's page is the one in the window; loaded
     // is called when a text the owner asked for has loaded, before its
     // answer: the page is then to come in front.
-    RunnerPageView(HtmlBrowser* window, QWebEngineProfile* profile, const PageFileRule& files,
+    RunnerPageView(HtmlPage::Owner& owner, HtmlBrowser* window, QWebEngineProfile* profile, const PageFileRule& files,
                    std::function<bool()> shown, std::function<void()> loaded);
     RunnerPageView(const RunnerPageView&) = delete;
     RunnerPageView& operator=(const RunnerPageView&) = delete;

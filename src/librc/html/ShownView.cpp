@@ -19,20 +19,10 @@ void ShownView::Forget(const HtmlPage* page) {
 void ShownView::ShowFront() {
     PageViewPair::Slot& front = m_views.Front();
     m_page = front.page;
-    front.page->setAudioMuted(false);
     front.view->raise();
-}
-
-HtmlPage* ShownView::RaiseBack() {
-    PageViewPair::Slot& back = m_views.Back();
-    HtmlPage* page = back.page;
-    back.view->raise();
-    back.holds = PageViewPair::Slot::Holds::Front;
-    m_views.Swap();
-    m_page = page;
-    page->setAudioMuted(false);
-    m_runner.View()->hide();
-    return page;
+    front.page->setAudioMuted(false);
+    m_views.Back().page->setAudioMuted(true);
+    if (m_runner.View()) m_runner.View()->hide();
 }
 
 void ShownView::ShowRunner() { m_page = m_runner.Page(); }

@@ -27,12 +27,9 @@ public:
     // The page went: it is shown no more.
     void Forget(const HtmlPage* page);
 
-    // The view in front, with its page heard, is the one shown.
+    // The view in front, with its page heard, is the one shown, over the
+    // other; the runner's page leaves the screen.
     void ShowFront();
-    // The view under the one in front comes in front, heard, and the
-    // runner's page leaves the screen; returns the page shown now. Before
-    // the swap, the view in front is the other one.
-    HtmlPage* RaiseBack();
     // The runner's page is the page shown; its view comes over the others
     // with RaiseRunnerView.
     void ShowRunner();

@@ -146,10 +146,13 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
                 QString::fromStdString(platform::DecodeForDisplay(strings->GetString("IDS_FONT_SIZE_MENU"))));
         browser->SetCommandHandler([shared](const HtmlCommand& command) {
             if (std::optional<std::string> text = pagetext::CommandFromLink(command.address, command.body))
-                shared->Post({MorvathEventKind::PageCommand, *text, 0, 0, command.actNs});
+                shared->Post({MorvathEventKind::PageCommand, *text, 0, command.showing, command.actNs});
         });
         browser->SetLoadHandler([shared](const std::string& path) {
             shared->Post({MorvathEventKind::PageLoaded, path, 0});
+        });
+        browser->SetLoadFailedHandler([shared](const std::string& path) {
+            shared->Post({MorvathEventKind::PageLoadFailed, path, 0});
         });
         // Commands from a page that may not command are not the run's: the
         // log tells it once for that page, with their number, and the run
@@ -229,11 +232,11 @@ HtmlPageProxy::~HtmlPageProxy() {
 
 bool HtmlPageProxy::IsClosed() const { return m_shared->closed; }
 
-void HtmlPageProxy::Navigate(const std::string& path) {
+void HtmlPageProxy::Navigate(const std::string& path, std::uint64_t page) {
     if (m_shared->closed) return;
     std::shared_ptr<Shared> shared = m_shared;
-    OnGuiThread([shared, path] {
-        if (HtmlBrowser* browser = shared->Browser()) browser->Navigate(path);
+    OnGuiThread([shared, path, page] {
+        if (HtmlBrowser* browser = shared->Browser()) browser->Navigate(path, page);
     });
 }
 
@@ -264,18 +267,20 @@ bool HtmlPageProxy::ReplaceBody(const std::string& html) { return WriteBody(html
 
 bool HtmlPageProxy::AppendBody(const std::string& html) { return WriteBody(html, Write::Append); }
 
-bool HtmlPageProxy::ShowRunnerPage(const std::string& html) { return WriteBody(html, Write::RunnerPage); }
+bool HtmlPageProxy::ShowRunnerPage(const std::string& html, std::uint64_t page) {
+    return WriteBody(html, Write::RunnerPage, page);
+}
 
-bool HtmlPageProxy::WriteBody(const std::string& html, Write how) {
+bool HtmlPageProxy::WriteBody(const std::string& html, Write how, std::uint64_t page) {
     if (m_shared->closed) return false;
     std::shared_ptr<Shared> shared = m_shared;
     auto answer = std::make_shared<Answer<bool>>();
-    if (!OnGuiThread([shared, answer, html, how] {
+    if (!OnGuiThread([shared, answer, html, how, page] {
             HtmlBrowser* browser = shared->Browser();
             if (!browser) return Give(shared, answer, false);
             auto done = [shared, answer](bool ok) { Give(shared, answer, ok); };
             if (how == Write::RunnerPage)
-                browser->ShowRunnerPage(html, done);
+                browser->ShowRunnerPage(html, page, done);
             else if (how == Write::Prepared)
                 browser->ReplacePreparedBodyHtml(html, done);
             else
@@ -296,11 +301,11 @@ void HtmlPageProxy::StampNextFrame(std::uint64_t serial) {
     OnGuiThread([shared, serial] {
         HtmlBrowser* browser = shared->Browser();
         if (!browser) return shared->Post({MorvathEventKind::FrameUnproven, std::string(), 0, serial, 0});
-        browser->StampNextFrame([shared, serial](std::optional<std::int64_t> ns) {
-            if (ns)
+        browser->StampNextFrame([shared, serial](std::optional<std::int64_t> ns, bool proven) {
+            if (ns && proven)
                 shared->Post({MorvathEventKind::FrameShown, std::string(), 0, serial, *ns});
             else
-                shared->Post({MorvathEventKind::FrameUnproven, std::string(), 0, serial, 0});
+                shared->Post({MorvathEventKind::FrameUnproven, std::string(), 0, serial, ns.value_or(0)});
         });
     });
 }
@@ -327,13 +332,13 @@ std::optional<std::string> HtmlPageProxy::GetPreparedBody() { return ReadBody(tr
 
 bool HtmlPageProxy::ReplacePreparedBody(const std::string& html) { return WriteBody(html, Write::Prepared); }
 
-bool HtmlPageProxy::ShowPrepared() {
+bool HtmlPageProxy::ShowPrepared(std::uint64_t page) {
     if (m_shared->closed) return false;
     std::shared_ptr<Shared> shared = m_shared;
     auto answer = std::make_shared<Answer<bool>>();
-    if (!OnGuiThread([shared, answer] {
+    if (!OnGuiThread([shared, answer, page] {
             HtmlBrowser* browser = shared->Browser();
-            Give(shared, answer, browser && browser->ShowPrepared());
+            Give(shared, answer, browser && browser->ShowPrepared(page));
         }))
         return false;
     return Await(*m_shared, answer, m_waitMs, "ShowPrepared").value_or(false);

@@ -12,9 +12,9 @@
 // A page loads under the page shown and comes in front once a frame of it,
 // as the engine's calls left it, is proven by the view's pixels (Show,
 // ShowPrepared, StampNextFrame); the next trial's page is prepared there
-// the same way (Prepare). A stamp that could not be proven within the
-// window's bound (FrameProof::BOUND_NS, one second) is answered with
-// FrameUnproven, the page still coming in front.
+// the same way (Prepare). Nothing here waits for a page's load or proof: a
+// page that cannot be shown comes back as PageLoadFailed, and a page whose
+// pixels cannot prove its frame as FrameUnproven.
 //
 // At the end of the run the log says, once, where the times of the
 // subject's acts came from: the X server's stamps of them, or their arrival.
@@ -44,16 +44,16 @@ public:
     // The window is closed (without Quit: the engine has gone).
     ~HtmlPageProxy() override;
 
-    void Navigate(const std::string& path) override;
+    void Navigate(const std::string& path, std::uint64_t page) override;
     void Show() override;
     bool Prepare(const std::string& path) override;
     std::optional<std::string> GetPreparedBody() override;
     bool ReplacePreparedBody(const std::string& html) override;
-    bool ShowPrepared() override;
+    bool ShowPrepared(std::uint64_t page) override;
     std::optional<std::string> GetBody() override;
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
-    bool ShowRunnerPage(const std::string& html) override;
+    bool ShowRunnerPage(const std::string& html, std::uint64_t page) override;
     void StampNextFrame(std::uint64_t serial) override;
     void Close() override;
 
@@ -71,7 +71,7 @@ private:
     // The body of the page shown, or of the page prepared under it.
     std::optional<std::string> ReadBody(bool prepared);
     enum class Write { Replace, Append, RunnerPage, Prepared };
-    bool WriteBody(const std::string& html, Write how);
+    bool WriteBody(const std::string& html, Write how, std::uint64_t page = 0);
 
     std::shared_ptr<Shared> m_shared;
     int m_waitMs;

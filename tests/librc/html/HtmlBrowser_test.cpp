@@ -24,6 +24,8 @@
 #include "Clock.h"
 #include "HtmlBrowser.h"
 #include "HtmlFrameWnd.h"
+#include "HtmlRequestGuard.h"
+#include "PageFileRule.h"
 #include "TestSupport.h"
 #include "UiHarness.h"
 #include "WaveBuilder.h"
@@ -91,6 +93,7 @@ protected:
         browser()->SetCommandFolders({Env().pages});
         browser()->SetCommandHandler([this](const HtmlCommand& c) { m_commands.push_back(c); });
         browser()->SetLoadHandler([this](const std::string& path) { m_loads.push_back(path); });
+        browser()->SetLoadFailedHandler([this](const std::string& path) { m_failed.push_back(path); });
         browser()->SetRefusalHandler([this](const std::string& page, int count) {
             m_refused.push_back({page, count});
         });
@@ -101,18 +104,38 @@ protected:
 
     HtmlBrowser* browser() const { return m_frame->GetBrowser(); }
     QWidget* proxy() const { return browser()->focusProxy() ? browser()->focusProxy() : browser(); }
+    // The font-size menu, as a right click opens it.
+    QMenu* OpenFontSizeMenu() {
+        QTest::mouseClick(proxy(), Qt::RightButton, Qt::NoModifier, QPoint(400, 400));
+        QMenu* menu = nullptr;
+        uitest::WaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+            return menu != nullptr;
+        });
+        return menu;
+    }
 
     // Loads a page and waits until it has loaded and its commands are taken
     // without navigating.
     // The page loads under the page shown and comes in front once shown.
     void Load(const std::string& path) {
         const size_t before = m_loads.size();
-        browser()->Navigate(path);
+        Navigate(path);
         ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > before; }));
+        QWebEnginePage* loaded = webtest::CoveredPage(browser());
         browser()->Show();
-        ASSERT_TRUE(uitest::WaitFor([&] { return browser()->ShownPage() == browser()->ExperimentPage(); }));
+        ASSERT_TRUE(uitest::WaitFor([&] { return Shown() == loaded; }));
+        m_shownNumber = m_showing;
         ASSERT_TRUE(WaitCommandsReady());
     }
+    // The owner's next page, numbered in turn.
+    void Navigate(const std::string& path) { browser()->Navigate(path, ++m_showing); }
+    void ShowRunnerPage(const std::string& html, HtmlBrowser::BodyWrite done) {
+        browser()->ShowRunnerPage(html, ++m_showing, std::move(done));
+        m_shownNumber = m_showing;
+    }
+    QWebEnginePage* Shown() const { return webtest::ShownPage(browser()); }
     // The page shown takes its commands without navigating.
     bool WaitCommandsReady() {
         return uitest::WaitFor(
@@ -121,7 +144,7 @@ protected:
     QVariant Run(const QString& script, quint32 world = QWebEngineScript::MainWorld) {
         QVariant value;
         bool done = false;
-        browser()->ShownPage()->runJavaScript(script, world, [&](const QVariant& v) {
+        Shown()->runJavaScript(script, world, [&](const QVariant& v) {
             value = v;
             done = true;
         });
@@ -145,13 +168,11 @@ protected:
         ASSERT_EQ(m_commands.size(), 1u);
         EXPECT_EQ(m_commands[0].address, "command::finished");
         EXPECT_FALSE(m_commands[0].escaped);
+        // The number the owner gave the page it came from.
+        EXPECT_EQ(m_commands[0].showing, m_shownNumber);
     }
     bool WaitCommands(size_t count) {
         return uitest::WaitFor([&] { return m_commands.size() >= count; });
-    }
-    // The commands refused from the page shown reach the count.
-    bool WaitRefused(int count) {
-        return uitest::WaitFor([&] { return browser()->RefusedCommandsForTests() >= count; });
     }
     static std::string Address(const std::string& path) {
         return QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded().toStdString();
@@ -161,7 +182,11 @@ protected:
     std::vector<HtmlCommand> m_commands;
     std::vector<std::pair<std::string, int>> m_refused;  // page, count
     std::vector<std::string> m_loads;
+    std::vector<std::string> m_failed;
     std::vector<int> m_keys;
+    std::uint64_t m_showing = 0;
+    // The number of the page the test last brought in front.
+    std::uint64_t m_shownNumber = 0;
 };
 
 TEST_F(PageWindow, ClickedCommandLinksGiveTheirAddressAsWritten) {
@@ -276,14 +301,16 @@ TEST_F(PageWindow, PagesOutsideTheFoldersAreNeverShown) {
     std::filesystem::remove(Env().pages + "away.htm");
     std::filesystem::create_symlink(Env().outside + "page.htm", Env().pages + "away.htm");
     Load(Env().pages + "page.htm");
-    // Asked for by the owner: told, and not loaded.
+    // Asked for by the owner: told, and not loaded: the page cannot be shown.
     std::vector<std::string> refused;
     browser()->SetFileRefusalHandler([&](const std::string& path) { refused.push_back(path); });
-    browser()->Navigate(Env().outside + "page.htm");
-    browser()->Navigate(Env().pages + "away.htm");
-    browser()->Navigate(Env().pages + "../outside/page.htm");
-    EXPECT_EQ(refused, (std::vector<std::string>{Env().outside + "page.htm", Env().pages + "away.htm",
-                                                 Env().pages + "../outside/page.htm"}));
+    Navigate(Env().outside + "page.htm");
+    Navigate(Env().pages + "away.htm");
+    Navigate(Env().pages + "../outside/page.htm");
+    const std::vector<std::string> asked = {Env().outside + "page.htm", Env().pages + "away.htm",
+                                            Env().pages + "../outside/page.htm"};
+    EXPECT_EQ(refused, asked);
+    EXPECT_EQ(m_failed, asked);
     // Asked for by the page: not loaded either.
     for (const std::string& path : {Env().outside + "page.htm", Env().pages + "away.htm"})
         Run(QString::fromStdString("location.href = '" + FileUrl(path) + "'"));
@@ -293,92 +320,83 @@ TEST_F(PageWindow, PagesOutsideTheFoldersAreNeverShown) {
     EXPECT_EQ(m_loads, (std::vector<std::string>{Env().pages + "page.htm", Env().pages + "page.htm"}));
 }
 
-// A request a page that may not command sent (here a blank page the
-// experiment's page went to) may reach the window only after the next page
-// has been committed, when the browser already names the new page but it
-// has not finished loading: it is judged by the page that sent it, the last
-// one that finished loading.
-TEST_F(PageWindow, LateRequestsOfAPageThatMayNotCommandGiveNoCommandOnceTheNextPageIsCommitted) {
+// The page shown that leaves itself for an empty document is told as a page
+// that cannot be shown; what that document still sends commands nothing,
+// and the next page commands.
+TEST_F(PageWindow, APageThatLeftItselfForNothingIsToldAndCommandsNothing) {
     Load(Env().pages + "page.htm");
+    QWebEnginePage* page = Shown();
     Run("location.href = 'about:blank'");
-    QWebEnginePage* page = browser()->ExperimentPage();
+    ASSERT_TRUE(uitest::WaitFor([&] { return !m_failed.empty(); }));
+    EXPECT_EQ(m_failed, std::vector<std::string>{Env().pages + "page.htm"});
     ASSERT_TRUE(uitest::WaitFor([&] { return page->url() == QUrl("about:blank") && !page->isLoading(); }));
-    const size_t loads = m_loads.size();
-    int late = 0;
-    auto sendLate = [&] {
-        if (late++ > 0) return;
-        EXPECT_FALSE(
-            browser()->NavigationRequestForTests(QUrl("command::finished"), QWebEnginePage::NavigationTypeLinkClicked));
-        EXPECT_FALSE(browser()->NavigationRequestForTests(QUrl("command::POST_RESPONSES"),
-                                                          QWebEnginePage::NavigationTypeFormSubmitted));
-    };
-    // They come after the next page's load has started.
-    browser()->Navigate(Env().pages + "page.htm");
-    sendLate();
-    ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
-    EXPECT_EQ(late, 1);
-    browser()->Show();
-    ASSERT_TRUE(uitest::WaitFor([&] { return browser()->ShownPage() == browser()->ExperimentPage(); }));
-    ASSERT_TRUE(WaitCommandsReady());
+    page->runJavaScript("location.href = 'command::finished'");
+    Load(Env().pages + "page.htm");
     ExpectTheLastLinkAlone();
 }
 
-// A navigation the page's script starts while the page asked for is on its
-// way (a file from outside the folders or a remote address refused, a
-// command taken) can cancel that load in the browser, which then never
-// finishes it: the window asks for the page again, so it comes. The
-// browser's own stop as soon as the load has started is that cancel made
-// certain.
-TEST_F(PageWindow, ALoadCancelledOnItsWayIsAskedForAgain) {
-    const std::string scripts[] = {
-        "",  // the browser's stop
-        "location.href = '" + FileUrl(Env().outside + "page.htm") + "'",
-        "location.href = 'command::finished'",
-        "location.href = 'http://h/x.htm'",
+// Every way a load of the owner's can end is told, and nothing but its end
+// ends it, however long it takes: the page as far as it loaded when its own
+// script stopped it or a navigation it started was refused, the page itself
+// when it went back in its history (to nothing of its own) or when its
+// parse was held for longer than a busy machine's second; a failure when the
+// page is missing, left itself for an empty document, or went with its
+// process.
+TEST_F(PageWindow, EveryEndOfALoadIsToldAndNoTimeEndsOne) {
+    struct Case {
+        const char* name;
+        std::string body;  // the page's body, after a title
+        bool loads;
+        bool killed = false;  // its process is killed while it loads
+    } cases[] = {
+        {"stops.htm", "<p>before</p><script>window.stop();</script><p>after</p>", true},
+        {"refused.htm", "<script>location.href = '" + FileUrl(Env().outside + "page.htm") + "';</script>", true},
+        {"command.htm", "<script>location.href = 'command::finished';</script>", true},
+        {"remote.htm", "<script>location.href = 'http://h/x.htm';</script>", true},
+        {"back.htm", "<script>history.back(); history.go(-1);</script>", true},
+        {"backlater.htm", "<script>onload = function () { history.back(); };</script>", true},
+        {"slow.htm", "<script>var t = Date.now(); while (Date.now() - t < 3500);</script><p>slow</p>", true},
+        {"blank.htm", "<script>location.href = 'about:blank';</script>", false},
+        {"killed.htm", "<script>var t = Date.now(); while (Date.now() - t < 60000);</script>", false, true},
+        {"missing.htm", "", false},
     };
-    for (const std::string& script : scripts) {
-        SCOPED_TRACE(script);
-        Load(Env().pages + "page.htm");
-        const size_t loads = m_loads.size();
-        const size_t commands = m_commands.size();
-        // The page's view under the page shown, where the next page loads.
-        QWebEnginePage* page = browser()->BackPageForTests();
-        bool stopped = false;
-        const QMetaObject::Connection stop = QObject::connect(page, &QWebEnginePage::loadStarted, [&] {
-            if (script.empty() && !stopped) page->triggerAction(QWebEnginePage::Stop);
-            stopped = true;
-        });
-        browser()->Navigate(Env().pages + "page.htm");
-        if (!script.empty()) page->runJavaScript(QString::fromStdString(script));
-        ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
-        QObject::disconnect(stop);
-        EXPECT_EQ(m_loads.back(), Env().pages + "page.htm");
-        EXPECT_LE(m_commands.size(), commands + 1);
+    Load(Env().pages + "page.htm");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Env().pages + c.name;
+        if (!c.body.empty())
+            testsupport::WriteAll(path, std::string("<html><head><title>") + c.name + "</title></head><body>" + c.body +
+                                            "</body></html>");
+        const size_t loads = m_loads.size(), failed = m_failed.size();
+        Navigate(path);
+        if (c.killed) {
+            QWebEnginePage* page = nullptr;
+            const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+            ASSERT_TRUE(uitest::WaitFor([&] {
+                page = webtest::CoveredPage(browser());
+                return page && page->url() == url && page->renderProcessPid() > 0;
+            }));
+            ::kill(static_cast<pid_t>(page->renderProcessPid()), SIGKILL);
+        }
+        ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads || m_failed.size() > failed; }));
+        if (c.loads) {
+            EXPECT_EQ(m_loads.back(), path);
+            EXPECT_EQ(m_failed.size(), failed);
+            // It is in front once proven, and gives its commands.
+            QWebEnginePage* loaded = webtest::CoveredPage(browser());
+            browser()->Show();
+            ASSERT_TRUE(uitest::WaitFor([&] { return Shown() == loaded; }));
+            EXPECT_EQ(loaded->url(), QUrl::fromLocalFile(QString::fromStdString(path)));
+        } else {
+            EXPECT_EQ(m_failed.back(), path);
+            EXPECT_EQ(m_loads.size(), loads);
+        }
     }
-}
-
-// A form sent by page script waits for its fields, read from its page; when
-// another page replaces it first, the fields went with it: the post is
-// dropped, and the loads and commands after it are not held behind it.
-TEST_F(PageWindow, APostWhosePageWentBeforeItsFieldsCameHoldsNothingBack) {
+    // Each load's command came from its own page only, and no load was
+    // asked for again.
     Load(Env().pages + "page.htm");
-    std::function<void(const QVariant&)> held;
-    browser()->SetFormBodyReaderForTests(
-        [&](std::function<void(const QVariant&)> answer) { held = std::move(answer); });
-    Run("document.getElementById('f').submit()");
-    ASSERT_TRUE(uitest::WaitFor([&] { return static_cast<bool>(held); }));
-    browser()->SetFormBodyReaderForTests({});
-    Load(Env().pages + "page.htm");
-    EXPECT_EQ(m_loads.size(), 2u);
-    ClickLink(5);
-    ASSERT_TRUE(WaitCommands(1));
-    // The fields that come too late make no command of their own.
-    held(QVariantMap{{"method", "post"}, {"body", "age=23&answer=yes"}});
-    ClickLink(0);
-    ASSERT_TRUE(WaitCommands(2));
-    ASSERT_EQ(m_commands.size(), 2u);
-    EXPECT_EQ(m_commands[0].address, "command::finished");
-    EXPECT_EQ(m_commands[1].address, kLinks[0]);
+    ExpectTheLastLinkAlone();
+    EXPECT_EQ(m_loads.size() + m_failed.size(), 2 + sizeof cases / sizeof cases[0]);
 }
 
 // A missing page asked for just before the next one: the end of its failed
@@ -390,22 +408,27 @@ TEST_F(PageWindow, AMissingPageAskedForJustBeforeTheNextDoesNotLoseIt) {
     for (int i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
         const size_t before = m_loads.size();
-        browser()->Navigate(Env().pages + "missing.htm");
+        Navigate(Env().pages + "missing.htm");
         // The missing page's load starts, and may fail, while the next is
         // asked for.
         uitest::WaitFor([] { return false; }, i * 5);
-        browser()->Navigate(Env().pages + (i % 2 ? "page.htm" : "second.htm"));
+        Navigate(Env().pages + (i % 2 ? "page.htm" : "second.htm"));
         ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > before; }));
         EXPECT_EQ(m_loads.back(), Env().pages + (i % 2 ? "page.htm" : "second.htm"));
     }
+    // A page asked for and replaced before its end is no page the owner
+    // waits for: its failure is not told.
+    EXPECT_TRUE(m_failed.empty());
 }
 
 TEST_F(PageWindow, OnlySuccessfulLocalLoadsCount) {
     Load(Env().pages + "page.htm");
     // A missing page, a remote address and a page from elsewhere load nothing.
-    browser()->Navigate(Env().pages + "missing.htm");
+    Navigate(Env().pages + "missing.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return !m_failed.empty(); }));
+    EXPECT_EQ(m_failed, std::vector<std::string>{Env().pages + "missing.htm"});
     Run("location.href = 'http://h/x.htm'");
-    browser()->Navigate(Env().outside + "page.htm");
+    Navigate(Env().outside + "page.htm");
     testsupport::WriteAll(Env().pages + "second.htm", PageHtml());
     Load(Env().pages + "second.htm");
     ASSERT_EQ(m_loads.size(), 2u);
@@ -423,8 +446,8 @@ TEST_F(PageWindow, PageScriptsSeeNeitherTheChannelNorTheInjectedScript) {
 
 TEST_F(PageWindow, NoPopUpAndNothingKept) {
     Load(Env().pages + "page.htm");
-    EXPECT_TRUE(browser()->ExperimentPage()->profile()->isOffTheRecord());
-    EXPECT_TRUE(browser()->RunnerPage()->profile()->isOffTheRecord());
+    EXPECT_TRUE(Shown()->profile()->isOffTheRecord());
+    EXPECT_TRUE(webtest::RunnerPage(browser())->profile()->isOffTheRecord());
     EXPECT_EQ(Run("window.open('page.htm') === null").toBool(), true);
     EXPECT_EQ(QApplication::topLevelWidgets().count(m_frame.data()), 1);
     int windows = 0;
@@ -475,13 +498,15 @@ TEST_F(PageWindow, BodyIsReadAndWrittenAndItsTextNeverRunsAsScript) {
 TEST_F(PageWindow, ZoomStartsAtTheNormalSizeAndStaysInItsLevels) {
     Load(Env().pages + "page.htm");
     EXPECT_EQ(browser()->GetFontSize(), HtmlBrowser::FONT_SIZE_NORMAL);
-    EXPECT_DOUBLE_EQ(browser()->ExperimentPage()->zoomFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(Shown()->zoomFactor(), 1.0);
     {
-        std::unique_ptr<QMenu> menu(browser()->CreateFontSizeMenu(nullptr));
+        QMenu* menu = OpenFontSizeMenu();
+        ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->actions().size(), 5);
         EXPECT_EQ(menu->actions()[0]->text(), "Taille de police : 1");
         EXPECT_EQ(menu->actions()[4]->text(), "Taille de police : 5");
         for (QAction* a : menu->actions()) EXPECT_FALSE(a->isChecked());
+        menu->close();
     }
     const Qt::KeyboardModifiers ctrlPad = Qt::ControlModifier | Qt::KeypadModifier;
     struct Step {
@@ -495,26 +520,23 @@ TEST_F(PageWindow, ZoomStartsAtTheNormalSizeAndStaysInItsLevels) {
         QTest::keyClick(proxy(), step.key, ctrlPad);
         EXPECT_EQ(browser()->GetFontSize(), step.level);
     }
-    EXPECT_DOUBLE_EQ(browser()->ExperimentPage()->zoomFactor(), 0.75);
+    EXPECT_DOUBLE_EQ(Shown()->zoomFactor(), 0.75);
     // Plus without Ctrl is the page's.
     QTest::keyClick(proxy(), Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(browser()->GetFontSize(), 0);
-    std::unique_ptr<QMenu> menu(browser()->CreateFontSizeMenu(nullptr));
+    QMenu* menu = OpenFontSizeMenu();
+    ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->actions()[0]->isChecked());
-    uitest::Command(menu.get(), 1003)->trigger();
+    uitest::Command(menu, 1003)->trigger();
+    menu->close();
     EXPECT_EQ(browser()->GetFontSize(), 3);
-    EXPECT_DOUBLE_EQ(browser()->ExperimentPage()->zoomFactor(), 1.25);
+    EXPECT_DOUBLE_EQ(Shown()->zoomFactor(), 1.25);
 }
 
 TEST_F(PageWindow, RightClickShowsTheFontSizeMenu) {
     Load(Env().pages + "page.htm");
-    QTest::mouseClick(proxy(), Qt::RightButton, Qt::NoModifier, QPoint(400, 400));
-    QMenu* menu = nullptr;
-    ASSERT_TRUE(uitest::WaitFor([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
-        return menu != nullptr;
-    }));
+    QMenu* menu = OpenFontSizeMenu();
+    ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 5);
     uitest::Command(menu, 1001)->trigger();
     menu->close();
@@ -555,9 +577,10 @@ TEST_F(PageWindow, AStampIsOfTheFirstFrameProvenToShowThePageAsTheCallsLeftIt) {
     ASSERT_TRUE(uitest::WaitFor([&] { return ColourAt(browser()) == 0xFF0000u; }));
 
     const size_t loads = m_loads.size();
-    browser()->Navigate(Env().pages + "blue.htm");
+    Navigate(Env().pages + "blue.htm");
     ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
-    EXPECT_NE(browser()->ShownPage(), browser()->ExperimentPage());
+    QWebEnginePage* blue = webtest::CoveredPage(browser());
+    EXPECT_NE(Shown(), blue);
     EXPECT_EQ(ColourAt(browser()), 0xFF0000u) << "a page out of sight is not seen";
     bool written = false;
     browser()->SetBodyHtml("<div style=\"position:fixed;inset:0;background:#00ff00\"></div><input autofocus>", true,
@@ -567,11 +590,12 @@ TEST_F(PageWindow, AStampIsOfTheFirstFrameProvenToShowThePageAsTheCallsLeftIt) {
     bool answered = false;
     QRgb seen = 0;
     bool inFront = false;
-    browser()->StampNextFrame([&](std::optional<std::int64_t> ns) {
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns, bool proven) {
         answered = true;
         stamp = ns;
+        EXPECT_TRUE(proven);
         seen = ColourAt(browser());
-        inFront = browser()->ShownPage() == browser()->ExperimentPage();
+        inFront = Shown() == blue;
     });
     ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
     EXPECT_TRUE(written);
@@ -587,7 +611,7 @@ TEST_F(PageWindow, AStampIsOfTheFirstFrameProvenToShowThePageAsTheCallsLeftIt) {
     browser()->update();
     std::optional<std::int64_t> again;
     answered = false;
-    browser()->StampNextFrame([&](std::optional<std::int64_t> ns) {
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns, bool) {
         answered = true;
         again = ns;
     });
@@ -601,9 +625,10 @@ TEST_F(PageWindow, AStampIsOfTheFirstFrameProvenToShowThePageAsTheCallsLeftIt) {
                            [&](bool ok) { written = ok; });
     answered = false;
     std::optional<std::int64_t> written2;
-    browser()->StampNextFrame([&](std::optional<std::int64_t> ns) {
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns, bool proven) {
         answered = true;
         written2 = ns;
+        EXPECT_TRUE(proven);
         seen = ColourAt(browser());
     });
     ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
@@ -612,11 +637,11 @@ TEST_F(PageWindow, AStampIsOfTheFirstFrameProvenToShowThePageAsTheCallsLeftIt) {
     EXPECT_EQ(seen, 0xFFFF00u) << "never the old frame";
 
     bool shown = false;
-    browser()->ShowRunnerPage("<p>runner</p>", [&](bool ok) { shown = ok; });
+    ShowRunnerPage("<p>runner</p>", [&](bool ok) { shown = ok; });
     ASSERT_TRUE(uitest::WaitFor([&] { return shown; }));
     answered = false;
     std::optional<std::int64_t> runner;
-    browser()->StampNextFrame([&](std::optional<std::int64_t> ns) {
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns, bool) {
         answered = true;
         runner = ns;
     });
@@ -636,7 +661,7 @@ TEST_F(PageWindow, APreparedPageComesInFrontAsWrittenOnlyWhenShown) {
     std::vector<std::string> prepared;
     browser()->SetPreparedHandler([&](const std::string& path) { prepared.push_back(path); });
     Load(Env().pages + "red.htm");
-    EXPECT_FALSE(browser()->ShowPrepared()) << "none prepared";
+    EXPECT_FALSE(browser()->ShowPrepared(++m_showing)) << "none prepared";
     browser()->Prepare(Env().pages + "next.htm");
     ASSERT_TRUE(uitest::WaitFor([&] { return !prepared.empty(); }));
     EXPECT_EQ(prepared[0], Env().pages + "next.htm");
@@ -654,19 +679,21 @@ TEST_F(PageWindow, APreparedPageComesInFrontAsWrittenOnlyWhenShown) {
     ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > given; }));
     EXPECT_EQ(ColourAt(browser()), 0xFF0000u);
     EXPECT_TRUE(m_commands.empty()) << "a page out of sight commands nothing";
-    ASSERT_TRUE(browser()->ShowPrepared());
+    ASSERT_TRUE(browser()->ShowPrepared(++m_showing));
     std::optional<std::int64_t> stamp;
     QRgb seen = 0;
-    browser()->StampNextFrame([&](std::optional<std::int64_t> ns) {
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns, bool) {
         stamp = ns;
         seen = ColourAt(browser());
     });
     ASSERT_TRUE(uitest::WaitFor([&] { return stamp.has_value(); }));
     EXPECT_EQ(seen, 0x00FF00u);
     EXPECT_EQ(m_loads.size(), loads) << "a prepared page is not a load";
-    // Its command, given out of sight, came once it was in front.
+    // Its command, given out of sight, came once it was in front, with the
+    // number it was shown with.
     ASSERT_TRUE(WaitCommands(1));
     EXPECT_EQ(m_commands[0].address, "command::early");
+    EXPECT_EQ(m_commands[0].showing, m_showing);
 }
 
 // A page that leaves the screen, as the runner's page comes over it, goes at
@@ -686,14 +713,14 @@ TEST_F(PageWindow, APageThatLeavesTheScreenIsStoppedAtOnce) {
     browser()->SetDialogHandler([&](const std::string&, const char* dialog) { dialogs.push_back(dialog); });
     const std::int64_t due = platform::GetClock().NowNs() + 1'800'000'000;
     Load(Env().pages + "busy.htm");
-    QPointer<QWebEnginePage> busy = browser()->ExperimentPage();
+    QPointer<QWebEnginePage> busy = Shown();
     bool done = false;
-    browser()->ShowRunnerPage("<p>runner</p>", [&](bool ok) { done = ok; });
+    ShowRunnerPage("<p>runner</p>", [&](bool ok) { done = ok; });
     ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
-    EXPECT_TRUE(browser()->RunnerPageShown());
+    EXPECT_TRUE(webtest::RunnerShown(browser()));
     EXPECT_TRUE(busy.isNull());
-    EXPECT_NE(browser()->ExperimentPage(), nullptr);
-    EXPECT_TRUE(browser()->ExperimentPage()->url().isEmpty());
+    for (QWebEngineView* view : webtest::Views(browser()))
+        EXPECT_NE(view->page()->url(), QUrl::fromLocalFile(QString::fromStdString(Env().pages + "busy.htm")));
     // What the page armed would have come by now had it kept running (on a
     // machine so busy that it came before the page went, this proves less).
     const std::size_t boxesBefore = dialogs.size();
@@ -701,7 +728,7 @@ TEST_F(PageWindow, APageThatLeavesTheScreenIsStoppedAtOnce) {
     EXPECT_EQ(dialogs.size(), boxesBefore);
     EXPECT_TRUE(m_commands.empty());
     Load(Env().pages + "page.htm");
-    EXPECT_FALSE(browser()->RunnerPageShown());
+    EXPECT_FALSE(webtest::RunnerShown(browser()));
     ExpectTheLastLinkAlone();
 }
 
@@ -741,7 +768,7 @@ TEST_F(PageWindow, NoBoxOfAPageReachesTheSubject) {
     EXPECT_TRUE(noBox());
     // The looping page's process would spin on after its page went, and the
     // browser could give it the pages of later tests.
-    const qint64 looping = browser()->ExperimentPage()->renderProcessPid();
+    const qint64 looping = Shown()->renderProcessPid();
     struct EndLoop {
         qint64 pid;
         ~EndLoop() {
@@ -752,7 +779,7 @@ TEST_F(PageWindow, NoBoxOfAPageReachesTheSubject) {
     ASSERT_FALSE(m_keys.empty());
     EXPECT_EQ(m_keys.back(), Qt::Key_Escape);
     bool done = false;
-    browser()->ShowRunnerPage(
+    ShowRunnerPage(
         "<a href=\"COMMAND::FINISHED\" style=\"position:absolute;left:0;top:0;width:300px;height:28px\">quit</a>",
         [&](bool ok) { done = ok; });
     ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
@@ -780,22 +807,6 @@ TEST_F(PageWindow, TheRunnersMoveToTheNextPageAsksNothing) {
     ExpectTheLastLinkAlone();
 }
 
-// The subject's acts on a document give no command of the next document of
-// the same page, also one the page went to by itself.
-TEST_F(PageWindow, ActsOnADocumentGoWithIt) {
-    testsupport::WriteAll(Env().pages + "onwards.htm",
-                          "<html><body style=\"margin:0;height:500px\"><a id=\"away\" href=\"page.htm\">away</a>"
-                          "</body></html>");
-    Load(Env().pages + "onwards.htm");
-    ClickAt(300);
-    ASSERT_TRUE(uitest::WaitFor([&] { return browser()->KeptActsForTests() >= 1; }));
-    const size_t before = m_loads.size();
-    Run("document.getElementById('away').click()");
-    ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > before; }));
-    EXPECT_EQ(m_loads.back(), Env().pages + "page.htm");
-    EXPECT_EQ(browser()->KeptActsForTests(), 0u);
-}
-
 // The experiment's page gone with its process is told; nothing of it is
 // read or written any more, and the runner's page still shows its text and
 // takes its link.
@@ -803,7 +814,7 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndTheRunnersPageStillCommands) {
     Load(Env().pages + "page.htm");
     bool crashed = false;
     QObject::connect(browser(), &HtmlBrowser::pageProcessCrashed, [&] { crashed = true; });
-    const qint64 pid = browser()->ExperimentPage()->renderProcessPid();
+    const qint64 pid = Shown()->renderProcessPid();
     ASSERT_GT(pid, 0);
     ::kill(static_cast<pid_t>(pid), SIGKILL);
     ASSERT_TRUE(uitest::WaitFor([&] { return crashed; }));
@@ -815,7 +826,7 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndTheRunnersPageStillCommands) {
     EXPECT_TRUE(done);
     EXPECT_FALSE(ok);
     done = false;
-    browser()->ShowRunnerPage(
+    ShowRunnerPage(
         "<a href=\"COMMAND::FINISHED\" style=\"position:absolute;left:0;top:0;width:300px;height:28px\">quit</a>",
         [&](bool r) {
             ok = r;
@@ -871,26 +882,34 @@ TEST_F(PageWindow, AnOutsideFrameIsNeverShownAndThePageKeepsItsCommands) {
     ASSERT_TRUE(WaitCommands(1));
     ASSERT_EQ(m_commands.size(), 1u);
     EXPECT_EQ(m_commands[0].address, "command::finished");
-    EXPECT_EQ(browser()->RefusedCommandsForTests(), 0);
+    // Its refusals, told when it goes: none.
+    Load(Env().pages + "page.htm");
+    EXPECT_TRUE(m_refused.empty());
 }
 
 // While the runner's page comes over it, the experiment's page commands
 // nothing, whatever its scripts click or where they go; its refusals are
 // told once, with their number, when it goes.
 TEST_F(PageWindow, APageUnderTheRunnersCommandsNothingAndItsRefusalsAreToldOnce) {
-    Load(Env().pages + "page.htm");
-    // The runner's page is asked for, and has not come yet.
+    testsupport::WriteAll(Env().pages + "insisting.htm",
+                          "<html><body><script>setInterval(function () { location.href = 'command::finished'; }, 2);"
+                          "</script></body></html>");
+    Load(Env().pages + "insisting.htm");
+    ASSERT_TRUE(WaitCommands(1));
+    // The runner's page is asked for; until it has come, and after, the page
+    // under it commands nothing.
     bool done = false;
-    browser()->ShowRunnerPage("<p>runner</p>", [&](bool) { done = true; });
-    const QUrl urls[] = {QUrl("command::finished"), QUrl("command::next_trial")};
-    for (const QUrl& url : urls)
-        EXPECT_FALSE(browser()->NavigationRequestForTests(url, QWebEnginePage::NavigationTypeLinkClicked));
-    EXPECT_EQ(browser()->RefusedCommandsForTests(), 2);
-    ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
-    EXPECT_TRUE(m_commands.empty());
-    EXPECT_EQ(m_refused, (std::vector<std::pair<std::string, int>>{{Address(Env().pages + "page.htm"), 2}}));
+    ShowRunnerPage("<p>runner</p>", [&](bool) { done = true; });
+    const size_t given = m_commands.size();
+    ASSERT_TRUE(uitest::WaitFor([&] { return done && !m_refused.empty(); }));
+    EXPECT_EQ(m_commands.size(), given);
+    ASSERT_EQ(m_refused.size(), 1u);
+    EXPECT_EQ(m_refused[0].first, Address(Env().pages + "insisting.htm"));
+    EXPECT_GE(m_refused[0].second, 1);
     Load(Env().pages + "page.htm");
-    EXPECT_FALSE(browser()->RunnerPageShown());
+    EXPECT_FALSE(webtest::RunnerShown(browser()));
+    EXPECT_EQ(m_refused.size(), 1u);
+    m_commands.clear();
     ExpectTheLastLinkAlone();
 }
 
@@ -955,21 +974,24 @@ TEST_F(PageWindow, TheRunnersOwnPageAlwaysShowsAndCommands) {
         if (!c.hangs) {
             Load(c.page);
         } else {
-            browser()->Navigate(c.page);
-            QWebEnginePage* page = browser()->BackPageForTests();
-            ASSERT_TRUE(uitest::WaitFor([&] { return page->title() == "looping"; }));
+            Navigate(c.page);
+            const QUrl url = QUrl::fromLocalFile(QString::fromStdString(c.page));
+            ASSERT_TRUE(uitest::WaitFor([&] {
+                QWebEnginePage* page = webtest::CoveredPage(browser());
+                return page && page->url() == url && page->isLoading();
+            }));
         }
         // A page that never finishes loading stays under the runner's.
-        EXPECT_EQ(browser()->RunnerPageShown(), c.hangs);
+        EXPECT_EQ(webtest::RunnerShown(browser()), c.hangs);
         const size_t loads = m_loads.size();
         bool done = false, ok = false;
-        browser()->ShowRunnerPage(text, [&](bool result) {
+        ShowRunnerPage(text, [&](bool result) {
             ok = result;
             done = true;
         });
         ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
         EXPECT_TRUE(ok);
-        EXPECT_TRUE(browser()->RunnerPageShown());
+        EXPECT_TRUE(webtest::RunnerShown(browser()));
         // The runner's document, which runs no script of a page's.
         EXPECT_EQ(Run("document.title + document.body.innerText", QWebEngineScript::ApplicationWorld).toString(),
                   "Quit");
@@ -980,7 +1002,7 @@ TEST_F(PageWindow, TheRunnersOwnPageAlwaysShowsAndCommands) {
         EXPECT_EQ(m_commands.back().address, "COMMAND::FINISHED");
         EXPECT_EQ(m_loads.size(), loads);
     }
-    EXPECT_NE(browser()->RunnerPage()->profile(), browser()->ExperimentPage()->profile());
+    EXPECT_NE(webtest::RunnerPage(browser())->profile(), webtest::Views(browser())[0]->page()->profile());
 }
 
 // A page of the experiment's that tries to read a file from elsewhere in
@@ -1039,7 +1061,7 @@ TEST_F(PageWindow, PagesReadNoFileOutsideTheirFolders) {
         Env().pages + "reading.htm",
         ReadingPage(Env().outside + "secret.txt", Env().outside + "secret.htm", Env().outside + "secret.bmp"));
     Load(Env().pages + "reading.htm");
-    QWebEnginePage* page = browser()->ExperimentPage();
+    QWebEnginePage* page = Shown();
     ASSERT_TRUE(uitest::WaitFor([&] { return page->title().startsWith("{"); }));
     const std::string got = page->title().toStdString();
     for (const char* key : {"\"fetch\"", "\"xhr\"", "\"picture\"", "\"link\"", "\"frame\""})
@@ -1081,7 +1103,7 @@ TEST_F(PageWindow, ThePagesOwnMediaLoadFromBothFolders) {
                               "    scripts: !!(window.ownScript && window.otherScript), sound: audio }); }); });"
                               "</script></body></html>");
     Load(Env().pages + "media.htm");
-    QWebEnginePage* page = browser()->ExperimentPage();
+    QWebEnginePage* page = Shown();
     ASSERT_TRUE(uitest::WaitFor([&] { return page->title().startsWith("{"); }));
     EXPECT_EQ(page->title().toStdString(),
               "{\"own\":1,\"other\":1,\"style\":\"rgb(1, 2, 3)\",\"scripts\":true,\"sound\":\"ok\"}");
@@ -1109,7 +1131,8 @@ TEST_F(PageWindow, OnlyFilesOfThisMachineAreExperimentPages) {
     // A relative address would be read from the folder the program runs in.
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(Env().pages);
-    for (const Case& c : cases) EXPECT_EQ(browser()->IsCommandPage(QUrl(c.url)), c.commands) << c.url.toStdString();
+    const PageFileRule rule({Env().pages});
+    for (const Case& c : cases) EXPECT_EQ(IsFolderFile(rule, QUrl(c.url)), c.commands) << c.url.toStdString();
     std::filesystem::current_path(before);
 }
 

@@ -104,7 +104,7 @@ protected:
     void LoadPage(const std::string& file = "p.htm") {
         const std::string path = Env().pages + "/" + file;
         OnWorker([this, &path] {
-            m_proxy->Navigate(path);
+            m_proxy->Navigate(path, ++m_page);
             return 0;
         });
         std::optional<MorvathEvent> loaded = NextEvent();
@@ -117,18 +117,19 @@ protected:
             return 0;
         });
         HtmlBrowser* browser = Frame()->GetBrowser();
-        ASSERT_TRUE(WaitFor([&] { return browser->ShownPage() == browser->ExperimentPage(); }));
+        const QUrl url = QUrl::fromLocalFile(QString::fromStdString(path));
+        ASSERT_TRUE(WaitFor([&] { return webtest::ShownPage(browser)->url() == url; }));
     }
 
     // Until the runner's script in the page shown takes the subject's acts.
     static bool CommandsReady(HtmlBrowser* browser) {
         return WaitFor([&] {
             bool ready = false, done = false;
-            browser->ShownPage()->runJavaScript("window.zandrelCommandsReady === true",
-                                                QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-                                                    ready = v.toBool();
-                                                    done = true;
-                                                });
+            webtest::ShownPage(browser)->runJavaScript("window.zandrelCommandsReady === true",
+                                                       QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                                                           ready = v.toBool();
+                                                           done = true;
+                                                       });
             WaitFor([&] { return done; });
             return ready;
         });
@@ -136,6 +137,8 @@ protected:
 
     MorvathEventQueue m_events;
     std::unique_ptr<HtmlPageProxy> m_proxy;
+    // The engine's number of the page last asked for.
+    std::uint64_t m_page = 0;
 };
 
 TEST_F(PageProxy, CallsReachTheWindowAndItsReportsTheQueue) {
@@ -188,7 +191,7 @@ TEST_F(PageProxy, TheNextPageIsPreparedOutOfSightAndShownWhenProven) {
                           "<audio src=\"none.wav\" autoplay loop></audio>"
                           "<a href=\"command::finished\" style=\"display:block;width:200px;height:30px\">end</a>"
                           "</body></html>");
-    EXPECT_FALSE(OnWorker([this] { return m_proxy->ShowPrepared(); })) << "none prepared yet";
+    EXPECT_FALSE(OnWorker([this] { return m_proxy->ShowPrepared(++m_page); })) << "none prepared yet";
     EXPECT_TRUE(OnWorker([this] { return m_proxy->Prepare(Env().pages + "/next.htm"); }));
     std::optional<MorvathEvent> prepared = NextEvent();
     ASSERT_TRUE(prepared);
@@ -205,7 +208,7 @@ TEST_F(PageProxy, TheNextPageIsPreparedOutOfSightAndShownWhenProven) {
     EXPECT_FALSE(m_events.TryTake().has_value());
     EXPECT_EQ(Frame()->GetBrowser()->GetLastUrl(), Env().pages + "/p.htm");
     EXPECT_TRUE(OnWorker([this] {
-        const bool shown = m_proxy->ShowPrepared();
+        const bool shown = m_proxy->ShowPrepared(++m_page);
         m_proxy->StampNextFrame(7);
         return shown;
     }));
@@ -222,6 +225,7 @@ TEST_F(PageProxy, TheNextPageIsPreparedOutOfSightAndShownWhenProven) {
         } else {
             EXPECT_EQ(event->kind, MorvathEventKind::PageCommand);
             EXPECT_EQ(event->text, "NEXT_TRIAL");
+            EXPECT_EQ(event->serial, m_page) << "the number it was shown with";
             commanded = true;
         }
     }
@@ -246,7 +250,7 @@ TEST_F(PageProxy, AClosedWindowAnswersAtOnceAndQuitEndsTheQueue) {
     // Answered on the engine's thread without the GUI thread's help.
     EXPECT_FALSE(m_proxy->GetBody().has_value());
     EXPECT_FALSE(m_proxy->ReplaceBody("<p>x</p>"));
-    m_proxy->Navigate(Env().pages + "/p.htm");
+    m_proxy->Navigate(Env().pages + "/p.htm", ++m_page);
     m_proxy->Close();
     WaitFor([] { return false; }, 200);
     EXPECT_FALSE(m_events.TryTake().has_value());
@@ -262,7 +266,7 @@ TEST_F(PageProxy, APageLoopingOnAlertHoldsNeitherEscapeNorTheCloseBox) {
     HtmlBrowser* browser = Frame()->GetBrowser();
     QWidget* view = browser->focusProxy();
     ASSERT_NE(view, nullptr);
-    const qint64 looping = browser->ExperimentPage()->renderProcessPid();
+    const qint64 looping = webtest::ShownPage(browser)->renderProcessPid();
     QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     // A notice of what the window did, not an error line.
     const std::string refused = Env().strings.GetString("IDS_PAGE_DIALOG_ANSWERED");
@@ -341,9 +345,18 @@ TEST_F(PageProxy, TheFontSizeMenuTakesTheLanguageOfTheTexts) {
         ASSERT_TRUE(Env().strings.Init(SExpeApp::STRING_SECTIONS, file.c_str()));
         m_proxy = OnWorker([this] { return HtmlPageProxy::Create(m_events, {Env().pages}); });
         ASSERT_NE(Frame(), nullptr);
-        std::unique_ptr<QMenu> menu(Frame()->GetBrowser()->CreateFontSizeMenu(nullptr));
+        HtmlBrowser* browser = Frame()->GetBrowser();
+        QTest::mouseClick(browser->focusProxy() ? browser->focusProxy() : browser, Qt::RightButton, Qt::NoModifier,
+                          QPoint(100, 100));
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) menu = m;
+            return menu != nullptr;
+        }));
         ASSERT_EQ(menu->actions().size(), 5);
         EXPECT_EQ(menu->actions()[0]->text().toStdString(), c.first);
+        menu->close();
     }
     // The environment's texts as they were.
     Env().strings.Init(SExpeApp::STRING_SECTIONS, PackageConfig().GetLanguageFilePath().c_str());

@@ -137,8 +137,9 @@ protected:
     void Start() {
         ASSERT_TRUE(m_app->InitInstance({.file = m_script}));
         m_started = true;
-        ASSERT_TRUE(
-            Wait([&] { return Frame() && Frame()->GetBrowser()->GetLastUrl() == Env().scripts + "/intro.htm"; }));
+        // The instruction page in front, not only loaded.
+        const QUrl intro = QUrl::fromLocalFile(QString::fromStdString(Env().scripts + "/intro.htm"));
+        ASSERT_TRUE(Wait([&] { return Frame() && webtest::ShownPage(Frame()->GetBrowser())->url() == intro; }));
         ASSERT_TRUE(Wait(
             [&] { return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool(); }));
     }
@@ -172,7 +173,7 @@ protected:
         if (!frame) return {};
         auto value = std::make_shared<QVariant>();
         auto done = std::make_shared<bool>(false);
-        frame->GetBrowser()->ShownPage()->runJavaScript(script, world, [value, done](const QVariant& v) {
+        webtest::ShownPage(frame->GetBrowser())->runJavaScript(script, world, [value, done](const QVariant& v) {
             *value = v;
             *done = true;
         });
@@ -480,13 +481,12 @@ TEST_F(MorvathPages, AnOutsideFrameIsNotShownAndAPageUnderTheRunnersGoes) {
             .toList();
     ASSERT_EQ(at.size(), 2);
     ClickAt(QPoint(at[0].toInt() + 10, at[1].toInt() + 10));
-    QPointer<QWebEnginePage> intro = Frame()->GetBrowser()->ExperimentPage();
+    QPointer<QWebEnginePage> intro = webtest::ShownPage(Frame()->GetBrowser());
     Click("#go");
     ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::NEXT_TRIAL\"]"); }));
     EXPECT_TRUE(intro.isNull());
     QTest::keyClick(Proxy(), Qt::Key_Escape);
     ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::FINISHED\"]"); }));
-    EXPECT_EQ(Frame()->GetBrowser()->RefusedCommandsForTests(), 0);
     ASSERT_TRUE(
         Wait([&] { return Run("window.zandrelCommandsReady === true", QWebEngineScript::ApplicationWorld).toBool(); }));
     Click("a[href=\"COMMAND::FINISHED\"]");

@@ -63,17 +63,20 @@ TEST_F(MorvathProgramTest, TheExampleRunsToItsEndThroughTheShellAndEndsWith9993)
             std::lock_guard lock(foldersLock);
             folders = PageCommandFolders(engine);
         }
-        page.onNavigate = [&events, &words](const std::string& path) {
+        // Each command comes from the page it is clicked on: the one just
+        // asked for, or the runner's page that follows it.
+        page.onNavigate = [&events, &words, &page](const std::string& path) {
+            const std::uint64_t shown = page.bodyPage;
             if (path.ends_with("/intro.htm")) {
-                events.PostCommand("INSTRUCTIONS_READ");
-                events.PostCommand("NEXT_TRIAL");
+                events.PostCommand("INSTRUCTIONS_READ", shown);
+                events.PostCommand("NEXT_TRIAL", shown + 1);
                 return;
             }
             const int n = ++words;
-            events.PostCommand("POST_RESPONSES <answer=yes>");
-            events.PostCommand("NEXT_TRIAL");
-            if (n == 1) events.PostCommand("NEXT_TRIAL");  // the test phase's page
-            if (n == 5) events.PostCommand("FINISHED");
+            events.PostCommand("POST_RESPONSES <answer=yes>", shown);
+            events.PostCommand("NEXT_TRIAL", shown);
+            if (n == 1) events.PostCommand("NEXT_TRIAL", shown + 1);  // the test phase's page
+            if (n == 5) events.PostCommand("FINISHED", shown + 1);
         };
         return std::make_unique<morvathtest::FakePageWindow>(events, page);
     };

@@ -2,19 +2,19 @@
 
 #include <cstdlib>
 
-void FrameProof::Begin(Where where, std::uint64_t marker, std::int64_t nowNs) {
+void FrameProof::Begin(Where where, std::uint64_t marker) {
     m_where = where;
     m_marker = marker;
-    m_startNs = nowNs;
     m_stamp.reset();
+    m_proven = true;
     m_phase = where == Where::Covered ? Phase::MarkerComing : Phase::FrontMarker;
 }
 
-void FrameProof::BeginRaised(std::int64_t nowNs) {
+void FrameProof::BeginRaised() {
     m_where = Where::Covered;
     m_marker = 0;
-    m_startNs = nowNs;
     m_stamp.reset();
+    m_proven = true;
     m_phase = Phase::Raised;
 }
 
@@ -42,22 +42,28 @@ FrameProof::Step FrameProof::Flushed(std::int64_t ns, bool painted, bool marked)
     return Step::None;
 }
 
-FrameProof::Step FrameProof::Tick(std::int64_t nowNs) {
-    if (!Active() || nowNs - m_startNs <= BOUND_NS) return Step::None;
-    m_phase = Phase::Done;
-    m_stamp.reset();
-    return Step::Unproven;
+FrameProof::Step FrameProof::Unprovable(std::uint64_t marker) {
+    if (marker != m_marker ||
+        (m_phase != Phase::MarkerComing && m_phase != Phase::MarkerGoing && m_phase != Phase::FrontMarker))
+        return Step::None;
+    m_proven = false;
+    const bool covered = m_phase != Phase::FrontMarker;
+    m_phase = Phase::Raised;
+    return covered ? Step::Raise : Step::None;
 }
 
 std::pair<std::uint32_t, std::uint32_t> FrameProof::MarkerColours(std::uint64_t serial) {
-    // Neighbouring serials get far-apart colours, and the second pixel is
-    // the first's complement: a page that happens to show one of them at
-    // that place does not show both.
-    std::uint64_t h = (serial + 1) * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 29;
-    std::uint32_t first = static_cast<std::uint32_t>(h) & 0xFFFFFFu;
-    // Every channel away from the ends, so that a rounding never wraps.
-    first = (first & 0x7F7F7Fu) + 0x202020u;
+    // Seven bits a channel, each kept away from the ends so that a rounding
+    // never wraps: 2^21 colours, one for each serial in turn (the step is
+    // odd). The step moves the blue channel by 7 (mod 128), the green one by
+    // about 53 and the red one by about 37, so that serials up to 16 apart
+    // are told apart by their blue channel alone, beyond any rounding.
+    constexpr std::uint64_t STEP = 121 + (53u << 7) + (37u << 14);
+    const std::uint32_t index = static_cast<std::uint32_t>((serial * STEP) & 0x1FFFFFu);
+    const std::uint32_t first =
+        (((index >> 14) & 0x7Fu) << 16 | ((index >> 7) & 0x7Fu) << 8 | (index & 0x7Fu)) + 0x202020u;
+    // The second pixel is the first's complement: a page that happens to show
+    // one of them at that place does not show both.
     return {first, 0xFFFFFFu ^ first};
 }
 

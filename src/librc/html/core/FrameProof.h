@@ -22,20 +22,20 @@
 // A flush of an older image (the template before its text was written, a
 // frame the browser was still drawing) proves nothing; once proven, no later
 // repaint (a caret blinking, the pointer over a button) moves the stamp.
-// Where no proof comes within BOUND_NS of its start, the proof ends
-// unproven: the page still comes in front (a page never stays out of sight)
-// and the runner keeps the instant of its command.
+//
+// No time ends a proof: a page is held out of sight until its marker has
+// come and gone, however long its pictures, its fonts or a busy machine
+// take. Only a page that says its marker cannot be shown (no document to
+// put it in, or the page itself hides it) is unprovable: a covered one is
+// raised as it is, and the first flush that paints it is its stamp, not
+// proven by its pixels; a page in front is stamped, likewise, at the first
+// flush that paints it.
 #include <cstdint>
 #include <optional>
 #include <utility>
 
 class FrameProof {
 public:
-    // Long enough for a loaded machine's frames (a next page's first frame
-    // took up to 130 ms beside a busy loop per core, rarely 700 ms), short
-    // enough that a page whose frames never come is not held out of sight.
-    static constexpr std::int64_t BOUND_NS = 1'000'000'000;
-
     enum class Where {
         Covered,  // in a view under the one in front; raised once proven
         Front,    // the view in front; written with its marker
@@ -46,16 +46,15 @@ public:
         TakeMarkerAway,  // the marker was seen: it goes
         Raise,           // the page, proven without its marker, comes in front
         Stamp,           // the proof is done: Stamp() is the instant
-        Unproven,        // no proof within the bound: in front, without a stamp
     };
 
     // A proof for the page as it is now, under the marker's serial; an
     // earlier one is replaced.
-    void Begin(Where where, std::uint64_t marker, std::int64_t nowNs);
+    void Begin(Where where, std::uint64_t marker);
     // A covered page already proven (its marker came and went while it was
     // prepared, and nothing changed it since) is raised now: the first
     // flush that paints it is its frame.
-    void BeginRaised(std::int64_t nowNs);
+    void BeginRaised();
     void Cancel() { m_phase = Phase::Idle; }
     bool Active() const { return m_phase != Phase::Idle && m_phase != Phase::Done; }
     bool Done() const { return m_phase == Phase::Done; }
@@ -63,8 +62,11 @@ public:
     std::uint64_t Marker() const { return m_marker; }
     // The marker's pixels are to be grabbed from the covered view.
     bool GrabsCovered() const { return m_phase == Phase::MarkerComing || m_phase == Phase::MarkerGoing; }
-    // The stamp of a proof done; none when it ended unproven.
+    // Its first flush that paints it is its stamp, marker or not.
+    bool Raised() const { return m_phase == Phase::Raised; }
+    // The stamp of a proof done, and whether the page's pixels proved it.
     std::optional<std::int64_t> Stamp() const { return m_stamp; }
+    bool Proven() const { return m_proven; }
 
     // A grab of the covered view: whether its pixels show this proof's
     // marker.
@@ -73,12 +75,16 @@ public:
     // proof's view was painted in that flush; marked: a grab of that view
     // right after it shows this proof's marker.
     Step Flushed(std::int64_t ns, bool painted, bool marked);
-    // The clock: past the bound, the proof ends unproven.
-    Step Tick(std::int64_t nowNs);
+    // The page's marker cannot be shown (the marker's serial): the page is
+    // taken as it is. Raise for a covered page still grabbing; None else
+    // (the first flush that paints it stamps it).
+    Step Unprovable(std::uint64_t marker);
 
     // The two colours (0xRRGGBB) of a serial's marker, and whether two
-    // pixels read back show it (tolerant of a small rounding of each
-    // channel).
+    // pixels read back show it (tolerant of a rounding of each channel by up
+    // to 3). A marker is read as its own serial alone among the 16 serials
+    // on either side of it, and no serial repeats its colours before 2^21
+    // others.
     static std::pair<std::uint32_t, std::uint32_t> MarkerColours(std::uint64_t serial);
     static bool ShowsMarker(std::uint32_t first, std::uint32_t second, std::uint64_t serial);
 
@@ -87,6 +93,6 @@ private:
     Phase m_phase = Phase::Idle;
     Where m_where = Where::Covered;
     std::uint64_t m_marker = 0;
-    std::int64_t m_startNs = 0;
     std::optional<std::int64_t> m_stamp;
+    bool m_proven = true;
 };

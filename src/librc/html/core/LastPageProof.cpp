@@ -1,12 +1,12 @@
 #include "LastPageProof.h"
 
-void LastPageProof::Begin(Where where, std::uint64_t marker, std::int64_t nowNs) {
-    m_proof.Begin(where, marker, nowNs);
+void LastPageProof::Begin(Where where, std::uint64_t marker) {
+    m_proof.Begin(where, marker);
     m_valid = true;
 }
 
-void LastPageProof::BeginRaised(std::int64_t nowNs) {
-    m_proof.BeginRaised(nowNs);
+void LastPageProof::BeginRaised() {
+    m_proof.BeginRaised();
     m_valid = true;
 }
 
@@ -53,12 +53,7 @@ LastPageProof::Flush LastPageProof::OnFlush(bool painted, bool shownInFront) con
     // flush: the page in front repainting meanwhile (a caret, an animation)
     // is no frame of it, and is not worth a round trip to the server.
     if (!m_proof.Active() || m_proof.GrabsCovered() || !painted || !shownInFront) return Flush::Ignore;
-    return m_proof.GetWhere() == Where::Front ? Flush::ReadMarker : Flush::Take;
-}
-
-LastPageProof::Unproven LastPageProof::OnUnproven(bool coveredIsLastLoaded) const {
-    Unproven unproven;
-    unproven.covered = m_proof.GetWhere() == Where::Covered;
-    unproven.raise = unproven.covered && coveredIsLastLoaded;
-    return unproven;
+    // A page in front whose marker cannot be shown is taken at its first
+    // paint, as a raised one.
+    return m_proof.GetWhere() == Where::Front && !m_proof.Raised() ? Flush::ReadMarker : Flush::Take;
 }

@@ -18,8 +18,8 @@ public:
     using Step = FrameProof::Step;
 
     // A proof of the page as it is now (FrameProof's Begin and BeginRaised).
-    void Begin(Where where, std::uint64_t marker, std::int64_t nowNs);
-    void BeginRaised(std::int64_t nowNs);
+    void Begin(Where where, std::uint64_t marker);
+    void BeginRaised();
     bool Active() const { return m_proof.Active(); }
     bool Done() const { return m_proof.Done(); }
     bool GrabsCovered() const { return m_proof.GrabsCovered(); }
@@ -27,13 +27,14 @@ public:
     std::uint64_t Marker() const { return m_proof.Marker(); }
     // The proof is still of the page as it is.
     bool Valid() const { return m_valid; }
-    // What answers a request once the proof is over: its stamp, none when
-    // it ended unproven or was cancelled.
+    // What answers a request once the proof is over: its stamp (none when
+    // it was cancelled), and whether the page's pixels proved it.
     std::optional<std::int64_t> Result() const { return m_proof.Done() ? m_proof.Stamp() : std::nullopt; }
+    bool Proven() const { return m_proof.Proven(); }
 
     Step Grabbed(bool marked) { return m_proof.Grabbed(marked); }
     Step Flushed(std::int64_t ns, bool painted, bool marked) { return m_proof.Flushed(ns, painted, marked); }
-    Step Tick(std::int64_t nowNs) { return m_proof.Tick(nowNs); }
+    Step Unprovable(std::uint64_t marker) { return m_proof.Unprovable(marker); }
 
     // The page last loaded changed.
     struct Change {
@@ -72,16 +73,6 @@ public:
         Take,        // the raised page's frame: the proof takes it
     };
     Flush OnFlush(bool painted, bool shownInFront) const;
-
-    // A proof that ended unproven: which page loses its marker (the covered
-    // one, else the one in front), and whether the covered view comes in
-    // front anyway (a page never stays out of sight) - only while its page
-    // is still the page last loaded, loaded.
-    struct Unproven {
-        bool covered = false;
-        bool raise = false;
-    };
-    Unproven OnUnproven(bool coveredIsLastLoaded) const;
 
 private:
     FrameProof m_proof;

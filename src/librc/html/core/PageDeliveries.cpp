@@ -10,21 +10,27 @@ void PageDeliveries::Fill(std::uint64_t serial, const std::optional<std::string>
     }
 }
 
-void PageDeliveries::DropOf(std::uintptr_t page) {
+void PageDeliveries::DropOf(std::uint64_t page) {
     const auto gone = [page](const Item& item) {
         return item.kind == Kind::Command && item.page == page && (!item.ready || item.held);
     };
     m_items.erase(std::remove_if(m_items.begin(), m_items.end(), gone), m_items.end());
 }
 
-void PageDeliveries::Release(std::uintptr_t page) {
-    for (Item& item : m_items)
-        if (item.page == page) item.held = false;
+void PageDeliveries::Release(std::uint64_t page, std::uint64_t showing) {
+    for (Item& item : m_items) {
+        if (item.page != page || !item.held) continue;
+        item.held = false;
+        item.showing = showing;
+    }
 }
 
 std::optional<PageDeliveries::Item> PageDeliveries::Next() {
-    for (auto it = m_items.begin(); it != m_items.end() && it->ready; ++it) {
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        // A page not in front holds nothing back, not even a post of it
+        // still waiting for its fields.
         if (it->held) continue;
+        if (!it->ready) break;
         Item item = std::move(*it);
         m_items.erase(it);
         return item;

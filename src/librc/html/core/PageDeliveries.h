@@ -1,11 +1,12 @@
 #pragma once
 // The order in which the page window hands its owner what its pages gave:
-// commands, completed loads and prepared pages leave in the order they
-// came. A form post that a page script sent waits at its place until its
-// fields have been read from its page, and holds back what came after it;
-// a command of a page not yet in front (loaded under the page shown) waits
-// until that page comes in front, without holding anything back, and goes
-// with its page. The page is known by a key of the caller's.
+// commands, completed loads, prepared pages and pages that cannot be shown
+// leave in the order they came. A form post that a page script sent waits at
+// its place until its fields have been read from its page, and holds back
+// what came after it; a command of a page not yet in front (loaded under the
+// page shown) waits until that page comes in front, without holding anything
+// back (a post of it waiting for its fields neither), and goes with its
+// page. The page is known by a number of the caller's.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -14,13 +15,15 @@
 
 class PageDeliveries {
 public:
-    enum class Kind { Command, Load, Prepared };
+    enum class Kind { Command, Load, Prepared, Failed };
     struct Item {
         Kind kind = Kind::Command;
-        std::uintptr_t page = 0;  // the page that gave a command
-        std::string path;         // of a load or a prepared page
-        std::string address;      // of a command
-        std::string body;         // a post form's fields
+        std::uint64_t page = 0;  // the page that gave a command
+        // The owner's number of that page, as the command left it.
+        std::uint64_t showing = 0;
+        std::string path;     // of a load, a prepared page or a page that cannot be shown
+        std::string address;  // of a command
+        std::string body;     // a post form's fields
         bool escaped = false;
         std::int64_t actNs = 0;
         bool ready = true;         // false: a form post whose fields are to come
@@ -35,9 +38,10 @@ public:
     // kept none; the post goes on without a body).
     void Fill(std::uint64_t serial, const std::optional<std::string>& body);
     // The page's document went: its commands still waiting go with it.
-    void DropOf(std::uintptr_t page);
-    // The page came in front: its commands may leave.
-    void Release(std::uintptr_t page);
+    void DropOf(std::uint64_t page);
+    // The page came in front, numbered showing by the owner: its commands
+    // may leave, with that number.
+    void Release(std::uint64_t page, std::uint64_t showing);
     // The next item that may leave, taken out; none while the first one
     // waits for its fields or nothing may leave.
     std::optional<Item> Next();

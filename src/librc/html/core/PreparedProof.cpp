@@ -1,8 +1,8 @@
 #include "PreparedProof.h"
 
-void PreparedProof::Begin(std::uint64_t marker, std::int64_t nowNs) {
+void PreparedProof::Begin(std::uint64_t marker) {
     m_proven = false;
-    m_proof.Begin(FrameProof::Where::Covered, marker, nowNs);
+    m_proof.Begin(FrameProof::Where::Covered, marker);
 }
 
 void PreparedProof::Cancel() {
@@ -10,21 +10,18 @@ void PreparedProof::Cancel() {
     m_proven = false;
 }
 
-PreparedProof::Grab PreparedProof::Grabbed(bool marked, std::int64_t nowNs) {
-    Grab grab;
+bool PreparedProof::Grabbed(bool marked) {
     const FrameProof::Step step = m_proof.Grabbed(marked);
-    grab.takeMarkerAway = step == FrameProof::Step::TakeMarkerAway;
     // Proven without its marker: it waits for the page to be shown.
     if (step == FrameProof::Step::Raise) {
         m_proven = true;
         m_proof.Cancel();
     }
-    // Unproven ahead: showing the page proves it then.
-    if (m_proof.Tick(nowNs) == FrameProof::Step::Unproven) {
-        grab.unproven = true;
-        m_proof.Cancel();
-    }
-    return grab;
+    return step == FrameProof::Step::TakeMarkerAway;
+}
+
+void PreparedProof::Unprovable(std::uint64_t marker) {
+    if (m_proof.Active() && marker == m_proof.Marker()) Cancel();
 }
 
 bool PreparedProof::TakeProven() {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-void StampRequest::Answer(std::optional<std::int64_t> ns) {
-    if (m_done) std::exchange(m_done, nullptr)(ns);
+void StampRequest::Answer(std::optional<std::int64_t> ns, bool proven) {
+    if (m_done) std::exchange(m_done, nullptr)(ns, proven && ns.has_value());
 }
 
 void StampRequest::Painted(int view) {

@@ -2,8 +2,9 @@
 // The owner's wait for the stamp of the page's next proven frame, and which
 // views the window's flushes carried. One request waits at a time: a later
 // one replaces an earlier, which is then never answered; the one waiting is
-// answered once, with the instant the display server had the frame, or with
-// none when no frame could be proven. A flush carries a view's frame only if
+// answered once, with the instant the display server had the frame and
+// whether the page's pixels proved it, or with none when the page went
+// first. A flush carries a view's frame only if
 // a widget that draws that view's page was painted since the flush before (a
 // paint for a grab is no paint of the window).
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 class StampRequest {
 public:
-    using Done = std::function<void(std::optional<std::int64_t> ns)>;
+    using Done = std::function<void(std::optional<std::int64_t> ns, bool proven)>;
     // The experiment's two views.
     static constexpr int VIEWS = 2;
 
@@ -22,7 +23,7 @@ public:
     bool Waiting() const { return static_cast<bool>(m_done); }
     // Answers the request waiting, if any. It is answered no more before its
     // answer runs: a request the answer makes waits for an answer of its own.
-    void Answer(std::optional<std::int64_t> ns);
+    void Answer(std::optional<std::int64_t> ns, bool proven = true);
 
     void Painted(int view);
     // The window flushed: whether the view was painted since the flush

@@ -26,8 +26,8 @@ struct Outcome {
 // shows none (an older or a later image), R a page proven while it was
 // prepared is raised, p a flush that paints the view
 // with its image marked, q a flush that paints the view, its image without
-// the marker, x a flush that does not paint the view, t the clock at that
-// instant, T the clock a whole bound later.
+// the marker, x a flush that does not paint the view, u the page says the
+// proof's marker cannot be shown, v it says so of an older marker.
 Outcome Drive(const std::string& events) {
     FrameProof proof;
     Outcome out;
@@ -42,9 +42,7 @@ Outcome Drive(const std::string& events) {
             case FrameProof::Step::Stamp:
                 ++out.stamps;
                 out.stamp = proof.Stamp();
-                break;
-            case FrameProof::Step::Unproven:
-                out.unproven = true;
+                out.unproven = !proof.Proven();
                 break;
             case FrameProof::Step::None:
                 break;
@@ -54,13 +52,13 @@ Outcome Drive(const std::string& events) {
         const std::int64_t at = static_cast<std::int64_t>(i) * MS;
         switch (events[i]) {
             case 'C':
-                proof.Begin(FrameProof::Where::Covered, 7, at);
+                proof.Begin(FrameProof::Where::Covered, 7);
                 break;
             case 'F':
-                proof.Begin(FrameProof::Where::Front, 7, at);
+                proof.Begin(FrameProof::Where::Front, 7);
                 break;
             case 'R':
-                proof.BeginRaised(at);
+                proof.BeginRaised();
                 break;
             case 'm':
                 take(proof.Grabbed(true));
@@ -77,11 +75,11 @@ Outcome Drive(const std::string& events) {
             case 'x':
                 take(proof.Flushed(at, false, false));
                 break;
-            case 't':
-                take(proof.Tick(at));
+            case 'u':
+                take(proof.Unprovable(7));
                 break;
-            case 'T':
-                take(proof.Tick(at + FrameProof::BOUND_NS + 1));
+            case 'v':
+                take(proof.Unprovable(6));
                 break;
             default:
                 ADD_FAILURE() << "no event " << events[i];
@@ -105,11 +103,12 @@ TEST(FrameProof, ACoveredPageIsRaisedOnlyOnceItsMarkerCameAndWentAndStampedAtThe
         {"Cmmmmoq", 6, 1, "the marker still there: not raised yet"},
         {"Cqqqmoq", 6, 1, "flushes before the raise do not stamp"},
         {"Cmq", std::nullopt, 0, "marker seen but never gone: not raised"},
+        {"Cmmq", std::nullopt, 0, "marker seen twice but never gone: not raised"},
+        {"Cooooooooooooooooooooooooooooq", std::nullopt, 0, "however long the marker takes, nothing but it raises"},
         // A still page with an autofocused field: the caret blinks 300 ms
         // after the page's frame; the stamp stays on the page's frame.
         {"Cmoqxxxxxxq", 3, 1, "a later repaint does not move the stamp"},
         {"Cmoxxqqq", 5, 1, "only the first paint after the raise"},
-        {"Cmotttq", 6, 1, "the clock within the bound changes nothing"},
         {"Rxq", 2, 0, "a page proven ahead: its first paint once raised"},
         {"Rmoq", 3, 0, "grabs after it was proven change nothing"},
     };
@@ -146,25 +145,30 @@ TEST(FrameProof, AChangeToThePageInFrontIsStampedAtTheFirstFlushOfItsMarker) {
     }
 }
 
-TEST(FrameProof, NoProofWithinTheBoundEndsUnprovenOnceAndABeginReplacesTheProof) {
-    Outcome out = Drive("CT");
-    EXPECT_TRUE(out.unproven);
-    EXPECT_FALSE(out.stamp);
-    out = Drive("CmT");
-    EXPECT_TRUE(out.unproven);
-    out = Drive("CmoT");
-    EXPECT_TRUE(out.unproven) << "raised but never painted (no paint event came)";
+// A page that cannot show its marker is taken as it is: a covered one is
+// raised at once, and either is stamped at its first paint, unproven. A
+// word of an older marker changes nothing.
+TEST(FrameProof, AnUnprovablePageIsTakenAtItsFirstPaintAndABeginReplacesTheProof) {
+    Outcome out = Drive("Cuxq");
     EXPECT_EQ(out.raises, 1);
-    out = Drive("FqT");
+    EXPECT_EQ(out.stamp, 3 * MS);
     EXPECT_TRUE(out.unproven);
-    out = Drive("CmoqT");
+    out = Drive("Cmuq");
+    EXPECT_EQ(out.raises, 1) << "its marker came, then the page hid it";
+    EXPECT_TRUE(out.unproven);
+    out = Drive("Fuxq");
+    EXPECT_EQ(out.raises, 0);
+    EXPECT_EQ(out.stamp, 3 * MS);
+    EXPECT_TRUE(out.unproven);
+    out = Drive("Cvq");
+    EXPECT_EQ(out.raises, 0);
+    EXPECT_FALSE(out.stamp);
+    out = Drive("Cmoqu");
     EXPECT_FALSE(out.unproven) << "a proof done stays done";
     EXPECT_EQ(out.stamp, 3 * MS);
     out = Drive("CmFp");
     EXPECT_EQ(out.stamp, 3 * MS) << "the later proof replaces the earlier";
     EXPECT_EQ(out.markersTakenAway, 1);
-    out = Drive("RT");
-    EXPECT_TRUE(out.unproven) << "raised but never painted";
     out = Drive("FCmoq");
     EXPECT_EQ(out.stamp, 4 * MS);
     EXPECT_EQ(out.raises, 1);
@@ -179,6 +183,13 @@ TEST(FrameProof, MarkerColoursNameTheirSerialAlone) {
         // A channel rounded by one or two steps still reads.
         EXPECT_TRUE(FrameProof::ShowsMarker(a + 0x010102u, b - 0x020101u, serial));
         EXPECT_FALSE(FrameProof::ShowsMarker(a + 0x000010u, b, serial));
+    }
+    // A marker is never read as one of the serials near it, as a stale
+    // marker still painted would be.
+    for (std::uint64_t serial = 1; serial < 1'000'000; ++serial) {
+        const auto [a, b] = FrameProof::MarkerColours(serial);
+        for (std::uint64_t k = 1; k <= 16; ++k)
+            ASSERT_FALSE(FrameProof::ShowsMarker(a, b, serial + k)) << serial << "+" << k;
     }
     // Pages of one colour or black and white never show a marker.
     for (std::uint32_t page : {0x000000u, 0xFFFFFFu, 0x808080u, 0xFF0000u, 0x0000FFu})

@@ -24,37 +24,38 @@ LastPageProof Brought(char state) {
         case '-':
             break;
         case 'c':
-            proof.Begin(Where::Covered, 1, 0);
+            proof.Begin(Where::Covered, 1);
             break;
         case 'g':
-            proof.Begin(Where::Covered, 1, 0);
+            proof.Begin(Where::Covered, 1);
             proof.Grabbed(true);
             break;
         case 'r':
-            proof.BeginRaised(0);
+            proof.BeginRaised();
             break;
         case 'f':
-            proof.Begin(Where::Front, 1, 0);
+            proof.Begin(Where::Front, 1);
             break;
         case 'p':
             // A write's proof of the page in front (7), then later serials
             // handed out (a prepared page's proof), which it never sees.
-            proof.Begin(Where::Front, 7, 0);
+            proof.Begin(Where::Front, 7);
             break;
         case 'C':
-            proof.BeginRaised(0);
+            proof.BeginRaised();
             proof.Flushed(5 * MS, true, false);
             break;
         case 'F':
-            proof.Begin(Where::Front, 1, 0);
+            proof.Begin(Where::Front, 1);
             proof.Flushed(5 * MS, true, true);
             break;
         case 'U':
-            proof.Begin(Where::Covered, 1, 0);
-            proof.Tick(FrameProof::BOUND_NS + MS);
+            proof.Begin(Where::Covered, 1);
+            proof.Unprovable(1);
+            proof.Flushed(5 * MS, true, false);
             break;
         case 'x':
-            proof.Begin(Where::Covered, 1, 0);
+            proof.Begin(Where::Covered, 1);
             proof.CoveredGoes();
             break;
     }
@@ -217,10 +218,12 @@ TEST(LastPageProof, AStampRequestIsAnsweredByTheProofOfThePageAsItIs) {
         EXPECT_STREQ(Name(proof.StampAsked(c.current, c.shownWithDocument)), c.answer)
             << c.state << c.changed << c.current << c.shownWithDocument;
     }
-    // What "stamp" answers with: the flush's instant, or none when the
-    // bound passed first.
+    // What "stamp" answers with: the flush's instant, proven by the page's
+    // pixels or not.
     EXPECT_EQ(Brought('C').Result(), std::optional<std::int64_t>(5 * MS));
-    EXPECT_EQ(Brought('U').Result(), std::nullopt);
+    EXPECT_TRUE(Brought('C').Proven());
+    EXPECT_EQ(Brought('U').Result(), std::optional<std::int64_t>(5 * MS));
+    EXPECT_FALSE(Brought('U').Proven());
 }
 
 // A flush of the window counts for the proof only when the view in front was
@@ -250,29 +253,30 @@ TEST(LastPageProof, AFlushCountsOnlyWhenItPaintsThePageShown) {
     EXPECT_TRUE(grabbing.Active());
 }
 
-// A proof past its bound: the covered page loses its marker and still comes
-// in front, but only while it is the page last loaded, loaded (a page asked
-// for since, or the runner's, keeps the view in front); a write's proof
-// takes the marker from the page in front and raises nothing.
-TEST(LastPageProof, AnUnprovenCoveredPageComesInFrontOnlyWhileItIsTheOneAskedFor) {
+// A page that says its marker cannot be shown: a covered one still grabbing
+// is raised at once, a write's proof in front waits for no marker; either is
+// taken at the first flush that paints it, unproven. A word of another
+// marker, or of a proof over, changes nothing.
+TEST(LastPageProof, APageThatCannotShowItsMarkerIsTakenAtItsFirstPaint) {
     struct Case {
-        Where where;
-        bool coveredIsLastLoaded;
-        bool covered;
-        bool raise;
+        char state;
+        std::uint64_t marker;
+        FrameProof::Step step;
+        const char* flush;  // of a painted flush of the page shown, after
     } cases[] = {
-        {Where::Covered, true, true, true},
-        {Where::Covered, false, true, false},
-        {Where::Front, true, false, false},
-        {Where::Front, false, false, false},
+        {'c', 1, FrameProof::Step::Raise, "take"},  {'g', 1, FrameProof::Step::Raise, "take"},
+        {'f', 1, FrameProof::Step::None, "take"},   {'c', 2, FrameProof::Step::None, "ignore"},
+        {'r', 0, FrameProof::Step::None, "take"},   {'C', 1, FrameProof::Step::None, "ignore"},
+        {'-', 0, FrameProof::Step::None, "ignore"},
     };
     for (const Case& c : cases) {
-        LastPageProof proof;
-        proof.Begin(c.where, 3, 0);
-        ASSERT_EQ(proof.Tick(FrameProof::BOUND_NS + MS), FrameProof::Step::Unproven);
-        const LastPageProof::Unproven unproven = proof.OnUnproven(c.coveredIsLastLoaded);
-        EXPECT_EQ(unproven.covered, c.covered);
-        EXPECT_EQ(unproven.raise, c.raise);
-        EXPECT_EQ(proof.Result(), std::nullopt);
+        LastPageProof proof = Brought(c.state);
+        EXPECT_EQ(proof.Unprovable(c.marker), c.step) << c.state;
+        EXPECT_STREQ(Name(proof.OnFlush(true, true)), c.flush) << c.state;
     }
+    LastPageProof front = Brought('f');
+    front.Unprovable(1);
+    EXPECT_EQ(front.Flushed(9 * MS, true, false), FrameProof::Step::Stamp);
+    EXPECT_EQ(front.Result(), std::optional<std::int64_t>(9 * MS));
+    EXPECT_FALSE(front.Proven());
 }

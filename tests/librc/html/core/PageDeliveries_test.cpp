@@ -12,21 +12,21 @@ namespace {
 using Item = PageDeliveries::Item;
 using Kind = PageDeliveries::Kind;
 
-Item Command(const char* address, std::uintptr_t page = 1) {
+Item Command(const char* address, std::uint64_t page = 1) {
     Item item;
     item.address = address;
     item.page = page;
     return item;
 }
 
-Item Post(const char* address, std::uint64_t serial, std::uintptr_t page = 1) {
+Item Post(const char* address, std::uint64_t serial, std::uint64_t page = 1) {
     Item item = Command(address, page);
     item.ready = false;
     item.serial = serial;
     return item;
 }
 
-Item Held(const char* address, std::uintptr_t page) {
+Item Held(const char* address, std::uint64_t page) {
     Item item = Command(address, page);
     item.held = true;
     return item;
@@ -79,8 +79,12 @@ TEST(PageDeliveries, CommandsOfAPageOutOfSightWaitForItAndGoWithIt) {
     queue.Push(Load("next.htm"));
     EXPECT_EQ(Drain(queue), (Texts{"shown", "next.htm"}));
     EXPECT_EQ(queue.Size(), 1u);
-    queue.Release(2);
-    EXPECT_EQ(Drain(queue), (Texts{"early"}));
+    // It leaves with the number its page came in front with.
+    queue.Release(2, 9);
+    const std::optional<Item> early = queue.Next();
+    ASSERT_TRUE(early.has_value());
+    EXPECT_EQ(early->address, "early");
+    EXPECT_EQ(early->showing, 9u);
 
     queue.Push(Held("gone", 3));
     queue.Push(Post("post of 3", 4, 3));
@@ -94,6 +98,20 @@ TEST(PageDeliveries, CommandsOfAPageOutOfSightWaitForItAndGoWithIt) {
     queue.Push(Post("waits", 10, 1));
     queue.DropOf(6);
     EXPECT_EQ(Drain(queue), (Texts{"given"}));
+    queue.Fill(10, std::string());
+    EXPECT_EQ(Drain(queue), (Texts{"waits"}));
+
+    // A post of a page out of sight, its fields still to come, holds back
+    // nothing of the page shown either.
+    Item heldPost = Post("post of 8", 11, 8);
+    heldPost.held = true;
+    queue.Push(heldPost);
+    queue.Push(Command("shown after it", 1));
+    EXPECT_EQ(Drain(queue), (Texts{"shown after it"}));
+    queue.Release(8, 1);
+    EXPECT_TRUE(Drain(queue).empty()) << "in front, it waits for its fields";
+    queue.Fill(11, std::string("x=1"));
+    EXPECT_EQ(Drain(queue), (Texts{"post of 8x=1"}));
 }
 
 // The owner's handler may call back into the window, which delivers again:

@@ -5,65 +5,57 @@
 
 #include "PreparedProof.h"
 
-namespace {
-constexpr std::int64_t MS = 1'000'000;
-}
-
-// Each case: grabs at 1 ms steps ('m' shows the marker, '.' does not), then
+// Each case: grabs in turn ('m' shows the marker, '.' does not), then
 // whether the page is proven when shown, and which grabs asked for the
-// marker to go ('t': it was seen, 'u': the bound passed).
-TEST(PreparedProof, ProvenOnlyOnceItsMarkerCameAndWentWithinTheBound) {
+// marker to go ('t': it was seen). However long the grabs go on, nothing
+// but the marker's coming and going proves the page.
+TEST(PreparedProof, ProvenOnlyOnceItsMarkerCameAndWent) {
     struct Case {
         const char* grabs;
-        std::int64_t lateMs;  // added to every grab's time
         bool proven;
         const char* unmarks;
     } cases[] = {
-        {"", 0, false, ""},
-        {"m", 0, false, "t"},
-        {"..m", 0, false, "t"},
-        {"m.", 0, true, "t"},
-        {"mm.", 0, true, "t"},
-        {".", 0, false, ""},
-        {"m.m", 0, true, "t"},
-        // Past the bound before the marker came: unproven, its marker goes.
-        {".", 1000, false, "u"},
-        // Seen and past the bound in one grab: the marker goes twice.
-        {"m", 1000, false, "tu"},
+        {"", false, ""},    {"m", false, "t"},    {"..m", false, "t"}, {"m.", true, "t"},
+        {"mm.", true, "t"}, {"mmmm", false, "t"}, {".", false, ""},    {"................................", false, ""},
+        {"m.m", true, "t"},
     };
     for (const Case& c : cases) {
         PreparedProof proof;
-        proof.Begin(7, 0);
+        proof.Begin(7);
         EXPECT_TRUE(proof.Active());
         EXPECT_EQ(proof.Marker(), 7u);
         std::string unmarks;
-        std::int64_t at = c.lateMs * MS;
         for (const char* g = c.grabs; *g; ++g) {
-            at += MS;
             if (!proof.GrabsCovered()) break;
-            const PreparedProof::Grab grab = proof.Grabbed(*g == 'm', at);
-            if (grab.takeMarkerAway) unmarks += 't';
-            if (grab.unproven) unmarks += 'u';
+            if (proof.Grabbed(*g == 'm')) unmarks += 't';
         }
-        EXPECT_EQ(unmarks, c.unmarks) << c.grabs << " +" << c.lateMs;
-        EXPECT_EQ(proof.TakeProven(), c.proven) << c.grabs << " +" << c.lateMs;
+        EXPECT_EQ(unmarks, c.unmarks) << c.grabs;
+        EXPECT_EQ(proof.TakeProven(), c.proven) << c.grabs;
         // Shown once: a second showing finds nothing proven.
         EXPECT_FALSE(proof.TakeProven()) << c.grabs;
         EXPECT_FALSE(proof.Active()) << c.grabs;
     }
 }
 
-TEST(PreparedProof, AWriteOrAnotherPageTakesWhatWasProvenAway) {
+TEST(PreparedProof, AWriteAnotherPageOrAnUnprovablePageTakesWhatWasProvenAway) {
     PreparedProof proof;
-    proof.Begin(1, 0);
-    proof.Grabbed(true, MS);
-    proof.Grabbed(false, 2 * MS);
+    proof.Begin(1);
+    proof.Grabbed(true);
+    proof.Grabbed(false);
     // Written again: a new proof, nothing proven yet.
-    proof.Begin(2, 3 * MS);
+    proof.Begin(2);
     EXPECT_FALSE(proof.TakeProven());
-    proof.Begin(3, 0);
-    proof.Grabbed(true, MS);
-    proof.Grabbed(false, 2 * MS);
+    proof.Begin(3);
+    proof.Grabbed(true);
+    proof.Grabbed(false);
     proof.Cancel();
+    EXPECT_FALSE(proof.TakeProven());
+    // A page that cannot show its marker is proven when shown, not ahead;
+    // a word of an older marker changes nothing.
+    proof.Begin(4);
+    proof.Unprovable(3);
+    EXPECT_TRUE(proof.Active());
+    proof.Unprovable(4);
+    EXPECT_FALSE(proof.Active());
     EXPECT_FALSE(proof.TakeProven());
 }

@@ -11,8 +11,8 @@ TEST(StampRequest, OnlyTheLastRequestIsAnsweredAndOnlyOnce) {
     StampRequest request;
     std::vector<std::string> answers;
     auto named = [&answers](std::string name) {
-        return [&answers, name](std::optional<std::int64_t> ns) {
-            answers.push_back(name + "=" + (ns ? std::to_string(*ns) : std::string("none")));
+        return [&answers, name](std::optional<std::int64_t> ns, bool proven) {
+            answers.push_back(name + "=" + (ns ? std::to_string(*ns) : std::string("none")) + (proven ? "" : "?"));
         };
     };
     request.Answer(5);  // none waits
@@ -26,16 +26,18 @@ TEST(StampRequest, OnlyTheLastRequestIsAnsweredAndOnlyOnce) {
     request.Forget();
     request.Answer(9);
     request.Wait(named("unproven"));
+    request.Answer(10, false);
+    request.Wait(named("gone"));
     request.Answer(std::nullopt);
-    EXPECT_EQ(answers, (std::vector<std::string>{"second=7", "unproven=none"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"second=7", "unproven=10?", "gone=none?"}));
 }
 
 TEST(StampRequest, ARequestMadeByAnAnswerWaitsForItsOwn) {
     StampRequest request;
     std::vector<std::int64_t> answers;
-    request.Wait([&](std::optional<std::int64_t> ns) {
+    request.Wait([&](std::optional<std::int64_t> ns, bool) {
         answers.push_back(*ns);
-        request.Wait([&](std::optional<std::int64_t> again) { answers.push_back(*again + 1000); });
+        request.Wait([&](std::optional<std::int64_t> again, bool) { answers.push_back(*again + 1000); });
     });
     request.Answer(1);
     EXPECT_EQ(answers, (std::vector<std::int64_t>{1}));
