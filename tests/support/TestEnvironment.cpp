@@ -30,15 +30,6 @@ const HeadlessEnvironment g_headless;
 
 }  // namespace
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZANDREL_TESTS_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ZANDREL_TESTS_ADDRESS_SANITIZER 1
-#endif
-
 #if defined(ZANDREL_TESTS_ADDRESS_SANITIZER)
 // The leak check runs at the process's exit, after a library that was loaded
 // and closed again (an OpenGL driver that Qt tried, a plugin) has left the

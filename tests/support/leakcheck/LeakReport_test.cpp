@@ -1,11 +1,14 @@
-// How a LeakSanitizer report is read, and each leak judged by the nearest
-// frames of its allocation.
+// How the web test programs' leak check reads LeakSanitizer's report and
+// judges each leak by the nearest frames of its allocation.
+#include <dlfcn.h>
+
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "LeakReport.h"
+#include "LibraryLeakCheck.h"
 
 namespace {
 
@@ -223,6 +226,37 @@ TEST(LeakReport, TellsTheLeaksThatCountTheLibrariesKeptAndTheSum) {
     EXPECT_EQ(failing.find("0x602000012340"), std::string::npos) << failing;
     EXPECT_NE(failing.find("\nSUMMARY: AddressSanitizer: 408 byte(s) leaked in 3 allocation(s).\n"), std::string::npos)
         << failing;
+}
+
+// Frames of this process, as the check sees them.
+[[gnu::noinline]] int ProgramFunction(int x) { return x * 3 + 1; }
+
+std::uintptr_t Inside(void* function) { return reinterpret_cast<std::uintptr_t>(function) + 1; }
+
+TEST(LeakReport, TellsTheProgramsCodeFromTheSanitizersAndTheLibraries) {
+    void* driver = ::dlopen(LEAKY_DRIVER, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(driver, nullptr) << ::dlerror();
+    const std::vector<std::string> libraries = {"libQt6WebEngineCore.so", "_dri.so", "libc.so"};
+    const struct {
+        const char* name;
+        std::uintptr_t pc;
+        Owner::Kind kind;
+        std::size_t library;
+    } cases[] = {
+        {"this program's function", Inside(reinterpret_cast<void*>(&ProgramFunction)), Owner::Kind::Program, 0},
+        // The sanitizer's allocator and interceptors lie in the executable too.
+        {"the allocator", Inside(::dlsym(RTLD_DEFAULT, "malloc")), Owner::Kind::Other, 0},
+        {"an interceptor", Inside(::dlsym(RTLD_DEFAULT, "strdup")), Owner::Kind::Other, 0},
+        {"a listed library", Inside(::dlsym(driver, "zandrel_keep_a_block")), Owner::Kind::Library, 1},
+        {"the C library", Inside(::dlsym(RTLD_DEFAULT, "getpid")), Owner::Kind::Library, 2},
+        {"no module", 0x10, Owner::Kind::Other, 0},
+    };
+    for (const auto& c : cases) {
+        const Owner owner = leakcheck::OwnerOf(c.pc, libraries);
+        EXPECT_EQ(owner.kind, c.kind) << c.name;
+        EXPECT_EQ(owner.library, c.library) << c.name;
+    }
+    EXPECT_EQ(leakcheck::OwnerOf(Inside(::dlsym(RTLD_DEFAULT, "getpid")), {"_dri.so"}).kind, Owner::Kind::Other);
 }
 
 }  // namespace
