@@ -1,6 +1,9 @@
 #include "PlainPage.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 
 #include "AsciiCase.h"
 
@@ -27,7 +30,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view lowered) {
 // Words that make a page act wherever they stand: in a tag, a style sheet, a
 // script or the text (a lab page that speaks of a refresh only loses its
 // preparing).
-constexpr std::array<std::string_view, 12> kActingWords = {
+constexpr std::array<std::string_view, 13> kActingWords = {
     // A processing instruction: an XML declaration, a style sheet of XSLT.
     "<?",
     // A refresh, and every other header a page may claim.
@@ -46,16 +49,19 @@ constexpr std::array<std::string_view, 12> kActingWords = {
     "transition",
     "marquee",
     "xml-stylesheet",
+    // An XML entity may stand for any text, an animation or a script.
+    "<!entity",
     // "<" in UTF-7.
     "+adw-",
 };
 
 // Elements that run code, hold a page of their own, change where addresses
-// lead, or move by themselves; a namespace prefix is no disguise.
+// lead, or move by themselves (a progress bar without a value sweeps); a
+// namespace prefix is no disguise.
 bool IsActingElement(std::string_view name) {
     if (name.substr(0, 7) == "animate") return true;
     for (std::string_view acting : {"script", "iframe", "frame", "frameset", "fencedframe", "portal", "object", "embed",
-                                    "applet", "base", "set", "discard", "handler", "listener", "bgsound"})
+                                    "applet", "base", "set", "discard", "handler", "listener", "bgsound", "progress"})
         if (name == acting) return true;
     return false;
 }
@@ -70,9 +76,322 @@ bool IsAsciiCompatibleCharset(std::string_view name) {
     return false;
 }
 
+// ---- "data:" however it is spelled ----
+//
+// Qt WebEngine takes an address through up to three decodings: an attribute
+// value has its character references decoded ("da&Tab;ta&colon;"), a style
+// sheet its CSS escapes ("data\:", "data\3a "), and URL parsing drops every
+// tab and line end ("da<tab>ta:") and the blanks and controls in front. The
+// text is read through these stages wherever it stands, once with its
+// references decoded (an attribute, a style attribute) and once without (a
+// style element or sheet), and "data:" is looked for in each reading. Each
+// stage takes one character at a time and keeps at most a name's length
+// back, so the readings cost no further pass over the bytes.
+
+// A character a stage hands on: an ASCII one as itself, any other as this.
+constexpr int kOtherChar = 0x80;
+
+int AsAddressChar(std::uint32_t code) { return code > 0 && code < 0x80 ? static_cast<int>(code) : kOtherChar; }
+
+int HexValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The last stage: tabs and line ends dropped as URL parsing drops them, and
+// "data:" found where an address begins: at the start of a value (after
+// "=", a quote, "(" or "," of a srcset), blanks and controls aside. A
+// "data:" in a sentence is no address.
+class DataAddressFinder {
+public:
+    bool Found() const { return m_found; }
+
+    void Put(int c) {
+        if (c == '\t' || c == '\n' || c == '\r') return;
+        static constexpr std::string_view kData = "data:";
+        const int lower = c < 0x80 ? ToLowerAscii(static_cast<char>(c)) : c;
+        if (lower == kData[m_matched]) {
+            if (m_matched == 0) m_before = m_last;
+            if (++m_matched == kData.size()) {
+                m_found = m_found || BeginsAddress(m_before);
+                m_matched = 0;
+            }
+        } else if (lower == 'd') {
+            m_before = m_last;
+            m_matched = 1;
+        } else {
+            m_matched = 0;
+        }
+        if (c > ' ') m_last = c;
+    }
+
+private:
+    static bool BeginsAddress(int before) {
+        return before == kNothing || before == '"' || before == '\'' || before == '=' || before == '(' || before == ',';
+    }
+
+    static constexpr int kNothing = -1;
+    size_t m_matched = 0;
+    int m_last = kNothing;
+    int m_before = kNothing;
+    bool m_found = false;
+};
+
+// CSS escapes: a backslash and up to six hexadecimal digits (and one blank
+// after them) stand for that code, a backslash and a line end for nothing,
+// a backslash and any other character for it.
+class CssUnescaper {
+public:
+    explicit CssUnescaper(DataAddressFinder& next) : m_next(next) {}
+
+    void Put(int c) {
+        switch (m_state) {
+            case State::Text:
+                if (c == '\\')
+                    m_state = State::Backslash;
+                else
+                    m_next.Put(c);
+                return;
+            case State::Backslash:
+                if (c == '\n' || c == '\f') {
+                    m_state = State::Text;
+                } else if (c == '\r') {
+                    m_state = State::AfterReturn;
+                } else if (HexValue(c) >= 0) {
+                    m_code = static_cast<std::uint32_t>(HexValue(c));
+                    m_digits = 1;
+                    m_state = State::Hex;
+                } else {
+                    m_state = State::Text;
+                    m_next.Put(c);
+                }
+                return;
+            case State::Hex:
+                if (HexValue(c) >= 0 && m_digits < 6) {
+                    m_code = m_code * 16 + static_cast<std::uint32_t>(HexValue(c));
+                    ++m_digits;
+                    return;
+                }
+                m_next.Put(AsAddressChar(m_code));
+                if (c == '\r') {
+                    m_state = State::AfterReturn;
+                } else {
+                    m_state = State::Text;
+                    if (c != ' ' && c != '\t' && c != '\n' && c != '\f') Put(c);
+                }
+                return;
+            case State::AfterReturn:
+                m_state = State::Text;
+                if (c != '\n') Put(c);
+                return;
+        }
+    }
+
+    void End() {
+        if (m_state == State::Hex) m_next.Put(AsAddressChar(m_code));
+        m_state = State::Text;
+    }
+
+private:
+    enum class State { Text, Backslash, Hex, AfterReturn };
+    DataAddressFinder& m_next;
+    State m_state = State::Text;
+    std::uint32_t m_code = 0;
+    int m_digits = 0;
+};
+
+// The named references whose character is ASCII: every other one stands for
+// a character outside ASCII, which no address's scheme holds. Names are
+// compared without case, and a name is taken with or without its ";":
+// decoding more than the browser does only finds more addresses.
+struct NamedReference {
+    std::string_view name;
+    char c;
+};
+constexpr NamedReference kAsciiReferences[] = {
+    {"tab", '\t'},
+    {"newline", '\n'},
+    {"excl", '!'},
+    {"quot", '"'},
+    {"num", '#'},
+    {"dollar", '$'},
+    {"percnt", '%'},
+    {"amp", '&'},
+    {"apos", '\''},
+    {"lpar", '('},
+    {"rpar", ')'},
+    {"ast", '*'},
+    {"midast", '*'},
+    {"plus", '+'},
+    {"comma", ','},
+    {"period", '.'},
+    {"sol", '/'},
+    {"colon", ':'},
+    {"semi", ';'},
+    {"lt", '<'},
+    {"nvlt", '<'},
+    {"equals", '='},
+    {"bne", '='},
+    {"gt", '>'},
+    {"nvgt", '>'},
+    {"quest", '?'},
+    {"commat", '@'},
+    {"lbrack", '['},
+    {"lsqb", '['},
+    {"bsol", '\\'},
+    {"rbrack", ']'},
+    {"rsqb", ']'},
+    {"hat", '^'},
+    {"lowbar", '_'},
+    {"underbar", '_'},
+    {"grave", '`'},
+    {"diacriticalgrave", '`'},
+    {"lbrace", '{'},
+    {"lcub", '{'},
+    {"verbar", '|'},
+    {"vert", '|'},
+    {"verticalline", '|'},
+    {"rbrace", '}'},
+    {"rcub", '}'},
+};
+
+// Character references: "&#" and decimal digits, "&#x" and hexadecimal
+// ones, "&" and a name; an "&" that begins none stays as it stands.
+class ReferenceDecoder {
+public:
+    explicit ReferenceDecoder(CssUnescaper& next) : m_next(next) {}
+
+    void Put(char byte) {
+        const int c = static_cast<unsigned char>(byte);
+        switch (m_state) {
+            case State::Text:
+                if (c == '&')
+                    m_state = State::Amp;
+                else
+                    m_next.Put(c);
+                return;
+            case State::Amp:
+                if (c == '#') {
+                    m_state = State::Hash;
+                } else if (IsAsciiAlnum(byte)) {
+                    m_name[0] = ToLowerAscii(byte);
+                    m_length = 1;
+                    m_state = State::Name;
+                } else {
+                    Literal("&");
+                    Put(byte);
+                }
+                return;
+            case State::Hash:
+                m_code = 0;
+                if (c == 'x' || c == 'X') {
+                    m_hex = true;
+                    m_state = State::NumberStart;
+                } else if (c >= '0' && c <= '9') {
+                    m_hex = false;
+                    m_state = State::Number;
+                    Put(byte);
+                } else {
+                    Literal("&#");
+                    Put(byte);
+                }
+                return;
+            case State::NumberStart:
+                if (HexValue(c) >= 0) {
+                    m_state = State::Number;
+                    Put(byte);
+                } else {
+                    Literal("&#x");
+                    Put(byte);
+                }
+                return;
+            case State::Number: {
+                const int digit = m_hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+                if (digit >= 0) {
+                    // Past the last code point every value is the same one.
+                    m_code = std::min<std::uint32_t>(m_code * (m_hex ? 16 : 10) + static_cast<std::uint32_t>(digit),
+                                                     0x110000);
+                    return;
+                }
+                m_state = State::Text;
+                m_next.Put(AsAddressChar(m_code));
+                if (c != ';') Put(byte);
+                return;
+            }
+            case State::Name:
+                if (IsAsciiAlnum(byte) && m_length < sizeof m_name) {
+                    m_name[m_length++] = ToLowerAscii(byte);
+                    return;
+                }
+                if (!EndName(c == ';')) Put(byte);
+                return;
+        }
+    }
+
+    void End() {
+        switch (m_state) {
+            case State::Amp:
+                Literal("&");
+                break;
+            case State::Hash:
+                Literal("&#");
+                break;
+            case State::NumberStart:
+                Literal("&#x");
+                break;
+            case State::Number:
+                m_next.Put(AsAddressChar(m_code));
+                break;
+            case State::Name:
+                EndName(false);
+                break;
+            case State::Text:
+                break;
+        }
+        m_state = State::Text;
+        m_next.End();
+    }
+
+private:
+    enum class State { Text, Amp, Hash, NumberStart, Number, Name };
+
+    void Literal(std::string_view text) {
+        m_state = State::Text;
+        for (char c : text) m_next.Put(static_cast<unsigned char>(c));
+    }
+
+    // The longest name of the table that the letters and digits read begin
+    // with stands for its character, the rest for themselves. A ";" right
+    // after the whole name belongs to it: true when it was taken.
+    bool EndName(bool semicolon) {
+        const std::string_view read(m_name, m_length);
+        size_t best = 0;
+        char decoded = 0;
+        for (const NamedReference& reference : kAsciiReferences)
+            if (reference.name.size() > best && read.substr(0, reference.name.size()) == reference.name) {
+                best = reference.name.size();
+                decoded = reference.c;
+            }
+        m_state = State::Text;
+        m_next.Put(best == 0 ? '&' : static_cast<unsigned char>(decoded));
+        for (char c : read.substr(best)) m_next.Put(static_cast<unsigned char>(c));
+        return best > 0 && best == read.size() && semicolon;
+    }
+
+    CssUnescaper& m_next;
+    State m_state = State::Text;
+    std::uint32_t m_code = 0;
+    bool m_hex = false;
+    char m_name[20] = {};
+    size_t m_length = 0;
+};
+
 class Reader {
 public:
-    explicit Reader(std::string_view text) : m_text(text) {}
+    // loaded: a text a page loads, which may open with an XML declaration.
+    Reader(std::string_view text, bool loaded) : m_text(text), m_loaded(loaded) {}
 
     PlainPage Read() {
         PlainPage result;
@@ -92,7 +411,13 @@ private:
         const size_t n = m_text.size();
         bool inTag = false;
         char quote = 0;
-        for (size_t i = 0; i < n; ++i) {
+        size_t start = 0;
+        if (m_loaded) {
+            const std::optional<size_t> after = AfterXmlDeclaration();
+            if (!after) return "charset";
+            start = *after;
+        }
+        for (size_t i = start; i < n; ++i) {
             const char c = At(i);
             // A NUL is a UTF-16 or UTF-32 page, or bytes the browser may read
             // in another way; an escape byte switches ISO-2022 sets, and may
@@ -126,12 +451,35 @@ private:
             if (c == '\\' && EscapedLetter(i + 1)) return "CSS escape of a letter";
             // What a data: address holds (a style sheet, an SVG, a moving
             // picture), maybe in base64, is not read here.
-            if (ToLowerAscii(c) == 'd' && StartsWithNoCase(m_text, i, "data") && DataAddressAt(i))
-                return "data: address";
+            m_references.Put(c);
+            m_escapesAlone.Put(static_cast<unsigned char>(c));
+            if (m_withReferences.Found() || m_withoutReferences.Found()) return "data: address";
             if (ToLowerAscii(c) == 'o' && (i == 0 || !IsAsciiAlnum(m_text[i - 1])) && Handler(i)) return "on...=";
             if (ToLowerAscii(c) == 'c' && StartsWithNoCase(m_text, i, "charset") && !CharsetAt(i + 7)) return "charset";
         }
+        m_references.End();
+        m_escapesAlone.End();
+        if (m_withReferences.Found() || m_withoutReferences.Found()) return "data: address";
         return {};
+    }
+
+    // An SVG picture or another XML file opens with a declaration, which
+    // names at most its encoding: where the text after it begins (0 without
+    // one, or with one too long to be a declaration alone, whose "<?" then
+    // acts); none when it names an encoding that does not keep ASCII.
+    std::optional<size_t> AfterXmlDeclaration() {
+        constexpr size_t kLongest = 256;
+        size_t open = 0;
+        if (m_text.substr(0, 3) == "\xEF\xBB\xBF") open = 3;
+        if (!StartsWithNoCase(m_text, open, "<?xml") || open + 5 >= m_text.size() || !IsHtmlSpace(m_text[open + 5]))
+            return 0;
+        const std::string_view head = m_text.substr(open, kLongest);
+        const size_t close = head.find("?>");
+        if (close == std::string_view::npos) return 0;
+        m_steps += close + 2;
+        for (size_t i = 0; i + 8 <= close; ++i)
+            if (StartsWithNoCase(head, i, "encoding") && !CharsetAt(open + i + 8)) return std::nullopt;
+        return open + close + 2;
     }
 
     // The name after a "<", lowered, without its namespace prefix. A name
@@ -181,20 +529,6 @@ private:
         return code < 0x80 && IsAsciiLetter(static_cast<char>(code));
     }
 
-    // "data" at `at` begins an address: a colon follows (or a reference that
-    // may spell one), and before it, blanks aside, the text, a quote, "=",
-    // "(" or "," (a value, a url(), a srcset). A "data:" in a sentence is
-    // no address.
-    bool DataAddressAt(size_t at) {
-        const size_t after = at + 4;
-        if (after >= m_text.size() || (At(after) != ':' && m_text[after] != '&')) return false;
-        size_t i = at;
-        while (i > 0 && IsHtmlSpace(At(i - 1))) --i;
-        if (i == 0) return true;
-        const char before = m_text[i - 1];
-        return before == '"' || before == '\'' || before == '=' || before == '(' || before == ',';
-    }
-
     // The charset named after "charset" (as an attribute, in a content type
     // or a style sheet) is one whose ASCII bytes stay ASCII; a "charset" that
     // names nothing declares nothing.
@@ -218,13 +552,22 @@ private:
     }
 
     std::string_view m_text;
+    bool m_loaded = false;
     size_t m_steps = 0;
     char m_buffer[32] = {};
+    // The two readings of the text as addresses (see ReferenceDecoder).
+    DataAddressFinder m_withReferences;
+    CssUnescaper m_escapesAfterReferences{m_withReferences};
+    ReferenceDecoder m_references{m_escapesAfterReferences};
+    DataAddressFinder m_withoutReferences;
+    CssUnescaper m_escapesAlone{m_withoutReferences};
 };
 
 }  // namespace
 
-PlainPage PlainPage::ReadText(std::string_view text) { return Reader(text).Read(); }
+PlainPage PlainPage::ReadText(std::string_view text) { return Reader(text, false).Read(); }
+
+PlainPage PlainPage::ReadLoadedText(std::string_view text) { return Reader(text, true).Read(); }
 
 PlainPage PlainPage::Read(std::string_view fileName, std::string_view bytes) {
     PlainPage result;

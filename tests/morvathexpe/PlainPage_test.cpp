@@ -70,6 +70,8 @@ TEST(PlainPage, EveryPageThatMayActBeforeItIsSeenActs) {
         {"a base", "p.htm", R"h(<base href="file:///etc/"><a href="passwd">x</a>)h"},
         {"media that play by themselves", "p.htm", R"h(<audio src="tone.wav" autoplay></audio>)h"},
         {"a marquee", "p.htm", "<marquee>x</marquee>"},
+        {"a progress bar that sweeps", "p.htm", "<progress></progress>"},
+        {"an XML entity", "p.htm", "<!DOCTYPE html [<!ENTITY a \"&#60;script&#62;\">]><p>&a;</p>"},
         {"a NUL byte", "p.htm", "<p>x\0</p>"s},
         {"a name too long to be read", "p.htm", "<" + std::string(60, 'a') + ":script>go()</x:script>"},
         // Qt WebEngine runs what a style sheet spells with escapes, and
@@ -95,6 +97,49 @@ TEST(PlainPage, EveryPageThatMayActBeforeItIsSeenActs) {
         const PlainPage page = PlainPage::Read(c.name, c.bytes);
         EXPECT_FALSE(page.plain) << c.what;
         EXPECT_FALSE(page.cause.empty()) << c.what;
+    }
+}
+
+// Qt WebEngine takes each of these for a data: address and runs what it
+// holds: the browser's HTML and URL parsers, and its CSS escapes, all make
+// "data:" of them. The first seven are the spellings a reader of "data"
+// followed by a colon let through.
+TEST(PlainPage, EverySpellingOfADataAddressActs) {
+    const std::string sheet = "text/css;base64,cCB7IGFuaW1hdGlvbjogc3BpbiAxcyB9";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"a colon escaped as itself", "<div style=\"background: url(data\\:image/svg+xml;base64,PHN2Zy8+)\">x</div>"},
+        {"a colon escaped by its code", "<style>p { background: url(data\\3a image/svg+xml;base64,PHN2Zy8+) }</style>"},
+        {"an import with an escaped colon", "<style>@import \"data\\:" + sheet + "\";</style>"},
+        {"a named tab inside the word", "<link rel=\"stylesheet\" href=\"da&Tab;ta:" + sheet + "\">"},
+        {"a raw tab inside the word", "<link rel=\"stylesheet\" href=\"da\tta:" + sheet + "\">"},
+        {"a named line feed inside the word", "<img src=\"dat&NewLine;a:image/gif;base64,R0lGODlh\">"},
+        {"a raw line feed inside the word", "<img src=\"d\nata:image/gif;base64,R0lGODlh\">"},
+        {"a raw carriage return before the colon", "<img src=\"data\r:image/gif;base64,R0lGODlh\">"},
+        {"a colon escaped by six digits",
+         "<style>p { background: url(data\\00003A image/gif;base64,R0lGODlh) }</style>"},
+        {"an escape ended by CR LF", "<style>p { background: url(\"data\\3a\r\nimage/gif;base64,R0lGODlh\") }</style>"},
+        {"a CSS string continued past a form feed",
+         "<style>p { background: url(\"da\\\fta:image/gif;base64,R0lGODlh\") }</style>"},
+        {"an escape ended by a tab", "<style>@import \"data\\3a\t" + sheet + "\";</style>"},
+        {"an escape of a tab inside the word", "<style>@import \"da\\9 ta:" + sheet + "\";</style>"},
+        {"a backslash spelled as a reference, then a code",
+         "<div style=\"background: url(data&bsol;3a image/gif;base64,R0lGODlh)\">x</div>"},
+        {"a quote spelled as a reference before it",
+         "<div style=\"background: url(&quot;data:image/gif;base64,R0lGODlh&quot;)\">x</div>"},
+        {"a reference without its semicolon", "<img src=\"da&Tabta:image/gif;base64,R0lGODlh\">"},
+        {"tabs and controls before the address", "<img src=\"&Tab;\x01 data:image/gif;base64,R0lGODlh\">"},
+        {"capitals and an escape", "<style>@import \"DATA\\3A " + sheet + "\";</style>"},
+        {"a srcset candidate", "<img src=\"a.png\" srcset=\"a.png 1x, da&NewLine;ta:image/gif;base64,R0lGODlh 2x\">"},
+        {"an SVG picture's address", "<svg><image href=\"da&Tab;ta:image/gif;base64,R0lGODlh\"/></svg>"},
+        {"the text ending on its escape", "<style>@import \"data\\3a"},
+    };
+    for (const Case& c : cases) {
+        const PlainPage page = PlainPage::Read("p.htm", c.bytes);
+        EXPECT_FALSE(page.plain) << c.what;
+        EXPECT_EQ(page.cause, std::string_view("data: address")) << c.what;
     }
 }
 
@@ -133,6 +178,11 @@ TEST(PlainPage, ThePagesALabWritesStayPlain) {
          R"h(<style>q::before { content: "\201C" } q::after { content: "\201D\"" }</style><q>x</q>)h"},
         {"a folder of Windows in the text", "p.htm", R"h(<p>Files in C:\data\2024\ and D:\ff</p>)h"},
         {"data: in sentences", "p.htm", "<p>Your data: name and age.</p><p>metadata:x</p><p>data</p>"},
+        {"references and escapes that make no address", "p.htm",
+         "<p>Your data&colon; name, the metadata&Tab;: none, &amp;data&amp;colon;</p>"
+         "<style>p::after { content: \"data\" }</style><p title=\"da&amp;Tab;ta:\">&ltdata&gt;</p>"},
+        {"a meter and a field's caret", "p.htm",
+         "<p>Trial 3 of 20</p><meter value=\"3\" max=\"20\"></meter><input name=\"x\" autofocus>"},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.bytes.empty() && c.name != "p.htm") << c.what;
@@ -140,6 +190,37 @@ TEST(PlainPage, ThePagesALabWritesStayPlain) {
         EXPECT_TRUE(page.plain) << c.what << ": " << page.cause;
     }
     EXPECT_FALSE(PlainPage::Read("p.htm", "<p>" + std::string(PlainPage::MAX_BYTES - 6, 'x') + "</p>").plain);
+}
+
+// A text a page loads, an SVG picture above all, may open with an XML
+// declaration; a page may not, and nothing else in either may be one.
+TEST(PlainPage, ALoadedTextMayOpenWithAnXmlDeclaration) {
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"9\" height=\"9\"/></svg>";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool plainLoaded;
+        bool plainPage;
+    } cases[] = {
+        {"a declaration", "<?xml version=\"1.0\"?>\n" + svg, true, false},
+        {"a declaration of UTF-8 after its mark", "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>" + svg, true,
+         false},
+        {"a declaration standing alone", "<?xml version=\"1.0\" standalone=\"no\"?>" + svg, true, false},
+        {"no declaration", svg, true, true},
+        {"a declaration of UTF-16", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + svg, false, false},
+        {"a declaration of Shift_JIS", "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>" + svg, false, false},
+        {"a style sheet after the declaration", "<?xml version=\"1.0\"?><?xml-stylesheet href=\"a.css\"?>" + svg, false,
+         false},
+        {"a declaration after the start", " <?xml version=\"1.0\"?>" + svg, false, false},
+        {"a declaration without its end", "<?xml version=\"1.0\" " + std::string(300, ' ') + "?>" + svg, false, false},
+        {"an animation after the declaration",
+         "<?xml version=\"1.0\"?><svg><rect><animate attributeName=\"x\" to=\"9\" dur=\"1s\"/></rect></svg>", false,
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PlainPage::ReadLoadedText(c.text).plain, c.plainLoaded) << c.what;
+        EXPECT_EQ(PlainPage::ReadText(c.text).plain, c.plainPage) << c.what;
+    }
 }
 
 // Each byte is looked at a bounded number of times, whatever the text: a
@@ -173,6 +254,11 @@ TEST(PlainPage, EveryTextIsReadInOnePass) {
         {"backslash after backslash", std::string(n, '\\'), true},
         {"data after blanks, no address", repeat("x      data:"), true},
         {"data without colon", repeat(" data"), true},
+        {"references that name nothing", repeat("&abcdefghijklmnopqrstuvwxyz"), true},
+        {"references of endless numbers", repeat("&#99999999999"), true},
+        {"references without a number", repeat("&#x&#"), true},
+        {"escapes of colons", repeat("\\3a "), true},
+        {"data split by tabs, no colon", repeat("da\tta"), true},
     };
     for (const Case& c : cases) {
         const PlainPage page = PlainPage::ReadText(c.text);
