@@ -1,11 +1,7 @@
 #include "EngineMorvath.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "AsciiCase.h"
 #include "Clock.h"
@@ -16,6 +12,7 @@
 #include "IniFile.h"
 #include "LibPath.h"
 #include "Numbers.h"
+#include "PageFileRead.h"
 #include "PageFileRule.h"
 #include "PageText.h"
 #include "PlainPage.h"
@@ -38,38 +35,6 @@ std::string ProgramFile(const std::string& folder, const char* name) {
 }
 
 bool Readable(const std::string& path) { return !path.empty() && LibPath(path.c_str()).Access(4); }
-
-// A page file's bytes, read only when the file is one of the experiment's
-// folders and a regular file of at most maxBytes: a FIFO, a device or a link
-// to one never blocks the experiment thread nor fills its memory. None for
-// any other file, or one that cannot be read whole at once.
-std::optional<std::string> ReadPageFile(const PageFileRule& rule, const std::string& path, std::size_t maxBytes) {
-    const std::optional<std::string> resolved = PageFileRule::Resolve(path);
-    if (!resolved || !rule.AllowsPath(*resolved)) return std::nullopt;
-    // The resolved path has no link left: one put there since is not followed.
-    const int fd = ::open(resolved->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    std::optional<std::string> bytes;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<std::uint64_t>(status.st_size) <= maxBytes) {
-        std::string read(maxBytes + 1, '\0');
-        std::size_t total = 0;
-        for (;;) {
-            const ssize_t got = ::read(fd, read.data() + total, read.size() - total);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) {
-                if (got == 0) bytes = read.substr(0, total);
-                break;
-            }
-            total += static_cast<std::size_t>(got);
-            // The file grew past the bound while it was read.
-            if (total > maxBytes) break;
-        }
-    }
-    ::close(fd);
-    return bytes;
-}
 
 }  // namespace
 
