@@ -15,6 +15,7 @@
 #include "PageFileRead.h"
 #include "PageFileRule.h"
 #include "PageText.h"
+#include "PlainLoads.h"
 #include "PlainPage.h"
 #include "Prompt.h"
 #include "RunnerWindow.h"
@@ -384,8 +385,11 @@ void EngineMorvath::PrepareNextTrial() {
     // A page that cannot be shown is reported at its time; one that would
     // start behind is loaded at its time.
     if (!file) return;
-    const std::optional<std::string> html = ReadPageFile(PageFileRule(GetPageFolders()), *file, PlainPage::MAX_BYTES);
-    if (!html || !PlainPage::Read(*file, *html).plain) return;
+    const PageFileRule folders(GetPageFolders());
+    const std::optional<std::string> html = ReadPageFile(folders, *file, PlainPage::MAX_BYTES);
+    // Behind the page shown, the browser loads what the page names at once:
+    // an animation in a style sheet or a picture would run out of sight.
+    if (!html || !PlainLoads::Judge(folders, *file, *html).plain) return;
     m_prepared = Prepared{m_training, *index, row, *file, plan, std::move(lines)};
     if (!m_pageWindow->Prepare(*file)) m_prepared.reset();
 }
@@ -400,9 +404,11 @@ void EngineMorvath::OnPagePrepared(const std::string& path) {
         ok = body.has_value();
         for (int i = first; ok && i < prepared.plan.aheadEnd; ++i)
             ok = ApplyAhead(*body, prepared.lines[static_cast<size_t>(i)], prepared.row);
-        // A text written ahead that would make the page act by itself is
-        // written at its time instead, on the page shown.
-        ok = ok && PlainPage::ReadText(*body).plain && m_pageWindow->ReplacePreparedBody(*body);
+        // A text written ahead that would make the page act by itself, or
+        // name a picture that moves, is written at its time instead, on the
+        // page shown.
+        ok = ok && PlainLoads::JudgeText(PageFileRule(GetPageFolders()), path, *body).plain &&
+             m_pageWindow->ReplacePreparedBody(*body);
     }
     if (ok)
         prepared.ready = true;

@@ -15,7 +15,8 @@
 // in its order: the commands before that SHOW_TEMPLATE on the page shown, and
 // from the first command that may not run ahead, on the new page once it is
 // shown. A list that ends its trial before its page (NEXT_TRIAL_AUTO) is not
-// prepared, nor is a page that may act before it is seen (PlainPage).
+// prepared, nor is a page that may act before it is seen, by itself
+// (PlainPage) or through what it loads (PlainLoads).
 #include <optional>
 #include <string>
 #include <vector>

@@ -13,6 +13,7 @@
 #include "MorvathThreads.h"
 #include "PackageConfig.h"
 #include "PageText.h"
+#include "PictureBytes.h"
 #include "RecordingPrompt.h"
 #include "TestSupport.h"
 #include "WaveBuilder.h"
@@ -206,6 +207,61 @@ TEST(EngineMorvathPrepared, APageThatActsByItselfIsNotPrepared) {
     EXPECT_EQ(calls("ShowPrepared"), 0);
     EXPECT_EQ(calls("Navigate:" + run.sandbox.stimuli + "/page.htm"), 3);
     EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n2\tyes\t\r\n3\tyes\t\r\n");
+}
+
+// Behind the page shown, the browser loads what a page names at once: a
+// page whose style sheet animates would have run its animation out of sight,
+// and is loaded at its time; one whose sheet and pictures are still is
+// prepared. A picture written in ahead is judged too: one that moves is
+// written at its trial's time, on the page shown. The subject's pages and
+// the lines are the same either way.
+TEST(EngineMorvathPrepared, APageThatLoadsSomethingMovingIsNotPrepared) {
+    const std::string still = "body { background: #808080 } img { border: 0 }";
+    const std::string animated = "@keyframes show { from { opacity: 0 } } img { animation: show 500ms }";
+    struct Case {
+        const char* what;
+        std::string sheet;
+        const char* secondPicture;
+        int asks;
+        int shownPrepared;
+    } cases[] = {
+        {"a still sheet and still pictures", still, "still.gif", 3, 3},
+        {"a sheet that animates", animated, "still.gif", 0, 0},
+        {"a moving picture written in ahead", still, "moving.gif", 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MorvathRun run;
+        run.page.prepares = true;
+        run.Script("[INFORMATION]\nTITLE=Pictures\n[TRIAL_DATA]\nFIELDS=<PIC>\nTRIAL1=<still.gif>\nTRIAL2=<" +
+                   std::string(c.secondPicture) +
+                   ">\nTRIAL3=<still.gif>\n[SETTINGS_GROUP1]\nTITLE=First\nINSTRUCTION_FORMAT=<intro.htm>\n"
+                   "TRIAL_ORDER=<1-3>\nRESPONSE_FORMAT=<$TRIAL><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n"
+                   "[TRIAL_TEMPLATE]\nX10=SHOW_TEMPLATE<page.htm>\nX20=REPLACE_STRING<still.gif #PIC>\n"
+                   "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n");
+        run.Page("page.htm",
+                 "<link rel=\"stylesheet\" href=\"look.css\"><p><img src=\"still.gif\" alt=\"a picture\"></p>"
+                 "<form action=\"COMMAND::POST_RESPONSES\" method=\"post\"><input name=\"answer\"></form>");
+        run.StimulusFile("look.css", c.sheet);
+        run.StimulusFile("still.gif", picturebytes::Gif(1));
+        run.StimulusFile("moving.gif", picturebytes::Gif(2));
+        ASSERT_EQ(run.Start(), 0) << run.Log();
+        run.Click("COMMAND::INSTRUCTIONS_READ");
+        std::vector<std::string> seen;
+        for (int i = 0; i < 3; ++i) {
+            run.Click("COMMAND::NEXT_TRIAL");
+            seen.push_back(run.page.screen.value_or("(none)"));
+            run.Click("COMMAND::POST_RESPONSES", "answer=yes");
+        }
+        run.Click("COMMAND::NEXT_TRIAL");
+        EXPECT_EQ(run.page.prepareAsks, c.asks);
+        EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "ShowPrepared"), c.shownPrepared);
+        EXPECT_EQ(
+            std::count(run.page.calls.begin(), run.page.calls.end(), "Navigate:" + run.sandbox.stimuli + "/page.htm"),
+            3 - c.shownPrepared);
+        EXPECT_NE(seen[1].find("<img src=\"" + std::string(c.secondPicture) + "\""), std::string::npos) << seen[1];
+        EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n2\tyes\t\r\n3\tyes\t\r\n");
+    }
 }
 
 // The next trial's page is read, judged and asked for once per trial,
