@@ -195,8 +195,14 @@ void HtmlBrowser::SetCommandFolders(const std::vector<std::string>& folders) { m
 // ---------------------------------------------------------------------------
 // Loads
 
-void HtmlBrowser::Carry(const PageLoads::Steps& steps) {
+void HtmlBrowser::CarryAfterFrame(const PageLoads::Steps& steps) {
+    m_afterFrame.insert(m_afterFrame.end(), steps.begin(), steps.end());
+}
+
+void HtmlBrowser::Carry(const PageLoads::Steps& given) {
     if (m_destroying) return;
+    PageLoads::Steps steps = std::exchange(m_afterFrame, {});
+    steps.insert(steps.end(), given.begin(), given.end());
     for (const PageLoads::Step& step : steps) {
         Pending pending;
         pending.path = step.path;
@@ -313,8 +319,9 @@ void HtmlBrowser::OnLoadingChanged(HtmlPage* page, const QWebEngineLoadingInfo& 
         // (its posts, its commands not given, the subject's acts on it),
         // and it is the page commands are judged by from now on.
         page->DocumentLoaded();
-        const PageLoads::View& v = m_loads.GetView(view);
-        page->Trust().Committed(AddressOf(page->url()), v.holds == PageLoads::Holds::Loading && !v.prepares);
+        // The owner's own page, asked for or prepared: once it has loaded,
+        // no runner's page that came before covers it any more.
+        page->Trust().Committed(AddressOf(page->url()), m_loads.GetView(view).holds == PageLoads::Holds::Loading);
         if (page == Shown()) m_acts.Clear();
     }
     DropPendingOf(page);
@@ -480,7 +487,8 @@ void HtmlBrowser::RaiseBack() {
     m_shownView->Focus();
     // The page's commands given while it was out of sight come now.
     m_deliveries.Release(page->Number(), m_loads.ShowingOf(page->Number()));
-    Carry(steps);
+    Deliver();
+    CarryAfterFrame(steps);
 }
 
 void HtmlBrowser::RaiseRunner() {
@@ -493,9 +501,10 @@ void HtmlBrowser::RaiseRunner() {
     m_prover.ForgetPrepared();
     m_shownView->RaiseRunnerView();
     for (Slot& slot : m_views) slot.page->setAudioMuted(true);
-    // The experiment's pages that left the screen go with their documents.
-    Carry(steps);
     m_shownView->Focus();
+    // The experiment's pages that left the screen go with their documents,
+    // once the runner's page is on screen.
+    CarryAfterFrame(steps);
 }
 
 void HtmlBrowser::ShowRunnerPage(const std::string& html, std::uint64_t showing, BodyWrite done) {
@@ -598,6 +607,7 @@ void HtmlBrowser::StampNextFrame(FrameStamp done) {
 void HtmlBrowser::WindowFlushed() {
     if (m_destroying) return;
     m_prover.WindowFlushed();
+    if (!m_afterFrame.empty()) Carry({});
 }
 
 bool HtmlBrowser::event(QEvent* event) {

@@ -250,8 +250,16 @@ private:
     QWebEngineProfile* MakeProfile(bool runner);
     // The view's page as the loads numbered it, with its empty page loading.
     void MakePage(int view);
-    // Carries the loads' steps out, then hands the owner what is due.
+    // Carries the loads' steps out (those put off first), then hands the
+    // owner what is due.
     void Carry(const PageLoads::Steps& steps);
+    // The steps of a view coming in front: carried out after the window's
+    // next flush, which carries the raised page's first frame (a new page
+    // in the view that left takes the GUI thread for several milliseconds),
+    // or before the owner's next request, whichever comes first. The page
+    // that left is muted, covered and counts no more meanwhile.
+    void CarryAfterFrame(const PageLoads::Steps& steps);
+    PageLoads::Steps m_afterFrame;
     // The page that goes: its refusals told, its commands and proofs gone.
     void PageGoes(HtmlPage* page);
     // The view whose page it is; -1 for the runner's or a page gone.

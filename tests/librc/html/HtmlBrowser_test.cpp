@@ -696,6 +696,25 @@ TEST_F(PageWindow, APreparedPageComesInFrontAsWrittenOnlyWhenShown) {
     EXPECT_EQ(m_commands[0].showing, m_showing);
 }
 
+// The next page, prepared while the runner's page (the start of a phase) is
+// shown, commands once it is shown in its turn.
+TEST_F(PageWindow, APagePreparedUnderTheRunnersPageCommandsOnceShown) {
+    std::vector<std::string> prepared;
+    browser()->SetPreparedHandler([&](const std::string& path) { prepared.push_back(path); });
+    Load(Env().pages + "page.htm");
+    bool shown = false;
+    ShowRunnerPage("<p>phase</p>", [&](bool ok) { shown = ok; });
+    browser()->Prepare(Env().pages + "page.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return shown && !prepared.empty(); }));
+    ASSERT_TRUE(browser()->ShowPrepared(++m_showing));
+    QWebEnginePage* next = webtest::CoveredPage(browser());
+    browser()->Show();
+    ASSERT_TRUE(uitest::WaitFor([&] { return Shown() == next; }));
+    m_shownNumber = m_showing;
+    ASSERT_TRUE(WaitCommandsReady());
+    ExpectTheLastLinkAlone();
+}
+
 // A page that leaves the screen, as the runner's page comes over it, goes at
 // once with its document: no timer, sound or box of it comes any more. An
 // empty page takes its place, which holds no frame of it, and the owner's
@@ -718,7 +737,9 @@ TEST_F(PageWindow, APageThatLeavesTheScreenIsStoppedAtOnce) {
     ShowRunnerPage("<p>runner</p>", [&](bool ok) { done = ok; });
     ASSERT_TRUE(uitest::WaitFor([&] { return done; }));
     EXPECT_TRUE(webtest::RunnerShown(browser()));
-    EXPECT_TRUE(busy.isNull());
+    // It goes once the runner's page is on screen, muted and commanding
+    // nothing till then.
+    ASSERT_TRUE(uitest::WaitFor([&] { return busy.isNull(); }));
     for (QWebEngineView* view : webtest::Views(browser()))
         EXPECT_NE(view->page()->url(), QUrl::fromLocalFile(QString::fromStdString(Env().pages + "busy.htm")));
     // What the page armed would have come by now had it kept running (on a
