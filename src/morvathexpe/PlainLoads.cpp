@@ -289,9 +289,12 @@ private:
         ++m_result.files;
         const std::size_t room = PlainLoads::MAX_TOTAL_BYTES - m_bytes;
         const std::optional<std::string> bytes = ReadPageFile(m_rule, path, std::min(PlainLoads::MAX_FILE_BYTES, room));
+        // A file of the folders that is not there shows nothing that moves:
+        // a template's picture named by a placeholder its trial fills in.
+        std::error_code missing;
+        if (!bytes && !std::filesystem::exists(path, missing) && !missing && m_rule.AllowsPath(path)) return true;
         if (!bytes)
-            return Acts("a file that cannot be read (missing, outside the folders, not a regular file or too large)",
-                        path);
+            return Acts("a file that cannot be read (outside the folders, not a regular file or too large)", path);
         m_bytes += bytes->size();
         const FileMotion motion = FileMotion::Judge(*bytes);
         m_result.steps += motion.steps;

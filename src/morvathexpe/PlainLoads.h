@@ -32,9 +32,11 @@
 // picture, a font or a sound is plain; an animated picture acts; a text (a
 // style sheet, an SVG picture, another page) is read by a page's rules
 // (PlainPage::ReadLoadedText) and what it names is judged in turn, against
-// its own folder, each file once. A file that cannot be read (missing,
-// outside the folders, not a regular file, larger than its bound) or judged
-// (another format, a broken picture) acts. So does a page that names more
+// its own folder, each file once. A file of the folders that is not there
+// shows nothing that moves (a template's picture named by a placeholder that
+// its trial fills in, when the page written ahead is judged again). A file
+// that cannot be read (outside the folders, not a regular file, larger than
+// its bound) or judged (another format, a broken picture) acts. So does a page that names more
 // than MAX_FILES files, more than MAX_TOTAL_BYTES of them, or texts nested
 // deeper than MAX_DEPTH: it loads at its time. Every file and text is read in
 // a bounded number of passes: the judging is linear in what it reads.

@@ -194,7 +194,10 @@ TEST(PlainLoads, APageIsPlainOnlyWhenNothingItLoadsMoves) {
          "<video src=\"clip.webm\" poster=\"p.jpg\"></video>",
          false},
         // Where the file is, and whether it can be read.
-        {"a missing picture", {}, "<img src=\"gone.gif\">", false},
+        // A picture not there shows nothing that moves (a template's
+        // placeholder that its trial fills in), unless outside the folders.
+        {"a missing picture", {}, "<img src=\"gone.gif\">", true},
+        {"a missing picture outside the folders", {}, "<img src=\"../outside/gone.gif\">", false},
         {"a picture outside the folders", {{"outside/a.gif", still}}, "<img src=\"../outside/a.gif\">", false},
         {"a link in the folders to a picture outside",
          {{"outside/a.gif", still}},
