@@ -262,6 +262,35 @@ public:
         return RequestPixel(x, y, &sent, &answered);
     }
 
+    // Whether any pixel of the rectangle (every step-th of each row and
+    // column) is dark, each of its channels below 0x60: text on a light
+    // page.
+    bool AnyDark(int x0, int y0, int width, int height, int step) {
+        auto dark = [](std::uint32_t v) {
+            return (v >> 16 & 0xFF) < 0x60 && (v >> 8 & 0xFF) < 0x60 && (v & 0xFF) < 0x60;
+        };
+        x0 = std::max(0, x0);
+        y0 = std::max(0, y0);
+        width = std::min(width, m_width - x0);
+        height = std::min(height, m_height - y0);
+        if (width <= 0 || height <= 0) return false;
+        if (m_screen) {
+            for (int y = y0; y < y0 + height; y += step)
+                for (int x = x0; x < x0 + width; x += step)
+                    if (dark(m_screen->Pixel(x, y))) return true;
+            return false;
+        }
+        XImage* image = m_getImage(m_display, DefaultRootWindow(m_display), x0, y0, static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        if (!image) return false;
+        bool found = false;
+        for (int y = 0; y < height && !found; y += step)
+            for (int x = 0; x < width && !found; x += step)
+                found = dark(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+        XDestroyImage(image);
+        return found;
+    }
+
     // The colour as the server answers a request for it: the request waits
     // behind whatever the server is doing.
     std::uint32_t RequestPixel(int x, int y, Clock::time_point* sent, Clock::time_point* answered) {
