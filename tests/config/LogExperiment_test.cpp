@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -290,6 +291,48 @@ TEST_F(LogExperimentTest, LastConstructedLogIsTheInstance) {
     // A log made and gone again hands the lines back to that same one.
     { LogExperiment passing; }
     EXPECT_EQ(LogExperiment::GetInstance(), made);
+}
+
+// A line that reaches the process's log after its owner has gone (a Qt
+// message as the application ends, a device's late report) goes to the
+// same file, and nothing is said on the standard error. Each case runs in a
+// process of its own.
+TEST_F(LogExperimentTest, ALineAfterTheLogsEndStillReachesItsFileSilently) {
+    struct Case {
+        const char* name;
+        bool createFile;
+        const char* file;  // nullptr: none is made
+    } cases[] = {
+        {"after the end of a log with its file", true, "!before\r\n!after\r\n\tverbose after\r\n"},
+        {"after the end of a log without a file", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(LogFile());
+        const std::string err = m_dir.file("stderr");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, 2);
+            {
+                LogExperiment log;
+                log.Create("ZandrelExperiment.log", c.createFile);
+                log.Write("!before");
+            }
+            LogExperiment::GetInstance()->Write("!after");
+            LogExperiment::GetInstance()->Write("verbose after");
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_EQ(ReadAll(err), "");
+        if (c.file) {
+            EXPECT_EQ(ReadAll(LogFile()), c.file);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(LogFile()));
+        }
+    }
 }
 
 TEST_F(LogExperimentTest, ShowLogStartsTheViewerOnThePath) {

@@ -65,10 +65,40 @@ int ShowBox(const char* caption, const std::string& text, platform::PromptButton
 LogExperiment::LogExperiment() { g_instance.store(this); }
 
 LogExperiment::~LogExperiment() {
-    LogExperiment* self = this;
-    g_instance.compare_exchange_strong(self, nullptr);
+    std::string path;
+    bool created = false;
+    bool verbose = true;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        CloseFile();
+        path = m_path;
+        created = m_created;
+        verbose = m_verbose;
+    }
+    // The process's log ends before the process does: a line reached after
+    // (a Qt message as the application goes, a device's late report) still
+    // goes to its file, and nothing is said on the standard error.
+    if (g_instance.load() == this) {
+        LogExperiment* heir = Heir();
+        heir->Continue(path, created, verbose);
+        g_instance.store(heir);
+    }
+}
+
+LogExperiment* LogExperiment::Heir() {
+    // Made once, never destroyed: it outlives every owner of a log.
+    static LogExperiment* const heir = new LogExperiment();
+    return heir;
+}
+
+void LogExperiment::Continue(const std::string& path, bool created, bool verbose) {
     std::lock_guard<std::mutex> lock(m_mutex);
     CloseFile();
+    m_strings = nullptr;
+    m_path = path;
+    m_created = created;
+    m_verbose = verbose;
+    m_firstError.clear();
 }
 
 void LogExperiment::CloseFile() {
@@ -95,12 +125,11 @@ LogExperiment* LogExperiment::GetInstance() {
     std::lock_guard<std::mutex> lock(g_instanceMutex);
     log = g_instance.load();
     if (log == nullptr) {
+        // No log was ever made: the program asks for one it never created.
         std::fprintf(stderr, "Warning : LogExperiment was not created\n");
-        // One log without a path for the whole process, kept here: a log
-        // constructed later and gone again hands the lines back to it, where
-        // a new one each time would lose the one before.
-        static LogExperiment* const fallback = new LogExperiment();
-        log = fallback;
+        // One log without a path for the whole process: a log constructed
+        // later and gone again hands its file to it.
+        log = Heir();
         g_instance.store(log);
     }
     return log;

@@ -19,7 +19,9 @@ public:
     LogExperiment();
     virtual ~LogExperiment();
 
-    // The process-wide log; one is made (without a path) when none exists.
+    // The process-wide log; one is made (without a path) when none was ever
+    // made, with a warning on the standard error. After the instance's end,
+    // a log that goes on writing to its file, silently.
     static LogExperiment* GetInstance();
 
     // The log path becomes the temp folder joined with the name and extension
@@ -65,6 +67,10 @@ public:
     static constexpr int MAX_MESSAGE = 2046;
 
 private:
+    // The log that takes over from the process's log at its end.
+    static LogExperiment* Heir();
+    // Goes on where an ended log stopped: its file, flags and detail.
+    void Continue(const std::string& path, bool created, bool verbose);
     // Under m_mutex.
     void CloseFile();
     bool OpenFile();
