@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "AboutBox.h"
+#include "IniFile.h"
 #include "PackageConfig.h"
 #include "Prompt.h"
 #include "QtPrompt.h"
@@ -15,6 +16,7 @@
 #include "SExpeDoc.h"
 #include "SExpeMainFrm.h"
 #include "SExpeView.h"
+#include "SettingsStore.h"
 #include "SingleInstance.h"
 
 namespace {
@@ -108,8 +110,13 @@ bool SExpeApp::InitInstance(const ProgramStart::Request& request) {
     m_signals = std::make_unique<RunnerSignals>();
     connect(m_signals.get(), &RunnerSignals::received, this, &SExpeApp::OnSignal);
 
-    if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
     {
+        // The values the start reads and does not find are written with
+        // their defaults (the settings fill themselves): in one save of the
+        // settings file, not one save with its syncs and rename per value.
+        // Made before the document starts a pass, which then finds them.
+        platform::IniFile::Batch defaults(platform::SettingsStore::HivePath(platform::Hive::User));
+        if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
         PackageConfig config;
         if (m_identity.placement == RunnerIdentity::Placement::Zandrel)
             config.InitWindowPlacementZandrel();

@@ -17,6 +17,7 @@
 #include "FakeEngine.h"
 #include "LibRegistry.h"
 #include "QtPrompt.h"
+#include "RecordingReplaceSteps.h"
 #include "RunnerSignals.h"
 #include "SExpeApp.h"
 #include "SExpeDoc.h"
@@ -468,6 +469,56 @@ TEST_F(SExpeAppTest, EachRunnerKeepsItsOwnLogAndWindowPlacement) {
         app.GetMainFrame()->close();
         ASSERT_TRUE(WaitFor([&] { return app.HasEnded(); }));
     }
+}
+
+// The runner's start writes the values it reads and does not find with
+// their defaults, in one save of the settings file, however many there are:
+// a fresh store, one the configuration program wrote a run's ten values
+// into, and one a start has filled already.
+TEST_F(SExpeAppTest, TheStartSavesTheSettingsOnceAtMost) {
+    shelltest::RecordingPrompt prompt;
+    const std::string saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string folder = Env().scripts + "settings-once";
+    const std::string hive = folder + "/ORVIKdev/registry.ini";
+    const std::string runValues =
+        "[Software\\ORVIKdev\\ZandrelPackage]\r\nDirStimuli=sz:\"/s\"\r\nDirResponse=sz:\"/r\"\r\n"
+        "SubjectCode=sz:\"S01\"\r\nSubjectGroup=sz:\"1\"\r\nFirstName=sz:\"A\"\r\nLastName=sz:\"B\"\r\n"
+        "SubjectInfo=sz:\"?\"\r\nJoystick=dword:0x00000000\r\nKeyboard=dword:0x00000001\r\n"
+        "AuthoriseResponseOverwriting=dword:0x00000000\r\n";
+    struct Case {
+        const char* name;
+        const char* before;  // nullptr: no settings file at all
+        int saves;
+    } cases[] = {
+        {"a fresh store", nullptr, 1},
+        {"the values of a run only", runValues.c_str(), 1},
+        {"filled by an earlier start", "", 0},
+    };
+    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.before) std::filesystem::remove_all(folder);
+        if (c.before && *c.before) {
+            std::filesystem::create_directories(folder + "/ORVIKdev");
+            testsupport::WriteAll(hive, c.before);
+        }
+        int saves = 0;
+        {
+            testsupport::RecordingReplaceSteps steps;
+            auto app = MakeApp();
+            ASSERT_TRUE(app->InitInstance({.file = m_script}));
+            for (const auto& call : steps.Calls())
+                if (call.step == "rename" && call.to == hive) ++saves;
+            app->GetMainFrame()->close();
+            ASSERT_TRUE(WaitFor([&] { return app->HasEnded(); }));
+        }
+        EXPECT_EQ(saves, c.saves);
+        // Whatever the start reads is there afterwards.
+        const std::string text = testsupport::ReadAll(hive);
+        for (const char* value : {"SubjectCode=", "FirstName=", "Language=", "MainWindowRect="})
+            EXPECT_NE(text.find(value), std::string::npos) << value << " in\n" << text;
+    }
+    ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 TEST_F(SExpeAppTest, NoPlaceForTheSingleInstanceLockEndsTheProgramWithABox) {
