@@ -1,5 +1,7 @@
 #include "Process.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -22,7 +24,9 @@ Launcher g_launcher;
 // The exit status of a waited-for child; -1 when a signal ended it.
 int StatusOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode, OpenEnded ended = {}) {
+// quiet: the program's own output goes nowhere (an opener's lines about the
+// browsers it tried); what it found is said by its status.
+bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode, OpenEnded ended = {}, bool quiet = false) {
     if (argv.empty() || argv[0].empty()) {
         errno = EINVAL;
         return false;
@@ -36,8 +40,15 @@ bool Spawn(const std::vector<std::string>& argv, bool wait, int* exitCode, OpenE
         // Its own session: closing our terminal does not end it.
         posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
     }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    int rc = ::posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         errno = rc;  // the spawn reports its error instead of setting errno
@@ -72,10 +83,15 @@ bool Launch(const std::vector<std::string>& argv, bool wait, int* exitCode) {
     return Spawn(argv, wait, exitCode);
 }
 
+// The desktop's opener, which prints a line for every browser or viewer it
+// tries (and many where it finds none) on the standard error of a program
+// whose normal run writes nothing there.
+constexpr const char* kOpener = "xdg-open";
+
 // A viewer or opener: started without waiting; its status reaches ended.
 bool Open(const std::vector<std::string>& argv, OpenEnded ended) {
     const Launcher hook = TestLauncher();
-    if (!hook) return Spawn(argv, false, nullptr, std::move(ended));
+    if (!hook) return Spawn(argv, false, nullptr, std::move(ended), argv[0] == kOpener);
     int status = 0;
     if (!hook(argv, false, &status)) return false;
     if (ended) ended(status);
@@ -92,11 +108,12 @@ std::string AsOperand(const std::string& path) { return !path.empty() && path[0]
 
 bool ShowTextFile(const std::string& path, OpenEnded ended) {
     const char* viewer = std::getenv("ZANDREL_TEXT_VIEWER");
-    return Open({viewer && *viewer ? viewer : "xdg-open", AsOperand(path)}, std::move(ended));
+    // A viewer of the user's own keeps its output: it may show the log there.
+    return Open({viewer && *viewer ? viewer : kOpener, AsOperand(path)}, std::move(ended));
 }
 
 bool OpenWithShell(const std::string& path, OpenEnded ended) {
-    return Open({"xdg-open", AsOperand(path)}, std::move(ended));
+    return Open({kOpener, AsOperand(path)}, std::move(ended));
 }
 
 namespace {

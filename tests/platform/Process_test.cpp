@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "StandardError.h"
 #include "TestSupport.h"
 
 namespace {
@@ -131,6 +132,55 @@ TEST(Process, TheCallerLearnsHowAnOpenerEnded) {
         platform::SetLauncherForTests(recorder);
     }
     EXPECT_EQ(rec.calls.size(), 2u);
+}
+
+// The desktop's opener prints a line for every program it tries, many where
+// none is found: none of them reaches the standard error of a program whose
+// normal run writes nothing there (its status says what it found). A viewer
+// the user names keeps its output: it may show the log there.
+TEST(Process, AnOpenersOwnLinesStayOffTheStandardError) {
+    testsupport::TempDir dir;
+    const std::string opener = dir.file("xdg-open");
+    const std::string viewer = dir.file("my-viewer");
+    for (const std::string& program : {opener, viewer}) {
+        testsupport::WriteAll(program, "#!/bin/sh\necho \"$0 out\"\necho \"$0 err\" >&2\nexit 3\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath ? oldPath : "";
+    ::setenv("PATH", (dir.path().string() + ":" + savedPath).c_str(), 1);
+    struct Case {
+        const char* name;
+        const char* viewer;  // ZANDREL_TEXT_VIEWER, nullptr: unset
+        bool page;
+        std::string said;
+    } cases[] = {
+        {"a page", nullptr, true, ""},
+        {"the log, through the opener", nullptr, false, ""},
+        {"the log, through the user's viewer", "my-viewer", false, viewer + " err\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.viewer)
+            ::setenv("ZANDREL_TEXT_VIEWER", c.viewer, 1);
+        else
+            ::unsetenv("ZANDREL_TEXT_VIEWER");
+        int status = 0;
+        const std::string said = testsupport::StandardErrorOf([&] {
+            auto reported = std::make_shared<std::promise<int>>();
+            std::future<int> ended = reported->get_future();
+            const auto report = [reported](int s) { reported->set_value(s); };
+            ASSERT_TRUE(c.page ? platform::OpenWithShell("manual.htm", report)
+                               : platform::ShowTextFile("experiment.log", report));
+            // Bounded only so that a lost report fails instead of hanging.
+            ASSERT_EQ(ended.wait_for(std::chrono::seconds(120)), std::future_status::ready);
+            status = ended.get();
+        });
+        EXPECT_EQ(status, 3) << "the status still says it found nothing";
+        EXPECT_EQ(said, c.said);
+    }
+    ::unsetenv("ZANDREL_TEXT_VIEWER");
+    ::setenv("PATH", savedPath.c_str(), 1);
 }
 
 // A viewer that fails after it started is told once: on the caller's thread
