@@ -643,6 +643,7 @@ bool EngineZandrel::StartSoundSystem() {
     std::uint32_t window = m_view ? m_view->GetDisplayWindow() : 0;
     if (!m_sound->Init(window)) {
         SayMissingDevice("no sound device", "To run without it, set SDL_AUDIODRIVER=dummy.");
+        SetDeviceAdvice(Text("IDS_NO_SOUND_DEVICE_ADVICE"));
         return false;
     }
     std::string path = GetConfig().GetProgramDirectory();

@@ -427,6 +427,47 @@ TEST_F(EngineZandrelTest, ViewerNeedsAScreen) {
     }
 }
 
+// A machine without a sound device: the run does not start, and its box says
+// how to run without sound, not only the terminal nobody at a launcher sees.
+// Any other device's box is as it was.
+TEST_F(EngineZandrelTest, NoSoundDeviceSaysHowToRunWithoutSound) {
+    // The input's own box, then its step's.
+    const std::string kNoInput = "@IDS_NO_JOYSTICK_CONNECTED@. @IDS_CHECK_CONNEXION@";
+    struct Case {
+        const char* name;
+        bool sound;
+        bool input;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"no sound device", false, true, {"@IDS_CANNOT_START_SOUND_SYSTEM@\n@IDS_NO_SOUND_DEVICE_ADVICE@"}},
+        {"no input", true, false, {kNoInput, "@IDS_CANNOT_START_INPUT@"}},
+        {"neither",
+         false,
+         false,
+         {"@IDS_CANNOT_START_SOUND_SYSTEM@\n@IDS_NO_SOUND_DEVICE_ADVICE@", kNoInput, "@IDS_CANNOT_START_INPUT@"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto devices = std::make_shared<DeviceRecord>(clock);
+        devices->soundStarts = c.sound;
+        devices->inputStarts = c.input;
+        EngineZandrel fresh(zandrelfakes::MakeFakeDevices(devices));
+        Configure(fresh, Script("TRIAL1=<a.bmp><two.wav>\r\n", "X10=DISPLAY_TEXT<x>\r\n"));
+        ASSERT_TRUE(fresh.PrepareRun(false)) << sandbox.LogText();
+        sandbox.prompt.Clear();
+        const std::size_t logged = sandbox.LogText().size();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(fresh.StartDevices());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(sandbox.prompt.Texts(), c.boxes);
+        const std::string log = sandbox.LogText().substr(logged);
+        EXPECT_EQ(log.find("\t@IDS_NO_SOUND_DEVICE_ADVICE@\r\n") != std::string::npos, !c.sound) << log;
+        EXPECT_EQ(said.find("SDL_AUDIODRIVER=dummy") != std::string::npos, !c.sound) << said;
+        fresh.StopDevices();
+        sandbox.RemoveResponseFile(fresh);
+    }
+}
+
 // Once per run, when its view opens, the log says whether the pages wait
 // for the display's vertical sync, and the display's refresh rate: a lab's
 // check of its display's timing.

@@ -53,9 +53,11 @@ struct DeviceRecord {
     bool presentsWaitForSync = true;
     int refreshRate = 60;
 
-    // The sound: lengths of the files it can play, by file name, and the
+    // The sound: whether a device opens, the lengths of the files it can
+    // play, by file name, and the
     // reasons it gives for those it refuses; calls as "play <name> <begin>
     // <end>", "measure <name> <begin> <end>".
+    bool soundStarts = true;  // false: no sound device to open
     std::map<std::string, float> soundLengths;
     std::map<std::string, std::string> soundRefusals;
     std::vector<std::string> sound;
@@ -118,7 +120,7 @@ private:
 class FakeSound : public StimulusSound {
 public:
     explicit FakeSound(std::shared_ptr<DeviceRecord> r) : m_r(std::move(r)) {}
-    bool Init(std::uint32_t) override { return true; }
+    bool Init(std::uint32_t) override { return m_r->soundStarts; }
     float LoadAndPlay(const char* path, float beginMs, float endMs) override {
         float length = Segment("play", path, beginMs, endMs);
         if (length >= 0) m_r->soundEnds = Now(m_r->clock) + std::chrono::milliseconds(static_cast<int>(length));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "AsciiCase.h"
 #include "Clock.h"
@@ -302,11 +303,19 @@ bool EngineBase::PrepareRun(bool verification) {
 
 bool EngineBase::DeviceStep(bool ok, const char* doneKey, const char* failKey) {
     if (ok) {
+        m_deviceAdvice.clear();
         Log("%s : %s", Text(doneKey).c_str(), Text("IDS_DONE").c_str());
         return true;
     }
     std::string text = Text(failKey);
     Log("!! %s !!", text.c_str());
+    // The way on, where the device said it: the box is all a lab started
+    // from a launcher sees.
+    const std::string advice = std::exchange(m_deviceAdvice, std::string());
+    if (!advice.empty()) {
+        Log("%s", advice.c_str());
+        text.append("\n").append(advice);
+    }
     ShowCancelError(text.c_str());
     return false;
 }

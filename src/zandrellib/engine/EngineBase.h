@@ -187,6 +187,10 @@ protected:
     // a clock started after it must know when it closed.
     int ShowPrompt(const std::string& caption, const std::string& text, platform::PromptButtons buttons,
                    platform::PromptIcon icon);
+    // What the box of a device that failed to start adds after its text:
+    // how to run without it. A device step that fails sets it before it
+    // returns; the step's box takes it (and the log a line of it).
+    void SetDeviceAdvice(const std::string& advice) { m_deviceAdvice = advice; }
     // When the last box closed, on the platform clock; 0 before any.
     std::int64_t LastBoxClosedNs() const { return m_boxClosedNs; }
     // Why the system refused a file, for the subject's box: the language
@@ -232,6 +236,7 @@ private:
     ResponseSink* m_sink = nullptr;
     EngineClock* m_clock = nullptr;
     std::optional<unsigned> m_seed;
+    std::string m_deviceAdvice;
     bool m_responseFileFailed = false;
     bool m_responseFileCreated = false;
     // A line may be in the file (appended, or an append that failed after
