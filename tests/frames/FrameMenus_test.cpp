@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@
 #include "SConfigMainFrm.h"
 #include "SConfigView.h"
 #include "SplashORVIKabout.h"
+#include "TestSupport.h"
 #include "UiHarness.h"
 
 namespace {
@@ -306,6 +309,73 @@ TEST_F(FrameMenusTest, EachProgramsToolbarShowsItsImagesAndF6MovesBetweenPanes) 
             uitest::WaitFor([&] { return !app.GetView()->GetSplash() || !app.GetView()->GetSplash()->IsShown(); }));
         ExpectToolbarAndPaneKeys(app.GetMainFrame(), frameButtons);
     }
+}
+
+// The manuals name a menu command as "<b>Menu › Item</b>": in either
+// language it is a command that one of the four programs shows, as it shows
+// it (the menus are French whatever the language of the texts), and the
+// English manual says in parentheses right after what the words mean.
+TEST_F(FrameMenusTest, EveryMenuCommandTheManualsNameIsOneTheProgramsShow) {
+    // "Menu › Item" as a reader sees it: no access key, no "...", no shortcut.
+    std::set<std::string> shown;
+    const auto add = [&](const CMainFrame* frame) {
+        for (QAction* top : frame->menuBar()->actions()) {
+            if (!top->menu()) continue;
+            for (QAction* item : top->menu()->actions()) {
+                if (item->isSeparator() || item->text().isEmpty()) continue;
+                QString text = item->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+                if (text.endsWith(QStringLiteral("..."))) text.chop(3);
+                shown.insert(
+                    (QString(top->text()).remove(QLatin1Char('&')) + QString::fromUtf8(" › ") + text).toStdString());
+            }
+        }
+    };
+    {
+        CQuilGenScriptApp::Options options;
+        options.installPrompt = false;
+        CQuilGenScriptApp app(options);
+        ASSERT_TRUE(app.InitInstance({}));
+        add(app.GetMainFrame());
+    }
+    {
+        CQuilPostProcessingApp app(false);
+        ASSERT_TRUE(app.InitInstance({}));
+        add(app.GetMainFrame());
+    }
+    {
+        CQuilStringTableApp app(false);
+        ASSERT_TRUE(app.InitInstance({}));
+        add(app.GetMainFrame());
+    }
+    {
+        SConfigApp app(false);
+        ASSERT_TRUE(app.InitInstance({}));
+        ASSERT_TRUE(
+            uitest::WaitFor([&] { return !app.GetView()->GetSplash() || !app.GetView()->GetSplash()->IsShown(); }));
+        add(app.GetMainFrame());
+    }
+    ASSERT_EQ(shown.count("Fichier › Enregistrer"), 1u);
+
+    const std::regex named("<b>([^<]*›[^<]*)</b>(.?.?)");
+    int found = 0;
+    for (const char* language : {"FRA", "ENG"}) {
+        const std::filesystem::path folder =
+            std::filesystem::path(ZANDREL_PROGRAM_DIR) / ("Manual_" + std::string(language));
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".htm") continue;
+            const std::string page = testsupport::ReadAll(entry.path().string());
+            for (std::sregex_iterator it(page.begin(), page.end(), named), end; it != end; ++it) {
+                SCOPED_TRACE(std::string(language) + "/" + entry.path().filename().string());
+                ++found;
+                const std::string command = (*it)[1].str();
+                EXPECT_EQ(shown.count(command), 1u) << "no program shows \"" << command << "\"";
+                if (std::string(language) == "ENG") {
+                    EXPECT_EQ((*it)[2].str(), " (") << command << " is not said in English";
+                }
+            }
+        }
+    }
+    EXPECT_GE(found, 10);
 }
 
 }  // namespace

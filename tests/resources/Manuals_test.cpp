@@ -2,6 +2,7 @@
 // beside the built programs, one page per help topic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -232,6 +233,36 @@ TEST_F(ManualsTest, EditorPagesNameEveryOfferedCommandAndWizardPageByItsLabel) {
             ASSERT_FALSE(label.empty()) << item.labelKey;
             EXPECT_NE(page.find(label), std::string::npos) << "the page lacks \"" << label << "\"";
         }
+    }
+}
+
+// The getting-started pages name the buttons and boxes a first run goes
+// through as the programs show them: they start in French, so the English
+// page names the French label, with the English texts' label beside it.
+TEST_F(ManualsTest, GettingStartedNamesTheLabelsAsTheProgramsShowThem) {
+    const char* const keys[] = {"IDS_PICKSCRIPT", "IDS_BROWSESTIMULI", "IDS_BROWSERESPONSE", "IDS_KEYBOARD",
+                                "IDS_JOYSTICK",   "IDS_SHOW_LAST_LOG", "IDS_GROUP_HELP"};
+    // A label as a reader sees it: no access key, no colon after it.
+    const auto label = [](const std::string& code, const char* key) {
+        std::string text = LanguageText(code, key);
+        text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+        while (!text.empty() && (text.back() == ':' || text.back() == ' ')) text.pop_back();
+        return text;
+    };
+    struct Page {
+        const char* code;
+        std::vector<std::string> languages;  // whose labels the page names
+    } pages[] = {{"FRA", {"FRA"}}, {"ENG", {"FRA", "ENG"}}};
+    for (const Page& page : pages) {
+        const std::string text = ReadAll((ManualDir(page.code) / "gettingstarted.htm").string());
+        ASSERT_FALSE(text.empty()) << page.code;
+        for (const char* key : keys)
+            for (const std::string& language : page.languages) {
+                const std::string shown = label(language, key);
+                ASSERT_FALSE(shown.empty()) << key;
+                EXPECT_NE(text.find("<b>" + shown + "</b>"), std::string::npos)
+                    << page.code << "/gettingstarted.htm does not name " << key << " as \"" << shown << "\"";
+            }
     }
 }
 
