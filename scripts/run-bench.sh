@@ -10,10 +10,13 @@
 # figures; at the end, the load linearity of scripts of 10,000 and 20,000
 # trials. Every timing row is taken in several runs. The end-to-end pass
 # gives 200 answers to each of its four kinds of stimulus
-# (ZANDREL_BENCH_E2E_TRIALS changes it); the web-page runner's page path and
-# reaction times are taken over 200 pages and trials (ZANDREL_BENCH_WEB_PAGES),
-# with the scene graph the runner chooses and with Qt's OpenGL one. A program whose row misses its target
-# does not stop the script; the script exits with 1 at the end if any did.
+# (ZANDREL_BENCH_E2E_TRIALS changes it); the web-page runner runs every page
+# kind of web_page_bench with its own trial counts (300 for the page path and
+# the five first kinds, 100 for each later one; ZANDREL_BENCH_WEB_PAGES sets
+# one count for all) with the scene graph the runner chooses, about an hour
+# a condition, and its page path and reaction times again with Qt's OpenGL
+# one. A program whose row misses its target does not stop the script; the
+# script exits with 1 at the end if any did.
 #
 #   bash scripts/run-bench.sh
 #   ZANDREL_BENCH_SAMPLES=200 ZANDREL_BENCH_RUNS=3 bash scripts/run-bench.sh   # a quicker look
@@ -35,7 +38,8 @@ if [ -f "$bin" ]; then bin=$(dirname "$bin"); fi
 samples="${ZANDREL_BENCH_SAMPLES:-300}"
 runs="${ZANDREL_BENCH_RUNS:-5}"
 trials="${ZANDREL_BENCH_E2E_TRIALS:-200}"
-pages="${ZANDREL_BENCH_WEB_PAGES:-200}"
+pages=()
+if [ -n "${ZANDREL_BENCH_WEB_PAGES:-}" ]; then pages=(--pages "$ZANDREL_BENCH_WEB_PAGES"); fi
 missed=0
 cores="$(nproc)"
 
@@ -101,13 +105,14 @@ measure() {
     --label "$label, X"
   SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/runner_e2e_bench" --runner "$bin/SZandrelExperiment" \
     --trials "$trials" --label "$label (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || missed=1
-  SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/web_page_bench" --runner "$bin/MorvathExpe" --pages "$pages" \
+  SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/web_page_bench" --runner "$bin/MorvathExpe" "${pages[@]}" \
     --label "$label (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || missed=1
-  # The same with the scene graph a lab can choose in place of the runner's
-  # choice: Qt's OpenGL one, which on a software rasteriser is the slower.
+  # The page path and reaction times with the scene graph a lab can choose in
+  # place of the runner's choice: Qt's OpenGL one, which on a software
+  # rasteriser is the slower.
   QT_QUICK_BACKEND=rhi SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/web_page_bench" --runner "$bin/MorvathExpe" \
-    --pages "$pages" --label "$label, OpenGL scene graph (load $(cut -d' ' -f1 /proc/loadavg) at its start)" \
-    "${screen[@]}" || true
+    --kinds path,rt "${pages[@]}" \
+    --label "$label, OpenGL scene graph (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || true
   "$@" "$bin/runner_timing_bench" --script --runs "$runs" --label "$label"
 }
 
