@@ -1,12 +1,13 @@
 #include "PageMarker.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QWidget>
 
-#include "FrameProof.h"
 #include "PageView.h"
 
 namespace {
@@ -15,55 +16,50 @@ namespace {
 // at the page's top left corner; a grab reads each cell's middle, away from
 // where a rounding of the page's zoom could blend them.
 constexpr int MARKER_CELL = 3;
-const char* const MARKER_ID = "zandrel-frame-marker";
 
-QString MarkerColour(std::uint32_t rgb) { return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')); }
+QString MarkerColour(std::uint32_t rgb) { return QStringLiteral("'#%1'").arg(rgb, 6, 16, QLatin1Char('0')); }
 
-QString UnmarkScript(std::uint64_t marker) {
-    return QStringLiteral(
-               "(function (id, serial) { var m = document.getElementById(id);"
-               " if (m && m.getAttribute('data-serial') === serial) m.remove(); })('%1', '%2')")
-        .arg(QLatin1String(MARKER_ID))
-        .arg(static_cast<qulonglong>(marker));
+// The script that installs the marker's machinery in a document, once.
+const QString& Machinery() {
+    static const QString text = [] {
+        QFile file(QStringLiteral(":/zandrel/html/PageMarker.js"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return text;
 }
+
+QString Serial(std::uint64_t marker) { return QString::number(static_cast<qulonglong>(marker)); }
 
 }  // namespace
 
-// Puts the serial's marker in the page, outside its body (so that no body
-// write removes it and no body read sees it), over everything, in the
-// runner's own world; the marker of an earlier serial goes.
-QString PageMarker::MarkScript(std::uint64_t marker) {
+QString PageMarker::MarkScript(std::uint64_t marker, FrameProof::Where where) {
     const auto [first, second] = FrameProof::MarkerColours(marker);
-    return QStringLiteral(
-               "(function (id, serial, a, b, cell) {"
-               " var d = document.documentElement; if (!d) return false;"
-               " var old = document.getElementById(id); if (old) old.remove();"
-               " var m = document.createElement(id); m.id = id; m.setAttribute('data-serial', serial);"
-               " var px = cell / (window.devicePixelRatio || 1);"
-               " m.setAttribute('style', 'all:initial;position:fixed;left:0;top:0;margin:0;padding:0;border:0;"
-               "display:block;opacity:1;pointer-events:none;z-index:2147483647;transform:none;'"
-               " + 'width:' + (2 * px) + 'px;height:' + px + 'px;'"
-               " + 'background:linear-gradient(to right,' + a + ' 50%,' + b + ' 50%)');"
-               " d.appendChild(m); return true; })('%1', '%2', '%3', '%4', %5)")
-        .arg(QLatin1String(MARKER_ID))
-        .arg(static_cast<qulonglong>(marker))
-        .arg(MarkerColour(first), MarkerColour(second))
-        .arg(MARKER_CELL);
+    return QStringLiteral("(function () {\n") + Machinery() +
+           QStringLiteral("\nreturn window.zandrelPageMarker.mark(") + Serial(marker) + QLatin1Char(',') +
+           MarkerColour(first) + QLatin1Char(',') + MarkerColour(second) + QLatin1Char(',') +
+           QString::number(MARKER_CELL) + QLatin1Char(',') +
+           (where == FrameProof::Where::Covered ? QStringLiteral("true") : QStringLiteral("false")) +
+           QStringLiteral(");\n})()");
 }
 
-void PageMarker::Mark(QWebEnginePage* page, std::uint64_t marker, std::function<void(bool placed)> placed) {
+void PageMarker::Mark(QWebEnginePage* page, std::uint64_t marker, FrameProof::Where where,
+                      std::function<void(bool placed)> placed) {
     if (!page) return;
-    page->runJavaScript(MarkScript(marker), QWebEngineScript::ApplicationWorld, [placed](const QVariant& result) {
-        // No answer at all: the page went first.
-        if (result.typeId() == QMetaType::Bool) placed(result.toBool());
-    });
+    page->runJavaScript(MarkScript(marker, where), QWebEngineScript::ApplicationWorld,
+                        [placed](const QVariant& result) {
+                            // No answer at all: the page went first.
+                            if (result.typeId() == QMetaType::Bool) placed(result.toBool());
+                        });
 }
 
 void PageMarker::Unmark(QWebEnginePage* page, std::uint64_t marker) {
-    if (page) page->runJavaScript(UnmarkScript(marker), QWebEngineScript::ApplicationWorld);
+    if (page)
+        page->runJavaScript(
+            QStringLiteral("window.zandrelPageMarker && window.zandrelPageMarker.unmark(%1);").arg(Serial(marker)),
+            QWebEngineScript::ApplicationWorld);
 }
 
-bool PageMarker::Shows(PageView* view, std::uint64_t marker) {
+bool PageMarker::Shows(QWidget* view, std::uint64_t marker) {
     // The grab paints the view into an image of its own: no paint of the
     // window.
     m_grabbing = true;
@@ -74,3 +70,5 @@ bool PageMarker::Shows(PageView* view, std::uint64_t marker) {
     return FrameProof::ShowsMarker(image.pixel(middle, middle) & 0xFFFFFFu,
                                    image.pixel(MARKER_CELL + middle, middle) & 0xFFFFFFu, marker);
 }
+
+bool PageMarker::Shows(PageView* view, std::uint64_t marker) { return Shows(static_cast<QWidget*>(view), marker); }
