@@ -5,12 +5,13 @@
 // by a grab of the view. Which serial a proof waits for, and what follows,
 // is FrameProof's to decide.
 //
-// The marker is drawn as its own colours whatever the page's styles,
-// scripts, policies or elements do to its corner. Where the page wins all
-// the same (a filter of its root while it is seen), the marker goes at once
-// and the page's runner-world function zandrelMarkerDefeated(serial, why),
-// where there is one, is told, so that nobody waits for a marker that
-// cannot be seen.
+// The marker comes only once the page shows what it brought (its load, its
+// fonts, its style sheets, the pictures drawn in its viewport), and is drawn
+// as its own colours whatever the page's styles, scripts, policies or
+// elements do to its corner. Where the page wins all the same (a filter of
+// its root while it is seen), the marker goes at once and the page's
+// runner-world function zandrelMarkerDefeated(serial, why), where there is
+// one, is told, so that nobody waits for a marker that cannot be seen.
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -26,12 +27,12 @@ public:
     // A new serial.
     std::uint64_t Next() { return ++m_serial; }
 
-    // The script that puts the serial's marker in the page (to run in the
-    // runner's world, alone or after a body write in the same task): an
-    // expression, false where the page has no document the marker can go
-    // in. A covered page (out of sight) may have its root's effects held off
-    // while the marker is there; a page in front is left exactly as it
-    // looks.
+    // The script that asks for the serial's marker (to run in the runner's
+    // world, alone or after a body write in the same task: the marker then
+    // waits in the page for what the write brought): an expression, false
+    // where the page has no document the marker can go in. A covered page
+    // (out of sight) may have its root's effects held off while the marker
+    // is there; a page in front is left exactly as it looks.
     static QString MarkScript(std::uint64_t marker, FrameProof::Where where = FrameProof::Where::Front);
     // placed(false): the page has no document the marker can go in; not
     // called when the page goes first. A page that defeats the marker says
@@ -42,8 +43,8 @@ public:
     static void Mark(QWebEnginePage* page, std::uint64_t marker, std::function<void(bool placed)> placed) {
         Mark(page, marker, FrameProof::Where::Front, std::move(placed));
     }
-    // The marker goes, if it is still the serial's; a covered page's root is
-    // as it was, in the same task.
+    // The marker goes (or never comes), if it is still the serial's; a
+    // covered page's root is as it was, in the same task.
     static void Unmark(QWebEnginePage* page, std::uint64_t marker);
 
     // The view's pixels at its marker's place show the marker.

@@ -1,6 +1,6 @@
 // The frame marker, in the runner's own world: two cells of a serial's
-// colours at the page's top left corner, drawn as their own colours
-// whatever the page does.
+// colours at the page's top left corner, put there only once the page shows
+// what it brought, and drawn as their own colours whatever the page does.
 //
 // What the page can do to the marker, and the answer:
 // - its rules, even !important ones, and its inline-style policy: the marker
@@ -18,6 +18,12 @@
 //   root's last child at that z-index, and stays last;
 // - a top layer element, or the root's own generated content over the
 //   corner: seen by a hit test, and the marker says it is defeated.
+//
+// The marker waits for the document's load, its fonts, its style sheets and
+// every picture drawn in the viewport (loaded and decoded; a picture that
+// fails counts as settled, a lazy one out of view is not waited for). A
+// marker asked for again (a later serial) or taken away before its wait
+// ended never comes.
 (function () {
   'use strict';
   if (window.zandrelPageMarker) return;
@@ -48,10 +54,260 @@
   // A page's marker moved back to the end of the root this many times has
   // met a script that keeps moving its own element after it.
   var MAX_MOVES = 50;
+  // The wait looks again this many frames on even without news (an element
+  // taken out of the document while it loaded tells nothing).
+  var LOOK_AGAIN_FRAMES = 30;
 
   var state = {
-    shown: null  // the marker in the page
+    wanted: null,  // the marker asked for, waiting for the page to settle
+    shown: null,   // the marker in the page
+    decoded: new WeakMap(),  // picture -> the source it was decoded from
+    ends: new WeakMap(),     // element or window -> the end of its load, waited for
+    probes: new Map(),       // address -> {done, promise}
+    lazy: new WeakMap()      // lazy picture -> whether it is in view, once known
   };
+
+  function noop() {}
+
+  // ---- The wait for the page to show what it brought.
+
+  // The end of a load under way: its load or error event (one wait per
+  // target, however often the page is looked at again).
+  function once(target, names) {
+    var end = state.ends.get(target);
+    if (!end) {
+      end = new Promise(function (resolve) {
+        function done() {
+          for (var i = 0; i < names.length; ++i) target.removeEventListener(names[i], done, true);
+          state.ends.delete(target);
+          resolve();
+        }
+        for (var i = 0; i < names.length; ++i) target.addEventListener(names[i], done, true);
+      });
+      state.ends.set(target, end);
+    }
+    return end;
+  }
+
+  function frames(count) {
+    return new Promise(function (resolve) {
+      (function step() {
+        if (count-- <= 0) resolve();
+        else requestAnimationFrame(step);
+      })();
+    });
+  }
+
+  // A picture at an address, loaded and decoded by a picture of our own (the
+  // browser's cache shares it with the page's element): null once done.
+  function probe(address) {
+    if (!address) return null;
+    var entry = state.probes.get(address);
+    if (!entry) {
+      entry = {done: false};
+      var picture = new Image();
+      entry.promise = new Promise(function (resolve) {
+        function end() {
+          entry.done = true;
+          resolve();
+        }
+        picture.onload = function () { picture.decode().then(end, end); };
+        picture.onerror = end;
+      });
+      picture.src = address;
+      state.probes.set(address, entry);
+    }
+    return entry.done ? null : entry.promise;
+  }
+
+  function addresses(value, into) {
+    if (!value || value === 'none' || value.indexOf('url(') < 0) return;
+    var re = /url\(\s*(?:"((?:[^"\\]|\\.)*)"|'((?:[^'\\]|\\.)*)'|([^)\s]*))\s*\)/g;
+    for (var m = re.exec(value); m; m = re.exec(value)) {
+      var a = (m[1] !== undefined ? m[1] : m[2] !== undefined ? m[2] : m[3]).replace(/\\(.)/g, '$1');
+      if (a) into.push(a);
+    }
+  }
+
+  var IMAGE_PROPERTIES = ['background-image', 'border-image-source', 'list-style-image', '-webkit-mask-image',
+                          '-webkit-mask-box-image-source', 'content'];
+
+  function cssPictures(style, into) {
+    for (var i = 0; i < IMAGE_PROPERTIES.length; ++i) addresses(style.getPropertyValue(IMAGE_PROPERTIES[i]), into);
+  }
+
+  function lazyInView(picture) {
+    var known = state.lazy.get(picture);
+    if (known !== undefined) return known;
+    // Whether the browser will ever load it: its own observer's answer, with
+    // the clips of its containers.
+    state.lazy.set(picture, null);
+    var seen = new IntersectionObserver(function (entries) {
+      seen.disconnect();
+      state.lazy.set(picture, entries[entries.length - 1].isIntersecting);
+    });
+    seen.observe(picture);
+    return null;
+  }
+
+  function pictureWait(picture) {
+    if (!picture.complete) {
+      if (picture.loading === 'lazy') {
+        var inView = lazyInView(picture);
+        if (inView === false) return null;
+        if (inView === null) return frames(1);
+      }
+      return once(picture, ['load', 'error']);
+    }
+    if (!picture.naturalWidth) return null;  // failed, or no source
+    var source = picture.currentSrc || picture.src;
+    if (state.decoded.get(picture) === source) return null;
+    return picture.decode().then(noop, noop).then(function () { state.decoded.set(picture, source); });
+  }
+
+  function elementWaits(el, view, waits) {
+    if (state.shown && el === state.shown.host) return;
+    var r = el.getBoundingClientRect();
+    if (!(r.width > 0 && r.height > 0 && r.right > 0 && r.bottom > 0 && r.left < view.width && r.top < view.height))
+      return;
+    var tag = el.localName;
+    var found = [];
+    if (tag === 'img' && el instanceof HTMLImageElement) {
+      var w = pictureWait(el);
+      if (w) waits.push(w);
+    } else if (tag === 'input' && el.type === 'image') {
+      found.push(el.src);
+    } else if (tag === 'image' && el instanceof SVGImageElement) {
+      var href = el.href && el.href.baseVal;
+      if (href) found.push(new URL(href, el.baseURI).href);
+    } else if (tag === 'video' && el.poster) {
+      found.push(el.poster);
+    }
+    cssPictures(getComputedStyle(el), found);
+    cssPictures(getComputedStyle(el, '::before'), found);
+    cssPictures(getComputedStyle(el, '::after'), found);
+    for (var i = 0; i < found.length; ++i) {
+      var p = probe(found[i]);
+      if (p) waits.push(p);
+    }
+  }
+
+  // Every element, in the open shadow trees too.
+  function everyElement(root, into) {
+    var all = root.querySelectorAll('*');
+    for (var i = 0; i < all.length; ++i) {
+      into.push(all[i]);
+      if (all[i].shadowRoot) everyElement(all[i].shadowRoot, into);
+    }
+    return into;
+  }
+
+  var PSEUDO_ELEMENT = '::?(?:before|after|first-line|first-letter|marker|placeholder|selection|backdrop|' +
+                       'file-selector-button|cue|-webkit-[\\w-]+)(?![\\w-])(?:\\([^)]*\\))?';
+  var ALONE_PSEUDO = new RegExp('(^|[\\s>+~,(])' + PSEUDO_ELEMENT, 'gi');
+  var PSEUDO = new RegExp(PSEUDO_ELEMENT, 'gi');
+
+  // The rules of the page's sheets that name a picture, by their selectors;
+  // null where that cannot be told from the rules alone (a sheet that
+  // cannot be read, a picture through a variable or an animation).
+  function pictureSelectors() {
+    var selectors = [];
+    function rules(list) {
+      for (var i = 0; i < list.length; ++i) {
+        var rule = list[i];
+        if (rule instanceof CSSStyleRule) {
+          var text = rule.style.cssText;
+          if (text.indexOf('var(') >= 0) return false;
+          if (text.indexOf('url(') >= 0)
+            selectors.push(rule.selectorText.replace(ALONE_PSEUDO, '$1*').replace(PSEUDO, ''));
+        } else if (rule instanceof CSSKeyframesRule) {
+          if (rule.cssText.indexOf('url(') >= 0) return false;
+        } else if (rule instanceof CSSImportRule) {
+          if (rule.styleSheet && !sheet(rule.styleSheet)) return false;
+        } else if (rule.cssRules) {
+          if (!rules(rule.cssRules)) return false;
+        }
+      }
+      return true;
+    }
+    function sheet(s) {
+      var list;
+      try {
+        list = s.cssRules;
+      } catch (e) {
+        return false;
+      }
+      return rules(list);
+    }
+    var sheets = Array.prototype.slice.call(document.styleSheets).concat(document.adoptedStyleSheets || []);
+    for (var i = 0; i < sheets.length; ++i)
+      if (!sheet(sheets[i])) return null;
+    return selectors;
+  }
+
+  // The elements that may draw a picture: those that show one of their
+  // own, those whose style names one (by the sheets' rules, their style
+  // attribute or a legacy background attribute); every element where the
+  // sheets cannot tell.
+  function candidates() {
+    var selectors = pictureSelectors();
+    if (!selectors || document.querySelector('[style*="var(" i]')) return everyElement(document, []);
+    selectors.push('img', 'input', 'image', 'video[poster]', '[style*="url(" i]', '[background]');
+    try {
+      return document.querySelectorAll(selectors.join(','));
+    } catch (e) {
+      return everyElement(document, []);
+    }
+  }
+
+  // A style sheet has its sheet once its load ended, even a failed or a
+  // refused one; a sheet of a type the browser does not read never loads.
+  function sheetWaits(waits) {
+    var links = document.querySelectorAll('link');
+    for (var i = 0; i < links.length; ++i) {
+      var link = links[i];
+      if (!(link instanceof HTMLLinkElement) || !/(^|\s)stylesheet(\s|$)/i.test(link.rel)) continue;
+      if (link.sheet || link.disabled || !link.href) continue;
+      if (link.type && !/^\s*text\/css\s*(;|$)/i.test(link.type)) continue;
+      waits.push(once(link, ['load', 'error']));
+    }
+  }
+
+  function runningTransitions(root) {
+    return root.getAnimations().filter(function (a) { return typeof a.transitionProperty === 'string'; });
+  }
+
+  // What the page still waits for before it shows what it brought.
+  function pending(request) {
+    if (document.readyState !== 'complete') return [once(window, ['load'])];
+    var root = document.documentElement;
+    if (!root) return [];
+    var waits = [];
+    // Laid out as it is now, so that the fonts it needs are asked for.
+    root.getBoundingClientRect();
+    sheetWaits(waits);
+    var view = {width: window.innerWidth, height: window.innerHeight};
+    var elements = candidates();
+    for (var i = 0; i < elements.length; ++i) elementWaits(elements[i], view, waits);
+    if (document.fonts && document.fonts.status === 'loading') waits.push(document.fonts.ready.then(noop, noop));
+    // A transition of the root under way would be cut by holding its
+    // effects off: it ends first.
+    if (request.covered && rootEffects(root, false).length) {
+      var running = runningTransitions(root);
+      for (var j = 0; j < running.length; ++j) waits.push(running[j].finished.then(noop, noop));
+    }
+    return waits;
+  }
+
+  function settle(request) {
+    if (state.wanted !== request) return;
+    var waits = pending(request);
+    if (!waits.length) {
+      place(request);
+      return;
+    }
+    Promise.race([Promise.all(waits), frames(LOOK_AGAIN_FRAMES)]).then(function () { settle(request); });
+  }
 
   // ---- The root's effects, held off while a covered page is marked.
 
@@ -207,7 +463,7 @@
         if (marker.held) reHold(marker);
         if (rootEffects(marker.root, false).length) {
           // The root took an effect of its own since: the marker starts
-          // over.
+          // over, once the effect's transition ended.
           restart(marker);
           return;
         }
@@ -234,10 +490,12 @@
 
   function restart(marker) {
     takeAway(marker);
-    place(marker.request);
+    state.wanted = marker.request;
+    settle(marker.request);
   }
 
   function place(request) {
+    state.wanted = null;
     var root = document.documentElement;
     var marker = {request: request, serial: request.serial, covered: request.covered, root: root, moves: 0};
     try {
@@ -280,16 +538,22 @@
   }
 
   window.zandrelPageMarker = {
-    // The serial's marker; covered: the page is out of sight, and its root's
-    // effects may be held off.
+    // The serial's marker, once the page shows what it brought; covered: the
+    // page is out of sight, and its root's effects may be held off.
     mark: function (serial, first, second, cell, covered) {
       if (state.shown) takeAway(state.shown);
-      if (!document.documentElement) return false;
-      place({serial: serial, first: first, second: second, cell: cell, covered: !!covered});
+      if (!document.documentElement) {
+        state.wanted = null;
+        return false;
+      }
+      var request = {serial: serial, first: first, second: second, cell: cell, covered: !!covered};
+      state.wanted = request;
+      settle(request);
       return true;
     },
-    // The serial's marker goes; another serial's stays.
+    // The serial's marker goes, or never comes; another serial's stays.
     unmark: function (serial) {
+      if (state.wanted && state.wanted.serial === serial) state.wanted = null;
       if (state.shown && state.shown.serial === serial) takeAway(state.shown);
       return true;
     }
