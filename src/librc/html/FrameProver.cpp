@@ -71,16 +71,17 @@ void FrameProver::ProveBack() {
     DropPrepared(back);
     const std::uint64_t marker = m_markers.Next();
     m_proof.Begin(FrameProof::Where::Covered, marker);
-    MarkPage(back, marker);
+    MarkPage(back, marker, FrameProof::Where::Covered);
     m_proofTimer->start();
 }
 
-void FrameProver::MarkPage(HtmlPage* page, std::uint64_t marker) {
+void FrameProver::MarkPage(HtmlPage* page, std::uint64_t marker, FrameProof::Where where) {
     if (!page) return;
     // A page that has no document to put the marker in cannot be proven by
-    // its pixels: it is taken as it is.
+    // its pixels: it is taken as it is. A covered page may have its root's
+    // effects held off while its marker is there; a page seen may not.
     QPointer<HtmlPage> guarded(page);
-    PageMarker::Mark(page, marker, [this, guarded, marker](bool placed) {
+    PageMarker::Mark(page, marker, where, [this, guarded, marker](bool placed) {
         if (!placed && guarded && !m_window.Closing()) MarkerRefused(guarded, marker);
     });
 }
@@ -120,7 +121,7 @@ void FrameProver::OnProofTimer() {
 void FrameProver::ProvePrepared() {
     const std::uint64_t marker = m_markers.Next();
     m_preparedProof.Begin(marker);
-    MarkPage(m_views.Back().page, marker);
+    MarkPage(m_views.Back().page, marker, FrameProof::Where::Covered);
     m_proofTimer->start();
 }
 
@@ -164,7 +165,7 @@ void FrameProver::Stamp(StampRequest::Done done) {
             const std::uint64_t marker = m_markers.Next();
             m_proof.Begin(FrameProof::Where::Front, marker);
             m_stamp.Wait(std::move(done));
-            MarkPage(current, marker);
+            MarkPage(current, marker, FrameProof::Where::Front);
             return;
         }
         case LastPageProof::Answer::None:

@@ -95,7 +95,7 @@ public:
     void WindowFlushed();
 
 private:
-    void MarkPage(HtmlPage* page, std::uint64_t marker);
+    void MarkPage(HtmlPage* page, std::uint64_t marker, FrameProof::Where where);
     void UnmarkPage(HtmlPage* page, std::uint64_t marker);
     void OnProofTimer();
     void TakeProofStep(FrameProof::Step step);

@@ -131,6 +131,8 @@ void HtmlBrowser::MakePage(int view) {
             });
     page->setZoomFactor(m_zoom.Factor());
     page->setAudioMuted(view != m_loads.FrontIndex() || m_loads.RunnersShown());
+    // What it loads out of sight moves not before it is in front.
+    page->HoldStill();
     // What was proven of the page that goes, or is being, goes with it.
     if (gone && view == m_loads.BackIndex()) {
         m_prover.BackGoes(gone);
@@ -483,6 +485,7 @@ void HtmlBrowser::RaiseBack() {
     // The page in front left the screen; an act on it gives no command of
     // the page that comes, and its view takes a new page (Carry).
     m_shownView->ShowFront();
+    page->ComesInFront();
     m_acts.Clear();
     m_shownView->Focus();
     // The page's commands given while it was out of sight come now.

@@ -68,6 +68,22 @@ HtmlPage::HtmlPage(Owner& owner, QWidget* parent, QWebEngineProfile* profile, co
     scripts().insert(script);
 }
 
+void HtmlPage::HoldStill() {
+    QWebEngineScript hold;
+    hold.setName(QStringLiteral("zandrel-hold"));
+    hold.setSourceCode(ResourceText(QStringLiteral(":/zandrel/html/PageHold.js")));
+    hold.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    hold.setWorldId(QWebEngineScript::ApplicationWorld);
+    hold.setRunsOnSubFrames(false);
+    scripts().insert(hold);
+}
+
+void HtmlPage::ComesInFront() {
+    for (const QWebEngineScript& hold : scripts().find(QStringLiteral("zandrel-hold"))) scripts().remove(hold);
+    runJavaScript(QStringLiteral("window.zandrelHold ? window.zandrelHold.show() : true"),
+                  QWebEngineScript::ApplicationWorld);
+}
+
 bool HtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     return m_owner.PageNavigation(this, url, type, isMainFrame);
 }

@@ -59,6 +59,13 @@ public:
     // The document's first box: only it is told.
     bool FirstDialog() { return !std::exchange(m_dialogTold, true); }
 
+    // The documents of this page, loaded out of sight, are held still
+    // (PageHold.js): their pictures undrawn, then their animations at their
+    // start, until ComesInFront. Documents the page goes to once in front
+    // are not held.
+    void HoldStill();
+    void ComesInFront();
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }

@@ -23,7 +23,10 @@
 // every picture drawn in the viewport (loaded and decoded; a picture that
 // fails counts as settled, a lazy one out of view is not waited for). A
 // marker asked for again (a later serial) or taken away before its wait
-// ended never comes.
+// ended never comes. On a page seen, an element whose picture is waited for
+// is held hidden (an animation of ours, which no sheet, policy or body read
+// sees) until the marker comes, and shown in the same task: the picture and
+// the marker reach the screen in one frame, never the picture first.
 (function () {
   'use strict';
   if (window.zandrelPageMarker) return;
@@ -165,11 +168,13 @@
     return picture.decode().then(noop, noop).then(function () { state.decoded.set(picture, source); });
   }
 
+  // Whether the element's pictures are waited for (waits added).
   function elementWaits(el, view, waits) {
-    if (state.shown && el === state.shown.host) return;
+    if (state.shown && el === state.shown.host) return false;
     var r = el.getBoundingClientRect();
     if (!(r.width > 0 && r.height > 0 && r.right > 0 && r.bottom > 0 && r.left < view.width && r.top < view.height))
-      return;
+      return false;
+    var before = waits.length;
     var tag = el.localName;
     var found = [];
     if (tag === 'img' && el instanceof HTMLImageElement) {
@@ -190,6 +195,23 @@
       var p = probe(found[i]);
       if (p) waits.push(p);
     }
+    return waits.length > before;
+  }
+
+  // ---- Pictures of a page seen, held hidden until the marker comes.
+
+  function holdHidden(request, el) {
+    if (request.covered || request.hidden.has(el) || typeof el.animate !== 'function') return;
+    request.hidden.add(el);
+    request.holds.push(el.animate([{visibility: 'hidden'}, {visibility: 'hidden'}],
+                                  {duration: 1e12, fill: 'both'}));
+  }
+
+  function showHeld(request) {
+    if (!request) return;
+    var holds = request.holds.splice(0);
+    for (var i = 0; i < holds.length; ++i) holds[i].cancel();
+    request.hidden = new WeakSet();
   }
 
   // Every element, in the open shadow trees too.
@@ -288,7 +310,8 @@
     sheetWaits(waits);
     var view = {width: window.innerWidth, height: window.innerHeight};
     var elements = candidates();
-    for (var i = 0; i < elements.length; ++i) elementWaits(elements[i], view, waits);
+    for (var i = 0; i < elements.length; ++i)
+      if (elementWaits(elements[i], view, waits)) holdHidden(request, elements[i]);
     if (document.fonts && document.fonts.status === 'loading') waits.push(document.fonts.ready.then(noop, noop));
     // A transition of the root under way would be cut by holding its
     // effects off: it ends first.
@@ -507,6 +530,7 @@
       marker.top = 0;
       marker.held = request.covered ? holdOff(root) : null;
       root.appendChild(marker.host);
+      showHeld(request);
       state.shown = marker;
       var why = defeat(marker);
       if (why) defeated(marker, why);
@@ -514,6 +538,7 @@
     } catch (e) {
       // A document the marker cannot go into (no root, or not one that
       // draws an element of the page's kind).
+      showHeld(request);
       defeated(marker, 'no marker: ' + e);
     }
   }
@@ -542,19 +567,30 @@
     // page is out of sight, and its root's effects may be held off.
     mark: function (serial, first, second, cell, covered) {
       if (state.shown) takeAway(state.shown);
+      showHeld(state.wanted);
       if (!document.documentElement) {
         state.wanted = null;
         return false;
       }
-      var request = {serial: serial, first: first, second: second, cell: cell, covered: !!covered};
+      var request = {serial: serial, first: first, second: second, cell: cell, covered: !!covered, holds: [],
+                     hidden: new WeakSet()};
       state.wanted = request;
       settle(request);
       return true;
     },
     // The serial's marker goes, or never comes; another serial's stays.
     unmark: function (serial) {
-      if (state.wanted && state.wanted.serial === serial) state.wanted = null;
-      if (state.shown && state.shown.serial === serial) takeAway(state.shown);
+      if (state.wanted && state.wanted.serial === serial) {
+        showHeld(state.wanted);
+        state.wanted = null;
+      }
+      if (state.shown && state.shown.serial === serial) {
+        var covered = state.shown.covered;
+        takeAway(state.shown);
+        // A page held still while out of sight is, from this frame on, as
+        // it comes in front.
+        if (covered && window.zandrelHold) window.zandrelHold.release();
+      }
       return true;
     }
   };

@@ -649,6 +649,70 @@ TEST_F(PageWindow, AStampIsOfTheFirstFrameProvenToShowThePageAsTheCallsLeftIt) {
     EXPECT_FALSE(runner.has_value());
 }
 
+// A page whose root filters, fades or clips its corner is proven all the
+// same while it is out of sight: it comes in front proven by its pixels,
+// looking as it does, never raised unproven nor held back for good.
+TEST_F(PageWindow, APageThatAltersItsCornerIsProvenOutOfSight) {
+    testsupport::WriteAll(Env().pages + "red.htm", ColourPage("#ff0000", false));
+    const char* const roots[] = {"filter:contrast(3)", "opacity:0.5", "clip-path:inset(0 0 0 0)",
+                                 "filter:grayscale(1)"};
+    Load(Env().pages + "red.htm");
+    for (const char* root : roots) {
+        SCOPED_TRACE(root);
+        testsupport::WriteAll(Env().pages + "root.htm", std::string("<html style=\"") + root +
+                                                            "\"><body style=\"margin:0;background:#0000ff\">"
+                                                            "</body></html>");
+        const size_t loads = m_loads.size();
+        Navigate(Env().pages + "root.htm");
+        ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+        QWebEnginePage* page = webtest::CoveredPage(browser());
+        std::optional<std::int64_t> stamp;
+        bool proven = false, inFront = false;
+        browser()->StampNextFrame([&](std::optional<std::int64_t> ns, bool byPixels) {
+            stamp = ns;
+            proven = byPixels;
+            inFront = Shown() == page;
+        });
+        ASSERT_TRUE(uitest::WaitFor([&] { return stamp.has_value(); }));
+        EXPECT_TRUE(proven);
+        EXPECT_TRUE(inFront);
+        // The root's own look is back on the page shown.
+        EXPECT_TRUE(Run(QString("(function () { var e = document.createElement('div');"
+                                " e.setAttribute('style', '%1');"
+                                " return e.style.cssText === document.documentElement.style.cssText; })()")
+                            .arg(root))
+                        .toBool());
+    }
+}
+
+// What moves by itself in a page loaded out of sight has not moved when it
+// comes in front: its animation, held out of sight for longer than its first
+// phase, starts when the page is shown.
+TEST_F(PageWindow, APageLoadedOutOfSightHasNotMovedWhenItComesInFront) {
+    testsupport::WriteAll(Env().pages + "red.htm", ColourPage("#ff0000", false));
+    testsupport::WriteAll(Env().pages + "moving.htm",
+                          "<html><head><style>@keyframes phase { from { background: #ffffff } to { background: "
+                          "#00ff00 } } body { margin: 0; animation: phase 1500ms step-end forwards }</style></head>"
+                          "<body></body></html>");
+    Load(Env().pages + "red.htm");
+    const size_t loads = m_loads.size();
+    Navigate(Env().pages + "moving.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+    // Out of sight for longer than the first phase.
+    const std::int64_t after = platform::GetClock().NowNs() + 2'000'000'000;
+    ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > after; }));
+    QRgb seen = 0;
+    bool answered = false;
+    browser()->StampNextFrame([&](std::optional<std::int64_t>, bool) {
+        answered = true;
+        seen = ColourAt(browser());
+    });
+    ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
+    EXPECT_EQ(seen, 0xFFFFFFu) << "the first phase, from its start";
+    // And it goes on in front.
+    EXPECT_TRUE(uitest::WaitFor([&] { return ColourAt(browser()) == 0x00FF00u; }));
+}
+
 // The next page, prepared under the page shown with what the owner wrote
 // into it, comes in front as proven, and gives no command before.
 TEST_F(PageWindow, APreparedPageComesInFrontAsWrittenOnlyWhenShown) {

@@ -821,7 +821,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, RootEffectAfterTheMarker,
                          });
 
 // A large picture written into the page in front, read from its file: the
-// first image that shows the write's marker shows the picture.
+// first image that shows the write's marker shows the picture, and no image
+// shows the picture before the marker (the marker would then come a frame
+// or more after the picture the subject answers to).
 TEST_F(MarkerWindow, ALargePictureWrittenInFrontIsInTheFirstImageOfItsMarker) {
     testsupport::WriteAll(m_dir.file("large.png"), Png(2000, 1500, kPictureColour));
     ASSERT_TRUE(LoadHtml(m_front, "large.htm", "<html><body style=\"margin:0;background:#f0f0f0\"></body></html>"));
@@ -829,8 +831,19 @@ TEST_F(MarkerWindow, ALargePictureWrittenInFrontIsInTheFirstImageOfItsMarker) {
     Run(m_front, QStringLiteral("document.body.innerHTML = '<img src=\"large.png\" style=\"position:absolute;"
                                 "left:20px;top:20px;width:200px;height:150px\">';") +
                      PageMarker::MarkScript(serial));
-    const std::optional<QImage> image = AwaitImage(m_front, serial);
-    ASSERT_TRUE(image.has_value());
+    std::optional<QImage> image;
+    bool pictureFirst = false;
+    ASSERT_TRUE(uitest::WaitFor(
+        [&] {
+            QImage now = Image(m_front);
+            const bool marked =
+                FrameProof::ShowsMarker(now.pixel(1, 1) & 0xFFFFFFu, now.pixel(4, 1) & 0xFFFFFFu, serial);
+            if (!marked && ShowsPicture(now, 120, 95)) pictureFirst = true;
+            if (marked) image = now;
+            return image.has_value();
+        },
+        60000));
+    EXPECT_FALSE(pictureFirst) << "an image showed the picture before its marker";
     EXPECT_TRUE(ShowsPicture(*image, 120, 95));
 }
 
