@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "FontLibraryLeaks.h"
 #include "RunnerEngine.h"
 #include "SExpeApp.h"
 

@@ -17,17 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "FontLibraryLeaks.h"
 #include "Folders.h"
 #include "Process.h"
 #include "Prompt.h"
 #include "RecordingPlatform.h"
 #include "TestSupport.h"
-
-// The system's font library keeps its caches for the life of the process; the
-// leak checker is told so (this header is included by one file per program).
-// A program that links the device host takes the host's list instead, which
-// names the font library too.
-extern "C" __attribute__((used, weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace shelltest {
 
