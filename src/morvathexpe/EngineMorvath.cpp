@@ -248,10 +248,14 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
             }
             // The subject acted while the page's frame was still awaited: it
             // was not yet on screen, and a proof that comes later starts
-            // nothing.
-            if (m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs && m_frameSerial != 0)
-                m_chronoActBeforeFrame = true;
-            m_frameSerial = 0;
+            // nothing. A command with no act of the subject's (a page's
+            // script played a sound at its load) is none: the page's frame
+            // is still the clock's.
+            if (event.timeNs != 0) {
+                if (m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs && m_frameSerial != 0)
+                    m_chronoActBeforeFrame = true;
+                m_frameSerial = 0;
+            }
             ExecutePageCommand(event.text, event.timeNs);
             return true;
         case MorvathEventKind::PageLoaded:
@@ -763,8 +767,8 @@ bool EngineMorvath::ExecuteCommand(const MorvathCommand& command) {
 void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t actNs) {
     m_commandNs = actNs != 0 ? actNs : platform::GetClock().NowNs();
     // No frame after the subject's first act since START_CHRONO starts the
-    // clock, whatever the act.
-    if (m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs) m_chronoFirstActNs = m_commandNs;
+    // clock, whatever the act; a command no act gave is none.
+    if (actNs != 0 && m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs) m_chronoFirstActNs = m_commandNs;
     const MorvathCommand given = MorvathCommand::Of(text);
     const int command = given.id;
     // After a stop only the cancel page's way out is left: a click queued
@@ -1153,6 +1157,10 @@ bool EngineMorvath::PostResponses(const std::string& text) {
         std::int64_t origin = *m_chronoOriginNs;
         m_chronoOriginUsed = m_chronoMode == ChronoMode::WaitsForCommand ? ChronoOrigin::Click : ChronoOrigin::Command;
         if (m_chronoMode == ChronoMode::Started) {
+            // An answer while the page's frame is still awaited came before
+            // the page was on screen, whoever gave it (a page's script may
+            // send its form).
+            if (m_frameSerial != 0) m_chronoActBeforeFrame = true;
             if (m_chronoFrameNs && *m_chronoFrameNs <= m_chronoFirstActNs.value_or(m_commandNs)) {
                 origin = *m_chronoFrameNs;
                 m_chronoOriginUsed = m_chronoShownBefore   ? ChronoOrigin::CommandShown

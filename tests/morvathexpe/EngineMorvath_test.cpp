@@ -1244,6 +1244,63 @@ TEST(EngineMorvathChrono, TheReactionEndsAtTheSubjectsAct) {
     }
 }
 
+// A command a page's script gives of its own (a sound played from its load
+// handler, which the window holds until the page is in front and hands on
+// just before the frame that shows it) is no act of the subject's: the
+// clock still waits for the page's frame. Only a command given by the
+// subject's click or key, or the answer itself, before that frame leaves
+// the trial without a reaction time.
+TEST(EngineMorvathChrono, AScriptsOwnCommandIsNoActOfTheSubject) {
+    struct Case {
+        const char* what;
+        const char* command;  // given before the page's frame
+        int actMs;            // its act, after START_CHRONO; -1: a script's, with none
+        const char* rtime;
+        const char* origin;
+    } cases[] = {
+        {"a sound the page's script plays", "COMMAND::PLAY_SOUND<tone.wav>", -1, "500", "IDS_CHRONO_FROM_FRAME"},
+        {"a sound the subject asked for", "COMMAND::PLAY_SOUND<tone.wav>", 10, "n.a.", "IDS_CHRONO_BEFORE_FRAME"},
+        // The answer came before the page was on screen, whoever sent it.
+        {"a form the page's script sends", "COMMAND::POST_RESPONSES", -1, "n.a.", "IDS_CHRONO_BEFORE_FRAME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::FakeClock clock;
+        platform::Clock* previous = platform::SetClock(&clock);
+        {
+            MorvathRun run;
+            run.Script(
+                PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                           "X10=SHOW_TEMPLATE<page.htm>\n"
+                           "X20=START_CHRONO\n"
+                           "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+            run.Page("page.htm", kTemplate);
+            run.StimulusFile("tone.wav", "sound");
+            ASSERT_EQ(run.Start(), 0) << run.Log();
+            run.Click("COMMAND::INSTRUCTIONS_READ");
+            const std::int64_t chrono = clock.NowNs();
+            const auto at = [&](int ms) { return chrono + std::int64_t{ms} * 1'000'000; };
+            run.Click("COMMAND::NEXT_TRIAL");
+            ASSERT_EQ(run.page.frameStamps.size(), 1u);
+            clock.AdvanceMs(20);
+            const bool post = std::string(c.command) == "COMMAND::POST_RESPONSES";
+            run.Click(c.command, post ? "answer=cat" : "", c.actMs < 0 ? 0 : at(c.actMs));
+            run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(), at(40));
+            run.Pump();
+            if (!post) {
+                clock.AdvanceMs(520);
+                run.Click("COMMAND::POST_RESPONSES", "answer=cat", at(540));
+            }
+            run.Click("COMMAND::NEXT_TRIAL");
+            EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
+            const std::string log = run.Log();
+            EXPECT_NE(log.find(run.Text("IDS_START_CHRONO") + " (1) : " + run.Text(c.origin) + "\r"), std::string::npos)
+                << log;
+        }
+        platform::SetClock(previous);
+    }
+}
+
 TEST_F(EngineMorvathTest, TheReactionTimeRunsFromTheArmedCommandToTheLastPost) {
     platform::FakeClock clock;
     platform::Clock* previous = platform::SetClock(&clock);
