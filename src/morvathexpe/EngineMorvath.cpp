@@ -189,7 +189,13 @@ bool EngineMorvath::RunMessageLoop() {
 
 void EngineMorvath::LogChronoSummary() {
     if (IsVerification() || m_chronoTrials == 0) return;
-    Log("%s : %d / %d", Text("IDS_CHRONO_FROM_COMMAND_COUNT").c_str(), m_chronoTrialsFromCommand, m_chronoTrials);
+    // A trial whose answer came before its page was on screen has no time:
+    // it counts neither among the trials timed from a proven frame nor among
+    // those timed without one.
+    const int timed = m_chronoTrials - m_chronoTrialsBeforeFrame;
+    if (timed > 0) Log("%s : %d / %d", Text("IDS_CHRONO_FROM_COMMAND_COUNT").c_str(), m_chronoTrialsFromCommand, timed);
+    if (m_chronoTrialsBeforeFrame > 0)
+        Log("%s : %d / %d", Text("IDS_CHRONO_BEFORE_FRAME_COUNT").c_str(), m_chronoTrialsBeforeFrame, m_chronoTrials);
 }
 
 void EngineMorvath::CheckStop() {
@@ -1238,6 +1244,8 @@ bool EngineMorvath::PostResponses(const std::string& text) {
             ++m_chronoTrials;
             if (m_chronoOriginUsed == ChronoOrigin::Command || m_chronoOriginUsed == ChronoOrigin::FrameUnproven)
                 ++m_chronoTrialsFromCommand;
+            else if (m_chronoOriginUsed == ChronoOrigin::BeforeFrame)
+                ++m_chronoTrialsBeforeFrame;
         }
     }
     if (!m_training) {

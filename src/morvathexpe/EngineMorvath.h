@@ -99,7 +99,8 @@ public:
     // shown, and made as the trial's list would make it when it has loaded.
     void PrepareNextTrial();
     // The run's end in the log: how many trials timed by START_CHRONO ran
-    // from the command because no frame was proven in time.
+    // from the command or an unproven frame, and how many had no time (the
+    // answer came before the page was on screen).
     void LogChronoSummary();
     void OnPagePrepared(const std::string& path);
 
@@ -263,10 +264,12 @@ private:
     ChronoOrigin m_chronoOriginUsed = ChronoOrigin::Command;
     // The trial's origin was logged.
     bool m_chronoReported = false;
-    // Trials timed by START_CHRONO, and those of them not timed from a frame
-    // proven by its pixels.
+    // Trials timed by START_CHRONO, those of them not timed from a frame
+    // proven by its pixels, and those with no time (n.a.): the answer came
+    // before the page was on screen.
     int m_chronoTrials = 0;
     int m_chronoTrialsFromCommand = 0;
+    int m_chronoTrialsBeforeFrame = 0;
     // The number of the page last asked for (PageWindow).
     std::uint64_t m_pageNumber = 0;
     // When the engine last asked for a change of the page shown: no frame

@@ -1056,20 +1056,29 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
             run.engine->GetEvents().PostQuit();
             EXPECT_TRUE(run.engine->RunMessageLoop());
             // The log says, once for the trial, where its time began, and
-            // once for the run how many trials had no frame proven by its
-            // pixels.
+            // once for the run how many timed trials had no frame proven by
+            // its pixels, and apart, how many had no time at all (n.a.):
+            // those are neither.
             const std::string log = run.Log();
             const std::string line = "\t" + run.Text("IDS_START_CHRONO") + " (1) : ";
             EXPECT_NE(log.find(line + run.Text(c.origin) + "\r"), std::string::npos) << log;
             EXPECT_EQ(log.find(line), log.rfind(line)) << log;
-            const bool fromCommand = std::string(c.origin) == "IDS_CHRONO_FROM_COMMAND" ||
-                                     std::string(c.origin) == "IDS_CHRONO_FROM_UNPROVEN_FRAME";
-            const std::string summary =
-                "\t" + run.Text("IDS_CHRONO_FROM_COMMAND_COUNT") + (fromCommand ? " : 1 / 1\r" : " : 0 / 1\r");
-            EXPECT_NE(log.find(summary), std::string::npos) << log;
-            EXPECT_EQ(log.find(run.Text("IDS_CHRONO_FROM_COMMAND_COUNT")),
-                      log.rfind(run.Text("IDS_CHRONO_FROM_COMMAND_COUNT")))
-                << log;
+            const std::string origin = c.origin;
+            const bool fromCommand = origin == "IDS_CHRONO_FROM_COMMAND" || origin == "IDS_CHRONO_FROM_UNPROVEN_FRAME";
+            const bool untimed = origin == "IDS_CHRONO_BEFORE_FRAME";
+            const std::string fromCommandCount = run.Text("IDS_CHRONO_FROM_COMMAND_COUNT");
+            const std::string untimedCount = run.Text("IDS_CHRONO_BEFORE_FRAME_COUNT");
+            if (untimed) {
+                EXPECT_EQ(log.find(fromCommandCount), std::string::npos) << log;
+                EXPECT_NE(log.find("\t" + untimedCount + " : 1 / 1\r"), std::string::npos) << log;
+            } else {
+                EXPECT_NE(log.find("\t" + fromCommandCount + (fromCommand ? " : 1 / 1\r" : " : 0 / 1\r")),
+                          std::string::npos)
+                    << log;
+                EXPECT_EQ(log.find(untimedCount), std::string::npos) << log;
+            }
+            EXPECT_EQ(log.find(fromCommandCount), log.rfind(fromCommandCount)) << log;
+            EXPECT_EQ(log.find(untimedCount), log.rfind(untimedCount)) << log;
         }
         platform::SetClock(previous);
     }
