@@ -271,6 +271,12 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
             OnPageLoadFailed(event.text);
             return true;
         case MorvathEventKind::NextTrialAuto:
+            // It ends the trial (or break) whose list gave it: a click that
+            // ended that one first leaves it nothing to end.
+            if (event.serial != m_runStep) {
+                Log("\t%s", Text("IDS_NEXT_TRIAL_AUTO_OF_TRIAL_LEFT").c_str());
+                return true;
+            }
             ExecutePageCommand(ExpeCommands::GetCommandName(EXPE_CMD_NEXT_TRIAL));
             return true;
         case MorvathEventKind::FrameShown:
@@ -500,6 +506,7 @@ void EngineMorvath::ForgetListWait() {
 }
 
 int EngineMorvath::NextTrial() {
+    ++m_runStep;
     ScriptBase& script = GetScript();
     int result = 1;
     if (script.GetTrainingCount() == 0) m_training = false;
@@ -1059,7 +1066,7 @@ bool EngineMorvath::ResetScoreCommand() {
 }
 
 bool EngineMorvath::PostNextTrialAuto() {
-    if (!IsVerification()) m_events.PostNextTrialAuto();
+    if (!IsVerification()) m_events.PostNextTrialAuto(m_runStep);
     return true;
 }
 

@@ -306,6 +306,9 @@ private:
     bool m_trialPageRefused = false;
     // A trial begun and not yet ended: NEXT_TRIAL ends each trial once.
     bool m_trialOpen = false;
+    // How often the run has moved on (NextTrial): a NEXT_TRIAL_AUTO ends
+    // only the trial or break of the step whose list gave it.
+    std::uint64_t m_runStep = 0;
     // The index in its phase of the trial begun last.
     int m_trialIndex = -1;
     // The next trial's page prepared behind the page shown.

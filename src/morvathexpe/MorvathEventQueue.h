@@ -20,7 +20,8 @@ enum class MorvathEventKind {
     PageLoaded,      // a navigation completed; text: the local path of the page
     PageLoadFailed,  // a page asked for cannot be shown; text: its local path
     PageKey,         // a key went down in the page window; key: its virtual-key code
-    NextTrialAuto,   // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click
+    NextTrialAuto,   // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click; serial: the
+                     // engine's step of the run whose list gave it
     PagePrepared,    // a page Prepare asked for has loaded behind the page shown; text: its local path
     FrameShown,      // the frame a StampNextFrame asked for is on screen; serial, timeNs: its stamp
     FrameUnproven,   // the frame a StampNextFrame asked for could not be proven by its pixels; serial,
@@ -49,7 +50,7 @@ public:
     void PostLoaded(const std::string& path) { Post({MorvathEventKind::PageLoaded, path, 0}); }
     void PostLoadFailed(const std::string& path) { Post({MorvathEventKind::PageLoadFailed, path, 0}); }
     void PostKey(int key) { Post({MorvathEventKind::PageKey, std::string(), key}); }
-    void PostNextTrialAuto() { Post({MorvathEventKind::NextTrialAuto, std::string(), 0}); }
+    void PostNextTrialAuto(std::uint64_t step) { Post({MorvathEventKind::NextTrialAuto, std::string(), 0, step}); }
     void PostQuit() { Post({MorvathEventKind::Quit, std::string(), 0}); }
     void PostPrepared(const std::string& path) { Post({MorvathEventKind::PagePrepared, path, 0}); }
     void PostFrameShown(std::uint64_t serial, std::int64_t timeNs) {

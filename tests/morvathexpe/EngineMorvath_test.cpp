@@ -780,6 +780,52 @@ TEST_F(EngineMorvathTest, TheLoopGoesOnAfterAWaitAndAnAutomaticNextTrialAndEndsO
     EXPECT_EQ(*(play + 1), "Stop");
 }
 
+// NEXT_TRIAL_AUTO ends the trial whose list gave it, and only that one: a
+// click on the trial's Next, queued just before it, ends the trial first,
+// and the automatic end then finds a trial (or a phase page, or the final
+// page) that it does not belong to. It is dropped, and the log says so;
+// the next trial waits for its own time.
+TEST(EngineMorvathAuto, AnAutomaticNextTrialEndsOnlyItsOwnTrial) {
+    struct Case {
+        const char* what;
+        const char* order;
+        const char* lines;  // the file once the click and the automatic end were taken
+        const char* shown;  // what the subject then sees
+    } cases[] = {
+        {"a trial follows", "TRIAL_ORDER=<1-3>\n", "1\t\r\n", "<p>trial</p>"},
+        {"the last trial", "TRIAL_ORDER=<1>\n", "1\t\r\n", "IDS_THANK_YOU"},
+        {"the last training trial", "TRAINING_ORDER=<1>\nTRIAL_ORDER=<1-2>\n", "", "IDS_TEST_PHASE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MorvathRun run;
+        run.Script(PageScript(std::string(c.order) + "RESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                              "X10=SHOW_TEMPLATE<page.htm>\n"
+                              "X20=WAIT<500>\n"
+                              "X30=NEXT_TRIAL_AUTO\n"));
+        run.Page("page.htm", "<p>trial</p>");
+        ASSERT_EQ(run.Start(), 0) << run.Log();
+        run.Click("COMMAND::INSTRUCTIONS_READ");
+        run.Click("COMMAND::NEXT_TRIAL");
+        ASSERT_TRUE(run.engine->IsWaitPending());
+        // The subject's click is in the queue when the WAIT ends.
+        run.engine->GetEvents().PostCommand("NEXT_TRIAL", run.page.screenPage);
+        run.engine->OnWaitElapsed();
+        run.Pump();
+        EXPECT_EQ(run.ResponseFile(), c.lines);
+        const std::string shown = std::string(c.shown).rfind("IDS_", 0) == 0 ? run.Text(c.shown) : c.shown;
+        ASSERT_TRUE(run.page.screen.has_value());
+        EXPECT_NE(run.page.screen->find(shown), std::string::npos) << *run.page.screen;
+        const std::string log = run.Log();
+        EXPECT_NE(log.find("\t" + run.Text("IDS_NEXT_TRIAL_AUTO_OF_TRIAL_LEFT") + "\r"), std::string::npos) << log;
+        // The trial begun by the click ends at its own time.
+        if (run.engine->IsWaitPending()) {
+            run.ElapseWait();
+            EXPECT_EQ(run.ResponseFile(), "1\t\r\n2\t\r\n");
+        }
+    }
+}
+
 TEST_F(EngineMorvathTest, AStopFromAnotherThreadIsSeenByTheWaitingLoop) {
     run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
                           "X10=SHOW_TEMPLATE<page.htm>\n"));

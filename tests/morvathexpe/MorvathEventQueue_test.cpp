@@ -15,7 +15,7 @@ TEST(MorvathEventQueue, EventsComeOutInTheOrderTheyWerePostedWithTheirOwnText) {
     queue.PostLoaded("/s/p1.htm");
     queue.PostKey(PAGE_KEY_SPACE);
     queue.PostCommand("NEXT_TRIAL", 1);
-    queue.PostNextTrialAuto();
+    queue.PostNextTrialAuto(3);
     queue.PostQuit();
     std::vector<std::pair<MorvathEventKind, std::string>> taken;
     while (auto event = queue.TryTake()) {
