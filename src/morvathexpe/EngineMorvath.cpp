@@ -91,7 +91,27 @@ void EngineMorvath::NavigateTo(const std::string& path) {
 }
 
 void EngineMorvath::ShowPage() {
-    if (m_pageWindow && !IsVerification() && !m_runnerPageShown) m_pageWindow->Show();
+    if (!m_pageWindow || IsVerification() || m_runnerPageShown) return;
+    if (m_chronoRestamp) {
+        // The page as the commands left it comes in front with its stamp.
+        m_chronoRestamp = false;
+        AskFrameStamp();
+        return;
+    }
+    m_pageWindow->Show();
+}
+
+void EngineMorvath::NotePageChange() {
+    m_pageChangeNs = platform::GetClock().NowNs();
+    if (m_chronoMode == ChronoMode::Started && ChronoAwaitsFrame()) m_chronoRestamp = true;
+}
+
+void EngineMorvath::AskFrameStamp() {
+    const std::uint64_t serial = ++m_lastFrameSerial;
+    // An earlier stamp stays awaited: its answer, on its way, may be a frame
+    // of the page from before the change, which was then on screen.
+    m_framesAwaited.push_back({serial, m_pageChangeNs});
+    m_pageWindow->StampNextFrame(serial);
 }
 
 std::string EngineMorvath::MakeCommandLink(int command) {
@@ -258,9 +278,9 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
             // script played a sound at its load) is none: the page's frame
             // is still the clock's.
             if (event.timeNs != 0) {
-                if (m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs && m_frameSerial != 0)
+                if (m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs && ChronoAwaitsFrame())
                     m_chronoActBeforeFrame = true;
-                m_frameSerial = 0;
+                StopAwaitingFrames();
             }
             ExecutePageCommand(event.text, event.timeNs);
             return true;
@@ -283,11 +303,13 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
             OnFrameShown(event.serial, event.timeNs);
             return true;
         case MorvathEventKind::FrameUnproven:
-            // Its first frame where there was one, else the command's instant.
+            // Its first frame where there was one; else, with no other stamp
+            // awaited, the command's instant.
             if (event.timeNs != 0)
                 OnFrameShown(event.serial, event.timeNs, false);
-            else if (event.serial == m_frameSerial)
-                m_frameSerial = 0;
+            else
+                std::erase_if(m_framesAwaited,
+                              [&](const FrameStampAsked& asked) { return asked.serial == event.serial; });
             return true;
         case MorvathEventKind::PagePrepared:
             OnPagePrepared(event.text);
@@ -336,12 +358,18 @@ void EngineMorvath::OnPageLoadFailed(const std::string& path) {
 }
 
 void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs, bool proven) {
-    if (serial == 0 || serial != m_frameSerial || m_chronoMode != ChronoMode::Started) return;
-    m_frameSerial = 0;
+    if (serial == 0 || m_chronoMode != ChronoMode::Started) return;
+    const auto asked = std::find_if(m_framesAwaited.begin(), m_framesAwaited.end(),
+                                    [&](const FrameStampAsked& stamp) { return stamp.serial == serial; });
+    if (asked == m_framesAwaited.end()) return;
+    // A frame shown before the page's last change before its stamp was
+    // asked for cannot show the page as the commands left it.
+    if (timeNs < asked->changeNs) {
+        m_framesAwaited.erase(asked);
+        return;
+    }
+    StopAwaitingFrames();
     m_chronoFrameProven = proven;
-    // A frame shown before the page's last change was asked for cannot show
-    // the page as the commands left it: the command's instant stays.
-    if (timeNs < m_pageChangeNs) return;
     // The page, as the commands left it, was on screen before the list last
     // paused (a WAIT, the answers, a box between the page and START_CHRONO):
     // the window answers with that earlier frame, and the clock runs from the
@@ -925,7 +953,7 @@ void EngineMorvath::StopChrono() {
     m_chronoActBeforeFrame = false;
     m_chronoFirstActNs.reset();
     m_chronoReported = false;
-    m_frameSerial = 0;
+    StopAwaitingFrames();
 }
 
 bool EngineMorvath::StartChrono(const MorvathCommand& command) {
@@ -940,10 +968,7 @@ bool EngineMorvath::StartChrono(const MorvathCommand& command) {
         m_chronoMode = ChronoMode::Started;
         m_chronoOriginNs = platform::GetClock().NowNs();
         // The runner's own page in front is no page of the trial's to prove.
-        if (m_pageWindow && !IsVerification() && !m_runnerPageShown) {
-            m_frameSerial = ++m_lastFrameSerial;
-            m_pageWindow->StampNextFrame(m_frameSerial);
-        }
+        if (m_pageWindow && !IsVerification() && !m_runnerPageShown) AskFrameStamp();
         return true;
     }
     if (key.GetParamName(0) == "WITHCOMMAND") {
@@ -1173,7 +1198,7 @@ bool EngineMorvath::PostResponses(const std::string& text) {
             // An answer while the page's frame is still awaited came before
             // the page was on screen, whoever gave it (a page's script may
             // send its form).
-            if (m_frameSerial != 0) m_chronoActBeforeFrame = true;
+            if (ChronoAwaitsFrame()) m_chronoActBeforeFrame = true;
             if (m_chronoFrameNs && *m_chronoFrameNs <= m_chronoFirstActNs.value_or(m_commandNs)) {
                 origin = *m_chronoFrameNs;
                 m_chronoOriginUsed = m_chronoShownBefore   ? ChronoOrigin::CommandShown
@@ -1190,7 +1215,7 @@ bool EngineMorvath::PostResponses(const std::string& text) {
         SetReactionTime(static_cast<std::uint32_t>(std::max<std::int64_t>((m_commandNs - origin) / 1'000'000, 0)));
     }
     // A frame stamp that comes after an answer was taken starts nothing.
-    m_frameSerial = 0;
+    StopAwaitingFrames();
     bool ok = true;
     const bool image = text.find(".x=", 1) != std::string::npos;
     ScriptKeyBase key;

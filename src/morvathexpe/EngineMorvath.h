@@ -193,8 +193,20 @@ private:
     void ForgetListWait();
     // The reaction clock off.
     void StopChrono();
-    // The engine is about to change the page shown.
-    void NotePageChange() { m_pageChangeNs = platform::GetClock().NowNs(); }
+    // The engine is about to change the page shown. After START_CHRONO,
+    // before a frame of the page came, the stamp is asked again where the
+    // commands next show the page: a proof the change cancelled, or a frame
+    // that shows the page as it was, must not leave the clock at the
+    // command while the page was out of sight.
+    void NotePageChange();
+    // START_CHRONO's frame: a stamp asked for the page as the commands left
+    // it (the window shows it too).
+    void AskFrameStamp();
+    bool ChronoAwaitsFrame() const { return !m_framesAwaited.empty() || m_chronoRestamp; }
+    void StopAwaitingFrames() {
+        m_framesAwaited.clear();
+        m_chronoRestamp = false;
+    }
     // The trial's list goes on after time of the script's own: its start, a
     // WAIT, the answers. Not after its page's load, which is the page's own
     // way to the screen.
@@ -277,9 +289,18 @@ private:
     std::int64_t m_pageChangeNs = 0;
     // When the trial's list last went on after time of the script's own.
     std::int64_t m_listResumedNs = 0;
-    // The frame stamp asked for by that START_CHRONO; 0 when none is awaited
-    // (none came in time, or the subject acted first).
-    std::uint64_t m_frameSerial = 0;
+    // The frame stamps asked for since START_CHRONO and not answered, each
+    // with the instant of the page's last change before it was asked (no
+    // earlier frame shows the page as the commands left it); empty when none
+    // is awaited (one came, the page went, or the subject acted first).
+    struct FrameStampAsked {
+        std::uint64_t serial = 0;
+        std::int64_t changeNs = 0;
+    };
+    std::vector<FrameStampAsked> m_framesAwaited;
+    // The page changed while a frame was awaited: a stamp is to be asked
+    // again where the commands next show it.
+    bool m_chronoRestamp = false;
     std::uint64_t m_lastFrameSerial = 0;
     // When the command being executed was given: the subject's act where the
     // window saw it, else its arrival here. A reaction ends there, not after

@@ -1299,6 +1299,103 @@ TEST(EngineMorvathChrono, TheReactionEndsAtTheSubjectsAct) {
     }
 }
 
+// START_CHRONO, then a write to the trial's page while it is still out of
+// sight (loaded under the page shown, not yet proven and raised): the stamp
+// asked at START_CHRONO may be answered with none (its proof cancelled by
+// the write) or never, and the clock must not run from the command, while
+// the page was covered. The engine asks again once the page is as the
+// commands left it, and takes the first frame that shows the page. A page
+// already on screen (before START_CHRONO, or after it and before the write)
+// keeps its own frame.
+TEST(EngineMorvathChrono, AWriteAfterStartChronoToAPageOutOfSightIsTimedFromItsFrame) {
+    // The window's answer to a stamp: none yet, none ever (the page it was
+    // asked for went), or a frame at that many ms after START_CHRONO.
+    struct Answer {
+        enum Kind { Nothing, Cancelled, At } kind = Nothing;
+        int ms = 0;
+    };
+    struct Case {
+        const char* what;
+        const char* before;  // commands between the page and START_CHRONO
+        Answer first;        // to the stamp START_CHRONO asked
+        Answer second;       // to the one asked once the write was made
+        const char* rtime;
+        const char* origin;
+    } cases[] = {
+        {"the first stamp cancelled by the write",
+         "",
+         {Answer::Cancelled},
+         {Answer::At, 60},
+         "480",
+         "IDS_CHRONO_FROM_FRAME"},
+        {"the first stamp never answered", "", {Answer::Nothing}, {Answer::At, 60}, "480", "IDS_CHRONO_FROM_FRAME"},
+        // The page came in front as it was before the write (2 ms after
+        // START_CHRONO, 3 ms before the write): it was seen from then on.
+        {"the page raised before the write reached it",
+         "",
+         {Answer::At, 2},
+         {Answer::At, 60},
+         "538",
+         "IDS_CHRONO_FROM_FRAME"},
+        // On screen at the WAIT, before START_CHRONO.
+        {"the page on screen before START_CHRONO",
+         "X20=WAIT<300>\n",
+         {Answer::At, -290},
+         {Answer::At, 60},
+         "540",
+         "IDS_CHRONO_FROM_COMMAND_SHOWN"},
+        {"no frame by the answer", "", {Answer::Cancelled}, {Answer::Nothing}, "n.a.", "IDS_CHRONO_BEFORE_FRAME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::FakeClock clock;
+        platform::Clock* previous = platform::SetClock(&clock);
+        {
+            MorvathRun run;
+            run.Script(
+                PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                           std::string("X10=SHOW_TEMPLATE<page.htm>\n") + c.before +
+                               "X30=START_CHRONO\n"
+                               "X40=REPLACE_STRING<WORD #WORD>\n"
+                               "X50=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+            run.Page("page.htm", kTemplate);
+            ASSERT_EQ(run.Start(), 0) << run.Log();
+            run.Click("COMMAND::INSTRUCTIONS_READ");
+            // The engine's thread takes 5 ms from START_CHRONO to the write.
+            run.page.onStamp = [&] {
+                if (run.page.frameStamps.size() == 1) clock.AdvanceMs(5);
+            };
+            run.Click("COMMAND::NEXT_TRIAL");
+            if (run.engine->IsWaitPending()) {
+                clock.AdvanceMs(300);
+                run.ElapseWait();
+            }
+            const std::int64_t chrono = clock.NowNs() - 5'000'000;
+            EXPECT_EQ(run.page.screen, run.page.body);
+            ASSERT_GE(run.page.frameStamps.size(), 1u);
+            EXPECT_EQ(run.page.frameStamps.size(), 2u) << "a stamp asked again after the write";
+            const auto answer = [&](std::size_t stamp, const Answer& a) {
+                if (stamp >= run.page.frameStamps.size()) return;
+                const std::uint64_t serial = run.page.frameStamps[stamp];
+                if (a.kind == Answer::Cancelled) run.engine->GetEvents().PostFrameUnproven(serial);
+                if (a.kind == Answer::At)
+                    run.engine->GetEvents().PostFrameShown(serial, chrono + std::int64_t{a.ms} * 1'000'000);
+            };
+            answer(0, c.first);
+            answer(1, c.second);
+            run.Pump();
+            clock.AdvanceMs(535);
+            run.Click("COMMAND::POST_RESPONSES", "answer=cat", chrono + 540'000'000);
+            run.Click("COMMAND::NEXT_TRIAL");
+            EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
+            const std::string log = run.Log();
+            EXPECT_NE(log.find(run.Text("IDS_START_CHRONO") + " (1) : " + run.Text(c.origin) + "\r"), std::string::npos)
+                << log;
+        }
+        platform::SetClock(previous);
+    }
+}
+
 // A command a page's script gives of its own (a sound played from its load
 // handler, which the window holds until the page is in front and hands on
 // just before the frame that shows it) is no act of the subject's: the

@@ -61,6 +61,8 @@ struct PageRecord {
     // Called after each change of the page in front (Replace, ShowPrepared):
     // a test gives the engine's thread time there before its next command.
     std::function<void()> onChange;
+    // Called after each frame stamp asked for, as onChange.
+    std::function<void()> onStamp;
 };
 
 class FakePageWindow : public PageWindow {
@@ -77,6 +79,7 @@ public:
     void StampNextFrame(std::uint64_t serial) override {
         Show();
         m_record.frameStamps.push_back(serial);
+        if (m_record.onStamp) m_record.onStamp();
     }
     bool Prepare(const std::string& path) override;
     std::optional<std::string> GetPreparedBody() override { return m_record.preparedBody; }
