@@ -29,6 +29,10 @@ void FrameProver::Show() {
     if (m_proof.ProvesCovered()) ProveBack();
 }
 
+void FrameProver::RaiseRefused() {
+    if (m_proof.RaiseRefused(m_window.ShowPending())) m_stamp.Answer(std::nullopt);
+}
+
 void FrameProver::BackWritten() {
     if (m_proof.Valid()) ProveBack();
 }
@@ -47,7 +51,9 @@ std::uint64_t FrameProver::FrontWritten() {
 }
 
 void FrameProver::DropPrepared(HtmlPage* back) {
-    if (m_preparedProof.Active()) UnmarkPage(back, m_preparedProof.Marker());
+    // Its proof now comes with the raise, if it does: until then it stays
+    // as it will come.
+    if (m_preparedProof.Active()) UnmarkPage(back, m_preparedProof.Marker(), true);
     m_preparedProof.Cancel();
 }
 
@@ -86,8 +92,8 @@ void FrameProver::MarkPage(HtmlPage* page, std::uint64_t marker, FrameProof::Whe
     });
 }
 
-void FrameProver::UnmarkPage(HtmlPage* page, std::uint64_t marker) {
-    if (page && !m_window.IsRunners(page)) PageMarker::Unmark(page, marker);
+void FrameProver::UnmarkPage(HtmlPage* page, std::uint64_t marker, bool still) {
+    if (page && !m_window.IsRunners(page)) PageMarker::Unmark(page, marker, still);
 }
 
 void FrameProver::MarkerRefused(HtmlPage* page, std::uint64_t marker) {
@@ -103,6 +109,16 @@ void FrameProver::MarkerRefused(HtmlPage* page, std::uint64_t marker) {
     TakeProofStep(m_proof.Unprovable(marker));
 }
 
+void FrameProver::NothingWritten(HtmlPage* page, std::uint64_t marker) {
+    if (!m_proof.Active() || m_proof.Marker() != marker || m_proof.GetWhere() != FrameProof::Where::Front ||
+        page != m_window.Shown())
+        return;
+    UnmarkPage(page, marker);
+    // No paint would come of a page that did not change.
+    m_proof.Unprovable(marker);
+    TakeProofStep(m_proof.Flushed(platform::GetClock().NowNs(), true, false));
+}
+
 void FrameProver::OnProofTimer() {
     if (m_window.Closing() || (!m_proof.GrabsCovered() && !m_preparedProof.GrabsCovered())) {
         m_proofTimer->stop();
@@ -111,8 +127,9 @@ void FrameProver::OnProofTimer() {
     const PageViewPair::Slot& back = m_views.Back();
     if (m_preparedProof.GrabsCovered()) {
         // Proven without its marker, it waits for ShowPrepared.
+        // It stays out of sight until ShowPrepared, held at its start.
         if (m_preparedProof.Grabbed(m_markers.Shows(back.view, m_preparedProof.Marker())))
-            UnmarkPage(back.page, m_preparedProof.Marker());
+            UnmarkPage(back.page, m_preparedProof.Marker(), true);
         return;
     }
     TakeProofStep(m_proof.Grabbed(m_markers.Shows(back.view, m_proof.Marker())));
@@ -150,7 +167,7 @@ void FrameProver::Stamp(StampRequest::Done done) {
     HtmlPage* current = m_window.Current();
     const bool experiments = current && !m_window.IsRunners(current);
     const bool shownWithDocument = current && current == m_window.Shown() && current->HasDocument();
-    switch (m_proof.StampAsked(experiments, shownWithDocument)) {
+    switch (m_proof.StampAsked(experiments, shownWithDocument, experiments && m_window.ShowPending())) {
         case LastPageProof::Answer::Wait:
             // The page last loaded, as it is, is being proven.
             m_stamp.Wait(std::move(done));

@@ -41,6 +41,9 @@ public:
         // The covered view comes in front; the page in front leaves the
         // screen.
         virtual void RaiseBack() = 0;
+        // The covered page, asked to come in front, is on its way to
+        // another document of its own: it is proven once there.
+        virtual bool ShowPending() const = 0;
 
     protected:
         ~Window() = default;
@@ -60,6 +63,13 @@ public:
     // Show: the covered page, loaded and last loaded, is proven unless a
     // proof of it as it is is under way.
     void Show();
+    // The covered page, proven, was not raised (RaiseBack): what was proven
+    // of it shows nothing.
+    void RaiseRefused();
+    // A write to the page in front, under that marker, wrote nothing (the
+    // page has no body): the page is on screen as it was, and its proof is
+    // this instant, not proven by its pixels.
+    void NothingWritten(HtmlPage* page, std::uint64_t marker);
     // The covered page was written: a proof of it as it was begins again.
     void BackWritten();
     // The covered view's page goes (another page loads there): its proof
@@ -96,7 +106,7 @@ public:
 
 private:
     void MarkPage(HtmlPage* page, std::uint64_t marker, FrameProof::Where where);
-    void UnmarkPage(HtmlPage* page, std::uint64_t marker);
+    void UnmarkPage(HtmlPage* page, std::uint64_t marker, bool still = false);
     void OnProofTimer();
     void TakeProofStep(FrameProof::Step step);
     // The proof is over: its stamp answers the request.

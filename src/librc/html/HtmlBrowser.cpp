@@ -9,6 +9,8 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
+#include <algorithm>
+#include <filesystem>
 #include <utility>
 
 #include "Clock.h"
@@ -35,9 +37,12 @@ QUrl LocalUrl(const std::string& path) {
 // own the window can refuse to go back to. None when the folder cannot be
 // had.
 QUrl WriteEmptyPage() {
-    const std::string folder = platform::TempFolder();
-    if (folder.empty()) return {};
-    const std::string path = folder + "empty-page.htm";
+    std::error_code error;
+    // As the browser will name it, whatever "..", "." or link the
+    // environment's temp folder holds: the window knows the page by it.
+    const std::filesystem::path folder = std::filesystem::canonical(platform::TempFolder(), error);
+    if (platform::TempFolder().empty() || error) return {};
+    const std::string path = (folder / "empty-page.htm").string();
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     const QByteArray text = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body></body></html>\n";
     if (!file.exists() || file.size() != text.size()) {
@@ -163,8 +168,13 @@ void HtmlBrowser::PageGoes(HtmlPage* page) {
     DropPendingOf(page);
     m_shownView->Forget(page);
     // Its document goes with it: no timer, sound or box of it comes any
-    // more.
-    delete page;
+    // more. The browser may be inside a call of the page (its process
+    // ended, a navigation it asked for): it is deleted once that returns,
+    // and nothing it does meanwhile reaches the window (it is in no view).
+    page->setAudioMuted(true);
+    m_leaving.erase(std::remove(m_leaving.begin(), m_leaving.end(), nullptr), m_leaving.end());
+    m_leaving.emplace_back(page);
+    page->deleteLater();
 }
 
 HtmlBrowser::~HtmlBrowser() {
@@ -177,6 +187,7 @@ HtmlBrowser::~HtmlBrowser() {
         ReportRefusals(slot.page);
     }
     m_runner->Destroy();
+    for (const QPointer<HtmlPage>& page : m_leaving) delete page.data();
     for (Slot& slot : m_views) {
         delete slot.view;
         slot.view = nullptr;
@@ -208,6 +219,7 @@ void HtmlBrowser::Carry(const PageLoads::Steps& given) {
     for (const PageLoads::Step& step : steps) {
         Pending pending;
         pending.path = step.path;
+        pending.showing = step.showing;
         switch (step.kind) {
             case PageLoads::Step::Kind::NewPage:
                 MakePage(step.view);
@@ -260,6 +272,7 @@ void HtmlBrowser::Navigate(const std::string& path, std::uint64_t showing) {
         Pending failed;
         failed.kind = PageDeliveries::Kind::Failed;
         failed.path = path;
+        failed.showing = showing;
         m_deliveries.Push(std::move(failed));
         Deliver();
         return;
@@ -357,8 +370,10 @@ bool HtmlBrowser::PageNavigation(HtmlPage* page, const QUrl& url, QWebEnginePage
         TakeCommand(page, std::move(pending));
         return false;
     }
-    // The runner's page shows its own text and goes nowhere.
+    // The runner's page shows its own text and goes nowhere; a page that
+    // left the window goes nowhere either.
     if (runners) return mainFrame && scheme == QLatin1String("data");
+    if (ViewOf(page) < 0) return false;
     // The window's empty page is the new page's own first load, and nothing
     // a page may go to (back in its history, or by a link).
     if (!m_emptyPage.isEmpty() && url.adjusted(QUrl::RemoveFragment | QUrl::RemoveQuery) == m_emptyPage) {
@@ -410,7 +425,7 @@ void HtmlBrowser::ReportRefusals(HtmlPage* page) {
 }
 
 void HtmlBrowser::PageDialog(HtmlPage* page, HtmlPage::Dialog dialog) {
-    if (m_destroying || !page->FirstDialog()) return;
+    if (m_destroying || (ViewOf(page) < 0 && page != m_runner->Page()) || !page->FirstDialog()) return;
     if (m_onDialog) m_onDialog(AddressOf(page->url()), HtmlPage::DialogName(dialog));
 }
 
@@ -450,10 +465,10 @@ void HtmlBrowser::Deliver() {
         [this](const Pending& pending) {
             switch (pending.kind) {
                 case PageDeliveries::Kind::Load:
-                    if (m_onLoaded) m_onLoaded(pending.path);
+                    if (m_onLoaded) m_onLoaded(pending.path, pending.showing);
                     break;
                 case PageDeliveries::Kind::Failed:
-                    if (m_onLoadFailed) m_onLoadFailed(pending.path);
+                    if (m_onLoadFailed) m_onLoadFailed(pending.path, pending.showing);
                     break;
                 case PageDeliveries::Kind::Prepared:
                     if (m_onPrepared) m_onPrepared(pending.path);
@@ -481,7 +496,12 @@ void HtmlBrowser::RaiseBack() {
     if (m_destroying) return;
     HtmlPage* page = m_views.Back().page;
     const PageLoads::Steps steps = m_loads.Raise();
-    if (m_views.Front().page != page) return;
+    if (m_views.Front().page != page) {
+        // Not raised: the page is on its way to another document (proven
+        // again once there), or counts no more.
+        m_prover.RaiseRefused();
+        return;
+    }
     // The page in front left the screen; an act on it gives no command of
     // the page that comes, and its view takes a new page (Carry).
     m_shownView->ShowFront();
@@ -588,9 +608,16 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
                             bool number = false;
                             const int outcome = result.toInt(&number);
                             const bool ok = self && !self->m_destroying && number && outcome > 0;
-                            // Written, but the marker found no document to go in: the
-                            // write is taken at its first paint.
-                            if (ok && marker && outcome == 1 && written) self->m_prover.MarkerRefused(written, marker);
+                            // No marker went in. Nothing written (no body): the page is on
+                            // screen as it was, and is taken as it is now. Written without
+                            // it (no document for it, a script that failed): at its first
+                            // paint.
+                            if (self && !self->m_destroying && marker && written) {
+                                if (number && outcome == 0)
+                                    self->m_prover.NothingWritten(written, marker);
+                                else if (!(number && outcome == 2))
+                                    self->m_prover.MarkerRefused(written, marker);
+                            }
                             done(ok);
                         });
     if (!front && page == Current() && experiments && m_views.BackHolds() == PageLoads::Holds::Loaded)

@@ -52,6 +52,7 @@
 //
 // Everything here runs on the GUI thread; body reads and writes answer
 // through callbacks, since the pages run in other processes.
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -133,12 +134,14 @@ public:
     // the local path of every page the owner asked for that finished
     // loading, of every page that cannot be shown (its load ended without
     // it, or it went before it came in front), and of every page prepared.
+    // A page's load and failure come with the owner's number of the page
+    // (showing), so that a report of a page the owner has left is told from
+    // one of the page it waits for, whatever their paths.
     // Set them before the first page.
+    using LoadReport = std::function<void(const std::string& path, std::uint64_t showing)>;
     void SetCommandHandler(std::function<void(const HtmlCommand&)> handler) { m_onCommand = std::move(handler); }
-    void SetLoadHandler(std::function<void(const std::string& path)> handler) { m_onLoaded = std::move(handler); }
-    void SetLoadFailedHandler(std::function<void(const std::string& path)> handler) {
-        m_onLoadFailed = std::move(handler);
-    }
+    void SetLoadHandler(LoadReport handler) { m_onLoaded = std::move(handler); }
+    void SetLoadFailedHandler(LoadReport handler) { m_onLoadFailed = std::move(handler); }
     void SetPreparedHandler(std::function<void(const std::string& path)> handler) { m_onPrepared = std::move(handler); }
     // Called once for each document whose commands were refused (because
     // of the page they came from), when it goes or the window closes: its
@@ -171,7 +174,8 @@ public:
 
     // The next page, loaded under the page shown where it stays out of
     // sight until ShowPrepared; the prepared handler follows its load. A
-    // later Navigate or Prepare replaces it.
+    // later Navigate or Prepare replaces it. While the owner's page waits
+    // under the page shown, the prepare waits for it to come in front.
     void Prepare(const std::string& path);
     // The prepared page, numbered showing, becomes the page last loaded and
     // comes in front as Show brings one; false (nothing done) when none has
@@ -190,8 +194,9 @@ public:
     void GetPreparedBodyHtml(BodyRead done);
     void ReplacePreparedBodyHtml(const std::string& html, BodyWrite done);
     // The runner's own text (the cancel page, ...) as the body of the
-    // runner's page, numbered showing, which then covers the experiment's;
-    // done(true) once it is shown.
+    // runner's page, numbered showing, which then covers the experiment's
+    // unless the owner has asked for a page of its own meanwhile;
+    // done(true) once the text has loaded.
     void ShowRunnerPage(const std::string& html, std::uint64_t showing, BodyWrite done);
 
     // Show(), and when the page last loaded, as it is now, reaches the
@@ -291,6 +296,7 @@ private:
     bool Closing() const override { return m_destroying; }
     // The covered view comes in front; the page in front leaves the screen.
     void RaiseBack() override;
+    bool ShowPending() const override { return m_loads.ShowPending(); }
 
     // What the pages tell the window.
     bool PageNavigation(HtmlPage* page, const QUrl& url, QWebEnginePage::NavigationType type, bool mainFrame) override;
@@ -302,6 +308,10 @@ private:
     // The window's own empty page, which a new page loads first; empty when
     // it could not be written (a new page then loads the owner's at once).
     QUrl m_emptyPage;
+    // Pages that left the window, deleted once the browser's call that
+    // made them go has returned (a page is never deleted inside one of its
+    // own calls), and before their profile at the latest.
+    std::vector<QPointer<HtmlPage>> m_leaving;
     QWebEngineProfile* m_profile = nullptr;
     PageLoads m_loads;
     PageViewPair m_views{m_loads};
@@ -313,8 +323,8 @@ private:
     // Which view is in front, and the keyboard that follows it.
     std::unique_ptr<ShownView> m_shownView;
     std::function<void(const HtmlCommand&)> m_onCommand;
-    std::function<void(const std::string&)> m_onLoaded;
-    std::function<void(const std::string&)> m_onLoadFailed;
+    LoadReport m_onLoaded;
+    LoadReport m_onLoadFailed;
     std::function<void(const std::string&)> m_onPrepared;
     std::function<void(const std::string&, int)> m_onRefused;
     std::function<void(const std::string&)> m_onFileRefused;

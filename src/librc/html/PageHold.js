@@ -9,15 +9,20 @@
 // within a frame of it. The hiding is an animation of the runner's own,
 // which no sheet, content policy or body read of the page sees.
 //
-// release(): the page as it will come in front (its frame then proves it).
+// release(keep): the page as it will come in front (its frame then proves
+// it); keep: it stays out of sight a while yet (prepared ahead), its
+// animations held at their start until show().
 // show(): it is in front (a page taken as it was, unproven, is released
-// then).
+// then; one held at its start starts there).
 (function () {
   'use strict';
   if (window.zandrelHold) return;
   var hiding = [];
   var hidden = new WeakSet();
   var released = false;
+  // Held at their start by release(keep), until the page is in front.
+  var still = [];
+  var stillRoots = [];
 
   function hide(el) {
     if (hidden.has(el) || typeof el.animate !== 'function') return;
@@ -49,34 +54,60 @@
   });
   observer.observe(document, {childList: true, subtree: true});
 
-  window.zandrelHold = {
-    release: function () {
-      if (released) return;
-      released = true;
-      observer.disconnect();
-      var ours = hiding.splice(0);
-      for (var i = 0; i < ours.length; ++i) ours[i].cancel();
-      // Back to their start: a running one, and one that ended while the
-      // page was out of sight (played again from its start).
-      var all = document.getAnimations();
-      for (var j = 0; j < all.length; ++j) {
-        var a = all[j];
-        if (a.playState !== 'running' && a.playState !== 'finished') continue;
-        try {
-          a.currentTime = 0;
-          if (a.playState === 'finished') a.play();
-        } catch (e) {
+  // Every animation back at its start: a running one, one that ended while
+  // the page was out of sight, and one held there; keep: held there, else
+  // playing from there.
+  function restart(keep) {
+    var all = document.getAnimations();
+    for (var j = 0; j < all.length; ++j) {
+      var a = all[j];
+      var held = still.indexOf(a) >= 0;
+      if (!held && a.playState !== 'running' && a.playState !== 'finished') continue;
+      try {
+        a.currentTime = 0;
+        if (keep) {
+          a.pause();
+          if (!held) still.push(a);
+        } else if (a.playState !== 'running') {
+          a.play();
         }
+      } catch (e) {
       }
-      var roots = document.querySelectorAll('svg');
-      for (var k = 0; k < roots.length; ++k) {
-        var s = roots[k];
-        if (typeof s.setCurrentTime === 'function' && !s.ownerSVGElement) s.setCurrentTime(0);
+    }
+    if (!keep) still = [];
+    var roots = document.querySelectorAll('svg');
+    for (var k = 0; k < roots.length; ++k) {
+      var s = roots[k];
+      if (typeof s.setCurrentTime !== 'function' || s.ownerSVGElement) continue;
+      s.setCurrentTime(0);
+      if (keep && !s.animationsPaused()) {
+        s.pauseAnimations();
+        stillRoots.push(s);
       }
+    }
+    if (!keep) {
+      for (var m = 0; m < stillRoots.length; ++m) stillRoots[m].unpauseAnimations();
+      stillRoots = [];
+    }
+  }
+
+  window.zandrelHold = {
+    release: function (keep) {
+      var first = !released;
+      if (first) {
+        released = true;
+        observer.disconnect();
+        var ours = hiding.splice(0);
+        for (var i = 0; i < ours.length; ++i) ours[i].cancel();
+      }
+      // Once playing from their start, the page's animations are left to
+      // run: a second release (the page coming in front after its proof)
+      // does not cut them.
+      if (first || keep || still.length || stillRoots.length) restart(!!keep);
       return true;
     },
     show: function () {
-      return window.zandrelHold.release();
+      return window.zandrelHold.release(false);
     }
   };
 })();

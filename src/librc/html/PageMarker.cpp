@@ -52,11 +52,11 @@ void PageMarker::Mark(QWebEnginePage* page, std::uint64_t marker, FrameProof::Wh
                         });
 }
 
-void PageMarker::Unmark(QWebEnginePage* page, std::uint64_t marker) {
+void PageMarker::Unmark(QWebEnginePage* page, std::uint64_t marker, bool still) {
     if (page)
-        page->runJavaScript(
-            QStringLiteral("window.zandrelPageMarker && window.zandrelPageMarker.unmark(%1);").arg(Serial(marker)),
-            QWebEngineScript::ApplicationWorld);
+        page->runJavaScript(QStringLiteral("window.zandrelPageMarker && window.zandrelPageMarker.unmark(%1, %2);")
+                                .arg(Serial(marker), still ? QStringLiteral("true") : QStringLiteral("false")),
+                            QWebEngineScript::ApplicationWorld);
 }
 
 bool PageMarker::Shows(QWidget* view, std::uint64_t marker) {

@@ -44,8 +44,11 @@ public:
         Mark(page, marker, FrameProof::Where::Front, std::move(placed));
     }
     // The marker goes (or never comes), if it is still the serial's; a
-    // covered page's root is as it was, in the same task.
-    static void Unmark(QWebEnginePage* page, std::uint64_t marker);
+    // covered page's root is as it was, in the same task, and the page is
+    // as it comes in front (PageHold.js). still: a covered page stays out of
+    // sight for now, its animations held at their start until it is in
+    // front.
+    static void Unmark(QWebEnginePage* page, std::uint64_t marker, bool still = false);
 
     // The view's pixels at its marker's place show the marker.
     bool Shows(QWidget* view, std::uint64_t marker);

@@ -184,7 +184,13 @@
       found.push(el.src);
     } else if (tag === 'image' && el instanceof SVGImageElement) {
       var href = el.href && el.href.baseVal;
-      if (href) found.push(new URL(href, el.baseURI).href);
+      // An address no one can read loads nothing to wait for.
+      if (href) {
+        try {
+          found.push(new URL(href, el.baseURI).href);
+        } catch (e) {
+        }
+      }
     } else if (tag === 'video' && el.poster) {
       found.push(el.poster);
     }
@@ -324,12 +330,23 @@
 
   function settle(request) {
     if (state.wanted !== request) return;
-    var waits = pending(request);
+    var waits;
+    try {
+      waits = pending(request);
+    } catch (e) {
+      // What the page holds cannot be judged: it is taken as it is rather
+      // than waited for without end.
+      state.wanted = null;
+      showHeld(request);
+      defeated({serial: request.serial}, 'no wait: ' + e);
+      return;
+    }
     if (!waits.length) {
       place(request);
       return;
     }
-    Promise.race([Promise.all(waits), frames(LOOK_AGAIN_FRAMES)]).then(function () { settle(request); });
+    var again = function () { settle(request); };
+    Promise.race([Promise.all(waits), frames(LOOK_AGAIN_FRAMES)]).then(again, again);
   }
 
   // ---- The root's effects, held off while a covered page is marked.
@@ -579,7 +596,9 @@
       return true;
     },
     // The serial's marker goes, or never comes; another serial's stays.
-    unmark: function (serial) {
+    // still: a covered page stays out of sight for now (it was prepared
+    // ahead), its animations held at their start until it comes in front.
+    unmark: function (serial, still) {
       if (state.wanted && state.wanted.serial === serial) {
         showHeld(state.wanted);
         state.wanted = null;
@@ -589,7 +608,7 @@
         takeAway(state.shown);
         // A page held still while out of sight is, from this frame on, as
         // it comes in front.
-        if (covered && window.zandrelHold) window.zandrelHold.release();
+        if (covered && window.zandrelHold) window.zandrelHold.release(!!still);
       }
       return true;
     }

@@ -148,11 +148,11 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
             if (std::optional<std::string> text = pagetext::CommandFromLink(command.address, command.body))
                 shared->Post({MorvathEventKind::PageCommand, *text, 0, command.showing, command.actNs});
         });
-        browser->SetLoadHandler([shared](const std::string& path) {
-            shared->Post({MorvathEventKind::PageLoaded, path, 0});
+        browser->SetLoadHandler([shared](const std::string& path, std::uint64_t showing) {
+            shared->Post({MorvathEventKind::PageLoaded, path, 0, showing});
         });
-        browser->SetLoadFailedHandler([shared](const std::string& path) {
-            shared->Post({MorvathEventKind::PageLoadFailed, path, 0});
+        browser->SetLoadFailedHandler([shared](const std::string& path, std::uint64_t showing) {
+            shared->Post({MorvathEventKind::PageLoadFailed, path, 0, showing});
         });
         // Commands from a page that may not command are not the run's: the
         // log tells it once for that page, with their number, and the run

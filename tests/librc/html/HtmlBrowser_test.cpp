@@ -92,8 +92,14 @@ protected:
         m_frame = new HtmlFrameWnd();
         browser()->SetCommandFolders({Env().pages});
         browser()->SetCommandHandler([this](const HtmlCommand& c) { m_commands.push_back(c); });
-        browser()->SetLoadHandler([this](const std::string& path) { m_loads.push_back(path); });
-        browser()->SetLoadFailedHandler([this](const std::string& path) { m_failed.push_back(path); });
+        browser()->SetLoadHandler([this](const std::string& path, std::uint64_t showing) {
+            m_loads.push_back(path);
+            m_loadNumbers.push_back(showing);
+        });
+        browser()->SetLoadFailedHandler([this](const std::string& path, std::uint64_t showing) {
+            m_failed.push_back(path);
+            m_failedNumbers.push_back(showing);
+        });
         browser()->SetRefusalHandler([this](const std::string& page, int count) {
             m_refused.push_back({page, count});
         });
@@ -123,6 +129,7 @@ protected:
         const size_t before = m_loads.size();
         Navigate(path);
         ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > before; }));
+        EXPECT_EQ(m_loadNumbers.back(), m_showing) << "a load is told with the page's own number";
         QWebEnginePage* loaded = webtest::CoveredPage(browser());
         browser()->Show();
         ASSERT_TRUE(uitest::WaitFor([&] { return Shown() == loaded; }));
@@ -183,6 +190,9 @@ protected:
     std::vector<std::pair<std::string, int>> m_refused;  // page, count
     std::vector<std::string> m_loads;
     std::vector<std::string> m_failed;
+    // The owner's numbers the loads and failures were told with.
+    std::vector<std::uint64_t> m_loadNumbers;
+    std::vector<std::uint64_t> m_failedNumbers;
     std::vector<int> m_keys;
     std::uint64_t m_showing = 0;
     // The number of the page the test last brought in front.
@@ -389,6 +399,7 @@ TEST_F(PageWindow, EveryEndOfALoadIsToldAndNoTimeEndsOne) {
             EXPECT_EQ(loaded->url(), QUrl::fromLocalFile(QString::fromStdString(path)));
         } else {
             EXPECT_EQ(m_failed.back(), path);
+            EXPECT_EQ(m_failedNumbers.back(), m_showing);
             EXPECT_EQ(m_loads.size(), loads);
         }
     }
@@ -687,30 +698,112 @@ TEST_F(PageWindow, APageThatAltersItsCornerIsProvenOutOfSight) {
 
 // What moves by itself in a page loaded out of sight has not moved when it
 // comes in front: its animation, held out of sight for longer than its first
-// phase, starts when the page is shown.
+// phase, starts when the page is shown. A page prepared ahead is proven long
+// before it is shown: it too waits at its start.
 TEST_F(PageWindow, APageLoadedOutOfSightHasNotMovedWhenItComesInFront) {
     testsupport::WriteAll(Env().pages + "red.htm", ColourPage("#ff0000", false));
     testsupport::WriteAll(Env().pages + "moving.htm",
                           "<html><head><style>@keyframes phase { from { background: #ffffff } to { background: "
                           "#00ff00 } } body { margin: 0; animation: phase 1500ms step-end forwards }</style></head>"
                           "<body></body></html>");
-    Load(Env().pages + "red.htm");
+    std::vector<std::string> prepared;
+    browser()->SetPreparedHandler([&](const std::string& path) { prepared.push_back(path); });
+    for (const bool prepares : {false, true}) {
+        SCOPED_TRACE(prepares ? "prepared" : "asked for");
+        Load(Env().pages + "red.htm");
+        const size_t loads = m_loads.size();
+        if (prepares) {
+            browser()->Prepare(Env().pages + "moving.htm");
+            ASSERT_TRUE(uitest::WaitFor([&] { return !prepared.empty(); }));
+        } else {
+            Navigate(Env().pages + "moving.htm");
+            ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+        }
+        // Out of sight for longer than the first phase.
+        const std::int64_t after = platform::GetClock().NowNs() + 2'000'000'000;
+        ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > after; }));
+        if (prepares) {
+            ASSERT_TRUE(browser()->ShowPrepared(++m_showing));
+        }
+        QRgb seen = 0;
+        bool answered = false;
+        browser()->StampNextFrame([&](std::optional<std::int64_t>, bool) {
+            answered = true;
+            seen = ColourAt(browser());
+        });
+        ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
+        EXPECT_EQ(seen, 0xFFFFFFu) << "the first phase, from its start";
+        // And it goes on in front.
+        EXPECT_TRUE(uitest::WaitFor([&] { return ColourAt(browser()) == 0x00FF00u; }));
+    }
+}
+
+// A write to the page in front that finds no body (a picture shown as the
+// page) writes nothing and puts no marker in: the page is on screen as it
+// was, and the stamp asked for is given at once, not proven by its pixels;
+// no proof waits without end for a paint that will not come.
+TEST_F(PageWindow, AWriteThatFindsNoBodyLeavesNoProofWaiting) {
+    Load(Env().pages + "page.htm");
+    testsupport::WriteAll(Env().pages + "picture.svg",
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\">"
+                          "<rect width=\"400\" height=\"400\" fill=\"#0000ff\"/></svg>");
     const size_t loads = m_loads.size();
-    Navigate(Env().pages + "moving.htm");
+    Navigate(Env().pages + "picture.svg");
     ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
-    // Out of sight for longer than the first phase.
-    const std::int64_t after = platform::GetClock().NowNs() + 2'000'000'000;
-    ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > after; }));
-    QRgb seen = 0;
-    bool answered = false;
-    browser()->StampNextFrame([&](std::optional<std::int64_t>, bool) {
+    QWebEnginePage* picture = webtest::CoveredPage(browser());
+    browser()->Show();
+    ASSERT_TRUE(uitest::WaitFor([&] { return Shown() == picture; }));
+    bool written = true, writeDone = false;
+    browser()->SetBodyHtml("<p>x</p>", true, [&](bool ok) {
+        written = ok;
+        writeDone = true;
+    });
+    bool answered = false, proven = true;
+    std::optional<std::int64_t> stamp;
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns, bool byPixels) {
         answered = true;
-        seen = ColourAt(browser());
+        stamp = ns;
+        proven = byPixels;
+    });
+    ASSERT_TRUE(uitest::WaitFor([&] { return writeDone; }));
+    EXPECT_FALSE(written);
+    ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
+    EXPECT_TRUE(stamp.has_value());
+    EXPECT_FALSE(proven);
+}
+
+// A page under the one shown that, once loaded, goes to another page of
+// its own (a script, a refresh) is shown where it went: asked to come in
+// front on its way there, it comes once there and proven, and the stamp
+// asked for meanwhile is of that frame, never none at once, and never a
+// frame of the page it left.
+TEST_F(PageWindow, ACoveredPageOnItsWayElsewhereIsShownOnceThere) {
+    Load(Env().pages + "page.htm");
+    testsupport::WriteAll(Env().pages + "moves.htm",
+                          "<html><body style=\"background:#0000ff\"><script>onload = function () {"
+                          " setTimeout(function () { location.href = 'there.htm'; }, 0); };</script></body></html>");
+    // Its parse is held, so that it is still on its way when shown.
+    testsupport::WriteAll(Env().pages + "there.htm",
+                          "<html><body style=\"background:#ff0000\"><script>var t = Date.now();"
+                          " while (Date.now() - t < 1500);</script><p>there</p></body></html>");
+    const size_t loads = m_loads.size();
+    Navigate(Env().pages + "moves.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+    QWebEnginePage* moving = webtest::CoveredPage(browser());
+    const QUrl there = QUrl::fromLocalFile(QString::fromStdString(Env().pages + "there.htm"));
+    ASSERT_TRUE(uitest::WaitFor([&] { return moving->url() == there; }));
+    bool answered = false;
+    std::optional<std::int64_t> stamp;
+    browser()->StampNextFrame([&](std::optional<std::int64_t> ns, bool) {
+        answered = true;
+        stamp = ns;
     });
     ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
-    EXPECT_EQ(seen, 0xFFFFFFu) << "the first phase, from its start";
-    // And it goes on in front.
-    EXPECT_TRUE(uitest::WaitFor([&] { return ColourAt(browser()) == 0x00FF00u; }));
+    EXPECT_TRUE(stamp.has_value()) << "no stamp";
+    EXPECT_EQ(Shown(), moving);
+    EXPECT_EQ(ColourAt(browser()), 0xFF0000u) << "the page where it went, not the one it left";
+    EXPECT_EQ(m_loads.size(), loads + 1) << "the owner's page loaded once";
+    EXPECT_TRUE(m_failed.empty());
 }
 
 // The next page, prepared under the page shown with what the owner wrote
@@ -924,6 +1017,27 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndTheRunnersPageStillCommands) {
     ClickAt(10);
     ASSERT_TRUE(WaitCommands(1));
     EXPECT_EQ(m_commands[0].address, "COMMAND::FINISHED");
+}
+
+// The process of the new page under the one shown ends (a crash, the
+// system's memory killer) before the owner asks for a page there: the view
+// takes another page, made inside the browser's report of the end, and the
+// next page loads and shows as usual.
+TEST_F(PageWindow, ANewPageWhoseProcessEndsIsMadeAgain) {
+    Load(Env().pages + "page.htm");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QWebEnginePage* waiting = webtest::CoveredPage(browser());
+        ASSERT_TRUE(uitest::WaitFor([&] { return waiting->renderProcessPid() > 0; }));
+        const bool shared = waiting->renderProcessPid() == Shown()->renderProcessPid();
+        if (shared) GTEST_SKIP() << "the pages share their process";
+        ::kill(static_cast<pid_t>(waiting->renderProcessPid()), SIGKILL);
+        ASSERT_TRUE(uitest::WaitFor([&] { return webtest::CoveredPage(browser()) != waiting; }));
+        const size_t loads = m_loads.size();
+        Load(Env().pages + "page.htm");
+        EXPECT_EQ(m_loads.size(), loads + 1);
+        EXPECT_TRUE(m_failed.empty());
+    }
 }
 
 // A page shown in a frame: a link and a post form that stay in the frame,

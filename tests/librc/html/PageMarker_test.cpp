@@ -599,6 +599,9 @@ std::vector<BroughtCase> BroughtCases() {
          "/sheet.css", false, false},
         {"PictureThatFails", Box("<img src=\"missing.png\" width=\"100\" height=\"100\">"), "/picture.png", false,
          false},
+        {"SvgPictureWithAnAddressNoneCanRead",
+         Box("<svg width=\"100\" height=\"100\"><image href=\"http://[\" width=\"100\" height=\"100\"/></svg>"),
+         "/picture.png", false, false},
     };
 }
 

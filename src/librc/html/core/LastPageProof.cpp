@@ -37,7 +37,16 @@ bool LastPageProof::ProvesCovered() const {
     return !(m_valid && m_proof.Active() && m_proof.GetWhere() == Where::Covered);
 }
 
-LastPageProof::Answer LastPageProof::StampAsked(bool current, bool shownWithDocument) const {
+bool LastPageProof::RaiseRefused(bool showPending) {
+    if (!m_proof.Raised() || m_proof.GetWhere() != Where::Covered) return false;
+    m_proof.Cancel();
+    if (showPending) return false;
+    m_valid = false;
+    return true;
+}
+
+LastPageProof::Answer LastPageProof::StampAsked(bool current, bool shownWithDocument, bool showPending) const {
+    if (current && showPending) return Answer::Wait;
     if (m_valid && current) {
         if (m_proof.Active()) return Answer::Wait;
         if (m_proof.Done()) return Answer::Stamp;

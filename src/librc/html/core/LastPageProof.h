@@ -52,17 +52,25 @@ public:
     // The covered page, loaded and last loaded, is to be shown: whether a
     // proof of it begins (none while one of it as it is is under way).
     bool ProvesCovered() const;
+    // The covered page was proven but not raised: it is on its way to
+    // another document of its own (showPending: it is proven again once
+    // there, and a request waiting waits for that proof), or it counts no
+    // more. What was proven shows nothing; true: the request waiting is
+    // answered with none.
+    bool RaiseRefused(bool showPending);
 
     // The owner asks for the stamp (once the covered page, if any, was
     // shown). current: the page last loaded is an experiment's page;
-    // shownWithDocument: it is also the page in front, with a document.
+    // shownWithDocument: it is also the page in front, with a document;
+    // showPending: it is covered, on its way to another document, and
+    // proven once there.
     enum class Answer {
         Wait,       // the proof under way answers it
         Stamp,      // Result(), now
         MarkFront,  // a proof of the page in front begins with a new marker
         None,       // none, now
     };
-    Answer StampAsked(bool current, bool shownWithDocument) const;
+    Answer StampAsked(bool current, bool shownWithDocument, bool showPending = false) const;
 
     // A flush of the window: painted, the view in front was painted since
     // the flush before; shownInFront, the page shown is the one in that

@@ -49,11 +49,6 @@ std::uint64_t PageLoads::ShowingOf(std::uint64_t page) const {
     return view < 0 ? 0 : m_views[view].showing;
 }
 
-bool PageLoads::Commands(std::uint64_t page) const {
-    const int view = ViewOf(page);
-    return view >= 0 && m_views[view].holds == Holds::Front && !m_runnerShown;
-}
-
 bool PageLoads::WaitsToShow(std::uint64_t page) const {
     const int view = ViewOf(page);
     return view >= 0 && (m_views[view].holds == Holds::Loaded || m_views[view].holds == Holds::Prepared);
@@ -161,9 +156,20 @@ bool PageLoads::ShowPrepared(std::uint64_t showing, Steps* steps) {
 PageLoads::Steps PageLoads::Show() {
     Steps steps;
     const int back = BackIndex();
-    const View& v = m_views[back];
-    if (v.holds == Holds::Loaded && !v.moving && m_current == back) steps.push_back({Step::Kind::Prove, back, v.path});
+    View& v = m_views[back];
+    if (v.holds != Holds::Loaded || m_current != back) return steps;
+    // A page on its way elsewhere shows what it came to, once there.
+    if (v.moving)
+        v.showAsked = true;
+    else
+        steps.push_back({Step::Kind::Prove, back, v.path});
     return steps;
+}
+
+bool PageLoads::ShowPending() const {
+    const int back = BackIndex();
+    const View& v = m_views[back];
+    return v.holds == Holds::Loaded && m_current == back && v.showAsked;
 }
 
 PageLoads::Steps PageLoads::RunnerAsked() {
@@ -200,7 +206,13 @@ PageLoads::Steps PageLoads::Raise() {
     Steps steps;
     const int back = BackIndex();
     View& v = m_views[back];
-    if (v.holds != Holds::Loaded || v.moving) return steps;
+    if (v.holds != Holds::Loaded) return steps;
+    if (v.moving) {
+        // What was proven was the document it leaves.
+        v.showAsked = true;
+        return steps;
+    }
+    v.showAsked = false;
     const int old = m_front;
     v.holds = Holds::Front;
     m_front = back;
@@ -253,7 +265,7 @@ bool PageLoads::EndsWithDocument(std::uint64_t page, const std::string& path) co
         case Holds::Loaded:
         case Holds::Prepared:
         case Holds::Front:
-            return v.moving || path != v.path;
+            return v.moving || path != v.document;
         default:
             return false;
     }
@@ -267,10 +279,11 @@ PageLoads::Steps PageLoads::LoadEnded(std::uint64_t page, const std::string& pat
     const bool there = !path.empty();
     switch (v.holds) {
         case Holds::Loading:
+            v.document = path;
             if (!there) {
                 // Nothing of the page is there to show.
                 v.holds = Holds::Gone;
-                if (!v.prepares) steps.push_back({Step::Kind::Failed, -1, v.path});
+                if (!v.prepares) steps.push_back({Step::Kind::Failed, -1, v.path, v.showing});
             } else if (v.prepares) {
                 v.holds = Holds::Prepared;
                 steps.push_back({Step::Kind::Prepared, -1, v.path});
@@ -278,7 +291,7 @@ PageLoads::Steps PageLoads::LoadEnded(std::uint64_t page, const std::string& pat
                 v.holds = Holds::Loaded;
                 m_lastPath = v.path;
                 MakeCurrent(view, steps);
-                steps.push_back({Step::Kind::Loaded, -1, v.path});
+                steps.push_back({Step::Kind::Loaded, -1, v.path, v.showing});
             }
             return steps;
         case Holds::Loaded:
@@ -287,19 +300,28 @@ PageLoads::Steps PageLoads::LoadEnded(std::uint64_t page, const std::string& pat
             // The page went to another document of its own (with or without
             // a start told before), or left its own for nothing.
             v.moving = false;
+            v.document = path;
             if (!there) {
                 const Holds was = v.holds;
+                const bool current = m_current == view;
                 v.holds = Holds::Gone;
                 CurrentGoes(view, steps);
-                if (was != Holds::Prepared) steps.push_back({Step::Kind::Failed, -1, v.path});
+                // The owner hears of the page it acts on, or waits to see;
+                // a page shown that a later one is to replace goes quietly.
+                if (was == Holds::Loaded || (was == Holds::Front && current))
+                    steps.push_back({Step::Kind::Failed, -1, v.path, v.showing});
             } else if (v.holds == Holds::Front) {
-                // The page shown is where it went: the page last loaded.
+                // The page shown is where it went: the page last loaded,
+                // unless the owner has asked for a later one.
                 v.path = path;
-                m_lastPath = path;
-                MakeCurrent(view, steps);
-                steps.push_back({Step::Kind::Loaded, -1, path});
+                if (m_current == view) {
+                    m_lastPath = path;
+                    MakeCurrent(view, steps);
+                    steps.push_back({Step::Kind::Loaded, -1, path, v.showing});
+                }
             } else {
                 steps.push_back({Step::Kind::Redrawn, view, v.path});
+                if (std::exchange(v.showAsked, false)) steps.push_back({Step::Kind::Prove, view, v.path});
             }
             return steps;
         default:
@@ -322,7 +344,8 @@ PageLoads::Steps PageLoads::ProcessGone(std::uint64_t page) {
                 v.holds = Holds::Gone;
                 v.waiting.reset();
                 v.warmFailures = 0;
-                if (waiting && !waiting->prepares) steps.push_back({Step::Kind::Failed, -1, waiting->path});
+                if (waiting && !waiting->prepares)
+                    steps.push_back({Step::Kind::Failed, -1, waiting->path, waiting->showing});
                 return steps;
             }
             Renew(view, steps);
@@ -334,7 +357,7 @@ PageLoads::Steps PageLoads::ProcessGone(std::uint64_t page) {
         case Holds::Loaded:
             v.holds = Holds::Gone;
             CurrentGoes(view, steps);
-            if (!v.prepares) steps.push_back({Step::Kind::Failed, -1, v.path});
+            if (!v.prepares) steps.push_back({Step::Kind::Failed, -1, v.path, v.showing});
             return steps;
         case Holds::Prepared:
             v.holds = Holds::Gone;

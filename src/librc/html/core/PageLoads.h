@@ -51,11 +51,17 @@ public:
         // The browser's page in the view; a report of an earlier one finds
         // another number and is stale.
         std::uint64_t page = 0;
-        std::string path;       // asked for (Loading, Loaded, Prepared, Front)
+        std::string path;  // asked for (Loading, Loaded, Prepared, Front)
+        // The local path of the document there, as the browser names it
+        // (the path asked for may be spelled otherwise: "..", "//").
+        std::string document;
         bool prepares = false;  // Loading for a Prepare
         // The page is on its way to another document of its own (a link, a
         // script): its load's end tells what it came to.
         bool moving = false;
+        // The owner asked for the page (Loaded) to be shown while it was on
+        // its way: it is proven once there.
+        bool showAsked = false;
         // The owner's number of the page, given with Navigate and
         // ShowPrepared: commands of the page carry it.
         std::uint64_t showing = 0;
@@ -86,6 +92,9 @@ public:
         Kind kind = Kind::NewPage;
         int view = -1;
         std::string path;
+        // Loaded, Failed: the owner's number of the page (0 for a page it
+        // did not number).
+        std::uint64_t showing = 0;
         bool operator==(const Step&) const = default;
     };
     using Steps = std::vector<Step>;
@@ -109,8 +118,12 @@ public:
     // The prepared page becomes the page last loaded, numbered showing;
     // false (nothing done) when none has loaded.
     bool ShowPrepared(std::uint64_t showing, Steps* steps);
-    // The covered page, loaded and last loaded, is to come in front.
+    // The covered page, loaded and last loaded, is to come in front (once
+    // there, when it is on its way to another document of its own).
     Steps Show();
+    // The covered page, loaded and last loaded, was asked to come in front
+    // while it was on its way to another document: it is proven once there.
+    bool ShowPending() const;
     // The runner's own page is asked for: no load asked before brings a page
     // of the experiment's in front any more.
     Steps RunnerAsked();
@@ -120,7 +133,9 @@ public:
     // the one to come, and the runner's text is late).
     Steps RunnerRaised(bool* raise);
     // The covered page, proven, comes in front; the page in front leaves the
-    // screen and its view takes a new page.
+    // screen and its view takes a new page. Nothing is raised but a loaded
+    // page that stays where it is: one on its way to another document is
+    // proven again once there (ShowPending).
     Steps Raise();
 
     // ---- The browser's reports, of the page numbered page ----
@@ -163,9 +178,8 @@ public:
     const std::string& LastPath() const { return m_lastPath; }
     // The owner's number of the page (its view's), 0 for none.
     std::uint64_t ShowingOf(std::uint64_t page) const;
-    // A page that may give commands now, or once it comes in front: the
-    // page shown, or the owner's page loaded under it.
-    bool Commands(std::uint64_t page) const;
+    // A page under the one shown whose commands wait until it comes in
+    // front: the owner's page loaded there, or prepared.
     bool WaitsToShow(std::uint64_t page) const;
 
 private:

@@ -280,3 +280,38 @@ TEST(LastPageProof, APageThatCannotShowItsMarkerIsTakenAtItsFirstPaint) {
     EXPECT_EQ(front.Result(), std::optional<std::int64_t>(9 * MS));
     EXPECT_FALSE(front.Proven());
 }
+
+// A covered page proven but not raised (on its way to another document, or
+// gone from the owner's pages): no later flush of the page in front is taken
+// for it. On its way, a request waits for its proof once there; else the
+// request waiting is answered with none.
+TEST(LastPageProof, ARaiseRefusedLeavesNoFrameToTake) {
+    struct Case {
+        char state;
+        bool showPending;
+        bool answerNone;
+        bool validAfter;
+        const char* flush;  // a painted flush of the page shown, after
+        const char* asked;  // a stamp request of the covered page, after
+    } cases[] = {
+        {'r', true, false, true, "ignore", "wait"},   {'r', false, true, false, "ignore", "none"},
+        {'g', true, false, true, "ignore", "wait"},   {'g', false, false, true, "ignore", "wait"},
+        {'C', false, false, true, "ignore", "stamp"}, {'-', false, false, false, "ignore", "none"},
+    };
+    for (const Case& c : cases) {
+        LastPageProof proof = Brought(c.state);
+        EXPECT_EQ(proof.RaiseRefused(c.showPending), c.answerNone) << c.state << c.showPending;
+        EXPECT_EQ(proof.Valid(), c.validAfter) << c.state << c.showPending;
+        EXPECT_STREQ(Name(proof.OnFlush(true, true)), c.flush) << c.state << c.showPending;
+        EXPECT_STREQ(Name(proof.StampAsked(true, false, c.showPending)), c.asked) << c.state << c.showPending;
+    }
+    // Proven again once there, it is raised and taken as usual.
+    LastPageProof proof = Brought('r');
+    proof.RaiseRefused(true);
+    EXPECT_TRUE(proof.ProvesCovered());
+    proof.Begin(Where::Covered, 2);
+    proof.Grabbed(true);
+    EXPECT_EQ(proof.Grabbed(false), FrameProof::Step::Raise);
+    EXPECT_EQ(proof.Flushed(7 * MS, true, false), FrameProof::Step::Stamp);
+    EXPECT_EQ(proof.Result(), std::optional<std::int64_t>(7 * MS));
+}

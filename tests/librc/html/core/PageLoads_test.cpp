@@ -164,11 +164,17 @@ const Row kLoadEnds[] = {
     {"a redirect of the page while it loads ends as its load", "N:a M1 E1:b",
      "load1:a |  | cur loaded:a || 0=empty 1=loaded:a"},
     {"a covered page that went to another page of its own is proven again", "N:a E1:a S M1 S E1:b S",
-     "load1:a | cur loaded:a | prove1 |  |  | redrawn1 | prove1 || 0=empty 1=loaded:a"},
+     "load1:a | cur loaded:a | prove1 |  |  | redrawn1 prove1 | prove1 || 0=empty 1=loaded:a"},
+    {"a covered page on its way elsewhere when asked to show is proven once there", "N:a E1:a M1 S E1:b",
+     "load1:a | cur loaded:a |  |  | redrawn1 prove1 || 0=empty 1=loaded:a"},
+    {"a raise of a covered page on its way elsewhere waits until it is there, and it is proven again",
+     "N:a E1:a S M1 X E1:b X", "load1:a | cur loaded:a | prove1 |  |  | redrawn1 prove1 |  || 0=empty 1=front:a"},
     {"the next page asked for replaces a page that failed, in a new page", "N:a E1: N:b W1 E1:b",
      "load1:a | failed:a | new1 | load1:b | cur loaded:b || 0=empty 1=loaded:b"},
     {"a report of a page the view no longer holds changes nothing", "N:a E1: N:b @4 E1:x @4 G1 W1",
      "load1:a | failed:a | new1 |  |  | load1:b || 0=empty 1=loading:b"},
+    {"the page is the document the browser names, however the owner spelt its path", "N:a E1:A S X E1:A",
+     "load1:a | cur loaded:a | prove1 |  |  || 0=empty 1=front:a"},
 };
 INSTANTIATE_TEST_SUITE_P(LoadEnds, PageLoadsTable, ::testing::ValuesIn(kLoadEnds));
 
@@ -223,24 +229,61 @@ const Row kRaises[] = {
      "load1:a | cur loaded:a | prove1 |  |  | cur loaded:b || 0=empty 1=front:b"},
     {"the page shown leaving itself for nothing is told as a page that cannot be shown",
      "N:a E1:a S X E1:", "load1:a | cur loaded:a | prove1 |  | cur failed:a || 0=empty 1=gone:a"},
+    {"the page shown going elsewhere once a later page has loaded is not the page last loaded",
+     "N:a E1:a S X N:b E0:b M1 E1:c",
+     "load1:a | cur loaded:a | prove1 |  | load0:b | cur loaded:b |  |  || 0=loaded:b 1=front:c"},
+    {"the page shown leaving itself for nothing once a later page has loaded goes quietly", "N:a E1:a S X N:b E0:b E1:",
+     "load1:a | cur loaded:a | prove1 |  | load0:b | cur loaded:b |  || 0=loaded:b 1=gone:a"},
 };
 INSTANTIATE_TEST_SUITE_P(Raises, PageLoadsTable, ::testing::ValuesIn(kRaises));
 
-TEST(PageLoads, CommandsComeFromThePageShownOrWaitForThePageAskedFor) {
+TEST(PageLoads, CommandsWaitForThePageAskedForToShow) {
     PageLoads loads;
     Drive("N:a E1:a", &loads);
     const std::uint64_t front = loads.GetView(0).page, back = loads.GetView(1).page;
-    EXPECT_FALSE(loads.Commands(back));
     EXPECT_TRUE(loads.WaitsToShow(back));
-    EXPECT_FALSE(loads.Commands(front)) << "an empty page commands nothing";
+    EXPECT_FALSE(loads.WaitsToShow(front)) << "an empty page commands nothing";
     EXPECT_EQ(loads.ShowingOf(back), 1u);
 
     Drive("N:a E1:a S X", &loads);
-    EXPECT_TRUE(loads.Commands(loads.GetView(1).page));
+    EXPECT_FALSE(loads.WaitsToShow(loads.GetView(1).page)) << "shown: its commands come at once";
     EXPECT_EQ(loads.ShowingOf(loads.GetView(1).page), 1u);
     Drive("N:a E1:a S X RA RR", &loads);
-    EXPECT_FALSE(loads.Commands(loads.GetView(1).page)) << "the runner's page covers it";
     EXPECT_TRUE(loads.RunnerCurrent());
+}
+
+// The owner hears of its pages by the numbers it gave them: a report of an
+// earlier page it has left (a page shown that goes elsewhere or fails) is
+// told apart from one of the page it waits for, whatever their paths.
+TEST(PageLoads, LoadsAreToldWithTheNumberTheOwnerGaveThePage) {
+    const auto told = [](const PageLoads::Steps& steps) {
+        std::string out;
+        for (const PageLoads::Step& step : steps)
+            if (step.kind == PageLoads::Step::Kind::Loaded || step.kind == PageLoads::Step::Kind::Failed)
+                out += (step.kind == PageLoads::Step::Kind::Loaded ? "loaded:" : "failed:") + step.path + "#" +
+                       std::to_string(step.showing) + " ";
+        return out;
+    };
+    PageLoads loads;
+    loads.Start();
+    loads.Warmed(loads.GetView(0).page, true);
+    loads.Warmed(loads.GetView(1).page, true);
+    loads.Navigate("a", 7);
+    EXPECT_EQ(told(loads.LoadEnded(loads.GetView(1).page, "a")), "loaded:a#7 ");
+    loads.Show();
+    loads.Raise();
+    // The page shown goes to another document of its own: still page 7.
+    loads.Moving(loads.GetView(1).page);
+    EXPECT_EQ(told(loads.LoadEnded(loads.GetView(1).page, "b")), "loaded:b#7 ");
+    // The next page, same path, fails; the page shown then goes to nothing.
+    loads.Navigate("b", 8);
+    EXPECT_EQ(told(loads.ProcessGone(loads.GetView(0).page)), "failed:b#8 ");
+    EXPECT_EQ(told(loads.LoadEnded(loads.GetView(1).page, "")), "failed:b#7 ");
+    // A load that waited for a page that never got warm.
+    loads.Navigate("c", 9);
+    std::string last;
+    for (int i = 0; i <= PageLoads::MAX_WARM_FAILURES; ++i) last = told(loads.ProcessGone(loads.GetView(0).page));
+    EXPECT_EQ(last, "failed:c#9 ");
 }
 
 TEST(PageLoads, PreparedPagesTakeTheNumberTheyAreShownWith) {
