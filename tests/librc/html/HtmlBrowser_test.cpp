@@ -1400,6 +1400,31 @@ TEST(PageFrame, CoversTheScreenAboveTheStripStaysOnTopAndTellsItsClose) {
     EXPECT_TRUE(uitest::WaitFor([&] { return frame.isNull(); }));
 }
 
+// The window knows its own empty page, which every new page loads first, by
+// the path the browser names it with: a temp folder spelt with ".." (as an
+// environment may set it) still shows the owner's pages.
+TEST(PageFrame, ShowsPagesWhateverTheTempFolderIsCalled) {
+    Env();
+    testsupport::WriteAll(Env().pages + "page.htm", PageHtml());
+    const std::string temp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const std::filesystem::path real = std::filesystem::canonical(temp);
+    const std::string spelt = (real / ".." / real.filename()).string();
+    ::setenv("TMPDIR", spelt.c_str(), 1);
+    QPointer<HtmlFrameWnd> frame = new HtmlFrameWnd();
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    HtmlBrowser* browser = frame->GetBrowser();
+    browser->SetCommandFolders({Env().pages});
+    std::vector<std::string> loads, failed;
+    browser->SetLoadHandler([&](const std::string& path, std::uint64_t) { loads.push_back(path); });
+    browser->SetLoadFailedHandler([&](const std::string& path, std::uint64_t) { failed.push_back(path); });
+    frame->ShowPage();
+    browser->Navigate(Env().pages + "page.htm", 1);
+    ASSERT_TRUE(uitest::WaitFor([&] { return !loads.empty() || !failed.empty(); }));
+    EXPECT_EQ(loads, std::vector<std::string>{Env().pages + "page.htm"});
+    EXPECT_TRUE(failed.empty());
+    delete frame.data();
+}
+
 TEST(PageScript, LiteralsCarryTextOnly) {
     struct Case {
         QString text;
