@@ -796,7 +796,7 @@ bool EngineMorvath::ExecuteCommand(const MorvathCommand& command) {
         case EXPE_CMD_REPLACE_STRING:
             return ReplaceString(command);
         case EXPE_CMD_SHOW_NEXT_TRIAL_MARK:
-            return ShowNextTrialMark();
+            return ShowNextTrialMark(command);
         case EXPE_CMD_RESET_SCORE:
             return ResetScoreCommand();
         default:
@@ -995,10 +995,22 @@ bool EngineMorvath::PlaySoundCommand(const MorvathCommand& command) {
     return false;
 }
 
+std::optional<std::string> EngineMorvath::ReadBody(const MorvathCommand& command) {
+    if (!m_pageWindow) return std::string();
+    std::optional<std::string> body = m_pageWindow->GetBody();
+    // A read the stop or the window's closing ended is theirs to tell.
+    if (!body && !m_pageWindow->IsClosed() && !IsStopRequested(0))
+        ReportError("!! %s : %s !!", Text("IDS_PAGE_BODY_NOT_READ").c_str(), command.text.c_str());
+    return body;
+}
+
 bool EngineMorvath::ReplaceString(const MorvathCommand& command) {
     if (!HasParams(command)) return false;
     const ScriptKeyBase& key = command.key;
-    std::string body = m_pageWindow ? m_pageWindow->GetBody().value_or(std::string()) : std::string();
+    // What was not read is not written: an empty body would blank the page.
+    std::optional<std::string> read = ReadBody(command);
+    if (!read) return false;
+    std::string body = std::move(*read);
     for (int i = 0; i < key.GetParamCount(); ++i) {
         std::string name = key.GetParamName(i);
         std::string value = ExpandResponseVariable(Resolved(key.GetParamValue(i)).c_str());
@@ -1014,7 +1026,9 @@ bool EngineMorvath::ReplaceString(const MorvathCommand& command) {
 
 bool EngineMorvath::ShowMark(const MorvathCommand& command) {
     const ScriptKeyBase& key = command.key;
-    std::string body = m_pageWindow ? m_pageWindow->GetBody().value_or(std::string()) : std::string();
+    std::optional<std::string> read = ReadBody(command);
+    if (!read) return false;
+    std::string body = std::move(*read);
     pagetext::NormaliseClosingAnchors(body);
     bool ok = true;
     ScriptBase& script = GetScript();
@@ -1068,9 +1082,11 @@ bool EngineMorvath::ShowMark(const MorvathCommand& command) {
     return ok;
 }
 
-bool EngineMorvath::ShowNextTrialMark() {
+bool EngineMorvath::ShowNextTrialMark(const MorvathCommand& command) {
     if (!m_pageWindow) return true;
-    std::string body = m_pageWindow->GetBody().value_or(std::string());
+    std::optional<std::string> read = ReadBody(command);
+    if (!read) return false;
+    std::string body = std::move(*read);
     const std::string link = MakeCommandLink(EXPE_CMD_NEXT_TRIAL);
     if (body.find(link) == std::string::npos) {
         ReportError("!! %s : %s !!", Text("IDS_CANNOT_FIND_MARK").c_str(), link.c_str());

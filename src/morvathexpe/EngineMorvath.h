@@ -57,6 +57,8 @@ public:
 
     // True when the stop event is set or becomes set within ms (0: a look).
     bool IsStopRequested(std::uint32_t ms);
+    // The stop event, which also ends every wait of the page window.
+    platform::ManualResetEvent* GetStopEvent() const { return m_stopEvent; }
 
     // ---- Passes ----
     // 0 when the run is ready (devices started, instruction page shown), 1
@@ -124,7 +126,7 @@ public:
     bool PlaySoundCommand(const MorvathCommand& command);
     bool ReplaceString(const MorvathCommand& command);
     bool ShowMark(const MorvathCommand& command);
-    bool ShowNextTrialMark();
+    bool ShowNextTrialMark(const MorvathCommand& command);
     bool ResetScoreCommand();
     bool PostNextTrialAuto();
     // Run: plays the file; verification: the wave-file check.
@@ -229,6 +231,9 @@ private:
     // Text of the script or of the language table for the page's body.
     static std::string ForPage(const std::string& text);
     void ReplacePageBody(const std::string& html);
+    // The body of the page shown, for a command that writes it ("" without
+    // a page window); none, with the error told, when the window gave none.
+    std::optional<std::string> ReadBody(const MorvathCommand& command);
     bool CheckWave(const std::string& path);
     // Line i of the current command section, as the script read it.
     MorvathCommand SectionCommand(int i) const;

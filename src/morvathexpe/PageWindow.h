@@ -45,7 +45,10 @@ public:
     virtual void Show() {}
 
     // The inner HTML of the loaded page's body, as the browser serialises it
-    // (UTF-8); none while no page with a body is loaded.
+    // (UTF-8); none while no page with a body is loaded. A read waits for
+    // its answer as long as the page takes (a page's script may keep it
+    // busy), and gives none at once when the window closes or the run is
+    // stopped; no time decides it.
     virtual std::optional<std::string> GetBody() = 0;
     // Replaces the body's inner HTML (UTF-8); false, with nothing changed,
     // while no page with a body is loaded.
@@ -96,4 +99,7 @@ public:
     // Closes the window; Quit follows on the queue. Closing a window that is
     // already closed does nothing.
     virtual void Close() = 0;
+    // The window has closed (by Close or by the subject): every call now
+    // answers at once with its failure.
+    virtual bool IsClosed() const { return false; }
 };

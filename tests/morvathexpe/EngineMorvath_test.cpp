@@ -617,6 +617,62 @@ TEST_F(EngineMorvathTest, BadCommandsFromPagesAreReportedAndTheRunGoesOn) {
     EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n");
 }
 
+// A command that writes the page reads its body first; a read that gives
+// nothing (the window stopped or closed while it waited, a page with no
+// body) writes nothing: the subject keeps the page as it was, not a blank
+// one, and the error is told, unless the run is being stopped or the window
+// has gone, which say it themselves.
+TEST(EngineMorvathBody, AReadThatGivesNothingWritesNothing) {
+    enum class While { Nothing, Stopped, Closed };
+    struct Case {
+        const char* what;
+        const char* command;  // in the list, or from a link ("COMMAND::...")
+        While during;         // what happens while the read waits
+        const char* told;     // the command in the error box; none: no box
+    } cases[] = {
+        {"REPLACE_STRING", "REPLACE_STRING<WORD #WORD>", While::Nothing, "REPLACE_STRING<WORD #WORD>"},
+        {"SHOW_MARK", "SHOW_MARK<#ANSWER>", While::Nothing, "SHOW_MARK<#ANSWER>"},
+        {"SHOW_NEXT_TRIAL_MARK", "SHOW_NEXT_TRIAL_MARK", While::Nothing, "SHOW_NEXT_TRIAL_MARK"},
+        {"REPLACE_STRING from a link", "COMMAND::REPLACE_STRING<WORD X>", While::Nothing, "REPLACE_STRING<WORD X>"},
+        {"a read the stop ended", "REPLACE_STRING<WORD #WORD>", While::Stopped, nullptr},
+        {"a read the window's closing ended", "REPLACE_STRING<WORD #WORD>", While::Closed, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MorvathRun run;
+        const bool fromLink = std::string(c.command).rfind("COMMAND::", 0) == 0;
+        run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                              "X10=SHOW_TEMPLATE<page.htm>\n" +
+                                  (fromLink ? std::string() : "X20=" + std::string(c.command) + "\n") +
+                                  "X30=GET_RESPONSES\n"));
+        run.Page("page.htm", kTemplate);
+        platform::ManualResetEvent stop;
+        run.engine->SetStopEvent(&stop);
+        ASSERT_EQ(run.Start(), 0) << run.Log();
+        run.Click("COMMAND::INSTRUCTIONS_READ");
+        if (fromLink) run.Click("COMMAND::NEXT_TRIAL");
+        run.page.bodyAnswers = false;
+        run.page.onRead = [&] {
+            if (c.during == While::Stopped) stop.Set();
+            if (c.during == While::Closed) run.page.closed = true;
+        };
+        const std::size_t calls = run.page.calls.size();
+        run.Click(fromLink ? c.command : "COMMAND::NEXT_TRIAL");
+        EXPECT_EQ(
+            std::count(run.page.calls.begin() + static_cast<std::ptrdiff_t>(calls), run.page.calls.end(), "Replace"),
+            0);
+        const std::vector<std::string> boxes = run.TakeBoxes();
+        if (c.told) {
+            // The page as it loaded, on screen.
+            EXPECT_EQ(run.page.screen, std::string(kTemplate));
+            EXPECT_EQ(boxes,
+                      std::vector<std::string>{"|!! " + run.Text("IDS_PAGE_BODY_NOT_READ") + " : " + c.told + " !!"});
+        } else {
+            EXPECT_TRUE(boxes.empty()) << boxes.front();
+        }
+    }
+}
+
 TEST_F(EngineMorvathTest, StopShowsTheCancelPageOnceAndQuitEndsTheLoop) {
     run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
                           "X10=SHOW_TEMPLATE<page.htm>\n"));

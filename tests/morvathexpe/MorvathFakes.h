@@ -41,6 +41,9 @@ struct PageRecord {
     int shows = 0;
     // Report each load at once (else the test posts PageLoaded itself).
     bool reportLoads = true;
+    // A body read is answered (else it gives none, as a read of a window
+    // stopped or closed while it waited).
+    bool bodyAnswers = true;
     // Pages whose load ends without them: PageLoadFailed is reported.
     std::set<std::string> failingLoads;
     bool closed = false;
@@ -63,6 +66,8 @@ struct PageRecord {
     std::function<void()> onChange;
     // Called after each frame stamp asked for, as onChange.
     std::function<void()> onStamp;
+    // Called while a body read waits for its answer.
+    std::function<void()> onRead;
 };
 
 class FakePageWindow : public PageWindow {
@@ -71,7 +76,11 @@ public:
     // The page file's bytes become the body (an unreadable one gives an empty
     // body, as a browser's error page has none of the marks).
     void Navigate(const std::string& path, std::uint64_t page) override;
-    std::optional<std::string> GetBody() override { return m_record.body; }
+    std::optional<std::string> GetBody() override {
+        if (m_record.onRead) m_record.onRead();
+        return m_record.bodyAnswers ? m_record.body : std::nullopt;
+    }
+    bool IsClosed() const override { return m_record.closed; }
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
     void Show() override;

@@ -3,12 +3,11 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <mutex>
 
 #include "HtmlBrowser.h"
+#include "Events.h"
 #include "HtmlFrameWnd.h"
 #include "LibResourceString.h"
 #include "LogExperiment.h"
@@ -74,11 +73,15 @@ bool OnGuiThread(std::function<void()> call) {
 
 struct HtmlPageProxy::Shared {
     std::mutex mutex;
-    std::condition_variable changed;      // an answer came, the window was made or closed
     MorvathEventQueue* events = nullptr;  // none once the engine has gone
     bool created = false;
     bool abandoned = false;  // the engine stopped waiting for the window
     std::atomic<bool> closed{false};
+    // Set once the window was made, and once it closed: a wait of the
+    // engine's thread ends on them, and on the run's stop event.
+    platform::ManualResetEvent createdEvent;
+    platform::ManualResetEvent closedEvent;
+    platform::Event* stop = nullptr;
     QPointer<HtmlFrameWnd> frame;  // GUI thread only
 
     void Post(MorvathEvent event) {
@@ -91,29 +94,30 @@ struct HtmlPageProxy::Shared {
             closed = true;
             if (events) events->PostQuit();
         }
-        changed.notify_all();
+        closedEvent.Set();
     }
     HtmlBrowser* Browser() const { return frame ? frame->GetBrowser() : nullptr; }
 };
 
 namespace {
 
-// One answer from the GUI thread, waited for at most a bounded time.
+// One answer from the GUI thread.
 template <class T>
 struct Answer {
     bool done = false;
     T value{};
+    platform::ManualResetEvent given;
 };
 
+// Waits for the answer as long as it takes: a page whose script keeps its
+// renderer busy delays it, and no time may take its place (a read given up
+// would have its command write an empty page). The window's closing and the
+// run's stop end the wait at once, with none.
 template <class T>
-std::optional<T> Await(HtmlPageProxy::Shared& shared, const std::shared_ptr<Answer<T>>& answer, int waitMs,
-                       const char* what) {
-    std::unique_lock<std::mutex> lock(shared.mutex);
-    const bool answered =
-        shared.changed.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return answer->done || shared.closed; });
+std::optional<T> Await(HtmlPageProxy::Shared& shared, const std::shared_ptr<Answer<T>>& answer) {
+    platform::WaitForAny({&answer->given, &shared.closedEvent, shared.stop});
+    std::lock_guard<std::mutex> lock(shared.mutex);
     if (answer->done) return answer->value;
-    lock.unlock();
-    if (!answered) LogError("IDS_PAGE_NOT_ANSWERING", what);
     return std::nullopt;
 }
 
@@ -124,15 +128,17 @@ void Give(const std::shared_ptr<HtmlPageProxy::Shared>& shared, const std::share
         answer->value = std::move(value);
         answer->done = true;
     }
-    shared->changed.notify_all();
+    answer->given.Set();
 }
 
 }  // namespace
 
 std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
-                                                     const std::vector<std::string>& commandFolders, int createWaitMs) {
+                                                     const std::vector<std::string>& commandFolders,
+                                                     platform::Event* stop, int createWaitMs) {
     auto shared = std::make_shared<Shared>();
     shared->events = &events;
+    shared->stop = stop;
     const bool queued = OnGuiThread([shared, commandFolders] {
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
@@ -202,21 +208,22 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
         }
         frame->ShowPage();
         shared->frame = frame;
-        shared->changed.notify_all();
+        shared->createdEvent.Set();
     });
     if (queued) {
-        std::unique_lock<std::mutex> lock(shared->mutex);
-        if (shared->changed.wait_for(lock, std::chrono::milliseconds(createWaitMs), [&] { return shared->created; }))
-            return std::unique_ptr<HtmlPageProxy>(new HtmlPageProxy(shared, DEFAULT_WAIT_MS));
+        // Bounded, as the window may never come (no GUI thread serving), and
+        // ended by the run's stop too.
+        platform::WaitForAny({&shared->createdEvent, stop}, static_cast<std::uint32_t>(createWaitMs));
+        std::lock_guard<std::mutex> lock(shared->mutex);
+        if (shared->created) return std::unique_ptr<HtmlPageProxy>(new HtmlPageProxy(shared));
         shared->abandoned = true;
         shared->events = nullptr;
     }
-    LogError("IDS_PAGE_NOT_ANSWERING", "HtmlFrameWnd");
+    if (!stop || !stop->IsSet()) LogError("IDS_PAGE_NOT_ANSWERING", "HtmlFrameWnd");
     return nullptr;
 }
 
-HtmlPageProxy::HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs)
-    : m_shared(std::move(shared)), m_waitMs(waitMs) {}
+HtmlPageProxy::HtmlPageProxy(std::shared_ptr<Shared> shared) : m_shared(std::move(shared)) {}
 
 HtmlPageProxy::~HtmlPageProxy() {
     {
@@ -258,8 +265,7 @@ std::optional<std::string> HtmlPageProxy::ReadBody(bool prepared) {
                 browser->GetBodyHtml(done);
         }))
         return std::nullopt;
-    std::optional<std::optional<std::string>> body =
-        Await(*m_shared, answer, m_waitMs, prepared ? "GetPreparedBody" : "GetBody");
+    std::optional<std::optional<std::string>> body = Await(*m_shared, answer);
     return body ? *body : std::nullopt;
 }
 
@@ -287,11 +293,7 @@ bool HtmlPageProxy::WriteBody(const std::string& html, Write how, std::uint64_t 
                 browser->SetBodyHtml(html, how == Write::Replace, done);
         }))
         return false;
-    const char* what = how == Write::Replace      ? "ReplaceBody"
-                       : how == Write::Append     ? "AppendBody"
-                       : how == Write::RunnerPage ? "ShowRunnerPage"
-                                                  : "ReplacePreparedBody";
-    return Await(*m_shared, answer, m_waitMs, what).value_or(false);
+    return Await(*m_shared, answer).value_or(false);
 }
 
 void HtmlPageProxy::StampNextFrame(std::uint64_t serial) {
@@ -341,7 +343,7 @@ bool HtmlPageProxy::ShowPrepared(std::uint64_t page) {
             Give(shared, answer, browser && browser->ShowPrepared(page));
         }))
         return false;
-    return Await(*m_shared, answer, m_waitMs, "ShowPrepared").value_or(false);
+    return Await(*m_shared, answer).value_or(false);
 }
 
 void HtmlPageProxy::Close() {

@@ -2,8 +2,10 @@
 // The page window of a run as the engine sees it. The engine calls it from the
 // experiment thread; the window (HtmlFrameWnd) lives on the GUI thread. Each
 // call is queued to the GUI thread in the order made; body reads and writes
-// wait for their answer at most a bounded time, and a timeout counts as a
-// failure, written to the log. The GUI thread never waits for the experiment
+// wait for their answer as long as it takes (a page's script keeping its
+// renderer busy only delays it: no time decides what the subject sees), and
+// end at once, with their failure, when the window closes or the run's stop
+// event is set. The GUI thread never waits for the experiment
 // thread: what the window reports goes into the engine's event queue (the
 // commands as pagetext::CommandFromLink gives them, the loads with their
 // local path, the keys as virtual-key codes, Quit when it closes). Once the
@@ -26,21 +28,24 @@
 
 #include "PageWindow.h"
 
+namespace platform {
+class Event;
+}
+
 class HtmlPageProxy final : public PageWindow {
 public:
-    // How long a call waits for the GUI thread before it counts as failed.
-    static constexpr int DEFAULT_WAIT_MS = 10000;
     // How long the window's making may take: the first one starts the web
     // engine and its processes, tens of seconds on a loaded machine.
     static constexpr int CREATE_WAIT_MS = 60000;
 
     // Creates the window on the GUI thread, its commands taken from pages of
     // the given folders; null (and a log line) when the GUI thread did not
-    // make it within createWaitMs or there is no application. A window made
-    // after that is not shown.
+    // make it within createWaitMs, the stop event came first, or there is no
+    // application. A window made after that is not shown. stop: the run's
+    // stop event (none: no stop), which ends every wait of the proxy.
     static std::unique_ptr<HtmlPageProxy> Create(MorvathEventQueue& events,
                                                  const std::vector<std::string>& commandFolders,
-                                                 int createWaitMs = CREATE_WAIT_MS);
+                                                 platform::Event* stop = nullptr, int createWaitMs = CREATE_WAIT_MS);
     // The window is closed (without Quit: the engine has gone).
     ~HtmlPageProxy() override;
 
@@ -58,7 +63,7 @@ public:
     void Close() override;
 
     // The window has closed (by Close, by the subject, or with the program).
-    bool IsClosed() const;
+    bool IsClosed() const override;
 
     // The virtual-key code the engine knows for a Qt key; 0 for a key it has
     // no code for.
@@ -67,12 +72,11 @@ public:
     struct Shared;
 
 private:
-    HtmlPageProxy(std::shared_ptr<Shared> shared, int waitMs);
+    explicit HtmlPageProxy(std::shared_ptr<Shared> shared);
     // The body of the page shown, or of the page prepared under it.
     std::optional<std::string> ReadBody(bool prepared);
     enum class Write { Replace, Append, RunnerPage, Prepared };
     bool WriteBody(const std::string& html, Write how, std::uint64_t page = 0);
 
     std::shared_ptr<Shared> m_shared;
-    int m_waitMs;
 };

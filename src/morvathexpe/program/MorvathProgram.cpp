@@ -29,7 +29,9 @@ std::unique_ptr<PageWindow> MakeRunPageWindow(EngineMorvath& engine, MorvathEven
         const LibResourceString* strings = LibResourceString::GetInstance();
         engine.Log("%s", strings ? strings->GetString("IDS_BROWSER_SANDBOX_OFF").c_str() : "");
     }
-    std::unique_ptr<PageWindow> window = HtmlPageProxy::Create(events, PageCommandFolders(engine));
+    // The run's stop ends every wait for the window, as Escape must.
+    std::unique_ptr<PageWindow> window =
+        HtmlPageProxy::Create(events, PageCommandFolders(engine), engine.GetStopEvent());
     // Chosen by the first page window, on the GUI thread, before it
     // answered.
     if (window) {

@@ -21,6 +21,7 @@
 
 #include "HtmlBrowser.h"
 #include "HtmlFrameWnd.h"
+#include "Events.h"
 #include "HtmlPageProxy.h"
 #include "LibResourceString.h"
 #include "LogExperiment.h"
@@ -83,7 +84,7 @@ protected:
                               "<html><body><p id=\"t\">page</p>"
                               "<a id=\"a\" href=\"command::show_template%3Cpage2.htm%3E\" "
                               "style=\"display:block;width:200px;height:30px\">go</a></body></html>");
-        m_proxy = OnWorker([this] { return HtmlPageProxy::Create(m_events, {Env().pages}); });
+        m_proxy = OnWorker([this] { return HtmlPageProxy::Create(m_events, {Env().pages}, &m_stop); });
         ASSERT_NE(m_proxy, nullptr);
         ASSERT_NE(Frame(), nullptr);
     }
@@ -136,6 +137,8 @@ protected:
     }
 
     MorvathEventQueue m_events;
+    // The run's stop event, as the engine hands it on.
+    platform::ManualResetEvent m_stop;
     std::unique_ptr<HtmlPageProxy> m_proxy;
     // The engine's number of the page last asked for.
     std::uint64_t m_page = 0;
@@ -288,6 +291,60 @@ TEST_F(PageProxy, APageLoopingOnAlertHoldsNeitherEscapeNorTheCloseBox) {
     if (looping > 0) ::kill(static_cast<pid_t>(looping), SIGKILL);
 }
 
+// A page whose script keeps its renderer busy longer than any bound a
+// read could have had: the body read waits, and gives the page as the
+// script left it, never none (which a command would write as an empty
+// page).
+TEST_F(PageProxy, ABodyReadWaitsForABusyPageAsLongAsItTakes) {
+    const std::size_t logged = testsupport::ReadAll(Env().log->GetPath()).size();
+    LoadPage();
+    QWebEnginePage* page = webtest::ShownPage(Frame()->GetBrowser());
+    // Busy from before the read is asked until 11 s of the page's clock
+    // have passed, however busy the machine.
+    page->runJavaScript(
+        "(function () { var end = Date.now() + 11000; while (Date.now() < end) {}"
+        " document.getElementById('t').textContent = 'after'; })()",
+        QWebEngineScript::MainWorld);
+    const std::optional<std::string> body = OnWorker([this] { return m_proxy->GetBody(); });
+    ASSERT_TRUE(body.has_value());
+    EXPECT_NE(body->find("<p id=\"t\">after</p>"), std::string::npos) << *body;
+    const std::string log = testsupport::ReadAll(Env().log->GetPath()).substr(logged);
+    EXPECT_EQ(log.find(Env().strings.GetString("IDS_PAGE_NOT_ANSWERING")), std::string::npos) << log;
+}
+
+// A page that never lets its renderer go: the engine's wait for a body call
+// still ends at once on the run's stop event (Escape, the strip's stop, the
+// runner's end), and on the window's closing; neither is a window that does
+// not answer.
+TEST_F(PageProxy, AWaitingBodyCallEndsOnTheStopAndOnTheClosing) {
+    const std::size_t logged = testsupport::ReadAll(Env().log->GetPath()).size();
+    LoadPage();
+    QWebEnginePage* page = webtest::ShownPage(Frame()->GetBrowser());
+    const qint64 looping = page->renderProcessPid();
+    page->runJavaScript("for (;;) {}", QWebEngineScript::MainWorld);
+    auto read = std::async(std::launch::async, [this] { return m_proxy->GetBody(); });
+    auto write = std::async(std::launch::async, [this] { return m_proxy->ReplaceBody("<p>x</p>"); });
+    // Both calls reach the GUI thread, which hands them to the page.
+    WaitFor([] { return false; }, 200);
+    m_stop.Set();
+    EXPECT_TRUE(WaitFor([&] { return read.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_TRUE(WaitFor([&] { return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_FALSE(read.get().has_value());
+    EXPECT_FALSE(write.get());
+    m_stop.Reset();
+    auto again = std::async(std::launch::async, [this] { return m_proxy->GetBody(); });
+    WaitFor([] { return false; }, 200);
+    Frame()->close();  // the subject's close box
+    EXPECT_TRUE(WaitFor([&] { return again.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_FALSE(again.get().has_value());
+    std::optional<MorvathEvent> quit = NextEvent();
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->kind, MorvathEventKind::Quit);
+    const std::string log = testsupport::ReadAll(Env().log->GetPath()).substr(logged);
+    EXPECT_EQ(log.find(Env().strings.GetString("IDS_PAGE_NOT_ANSWERING")), std::string::npos) << log;
+    if (looping > 0) ::kill(static_cast<pid_t>(looping), SIGKILL);
+}
+
 TEST_F(PageProxy, CloseEndsTheQueueOnce) {
     OnWorker([this] {
         m_proxy->Close();
@@ -307,7 +364,7 @@ TEST(PageProxyBound, AGuiThreadThatDoesNotAnswerFailsTheCallAndIsLogged) {
     // The GUI thread is busy joining the engine's thread: nothing it is
     // asked can run, so each call ends at its bound.
     std::unique_ptr<HtmlPageProxy> proxy;
-    std::thread([&] { proxy = HtmlPageProxy::Create(events, {Env().pages}, 50); }).join();
+    std::thread([&] { proxy = HtmlPageProxy::Create(events, {Env().pages}, nullptr, 50); }).join();
     EXPECT_EQ(proxy, nullptr);
     // The window asked for is never made, even once the GUI thread is free.
     WaitFor([] { return false; }, 200);
@@ -343,7 +400,7 @@ TEST_F(PageProxy, TheFontSizeMenuTakesTheLanguageOfTheTexts) {
         PackageConfig config;
         const std::string file = config.GetProgramDirectory() + "PackageString." + c.code;
         ASSERT_TRUE(Env().strings.Init(SExpeApp::STRING_SECTIONS, file.c_str()));
-        m_proxy = OnWorker([this] { return HtmlPageProxy::Create(m_events, {Env().pages}); });
+        m_proxy = OnWorker([this] { return HtmlPageProxy::Create(m_events, {Env().pages}, &m_stop); });
         ASSERT_NE(Frame(), nullptr);
         HtmlBrowser* browser = Frame()->GetBrowser();
         QTest::mouseClick(browser->focusProxy() ? browser->focusProxy() : browser, Qt::RightButton, Qt::NoModifier,
