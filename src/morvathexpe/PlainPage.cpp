@@ -30,7 +30,7 @@ bool EndsWithNoCase(std::string_view text, std::string_view lowered) {
 // Words that make a page act wherever they stand: in a tag, a style sheet, a
 // script or the text (a lab page that speaks of a refresh only loses its
 // preparing).
-constexpr std::array<std::string_view, 13> kActingWords = {
+constexpr std::array<std::string_view, 14> kActingWords = {
     // A processing instruction: an XML declaration, a style sheet of XSLT.
     "<?",
     // A refresh, and every other header a page may claim.
@@ -43,10 +43,12 @@ constexpr std::array<std::string_view, 13> kActingWords = {
     // shows its caret: the window proves the page's frame by its pixels, so
     // a blink neither starts nor moves the reaction clock.)
     "autoplay",
-    // What moves by itself, and the events of its moves.
+    // What moves by itself, and the events of its moves (a starting style
+    // is where a transition begins).
     "animation",
     "keyframes",
     "transition",
+    "starting-style",
     "marquee",
     "xml-stylesheet",
     // An XML entity may stand for any text, an animation or a script.
@@ -76,20 +78,52 @@ bool IsAsciiCompatibleCharset(std::string_view name) {
     return false;
 }
 
-// ---- "data:" however it is spelled ----
+// ---- The text as the browser reads it ----
 //
-// Qt WebEngine takes an address through up to three decodings: an attribute
-// value has its character references decoded ("da&Tab;ta&colon;"), a style
-// sheet its CSS escapes ("data\:", "data\3a "), and URL parsing drops every
-// tab and line end ("da<tab>ta:") and the blanks and controls in front. The
-// text is read through these stages wherever it stands, once with its
-// references decoded (an attribute, a style attribute) and once without (a
-// style element or sheet), and "data:" is looked for in each reading. Each
-// stage takes one character at a time and keeps at most a name's length
-// back, so the readings cost no further pass over the bytes.
+// Qt WebEngine takes a text through up to three decodings: an attribute
+// value, the text and an SVG style have their character references decoded
+// ("da&Tab;ta&colon;", "anim&#97;tion"), a style sheet its CSS escapes
+// ("data\:", "data\3a "), and URL parsing drops every tab and line end
+// ("da<tab>ta:") and the blanks and controls in front. The text is read
+// through these stages wherever it stands, once with its references decoded
+// (an attribute, a style attribute, an SVG style) and once without (a style
+// element or sheet), and what acts is looked for in each reading: "data:",
+// the acting words, an import or a url() that a decoding spelled. Each stage
+// takes one character at a time and keeps at most a word's length back, so
+// the readings cost no further pass over the bytes.
 
 // A character a stage hands on: an ASCII one as itself, any other as this.
 constexpr int kOtherChar = 0x80;
+
+// Which decoding made a character (none: it stood so in the bytes).
+constexpr unsigned kFromReference = 1;
+constexpr unsigned kFromEscape = 2;
+
+// One stage of a reading: takes the characters of the stage before it.
+class CharSink {
+public:
+    virtual ~CharSink() = default;
+    virtual void Put(int c, unsigned made) = 0;
+    virtual void End() {}
+};
+
+// Hands each character to two stages.
+class Tee : public CharSink {
+public:
+    Tee(CharSink& first, CharSink& second) : m_first(first), m_second(second) {}
+    void Put(int c, unsigned made) override {
+        m_first.Put(c, made);
+        m_second.Put(c, made);
+    }
+    void End() override {
+        m_first.End();
+        m_second.End();
+    }
+
+private:
+    CharSink& m_first;
+    CharSink& m_second;
+};
 
 int AsAddressChar(std::uint32_t code) { return code > 0 && code < 0x80 ? static_cast<int>(code) : kOtherChar; }
 
@@ -104,11 +138,11 @@ int HexValue(int c) {
 // "data:" found where an address begins: at the start of a value (after
 // "=", a quote, "(" or "," of a srcset), blanks and controls aside. A
 // "data:" in a sentence is no address.
-class DataAddressFinder {
+class DataAddressFinder : public CharSink {
 public:
     bool Found() const { return m_found; }
 
-    void Put(int c) {
+    void Put(int c, unsigned) override {
         if (c == '\t' || c == '\n' || c == '\r') return;
         static constexpr std::string_view kData = "data:";
         const int lower = c < 0x80 ? ToLowerAscii(static_cast<char>(c)) : c;
@@ -142,17 +176,19 @@ private:
 // CSS escapes: a backslash and up to six hexadecimal digits (and one blank
 // after them) stand for that code, a backslash and a line end for nothing,
 // a backslash and any other character for it.
-class CssUnescaper {
+class CssUnescaper : public CharSink {
 public:
-    explicit CssUnescaper(DataAddressFinder& next) : m_next(next) {}
+    explicit CssUnescaper(CharSink& next) : m_next(next) {}
 
-    void Put(int c) {
+    void Put(int c, unsigned made) override {
         switch (m_state) {
             case State::Text:
-                if (c == '\\')
+                if (c == '\\') {
                     m_state = State::Backslash;
-                else
-                    m_next.Put(c);
+                    m_made = made | kFromEscape;
+                } else {
+                    m_next.Put(c, made);
+                }
                 return;
             case State::Backslash:
                 if (c == '\n' || c == '\f') {
@@ -165,7 +201,7 @@ public:
                     m_state = State::Hex;
                 } else {
                     m_state = State::Text;
-                    m_next.Put(c);
+                    m_next.Put(c, m_made | made);
                 }
                 return;
             case State::Hex:
@@ -174,32 +210,34 @@ public:
                     ++m_digits;
                     return;
                 }
-                m_next.Put(AsAddressChar(m_code));
+                m_next.Put(AsAddressChar(m_code), m_made);
                 if (c == '\r') {
                     m_state = State::AfterReturn;
                 } else {
                     m_state = State::Text;
-                    if (c != ' ' && c != '\t' && c != '\n' && c != '\f') Put(c);
+                    if (c != ' ' && c != '\t' && c != '\n' && c != '\f') Put(c, made);
                 }
                 return;
             case State::AfterReturn:
                 m_state = State::Text;
-                if (c != '\n') Put(c);
+                if (c != '\n') Put(c, made);
                 return;
         }
     }
 
-    void End() {
-        if (m_state == State::Hex) m_next.Put(AsAddressChar(m_code));
+    void End() override {
+        if (m_state == State::Hex) m_next.Put(AsAddressChar(m_code), m_made);
         m_state = State::Text;
+        m_next.End();
     }
 
 private:
     enum class State { Text, Backslash, Hex, AfterReturn };
-    DataAddressFinder& m_next;
+    CharSink& m_next;
     State m_state = State::Text;
     std::uint32_t m_code = 0;
     int m_digits = 0;
+    unsigned m_made = 0;
 };
 
 // The named references whose character is ASCII: every other one stands for
@@ -261,7 +299,7 @@ constexpr NamedReference kAsciiReferences[] = {
 // ones, "&" and a name; an "&" that begins none stays as it stands.
 class ReferenceDecoder {
 public:
-    explicit ReferenceDecoder(CssUnescaper& next) : m_next(next) {}
+    explicit ReferenceDecoder(CharSink& next) : m_next(next) {}
 
     void Put(char byte) {
         const int c = static_cast<unsigned char>(byte);
@@ -270,7 +308,7 @@ public:
                 if (c == '&')
                     m_state = State::Amp;
                 else
-                    m_next.Put(c);
+                    m_next.Put(c, 0);
                 return;
             case State::Amp:
                 if (c == '#') {
@@ -316,7 +354,7 @@ public:
                     return;
                 }
                 m_state = State::Text;
-                m_next.Put(AsAddressChar(m_code));
+                m_next.Put(AsAddressChar(m_code), kFromReference);
                 if (c != ';') Put(byte);
                 return;
             }
@@ -342,7 +380,7 @@ public:
                 Literal("&#x");
                 break;
             case State::Number:
-                m_next.Put(AsAddressChar(m_code));
+                m_next.Put(AsAddressChar(m_code), kFromReference);
                 break;
             case State::Name:
                 EndName(false);
@@ -359,7 +397,7 @@ private:
 
     void Literal(std::string_view text) {
         m_state = State::Text;
-        for (char c : text) m_next.Put(static_cast<unsigned char>(c));
+        for (char c : text) m_next.Put(static_cast<unsigned char>(c), 0);
     }
 
     // The longest name of the table that the letters and digits read begin
@@ -375,17 +413,85 @@ private:
                 decoded = reference.c;
             }
         m_state = State::Text;
-        m_next.Put(best == 0 ? '&' : static_cast<unsigned char>(decoded));
-        for (char c : read.substr(best)) m_next.Put(static_cast<unsigned char>(c));
+        if (best == 0)
+            m_next.Put('&', 0);
+        else
+            m_next.Put(static_cast<unsigned char>(decoded), kFromReference);
+        for (char c : read.substr(best)) m_next.Put(static_cast<unsigned char>(c), 0);
         return best > 0 && best == read.size() && semicolon;
     }
 
-    CssUnescaper& m_next;
+    CharSink& m_next;
     State m_state = State::Text;
     std::uint32_t m_code = 0;
     bool m_hex = false;
     char m_name[20] = {};
     size_t m_length = 0;
+};
+
+// CSS that loads a file: spelled by a decoding, it would be a name the
+// reading of what a page loads (PlainLoads) never finds.
+constexpr std::array<std::string_view, 4> kLoadingWords = {"url(", "@import", "image-set(", "cross-fade("};
+
+// What acts in one reading of the text: an acting word wherever it stands
+// (a decoding never makes markup, so "<?" and the like are looked for in the
+// bytes alone), CSS that loads a file where a decoding spelled it, and, in
+// the reading through references, a letter spelled by a CSS escape.
+class WordFinder : public CharSink {
+public:
+    explicit WordFinder(bool escapedLetters) : m_escapedLetters(escapedLetters) {}
+
+    std::string_view Cause() const { return m_cause; }
+
+    void Put(int c, unsigned made) override {
+        if (!m_cause.empty()) return;
+        const char lowered = c < 0x80 ? ToLowerAscii(static_cast<char>(c)) : '\x80';
+        m_chars[m_at] = lowered;
+        m_made[m_at] = made;
+        m_at = (m_at + 1) % kKept;
+        if (m_count < kKept) ++m_count;
+        if (m_escapedLetters && (made & kFromEscape) && IsAsciiLetter(lowered)) {
+            m_cause = "CSS escape of a letter";
+            return;
+        }
+        for (std::string_view word : kActingWords) {
+            if (word[0] == '<' || word[0] == '+') continue;
+            if (Ends(word, nullptr)) {
+                m_cause = word;
+                return;
+            }
+        }
+        for (std::string_view word : kLoadingWords) {
+            unsigned spelled = 0;
+            if (Ends(word, &spelled) && spelled != 0) {
+                m_cause = "CSS that loads, spelled by a reference or an escape";
+                return;
+            }
+        }
+    }
+
+private:
+    // The characters kept end with the word; made: what made them.
+    bool Ends(std::string_view word, unsigned* made) const {
+        if (word.back() != m_chars[(m_at + kKept - 1) % kKept] || word.size() > m_count) return false;
+        unsigned all = 0;
+        for (size_t k = 0; k < word.size(); ++k) {
+            const size_t i = (m_at + kKept - word.size() + k) % kKept;
+            if (m_chars[i] != word[k]) return false;
+            all |= m_made[i];
+        }
+        if (made) *made = all;
+        return true;
+    }
+
+    // At least the longest word.
+    static constexpr size_t kKept = 16;
+    bool m_escapedLetters = false;
+    char m_chars[kKept] = {};
+    unsigned m_made[kKept] = {};
+    size_t m_at = 0;
+    size_t m_count = 0;
+    std::string_view m_cause;
 };
 
 class Reader {
@@ -411,6 +517,9 @@ private:
         const size_t n = m_text.size();
         bool inTag = false;
         char quote = 0;
+        // In a tag, where an attribute's value may begin: only there does a
+        // quote open one ("a=b'c" is a value with a quote in it).
+        bool valueStarts = false;
         size_t start = 0;
         if (m_loaded) {
             const std::optional<size_t> after = AfterXmlDeclaration();
@@ -434,17 +543,19 @@ private:
                     if (IsAsciiLetter(next) || next == '/' || next == '!') {
                         inTag = true;
                         quote = 0;
+                        valueStarts = false;
                     }
                 }
             } else if (inTag) {
-                if (quote == 0 && (c == '"' || c == '\''))
+                if (quote != 0) {
+                    if (c == quote) quote = 0;
+                } else if (valueStarts && (c == '"' || c == '\'')) {
                     quote = c;
-                else if (c == quote)
-                    quote = 0;
-                else if (quote == 0 && c == '>')
+                } else if (c == '>') {
                     inTag = false;
-                else if (c == '&' && i + 1 < n && m_text[i + 1] == '#')
-                    return "character reference in a tag";
+                }
+                if (c == '&' && i + 1 < n && m_text[i + 1] == '#') return "character reference in a tag";
+                valueStarts = quote == 0 && (c == '=' || (valueStarts && IsHtmlSpace(c)));
             }
             // A style sheet spells a letter as an escape ("anim\61tion"), so
             // no word can be looked for behind one.
@@ -452,14 +563,21 @@ private:
             // What a data: address holds (a style sheet, an SVG, a moving
             // picture), maybe in base64, is not read here.
             m_references.Put(c);
-            m_escapesAlone.Put(static_cast<unsigned char>(c));
-            if (m_withReferences.Found() || m_withoutReferences.Found()) return "data: address";
+            m_escapesAlone.Put(static_cast<unsigned char>(c), 0);
+            if (const std::string_view decoded = ActingInReadings(); !decoded.empty()) return decoded;
             if (ToLowerAscii(c) == 'o' && (i == 0 || !IsAsciiAlnum(m_text[i - 1])) && Handler(i)) return "on...=";
             if (ToLowerAscii(c) == 'c' && StartsWithNoCase(m_text, i, "charset") && !CharsetAt(i + 7)) return "charset";
         }
         m_references.End();
         m_escapesAlone.End();
+        return ActingInReadings();
+    }
+
+    // What the readings of the text through its decodings found.
+    std::string_view ActingInReadings() const {
         if (m_withReferences.Found() || m_withoutReferences.Found()) return "data: address";
+        for (const WordFinder* words : {&m_wordsAfterReferences, &m_wordsAfterAll, &m_wordsAfterEscapes})
+            if (!words->Cause().empty()) return words->Cause();
         return {};
     }
 
@@ -555,12 +673,19 @@ private:
     bool m_loaded = false;
     size_t m_steps = 0;
     char m_buffer[32] = {};
-    // The two readings of the text as addresses (see ReferenceDecoder).
+    // The readings of the text through its decodings (see CharSink): its
+    // references decoded, then its CSS escapes; its CSS escapes alone.
     DataAddressFinder m_withReferences;
-    CssUnescaper m_escapesAfterReferences{m_withReferences};
-    ReferenceDecoder m_references{m_escapesAfterReferences};
+    WordFinder m_wordsAfterAll{true};
+    Tee m_afterAll{m_wordsAfterAll, m_withReferences};
+    CssUnescaper m_escapesAfterReferences{m_afterAll};
+    WordFinder m_wordsAfterReferences{false};
+    Tee m_afterReferences{m_wordsAfterReferences, m_escapesAfterReferences};
+    ReferenceDecoder m_references{m_afterReferences};
     DataAddressFinder m_withoutReferences;
-    CssUnescaper m_escapesAlone{m_withoutReferences};
+    WordFinder m_wordsAfterEscapes{false};
+    Tee m_afterEscapes{m_wordsAfterEscapes, m_withoutReferences};
+    CssUnescaper m_escapesAlone{m_afterEscapes};
 };
 
 }  // namespace

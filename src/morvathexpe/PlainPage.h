@@ -13,15 +13,23 @@
 // UTF-16/32 byte-order mark, no NUL, no escape byte, no declared charset but
 // the ASCII-compatible ones), with no processing instruction and none of:
 // script, event handler (on...=), frame, object, embed, applet, base,
-// refresh or any http-equiv, autoplay, animation or transition, marquee, a
-// progress bar (without a value it sweeps), SVG animation, an XML entity, a
-// script address, a character reference inside a tag (a refresh spelled with
-// one), a CSS escape of a letter (an animation spelled "anim\61tion") or a
-// data: address (a style sheet or picture whose content is not read here).
-// A data: address is found however the browser's parsers would make it one:
-// character references decoded ("da&Tab;ta&colon;"), CSS escapes of any
-// character ("data\:", "data\3a "), and the tabs and line ends that URL
-// parsing drops; "data:" in a sentence is no address. A field with autofocus
+// refresh or any http-equiv, autoplay, animation, transition or a starting
+// style, marquee, a progress bar (without a value it sweeps), SVG animation,
+// an XML entity, a script address, a character reference inside a tag (a
+// refresh spelled with one; only "=" and blanks before a quote open a quoted
+// value, as the browser reads a tag), a CSS escape of a letter (an animation
+// spelled "anim\61tion") or a data: address (a style sheet or picture whose
+// content is not read here). These words, the escapes of letters, and the
+// CSS that loads a file (url(), @import) when a decoding spelled it, are
+// looked for on the text as the browser decodes it too: character
+// references decoded (numeric, hexadecimal, and the named ones that give
+// ASCII: "anim&#97;tion" in an SVG style, "transi&bsol;74ion"), CSS escapes
+// of any character ("@starting\-style"), or both. A reference never makes
+// markup, so "&lt;?" stays text. A data: address is found however the
+// browser's parsers would make it one: character references decoded
+// ("da&Tab;ta&colon;"), CSS escapes of any character ("data\:", "data\3a "),
+// and the tabs and line ends that URL parsing drops; "data:" in a sentence is
+// no address. A field with autofocus
 // stays plain: its caret blinks, but nothing else moves. Each byte is looked
 // at a bounded number of times: the reading is linear in the page's size.
 #include <cstddef>

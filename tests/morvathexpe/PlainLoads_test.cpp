@@ -148,6 +148,12 @@ TEST(PlainLoads, APageIsPlainOnlyWhenNothingItLoadsMoves) {
          {{"stimuli/s.svg", "<svg><style>rect { animation: x 1s }</style><rect/></svg>"}},
          "<div style=\"background: url(s.svg)\">x</div>",
          false},
+        {"an SVG picture whose style spells its animation with references",
+         {{"stimuli/s.svg",
+           "<svg xmlns=\"http://www.w3.org/2000/svg\"><style>rect{anim&#97;tion:f 1s}"
+           "@key&#102;rames f{from{opacity:0}}</style><rect width=\"9\" height=\"9\"/></svg>"}},
+         "<img src=\"s.svg\">",
+         false},
         {"an SVG picture that scripts",
          {{"stimuli/s.svg", "<svg onload=\"go()\"><rect/></svg>"}},
          "<img src=\"s.svg\">",

@@ -92,6 +92,25 @@ TEST(PlainPage, EveryPageThatMayActBeforeItIsSeenActs) {
          R"h(<img src="data&colon;image/svg+xml;base64,PHN2Zz48L3N2Zz4=">)h"},
         {"a data: picture in a srcset", "p.htm",
          R"h(<img src="a.png" srcset="a.png 1x,data:image/gif;base64,R0lGODlh 2x">)h"},
+        // The browser decodes character references in text, in attribute
+        // values and in an SVG style: what acts is judged on the text as
+        // it reads it, and a quote in an unquoted value opens nothing.
+        {"an animation and key frames spelled with references in an SVG style", "p.htm",
+         "<svg><style>p{anim&#97;tion:f 3s}@key&#102;rames f{from{opacity:0}}</style></svg><p>w</p>"},
+        {"an animation spelled with a hexadecimal reference", "p.htm",
+         "<svg><style>p { anim&#x61;tion: f 3s }</style></svg><p>w</p>"},
+        {"a backslash spelled as a reference before a letter's code", "p.htm",
+         R"h(<p style="transi&bsol;74ion:opacity 3s">w</p>)h"},
+        {"quotes in unquoted values before a reference", "p.htm",
+         R"h(<p a=b'c d='>' style="transi&#116;ion:opacity 3s">w</p>)h"},
+        {"the same before a picture named with a reference", "p.htm",
+         R"h(<p a=b'c d='>' style="background:u&#114;l(moving.gif)">w</p>)h"},
+        {"a picture named through a url() spelled with a reference", "p.htm",
+         "<svg><style>p { background: u&#114;l(moving.gif) }</style></svg><p>w</p>"},
+        {"an import spelled with a reference", "p.htm", "<svg><style>@imp&#111;rt \"look.css\";</style></svg>"},
+        {"a starting style", "p.htm", "<style>@starting-style { p { opacity: 0 } }</style><p>w</p>"},
+        {"a starting style with an escaped hyphen", "p.htm",
+         R"h(<style>@starting\-style { p { opacity: 0 } }</style><p>w</p>)h"},
     };
     for (const Case& c : cases) {
         const PlainPage page = PlainPage::Read(c.name, c.bytes);
@@ -183,6 +202,11 @@ TEST(PlainPage, ThePagesALabWritesStayPlain) {
          "<style>p::after { content: \"data\" }</style><p title=\"da&amp;Tab;ta:\">&ltdata&gt;</p>"},
         {"a meter and a field's caret", "p.htm",
          "<p>Trial 3 of 20</p><meter value=\"3\" max=\"20\"></meter><input name=\"x\" autofocus>"},
+        // A reference never makes markup: these are text.
+        {"markup spelled with references in the text", "p.htm",
+         "<p>Type &lt;?xml, &lt;!ENTITY or &#60;script&#62; and &amp;#116; as they stand.</p>"},
+        {"a quote in an unquoted value, then references in the text", "p.htm",
+         "<p title=it's>x</p><p>&#201;t&#233; &amp; automne</p>"},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.bytes.empty() && c.name != "p.htm") << c.what;
@@ -216,6 +240,10 @@ TEST(PlainPage, ALoadedTextMayOpenWithAnXmlDeclaration) {
         {"an animation after the declaration",
          "<?xml version=\"1.0\"?><svg><rect><animate attributeName=\"x\" to=\"9\" dur=\"1s\"/></rect></svg>", false,
          false},
+        {"an animation spelled with references after the declaration",
+         "<?xml version=\"1.0\"?><svg><style>rect{anim&#97;tion:f 1s}@key&#x66;rames f{to{opacity:0}}</style>"
+         "<rect/></svg>",
+         false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlainPage::ReadLoadedText(c.text).plain, c.plainLoaded) << c.what;
