@@ -101,13 +101,14 @@ TEST(EngineTwoRuns, ASecondRunnerOnTheSameFileIsRefusedBeforeItAsksAnything) {
         // The second runner's own world, set up in its process.
         std::function<void(const std::string& dir)> second;
         bool otherUser;          // the second runs as another user (root only)
+        bool throughLink;        // the second reaches the response folder through a link to it
         bool killFirst;          // the first runner is killed after its second line
         bool noLocks;            // the folder's file system gives no lock
         bool secondRuns;         // the second start goes to its end
         const char* box;         // the second runner's first box
         const char* afterwards;  // the file at the end: the first's lines, or the second's
     } cases[] = {
-        {"same environment", [](const std::string&) {}, false, false, false, false, "@IDS_RESPONSE_FILE_IN_USE@",
+        {"same environment", [](const std::string&) {}, false, false, false, false, false, "@IDS_RESPONSE_FILE_IN_USE@",
          "first"},
         {"another TMPDIR, no XDG_RUNTIME_DIR",
          [](const std::string& dir) {
@@ -115,12 +116,16 @@ TEST(EngineTwoRuns, ASecondRunnerOnTheSameFileIsRefusedBeforeItAsksAnything) {
              ::setenv("TMPDIR", (dir + "/other-tmp").c_str(), 1);
              ::unsetenv("XDG_RUNTIME_DIR");
          },
-         false, false, false, false, "@IDS_RESPONSE_FILE_IN_USE@", "first"},
-        {"another user who may write the file", [](const std::string&) {}, true, false, false, false,
+         false, false, false, false, false, "@IDS_RESPONSE_FILE_IN_USE@", "first"},
+        {"another user who may write the file", [](const std::string&) {}, true, false, false, false, false,
          "@IDS_RESPONSE_FILE_IN_USE@", "first"},
-        {"the first runner killed", [](const std::string&) {}, false, true, false, true,
+        // The same folder under another name: the lock file is found in it
+        // by either name.
+        {"the response folder through a link to it", [](const std::string&) {}, false, true, false, false, false,
+         "@IDS_RESPONSE_FILE_IN_USE@", "first"},
+        {"the first runner killed", [](const std::string&) {}, false, false, true, false, true,
          "@IDS_RESPONSE_FILE_AVAILABLE@. @IDS_DO_YOU_WANT_TO_REPLACE@", "second"},
-        {"a folder that cannot lock", [](const std::string&) {}, false, false, true, false,
+        {"a folder that cannot lock", [](const std::string&) {}, false, false, false, true, false,
          "@IDS_RESPONSE_FILE_AVAILABLE@. @IDS_DO_YOU_WANT_TO_REPLACE@", "first"},
     };
     for (const Case& c : cases) {
@@ -145,6 +150,12 @@ TEST(EngineTwoRuns, ASecondRunnerOnTheSameFileIsRefusedBeforeItAsksAnything) {
         }
         if (c.noLocks) platform::FileLock::SetLockCallForTests(&NoLocksHere);
         const std::string path = folders.responses + "/two_AB121.rsp";
+        Folders secondFolders = folders;
+        if (c.throughLink) {
+            secondFolders.responses = box.dir.path().string() + "/responses-link";
+            std::filesystem::create_directory_symlink(folders.responses, secondFolders.responses);
+        }
+        const std::string secondPath = secondFolders.responses + "/two_AB121.rsp";
 
         // The first runner, in a process of its own: it says 'W' with two
         // lines written, waits for a byte, ends its run and says 'D' or 'F'.
@@ -186,7 +197,7 @@ TEST(EngineTwoRuns, ASecondRunnerOnTheSameFileIsRefusedBeforeItAsksAnything) {
                 _exit(90);
             box.prompt.Clear();
             box.prompt.Script({c.noLocks ? platform::IDNO : platform::IDYES});
-            const int result = WholeStart(box, folders, "second");
+            const int result = WholeStart(box, secondFolders, "second");
             std::string text = std::to_string(result) + "\n";
             for (const std::string& shown : box.prompt.Texts()) text += shown + "\n";
             (void)!::write(report[1], text.data(), text.size());
@@ -206,7 +217,7 @@ TEST(EngineTwoRuns, ASecondRunnerOnTheSameFileIsRefusedBeforeItAsksAnything) {
         EXPECT_EQ(firstBox.rfind(c.box, 0), 0u) << text;
         // Refused before it asked: no question came after the refusal.
         if (std::string(c.box) == "@IDS_RESPONSE_FILE_IN_USE@") {
-            EXPECT_EQ(firstBox, "@IDS_RESPONSE_FILE_IN_USE@ : '" + path + "'\n") << text;
+            EXPECT_EQ(firstBox, "@IDS_RESPONSE_FILE_IN_USE@ : '" + secondPath + "'\n") << text;
         }
 
         // The first run goes on to its end.
