@@ -1,8 +1,10 @@
 // The page window as the engine sees it, called from a thread of its own
 // while the test's thread is the GUI thread: calls reach the real window in
 // order, what the window reports arrives in the engine's queue, a closed
-// window answers at once, and a GUI thread that does not answer makes a call
-// fail after its bound, with a log line.
+// window answers at once, a body call waits for a busy page as long as it
+// takes and ends at once on the run's stop or the window's closing, and a
+// GUI thread that never makes the window fails its making after its bound,
+// with a log line.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -362,7 +364,7 @@ TEST(PageProxyBound, AGuiThreadThatDoesNotAnswerFailsTheCallAndIsLogged) {
     Env();
     MorvathEventQueue events;
     // The GUI thread is busy joining the engine's thread: nothing it is
-    // asked can run, so each call ends at its bound.
+    // asked can run, so the window's making ends at its bound.
     std::unique_ptr<HtmlPageProxy> proxy;
     std::thread([&] { proxy = HtmlPageProxy::Create(events, {Env().pages}, nullptr, 50); }).join();
     EXPECT_EQ(proxy, nullptr);
