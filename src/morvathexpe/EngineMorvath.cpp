@@ -285,10 +285,15 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
             ExecutePageCommand(event.text, event.timeNs);
             return true;
         case MorvathEventKind::PageLoaded:
-            OnPageLoaded(event.text);
-            return true;
         case MorvathEventKind::PageLoadFailed:
-            OnPageLoadFailed(event.text);
+            // A page the run has left (the page shown going to a page of its
+            // own, an earlier load of the same file) neither resumes nor
+            // stops the list that waits for the page asked for since.
+            if (event.serial != m_pageNumber) return true;
+            if (event.kind == MorvathEventKind::PageLoaded)
+                OnPageLoaded(event.text);
+            else
+                OnPageLoadFailed(event.text);
             return true;
         case MorvathEventKind::NextTrialAuto:
             // It ends the trial (or break) whose list gave it: a click that

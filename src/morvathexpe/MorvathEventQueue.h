@@ -17,8 +17,8 @@ enum class MorvathEventKind {
     PageCommand,     // a "COMMAND::" link or form; text: the command (pagetext::CommandFromLink),
                      // timeNs: when the subject's act that gave it reached the window, 0: unknown;
                      // serial: the number of the page it came from
-    PageLoaded,      // a navigation completed; text: the local path of the page
-    PageLoadFailed,  // a page asked for cannot be shown; text: its local path
+    PageLoaded,      // a navigation completed; text: the local path of the page; serial: its number
+    PageLoadFailed,  // a page asked for cannot be shown; text: its local path; serial: its number
     PageKey,         // a key went down in the page window; key: its virtual-key code
     NextTrialAuto,   // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click; serial: the
                      // engine's step of the run whose list gave it
@@ -47,8 +47,12 @@ public:
     void PostCommand(const std::string& command, std::uint64_t page, std::int64_t actNs = 0) {
         Post({MorvathEventKind::PageCommand, command, 0, page, actNs});
     }
-    void PostLoaded(const std::string& path) { Post({MorvathEventKind::PageLoaded, path, 0}); }
-    void PostLoadFailed(const std::string& path) { Post({MorvathEventKind::PageLoadFailed, path, 0}); }
+    void PostLoaded(const std::string& path, std::uint64_t page) {
+        Post({MorvathEventKind::PageLoaded, path, 0, page});
+    }
+    void PostLoadFailed(const std::string& path, std::uint64_t page) {
+        Post({MorvathEventKind::PageLoadFailed, path, 0, page});
+    }
     void PostKey(int key) { Post({MorvathEventKind::PageKey, std::string(), key}); }
     void PostNextTrialAuto(std::uint64_t step) { Post({MorvathEventKind::NextTrialAuto, std::string(), 0, step}); }
     void PostQuit() { Post({MorvathEventKind::Quit, std::string(), 0}); }

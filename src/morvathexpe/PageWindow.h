@@ -8,7 +8,7 @@
 // (MorvathEventQueue): a completed navigation as PageLoaded with the local
 // path it was given, a page asked for that cannot be shown (its load ended
 // without it, or it left before it came in front) as PageLoadFailed with
-// that path, every "COMMAND::" link or form as PageCommand with
+// that path, each with the number of its page, every "COMMAND::" link or form as PageCommand with
 // pagetext::CommandFromLink's text (the navigation itself cancelled) and the
 // number of the page it came from, every key that goes down as PageKey, the
 // load of a page prepared behind it as PagePrepared, the frame a
@@ -17,8 +17,8 @@
 // as Quit. It shows no page before the first Navigate.
 //
 // Each page the engine asks to show (Navigate, ShowRunnerPage, ShowPrepared)
-// is given a number; the commands of a page carry it, so that the engine
-// takes no command of a page it has since left.
+// is given a number; the commands and loads of a page carry it, so that the
+// engine takes no command or load of a page it has since left.
 #include <cstdint>
 #include <optional>
 #include <string>

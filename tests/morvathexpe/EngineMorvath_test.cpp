@@ -514,7 +514,7 @@ TEST_F(EngineMorvathTest, APostWhileTheListWaitsForItsTimerOrPageChangesNothing)
     EXPECT_EQ(run.engine->GetExpectedPage(), run.sandbox.stimuli + "/next.htm");
     // The load goes on; a post after the end of the list is ignored as the
     // list has nothing left.
-    run.engine->GetEvents().PostLoaded(run.sandbox.stimuli + "/next.htm");
+    run.engine->GetEvents().PostLoaded(run.sandbox.stimuli + "/next.htm", run.page.bodyPage);
     run.Pump();
     EXPECT_EQ(run.sound.calls, std::vector<std::string>{"Play:tone.wav"});
     run.Click("COMMAND::POST_RESPONSES", "answer=fourth");
@@ -1001,7 +1001,7 @@ TEST_F(EngineMorvathTest, CommandsOfAPageTheRunHasLeftAnswerNothing) {
     EXPECT_EQ(std::count(run.page.calls.begin(), run.page.calls.end(), "Navigate:" + page), 1);
     EXPECT_EQ(run.page.screenPage, phasePage) << "the trial's page has not come yet";
     EXPECT_EQ(run.ResponseFile(), "");
-    run.engine->GetEvents().PostLoaded(page);
+    run.engine->GetEvents().PostLoaded(page, run.page.bodyPage);
     run.Pump();
     const std::uint64_t firstTrial = run.page.screenPage;
     ASSERT_NE(firstTrial, phasePage);
@@ -1010,11 +1010,20 @@ TEST_F(EngineMorvathTest, CommandsOfAPageTheRunHasLeftAnswerNothing) {
     EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n");
 
     // The first trial's page, still in front while the second's loads, and
-    // after it.
+    // after it. A load it reports (it went to a page of its own, or reloaded
+    // itself: the same file) is no load of the second trial's page.
+    const std::uint64_t secondTrial = run.page.bodyPage;
+    ASSERT_NE(secondTrial, firstTrial);
     run.ClickOn(firstTrial, "COMMAND::POST_RESPONSES", "answer=late");
     run.ClickOn(firstTrial, "COMMAND::NEXT_TRIAL");
-    run.engine->GetEvents().PostLoaded(page);
+    run.engine->GetEvents().PostLoaded(page, firstTrial);
+    run.engine->GetEvents().PostLoadFailed(page, firstTrial);
     run.Pump();
+    EXPECT_EQ(run.page.screenPage, firstTrial) << "the second trial's list waits for its own page";
+    EXPECT_TRUE(run.TakeBoxes().empty());
+    run.engine->GetEvents().PostLoaded(page, secondTrial);
+    run.Pump();
+    EXPECT_EQ(run.page.screenPage, secondTrial);
     run.ClickOn(firstTrial, "COMMAND::POST_RESPONSES", "answer=later");
     run.Click("COMMAND::POST_RESPONSES", "answer=no");
     run.Click("COMMAND::NEXT_TRIAL");
@@ -1052,7 +1061,7 @@ TEST_F(EngineMorvathTest, APageThatCannotBeShownLeavesNoEarlierPageLive) {
     run.ClickOn(firstTrial, "COMMAND::NEXT_TRIAL");
     EXPECT_EQ(run.ResponseFile(), "1\tyes\t\r\n");
     // Its load, should it come after all, resumes nothing.
-    run.engine->GetEvents().PostLoaded(chair);
+    run.engine->GetEvents().PostLoaded(chair, run.page.bodyPage);
     run.Pump();
     EXPECT_EQ(run.page.calls.back(), "RunnerPage");
 }

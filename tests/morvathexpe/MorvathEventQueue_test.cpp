@@ -12,7 +12,7 @@ namespace {
 TEST(MorvathEventQueue, EventsComeOutInTheOrderTheyWerePostedWithTheirOwnText) {
     MorvathEventQueue queue;
     queue.PostCommand("SHOW_TEMPLATE<P1.HTM>", 1);
-    queue.PostLoaded("/s/p1.htm");
+    queue.PostLoaded("/s/p1.htm", 3);
     queue.PostKey(PAGE_KEY_SPACE);
     queue.PostCommand("NEXT_TRIAL", 1);
     queue.PostNextTrialAuto(3);

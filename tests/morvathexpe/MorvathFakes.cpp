@@ -20,9 +20,9 @@ void FakePageWindow::Navigate(const std::string& path, std::uint64_t page) {
     std::error_code ec;
     m_record.body = std::filesystem::is_regular_file(path, ec) ? testsupport::ReadAll(path) : std::string();
     if (m_record.failingLoads.count(path))
-        m_events.PostLoadFailed(path);
+        m_events.PostLoadFailed(path, page);
     else if (m_record.reportLoads)
-        m_events.PostLoaded(path);
+        m_events.PostLoaded(path, page);
     if (m_record.onNavigate) m_record.onNavigate(path);
 }
 
