@@ -88,6 +88,15 @@ struct HtmlPageProxy::Shared {
         std::lock_guard<std::mutex> lock(mutex);
         if (events) events->Post(std::move(event));
     }
+    // The subject's Escape: the run stops at once, as at the strip's, also
+    // while the engine waits for a page that never answers (its script
+    // holds its renderer), which would keep the key in the queue.
+    void Escape() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!events) return;
+        if (stop) stop->Set();
+        events->Post({MorvathEventKind::PageKey, std::string(), PAGE_KEY_ESCAPE});
+    }
     void OnClosed() {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -186,7 +195,11 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
         browser->SetFileRefusalHandler(
             [](const std::string& path) { LogError("IDS_PAGE_FILE_REFUSED", LogSafe(path)); });
         QObject::connect(browser, &HtmlBrowser::keyPressed, frame, [shared](int key) {
-            if (const int code = VirtualKey(key)) shared->Post({MorvathEventKind::PageKey, std::string(), code});
+            const int code = VirtualKey(key);
+            if (code == PAGE_KEY_ESCAPE)
+                shared->Escape();
+            else if (code)
+                shared->Post({MorvathEventKind::PageKey, std::string(), code});
         });
         // The run cannot go on with the page it had: as after Escape, the
         // cancel page comes, on the runner's page.
@@ -229,6 +242,7 @@ HtmlPageProxy::~HtmlPageProxy() {
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->events = nullptr;
+        m_shared->stop = nullptr;
     }
     if (m_shared->closed) return;
     std::shared_ptr<Shared> shared = m_shared;

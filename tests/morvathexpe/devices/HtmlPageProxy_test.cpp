@@ -315,9 +315,9 @@ TEST_F(PageProxy, ABodyReadWaitsForABusyPageAsLongAsItTakes) {
 }
 
 // A page that never lets its renderer go: the engine's wait for a body call
-// still ends at once on the run's stop event (Escape, the strip's stop, the
-// runner's end), and on the window's closing; neither is a window that does
-// not answer.
+// still ends at once on the run's stop event (the strip's stop, the
+// runner's end), on the subject's Escape in the page, and on the window's
+// closing; none is a window that does not answer.
 TEST_F(PageProxy, AWaitingBodyCallEndsOnTheStopAndOnTheClosing) {
     const std::size_t logged = testsupport::ReadAll(Env().log->GetPath()).size();
     LoadPage();
@@ -333,6 +333,18 @@ TEST_F(PageProxy, AWaitingBodyCallEndsOnTheStopAndOnTheClosing) {
     EXPECT_TRUE(WaitFor([&] { return write.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_FALSE(read.get().has_value());
     EXPECT_FALSE(write.get());
+    m_stop.Reset();
+    // Escape in the page: the run stops, and the key reaches the engine.
+    auto escaped = std::async(std::launch::async, [this] { return m_proxy->GetBody(); });
+    WaitFor([] { return false; }, 200);
+    QTest::keyClick(Frame()->GetBrowser()->focusProxy(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return escaped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_FALSE(escaped.get().has_value());
+    EXPECT_TRUE(m_stop.IsSet());
+    std::optional<MorvathEvent> key = NextEvent();
+    ASSERT_TRUE(key);
+    EXPECT_EQ(key->kind, MorvathEventKind::PageKey);
+    EXPECT_EQ(key->key, PAGE_KEY_ESCAPE);
     m_stop.Reset();
     auto again = std::async(std::launch::async, [this] { return m_proxy->GetBody(); });
     WaitFor([] { return false; }, 200);
