@@ -1003,8 +1003,9 @@ bool EngineMorvath::PlaySoundCommand(const MorvathCommand& command) {
 std::optional<std::string> EngineMorvath::ReadBody(const MorvathCommand& command) {
     if (!m_pageWindow) return std::string();
     std::optional<std::string> body = m_pageWindow->GetBody();
-    // A read the stop or the window's closing ended is theirs to tell.
-    if (!body && !m_pageWindow->IsClosed() && !IsStopRequested(0))
+    // A read the stop, the window's closing or the run's end in the page
+    // ended is theirs to tell.
+    if (!body && !m_pageWindow->IsEnding() && !IsStopRequested(0))
         ReportError("!! %s : %s !!", Text("IDS_PAGE_BODY_NOT_READ").c_str(), command.text.c_str());
     return body;
 }

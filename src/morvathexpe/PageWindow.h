@@ -99,7 +99,9 @@ public:
     // Closes the window; Quit follows on the queue. Closing a window that is
     // already closed does nothing.
     virtual void Close() = 0;
-    // The window has closed (by Close or by the subject): every call now
-    // answers at once with its failure.
-    virtual bool IsClosed() const { return false; }
+    // The window has closed (by Close or by the subject), or the run ended
+    // in it and the key that ends it waits in the queue: the body calls of
+    // the experiment's pages now answer at once with their failure, which
+    // is not the command's to tell.
+    virtual bool IsEnding() const { return false; }
 };

@@ -80,7 +80,7 @@ public:
         if (m_record.onRead) m_record.onRead();
         return m_record.bodyAnswers ? m_record.body : std::nullopt;
     }
-    bool IsClosed() const override { return m_record.closed; }
+    bool IsEnding() const override { return m_record.closed; }
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
     void Show() override;

@@ -345,7 +345,10 @@ void HtmlBrowser::OnLoadingChanged(HtmlPage* page, const QWebEngineLoadingInfo& 
 }
 
 void HtmlBrowser::OnRenderProcessTerminated(HtmlPage* page, int status) {
-    if (m_destroying || status == QWebEnginePage::NormalTerminationStatus || ViewOf(page) < 0) return;
+    if (m_destroying) return;
+    // Whatever the end, the calls the page owed will not be answered.
+    page->ProcessEnded();
+    if (status == QWebEnginePage::NormalTerminationStatus || ViewOf(page) < 0) return;
     // The page went with its process: the posts of the dead page will never
     // get their fields, and nothing of it is read or written any more.
     page->DocumentGone();
@@ -558,8 +561,11 @@ void HtmlBrowser::ReadBody(HtmlPage* page, BodyRead done) {
         return;
     }
     QPointer<HtmlBrowser> self(this);
+    auto answered = std::make_shared<bool>(false);
+    page->Owe(answered, [done] { done(false, {}); });
     page->runJavaScript(QStringLiteral("(function () { var b = document.body; return b ? b.innerHTML : null; })()"),
-                        QWebEngineScript::ApplicationWorld, [self, done](const QVariant& result) {
+                        QWebEngineScript::ApplicationWorld, [self, done, answered](const QVariant& result) {
+                            if (std::exchange(*answered, true)) return;
                             const bool ok = self && !self->m_destroying && result.typeId() == QMetaType::QString;
                             done(ok, ok ? ToBytes(result.toString()) : std::string());
                         });
@@ -601,10 +607,14 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
                                     replace ? QStringLiteral("true") : QStringLiteral("false"));
     QPointer<HtmlBrowser> self(this);
     QPointer<HtmlPage> written(page);
+    auto answered = std::make_shared<bool>(false);
+    page->Owe(answered, [done] { done(false); });
     page->runJavaScript(marker ? QStringLiteral("(function () { var r = %1; return r && (%2) ? 2 : r; })()")
                                      .arg(script, PageMarker::MarkScript(marker))
                                : script,
-                        QWebEngineScript::ApplicationWorld, [self, written, done, marker](const QVariant& result) {
+                        QWebEngineScript::ApplicationWorld,
+                        [self, written, done, marker, answered](const QVariant& result) {
+                            if (std::exchange(*answered, true)) return;
                             bool number = false;
                             const int outcome = result.toInt(&number);
                             const bool ok = self && !self->m_destroying && number && outcome > 0;

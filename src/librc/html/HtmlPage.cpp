@@ -84,6 +84,18 @@ void HtmlPage::ComesInFront() {
                   QWebEngineScript::ApplicationWorld);
 }
 
+void HtmlPage::Owe(std::shared_ptr<bool> answered, std::function<void()> fail) {
+    std::erase_if(m_owed, [](const auto& owed) { return *owed.first; });
+    m_owed.emplace_back(std::move(answered), std::move(fail));
+}
+
+void HtmlPage::ProcessEnded() {
+    // A failure may call back into the page's owner, who may owe again.
+    auto owed = std::exchange(m_owed, {});
+    for (auto& [answered, fail] : owed)
+        if (!std::exchange(*answered, true)) fail();
+}
+
 bool HtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     return m_owner.PageNavigation(this, url, type, isMainFrame);
 }

@@ -13,7 +13,10 @@
 // of its own.
 #include <QWebEnginePage>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "PageTrust.h"
 
@@ -66,6 +69,14 @@ public:
     void HoldStill();
     void ComesInFront();
 
+    // A call of a script whose answer someone waits for. The web engine
+    // drops the answer of a call under way when the page's process ends,
+    // and gives those still owed only as the page is deleted: ProcessEnded
+    // answers them then with their failure. Whoever answers first sets
+    // `answered`; the other does nothing.
+    void Owe(std::shared_ptr<bool> answered, std::function<void()> fail);
+    void ProcessEnded();
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
@@ -86,4 +97,5 @@ private:
     PageTrust m_trust;
     bool m_hasDocument = false;
     bool m_dialogTold = false;
+    std::vector<std::pair<std::shared_ptr<bool>, std::function<void()>>> m_owed;
 };

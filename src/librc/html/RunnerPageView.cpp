@@ -75,7 +75,9 @@ void RunnerPageView::OnLoadFinished(bool ok) {
 }
 
 void RunnerPageView::OnProcessTerminated(int status) {
-    if (m_closing || status == QWebEnginePage::NormalTerminationStatus) return;
+    if (m_closing) return;
+    m_page->ProcessEnded();
+    if (status == QWebEnginePage::NormalTerminationStatus) return;
     // The runner's text comes again, in a process of its own again.
     m_hasDocument = false;
     if (!m_loading && !m_shown()) return;

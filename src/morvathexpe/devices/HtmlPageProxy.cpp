@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 #include "HtmlBrowser.h"
 #include "Events.h"
@@ -77,6 +78,9 @@ struct HtmlPageProxy::Shared {
     bool created = false;
     bool abandoned = false;  // the engine stopped waiting for the window
     std::atomic<bool> closed{false};
+    std::atomic<bool> ending{false};
+    // The body calls the engine waits for, which End ends.
+    std::vector<platform::ManualResetEvent*> waiting;
     // Set once the window was made, and once it closed: a wait of the
     // engine's thread ends on them, and on the run's stop event.
     platform::ManualResetEvent createdEvent;
@@ -88,13 +92,17 @@ struct HtmlPageProxy::Shared {
         std::lock_guard<std::mutex> lock(mutex);
         if (events) events->Post(std::move(event));
     }
-    // The subject's Escape: the run stops at once, as at the strip's, also
-    // while the engine waits for a page that never answers (its script
-    // holds its renderer), which would keep the key in the queue.
-    void Escape() {
+    // The subject's Escape, or the page's process gone: the run ends once
+    // the engine takes the key, in its turn after what the page sent before
+    // it (an answer clicked just before is kept). A body call waiting for
+    // the page meanwhile (its script holds its renderer, or it went and will
+    // never answer) ends now, and every later one at once, so that the
+    // engine gets back to its queue.
+    void End() {
         std::lock_guard<std::mutex> lock(mutex);
         if (!events) return;
-        if (stop) stop->Set();
+        ending = true;
+        for (platform::ManualResetEvent* call : waiting) call->Set();
         events->Post({MorvathEventKind::PageKey, std::string(), PAGE_KEY_ESCAPE});
     }
     void OnClosed() {
@@ -121,11 +129,18 @@ struct Answer {
 // Waits for the answer as long as it takes: a page whose script keeps its
 // renderer busy delays it, and no time may take its place (a read given up
 // would have its command write an empty page). The window's closing and the
-// run's stop end the wait at once, with none.
+// run's stop end the wait at once, with none; so does the run's end in the
+// page for a call on the experiment's page (`ending`).
 template <class T>
-std::optional<T> Await(HtmlPageProxy::Shared& shared, const std::shared_ptr<Answer<T>>& answer) {
+std::optional<T> Await(HtmlPageProxy::Shared& shared, const std::shared_ptr<Answer<T>>& answer, bool ending) {
+    if (ending) {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (shared.ending) return std::nullopt;
+        shared.waiting.push_back(&answer->given);
+    }
     platform::WaitForAny({&answer->given, &shared.closedEvent, shared.stop});
     std::lock_guard<std::mutex> lock(shared.mutex);
+    if (ending) std::erase(shared.waiting, &answer->given);
     if (answer->done) return answer->value;
     return std::nullopt;
 }
@@ -197,7 +212,7 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
         QObject::connect(browser, &HtmlBrowser::keyPressed, frame, [shared](int key) {
             const int code = VirtualKey(key);
             if (code == PAGE_KEY_ESCAPE)
-                shared->Escape();
+                shared->End();
             else if (code)
                 shared->Post({MorvathEventKind::PageKey, std::string(), code});
         });
@@ -205,7 +220,7 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
         // cancel page comes, on the runner's page.
         QObject::connect(browser, &HtmlBrowser::pageProcessCrashed, frame, [shared] {
             LogError("IDS_PAGE_PROCESS_ENDED", std::string());
-            shared->Post({MorvathEventKind::PageKey, std::string(), PAGE_KEY_ESCAPE});
+            shared->End();
         });
         QObject::connect(frame, &HtmlFrameWnd::closed, frame, [shared] { shared->OnClosed(); });
         {
@@ -242,7 +257,6 @@ HtmlPageProxy::~HtmlPageProxy() {
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->events = nullptr;
-        m_shared->stop = nullptr;
     }
     if (m_shared->closed) return;
     std::shared_ptr<Shared> shared = m_shared;
@@ -252,6 +266,8 @@ HtmlPageProxy::~HtmlPageProxy() {
 }
 
 bool HtmlPageProxy::IsClosed() const { return m_shared->closed; }
+
+bool HtmlPageProxy::IsEnding() const { return m_shared->closed || m_shared->ending; }
 
 void HtmlPageProxy::Navigate(const std::string& path, std::uint64_t page) {
     if (m_shared->closed) return;
@@ -264,7 +280,7 @@ void HtmlPageProxy::Navigate(const std::string& path, std::uint64_t page) {
 std::optional<std::string> HtmlPageProxy::GetBody() { return ReadBody(false); }
 
 std::optional<std::string> HtmlPageProxy::ReadBody(bool prepared) {
-    if (m_shared->closed) return std::nullopt;
+    if (IsEnding()) return std::nullopt;
     std::shared_ptr<Shared> shared = m_shared;
     auto answer = std::make_shared<Answer<std::optional<std::string>>>();
     if (!OnGuiThread([shared, answer, prepared] {
@@ -279,7 +295,7 @@ std::optional<std::string> HtmlPageProxy::ReadBody(bool prepared) {
                 browser->GetBodyHtml(done);
         }))
         return std::nullopt;
-    std::optional<std::optional<std::string>> body = Await(*m_shared, answer);
+    std::optional<std::optional<std::string>> body = Await(*m_shared, answer, true);
     return body ? *body : std::nullopt;
 }
 
@@ -292,7 +308,9 @@ bool HtmlPageProxy::ShowRunnerPage(const std::string& html, std::uint64_t page) 
 }
 
 bool HtmlPageProxy::WriteBody(const std::string& html, Write how, std::uint64_t page) {
-    if (m_shared->closed) return false;
+    // The runner's page is how the run's end is shown.
+    const bool experiments = how != Write::RunnerPage;
+    if (m_shared->closed || (experiments && m_shared->ending)) return false;
     std::shared_ptr<Shared> shared = m_shared;
     auto answer = std::make_shared<Answer<bool>>();
     if (!OnGuiThread([shared, answer, html, how, page] {
@@ -307,7 +325,7 @@ bool HtmlPageProxy::WriteBody(const std::string& html, Write how, std::uint64_t 
                 browser->SetBodyHtml(html, how == Write::Replace, done);
         }))
         return false;
-    return Await(*m_shared, answer).value_or(false);
+    return Await(*m_shared, answer, experiments).value_or(false);
 }
 
 void HtmlPageProxy::StampNextFrame(std::uint64_t serial) {
@@ -357,7 +375,7 @@ bool HtmlPageProxy::ShowPrepared(std::uint64_t page) {
             Give(shared, answer, browser && browser->ShowPrepared(page));
         }))
         return false;
-    return Await(*m_shared, answer).value_or(false);
+    return Await(*m_shared, answer, false).value_or(false);
 }
 
 void HtmlPageProxy::Close() {

@@ -63,7 +63,10 @@ public:
     void Close() override;
 
     // The window has closed (by Close, by the subject, or with the program).
-    bool IsClosed() const override;
+    bool IsClosed() const;
+    // Closed, or the run ended in the page (Escape, the page's process gone):
+    // the experiment's body calls answer at once with their failure.
+    bool IsEnding() const override;
 
     // The virtual-key code the engine knows for a Qt key; 0 for a key it has
     // no code for.

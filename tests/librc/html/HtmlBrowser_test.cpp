@@ -1019,6 +1019,31 @@ TEST_F(PageWindow, CrashedPageProcessIsToldAndTheRunnersPageStillCommands) {
     EXPECT_EQ(m_commands[0].address, "COMMAND::FINISHED");
 }
 
+// A read and a write of the page in front are under way (its script holds
+// its renderer) when its process ends: the web engine drops their answers,
+// and the engine, which waits for them without a bound, would wait for
+// ever. Both are answered with their failure.
+TEST_F(PageWindow, BodyCallsUnderWayWhenThePageProcessEndsFail) {
+    Load(Env().pages + "page.htm");
+    const qint64 pid = Shown()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    Shown()->runJavaScript("for (;;) {}", QWebEngineScript::MainWorld);
+    bool read = false, readOk = true, written = false, writeOk = true;
+    browser()->GetBodyHtml([&](bool ok, const std::string&) {
+        readOk = ok;
+        read = true;
+    });
+    browser()->SetBodyHtml("<p>x</p>", true, [&](bool ok) {
+        writeOk = ok;
+        written = true;
+    });
+    EXPECT_FALSE(read || written);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(uitest::WaitFor([&] { return read && written; }));
+    EXPECT_FALSE(readOk);
+    EXPECT_FALSE(writeOk);
+}
+
 // The process of the new page under the one shown ends (a crash, the
 // system's memory killer) before the owner asks for a page there: the view
 // takes another page, made inside the browser's report of the end, and the

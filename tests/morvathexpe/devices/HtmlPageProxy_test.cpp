@@ -72,6 +72,14 @@ auto OnWorker(F call) {
     return future.get();
 }
 
+// Ends a renderer a test left looping, unless its process has already
+// gone and its number may be another's.
+void KillRenderer(qint64 pid) {
+    if (pid <= 0) return;
+    const std::string command = testsupport::ReadAll("/proc/" + std::to_string(pid) + "/cmdline");
+    if (command.find("QtWebEngineProcess") != std::string::npos) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
 HtmlFrameWnd* Frame() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* frame = qobject_cast<HtmlFrameWnd*>(w); frame && frame->isVisible()) return frame;
@@ -290,7 +298,7 @@ TEST_F(PageProxy, APageLoopingOnAlertHoldsNeitherEscapeNorTheCloseBox) {
     const std::string log = testsupport::ReadAll(Env().log->GetPath());
     EXPECT_EQ(log.find(refused), log.rfind(refused)) << log;
     // The looping page's process would spin on after its window.
-    if (looping > 0) ::kill(static_cast<pid_t>(looping), SIGKILL);
+    KillRenderer(looping);
 }
 
 // A page whose script keeps its renderer busy longer than any bound a
@@ -315,9 +323,9 @@ TEST_F(PageProxy, ABodyReadWaitsForABusyPageAsLongAsItTakes) {
 }
 
 // A page that never lets its renderer go: the engine's wait for a body call
-// still ends at once on the run's stop event (the strip's stop, the
-// runner's end), on the subject's Escape in the page, and on the window's
-// closing; none is a window that does not answer.
+// still ends at once on the run's stop event (Escape in the strip, the
+// runner's end) and on the window's closing; neither is a window that does
+// not answer.
 TEST_F(PageProxy, AWaitingBodyCallEndsOnTheStopAndOnTheClosing) {
     const std::size_t logged = testsupport::ReadAll(Env().log->GetPath()).size();
     LoadPage();
@@ -334,18 +342,6 @@ TEST_F(PageProxy, AWaitingBodyCallEndsOnTheStopAndOnTheClosing) {
     EXPECT_FALSE(read.get().has_value());
     EXPECT_FALSE(write.get());
     m_stop.Reset();
-    // Escape in the page: the run stops, and the key reaches the engine.
-    auto escaped = std::async(std::launch::async, [this] { return m_proxy->GetBody(); });
-    WaitFor([] { return false; }, 200);
-    QTest::keyClick(Frame()->GetBrowser()->focusProxy(), Qt::Key_Escape);
-    EXPECT_TRUE(WaitFor([&] { return escaped.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    EXPECT_FALSE(escaped.get().has_value());
-    EXPECT_TRUE(m_stop.IsSet());
-    std::optional<MorvathEvent> key = NextEvent();
-    ASSERT_TRUE(key);
-    EXPECT_EQ(key->kind, MorvathEventKind::PageKey);
-    EXPECT_EQ(key->key, PAGE_KEY_ESCAPE);
-    m_stop.Reset();
     auto again = std::async(std::launch::async, [this] { return m_proxy->GetBody(); });
     WaitFor([] { return false; }, 200);
     Frame()->close();  // the subject's close box
@@ -356,7 +352,53 @@ TEST_F(PageProxy, AWaitingBodyCallEndsOnTheStopAndOnTheClosing) {
     EXPECT_EQ(quit->kind, MorvathEventKind::Quit);
     const std::string log = testsupport::ReadAll(Env().log->GetPath()).substr(logged);
     EXPECT_EQ(log.find(Env().strings.GetString("IDS_PAGE_NOT_ANSWERING")), std::string::npos) << log;
-    if (looping > 0) ::kill(static_cast<pid_t>(looping), SIGKILL);
+    KillRenderer(looping);
+}
+
+// The run ends in the page, by the subject's Escape or with the page's
+// process: the key reaches the engine after what the page sent before it
+// (a click on the answer is still a line), and the stop is left to the
+// engine, which would drop that click; a body call waiting for the page
+// meanwhile ends, and later ones fail at once, so that the engine gets to
+// the key.
+TEST_F(PageProxy, TheRunsEndInThePageComesAfterWhatThePageSentAndEndsTheWaits) {
+    for (const bool crash : {false, true}) {
+        SCOPED_TRACE(crash ? "the page's process ends" : "Escape");
+        if (crash) {
+            TearDown();
+            SetUp();
+        }
+        LoadPage();
+        HtmlBrowser* browser = Frame()->GetBrowser();
+        QWebEnginePage* page = webtest::ShownPage(browser);
+        QWidget* view = browser->focusProxy();
+        const qint64 looping = page->renderProcessPid();
+        ASSERT_TRUE(OnWorker([this] { return m_proxy->ReplaceBody("<A HREF=\"COMMAND::NEXT_TRIAL\">Next</A>"); }));
+        ASSERT_TRUE(CommandsReady(browser));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+        std::optional<MorvathEvent> click = NextEvent();
+        ASSERT_TRUE(click);
+        EXPECT_EQ(click->kind, MorvathEventKind::PageCommand);
+        EXPECT_EQ(click->text, "NEXT_TRIAL");
+        page->runJavaScript("for (;;) {}", QWebEngineScript::MainWorld);
+        auto waiting = std::async(std::launch::async, [this] { return m_proxy->GetBody(); });
+        WaitFor([] { return false; }, 200);
+        EXPECT_FALSE(m_proxy->IsEnding());
+        if (crash)
+            ::kill(static_cast<pid_t>(looping), SIGKILL);
+        else
+            QTest::keyClick(view, Qt::Key_Escape);
+        EXPECT_TRUE(WaitFor([&] { return waiting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        EXPECT_FALSE(waiting.get().has_value());
+        EXPECT_TRUE(m_proxy->IsEnding());
+        EXPECT_FALSE(m_stop.IsSet());
+        std::optional<MorvathEvent> key = NextEvent();
+        ASSERT_TRUE(key);
+        EXPECT_EQ(key->kind, MorvathEventKind::PageKey);
+        EXPECT_EQ(key->key, PAGE_KEY_ESCAPE);
+        EXPECT_FALSE(OnWorker([this] { return m_proxy->ReplaceBody("<p>x</p>"); }));
+        if (!crash) KillRenderer(looping);
+    }
 }
 
 TEST_F(PageProxy, CloseEndsTheQueueOnce) {
