@@ -561,14 +561,13 @@ void HtmlBrowser::ReadBody(HtmlPage* page, BodyRead done) {
         return;
     }
     QPointer<HtmlBrowser> self(this);
-    auto answered = std::make_shared<bool>(false);
-    page->Owe(answered, [done] { done(false, {}); });
-    page->runJavaScript(QStringLiteral("(function () { var b = document.body; return b ? b.innerHTML : null; })()"),
-                        QWebEngineScript::ApplicationWorld, [self, done, answered](const QVariant& result) {
-                            if (std::exchange(*answered, true)) return;
-                            const bool ok = self && !self->m_destroying && result.typeId() == QMetaType::QString;
-                            done(ok, ok ? ToBytes(result.toString()) : std::string());
-                        });
+    page->RunAnswered(
+        QStringLiteral("(function () { var b = document.body; return b ? b.innerHTML : null; })()"),
+        [self, done](const QVariant& result) {
+            const bool ok = self && !self->m_destroying && result.typeId() == QMetaType::QString;
+            done(ok, ok ? ToBytes(result.toString()) : std::string());
+        },
+        [done] { done(false, {}); });
 }
 
 void HtmlBrowser::SetBodyHtml(const std::string& html, bool replace, BodyWrite done) {
@@ -607,29 +606,27 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
                                     replace ? QStringLiteral("true") : QStringLiteral("false"));
     QPointer<HtmlBrowser> self(this);
     QPointer<HtmlPage> written(page);
-    auto answered = std::make_shared<bool>(false);
-    page->Owe(answered, [done] { done(false); });
-    page->runJavaScript(marker ? QStringLiteral("(function () { var r = %1; return r && (%2) ? 2 : r; })()")
-                                     .arg(script, PageMarker::MarkScript(marker))
-                               : script,
-                        QWebEngineScript::ApplicationWorld,
-                        [self, written, done, marker, answered](const QVariant& result) {
-                            if (std::exchange(*answered, true)) return;
-                            bool number = false;
-                            const int outcome = result.toInt(&number);
-                            const bool ok = self && !self->m_destroying && number && outcome > 0;
-                            // No marker went in. Nothing written (no body): the page is on
-                            // screen as it was, and is taken as it is now. Written without
-                            // it (no document for it, a script that failed): at its first
-                            // paint.
-                            if (self && !self->m_destroying && marker && written) {
-                                if (number && outcome == 0)
-                                    self->m_prover.NothingWritten(written, marker);
-                                else if (!(number && outcome == 2))
-                                    self->m_prover.MarkerRefused(written, marker);
-                            }
-                            done(ok);
-                        });
+    page->RunAnswered(
+        marker ? QStringLiteral("(function () { var r = %1; return r && (%2) ? 2 : r; })()")
+                     .arg(script, PageMarker::MarkScript(marker))
+               : script,
+        [self, written, done, marker](const QVariant& result) {
+            bool number = false;
+            const int outcome = result.toInt(&number);
+            const bool ok = self && !self->m_destroying && number && outcome > 0;
+            // No marker went in. Nothing written (no body): the page is on
+            // screen as it was, and is taken as it is now. Written without
+            // it (no document for it, a script that failed): at its first
+            // paint.
+            if (self && !self->m_destroying && marker && written) {
+                if (number && outcome == 0)
+                    self->m_prover.NothingWritten(written, marker);
+                else if (!(number && outcome == 2))
+                    self->m_prover.MarkerRefused(written, marker);
+            }
+            done(ok);
+        },
+        [done] { done(false); });
     if (!front && page == Current() && experiments && m_views.BackHolds() == PageLoads::Holds::Loaded)
         m_prover.BackWritten();
 }

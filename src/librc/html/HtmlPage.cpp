@@ -84,9 +84,15 @@ void HtmlPage::ComesInFront() {
                   QWebEngineScript::ApplicationWorld);
 }
 
-void HtmlPage::Owe(std::shared_ptr<bool> answered, std::function<void()> fail) {
+void HtmlPage::RunAnswered(const QString& script, std::function<void(const QVariant&)> answer,
+                           std::function<void()> fail) {
+    auto answered = std::make_shared<bool>(false);
     std::erase_if(m_owed, [](const auto& owed) { return *owed.first; });
-    m_owed.emplace_back(std::move(answered), std::move(fail));
+    m_owed.emplace_back(answered, std::move(fail));
+    runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                  [answered, answer = std::move(answer)](const QVariant& result) {
+                      if (!std::exchange(*answered, true)) answer(result);
+                  });
 }
 
 void HtmlPage::ProcessEnded() {

@@ -69,12 +69,13 @@ public:
     void HoldStill();
     void ComesInFront();
 
-    // A call of a script whose answer someone waits for. The web engine
-    // drops the answer of a call under way when the page's process ends,
-    // and gives those still owed only as the page is deleted: ProcessEnded
-    // answers them then with their failure. Whoever answers first sets
-    // `answered`; the other does nothing.
-    void Owe(std::shared_ptr<bool> answered, std::function<void()> fail);
+    // Runs a script of the runner's world whose answer someone waits for:
+    // `answer` gets its result, or `fail` runs instead when the page's
+    // process ends first. The web engine drops the answer of a call under
+    // way when the process ends, and gives those still owed only as the
+    // page is deleted; ProcessEnded answers them then. Exactly one of the
+    // two runs.
+    void RunAnswered(const QString& script, std::function<void(const QVariant&)> answer, std::function<void()> fail);
     void ProcessEnded();
 
 protected:
