@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the suite needs to build, test and run on Debian 12 (xdg-utils
-# opens the log in a text viewer after a failed run; the web engine shows the
-# web-page runner's pages; Qt's translations put its own buttons and dialogs in
-# the language of the suite's texts). The sanitizer build uses clang, with its
-# sanitizer runtimes (only recommended by clang's package) and GCC's C++
-# library.
+# Installs what the suite needs to build, test and run on Debian 12 (openbox:
+# the runners' window tests also run under a window manager, as on a lab's
+# desktop; xdg-utils opens the log in a text viewer after a failed run; the web
+# engine shows the web-page runner's pages; Qt's translations put its own
+# buttons and dialogs in the language of the suite's texts). The sanitizer
+# build uses clang, with its sanitizer runtimes (only recommended by clang's
+# package) and GCC's C++ library.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git clang-format
@@ -13,7 +14,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   qt6-webengine-dev qt6-webchannel-dev qt6-translations-l10n
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev fonts-liberation2
-  xvfb xdotool xauth locales
+  xvfb xdotool xauth locales openbox
   xdg-utils
 )
 missing=()
