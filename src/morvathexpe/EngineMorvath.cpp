@@ -1321,6 +1321,24 @@ bool EngineMorvath::PostResponses(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Verification
 
+bool EngineMorvath::IsPageName(const std::string& path) {
+    // The browser reads a file of this machine as HTML by its name alone.
+    for (const char* extension : {".htm", ".html"}) {
+        const std::string_view end(extension);
+        if (path.size() > end.size() &&
+            platform::EqualsNoCase(std::string_view(path).substr(path.size() - end.size()), end))
+            return true;
+    }
+    return false;
+}
+
+int EngineMorvath::RefuseNonPage(const char* key) {
+    const std::string text = Text(key);
+    Log("!! %s !!", text.c_str());
+    ShowCancelError(text.c_str());
+    return 1;
+}
+
 int EngineMorvath::RunSimulation() {
     // Each simulated trial looks up the script and the language file many
     // times: within the pass a file is asked about once per interval.
@@ -1339,12 +1357,14 @@ int EngineMorvath::RunSimulation() {
     Post(PROGRESS_SIMULATION, PROGRESS_SIMULATION);
     ScriptBase& script = GetScript();
     m_commandDone.assign(static_cast<size_t>(std::max(0, script.GetEventCommandCount())), 0);
-    if (EngineBase::ShowInstructions()) {
-        Log("%s : %s", Text("IDS_SHOW_INSTRUCTIONS").c_str(), Text("IDS_DONE").c_str());
-    } else {
+    if (!EngineBase::ShowInstructions()) {
         ShowCancelError(Text("IDS_CANNOT_SHOW_INSTRUCTIONS").c_str());
         return finish(1);
     }
+    // The browser shows any other file as plain text, where no link can
+    // start the trials: the subject would sit before it until Escape.
+    if (!IsPageName(FindInstructionsFile())) return finish(RefuseNonPage("IDS_INSTRUCTIONS_NOT_A_PAGE"));
+    Log("%s : %s", Text("IDS_SHOW_INSTRUCTIONS").c_str(), Text("IDS_DONE").c_str());
     bool ok = true;
     for (bool training : {true, false}) {
         m_training = training;
@@ -1371,10 +1391,14 @@ int EngineMorvath::RunSimulation() {
         }
     }
     if (!script.GetFinalMessageFile().empty()) {
-        if (FindFinalMessageFile().empty()) {
+        const std::string finalPage = FindFinalMessageFile();
+        if (finalPage.empty()) {
             ShowCancelError(Text("IDS_CANNOT_SHOW_FINAL_MESSAGE").c_str());
             return finish(1);
         }
+        // As the instructions: a final message in plain text has no link
+        // that ends the run.
+        if (!IsPageName(finalPage)) return finish(RefuseNonPage("IDS_FINAL_MESSAGE_NOT_A_PAGE"));
         Log("%s : %s", Text("IDS_SHOW_FINAL_MESSAGE").c_str(), Text("IDS_DONE").c_str());
     }
     if (ok) {

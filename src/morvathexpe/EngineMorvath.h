@@ -164,6 +164,8 @@ public:
     // exists, else the first entry whose name matches without case, else the
     // exact name (which then fails as unreadable). None for "", "." and "..".
     static std::optional<std::string> StimulusFile(const std::string& folder, const std::string& name);
+    // Whether the browser shows the file at path as a web page (.htm, .html).
+    static bool IsPageName(const std::string& path);
 
     // ---- State, for tests ----
     bool IsEnded() const { return m_ended; }
@@ -183,6 +185,9 @@ private:
     // What a page file is, judged on the path it resolves to.
     enum class PageFileKind { Regular, Unreadable, Outside, NotRegular };
     PageFileKind JudgePageFile(const std::string& path);
+    // The check refuses a file the runner would show as no page: the log's
+    // line and the box say why. Returns 1, the check's failure.
+    int RefuseNonPage(const char* key);
 
     void Post(int first, int second);
     // One event, before the next trial's page may be prepared.

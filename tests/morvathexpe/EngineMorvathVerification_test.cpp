@@ -182,4 +182,50 @@ TEST(MorvathVerification, ATrialPageOutsideTheFoldersIsNamedAndFailsTheCheck) {
     EXPECT_EQ(Count(run.Log(), "!! " + run.Text("IDS_PAGE_FILE_REFUSED") + " : '"), 3) << run.Log();
 }
 
+// The browser shows a file of any other name than .htm or .html as plain
+// text: an instruction page without its link to the trials, or a final
+// message without its way out. The check refuses it with the reason, in the
+// log and in its box, before the subject sits down.
+TEST(MorvathVerification, InstructionsAndFinalMessageMustBeWebPages) {
+    struct Case {
+        const char* what;
+        const char* settings;
+        const char* file;
+        const char* refusal;  // nullptr: the check passes
+    } cases[] = {
+        {"plain-text instructions", "INSTRUCTION_FORMAT=<intro.txt>\n", "intro.txt", "IDS_INSTRUCTIONS_NOT_A_PAGE"},
+        {"instructions with no extension", "INSTRUCTION_FORMAT=<intro>\n", "intro", "IDS_INSTRUCTIONS_NOT_A_PAGE"},
+        {"instructions in capitals", "INSTRUCTION_FORMAT=<INTRO.HTML>\n", "INTRO.HTML", nullptr},
+        {"a plain-text final message", "INSTRUCTION_FORMAT=<intro.htm>\nFINAL_MESSAGE_FORMAT=<end.txt>\n", "end.txt",
+         "IDS_FINAL_MESSAGE_NOT_A_PAGE"},
+        {"a final page", "INSTRUCTION_FORMAT=<intro.htm>\nFINAL_MESSAGE_FORMAT=<end.htm>\n", "end.htm", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MorvathRun run;
+        std::string script = Script("X10=WAIT<1>\n");
+        const std::string format = "INSTRUCTION_FORMAT=<intro.htm>\n";
+        script.replace(script.find(format), format.size(), c.settings);
+        run.Script(script);
+        testsupport::WriteAll(run.sandbox.scripts + "/" + c.file, "Read me, then click.");
+        const std::string log = [&] {
+            const int result = run.Verify();
+            EXPECT_EQ(result, c.refusal ? 1 : 0);
+            return run.Log();
+        }();
+        const std::vector<std::string> boxes = run.TakeBoxes();
+        if (!c.refusal) {
+            EXPECT_EQ(Count(log, run.Text("IDS_SIMULATION_SUCCESS")), 1) << log;
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        EXPECT_EQ(Count(log, "!! " + run.Text(c.refusal) + " !!"), 1) << log;
+        EXPECT_EQ(Count(log, run.Text("IDS_SIMULATION_SUCCESS")), 0) << log;
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes.front(), run.Text("IDS_EXPERIMENT_CANCELED") + "|" + run.Text(c.refusal));
+        // The response file the check created goes with it.
+        EXPECT_FALSE(std::filesystem::exists(run.sandbox.ResponsePath(*run.engine)));
+    }
+}
+
 }  // namespace
