@@ -31,7 +31,8 @@ const char* kTexts =
     "IDS_SYSTEM_ERROR=System failure\r\n"
     "IDS_CANNOT_CREATE_FILE=Cannot create\r\n"
     "IDS_CONFIG_ERROR=Config failure\r\n"
-    "IDS_CANNOT_SHOW_LOG=No viewer %s\r\n";
+    "IDS_CANNOT_SHOW_LOG=No viewer %s\r\n"
+    "IDS_LOG_FILE=Experiment log\r\n";
 
 class LogExperimentTest : public ::testing::Test {
 protected:
@@ -357,7 +358,9 @@ TEST_F(LogExperimentTest, ShowLogStartsTheViewerOnThePath) {
     launchWorks = false;
     EXPECT_FALSE(log.ShowLog());
     ASSERT_EQ(prompt.Boxes().size(), 1u);
-    EXPECT_EQ(prompt.Boxes()[0].caption, "Config failure");
+    // Named after the log, not after an error: the run may have ended by
+    // an Escape.
+    EXPECT_EQ(prompt.Boxes()[0].caption, "Experiment log");
     // Shown as it stands, with where the log is.
     EXPECT_EQ(prompt.Boxes()[0].text, "No viewer %s\n" + LogFile());
 

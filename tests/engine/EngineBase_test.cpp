@@ -64,12 +64,16 @@ TEST(EngineBase, StartDevicesTriesEveryStepAndReportsEachFailure) {
         }
         std::string log = box.LogText();
         EXPECT_TRUE(InOrder(log, expected)) << log;
-        std::vector<std::string> shown;
+        // Each box says where the log is: the viewer that shows it after
+        // the run may fail as well.
+        std::vector<std::string> shown, expectedBoxes;
         for (const auto& b : box.prompt.Boxes()) {
             EXPECT_EQ(b.caption, "@IDS_EXPERIMENT_CANCELED@");
             shown.push_back(b.text);
         }
-        EXPECT_EQ(shown, c.failTexts);
+        for (const std::string& text : c.failTexts)
+            expectedBoxes.push_back(text + "\n@IDS_LOG_FILE@ : " + LogExperiment::GetInstance()->GetPath());
+        EXPECT_EQ(shown, expectedBoxes);
     }
 }
 

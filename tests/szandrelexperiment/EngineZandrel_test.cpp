@@ -459,7 +459,12 @@ TEST_F(EngineZandrelTest, NoSoundDeviceSaysHowToRunWithoutSound) {
         testing::internal::CaptureStderr();
         EXPECT_FALSE(fresh.StartDevices());
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(sandbox.prompt.Texts(), c.boxes);
+        // A step's box ends with where the log is (the input's own box,
+        // shown by its device, does not).
+        std::vector<std::string> boxes = c.boxes;
+        for (std::string& box : boxes)
+            if (box != kNoInput) box += "\n@IDS_LOG_FILE@ : " + LogExperiment::GetInstance()->GetPath();
+        EXPECT_EQ(sandbox.prompt.Texts(), boxes);
         const std::string log = sandbox.LogText().substr(logged);
         EXPECT_EQ(log.find("\t@IDS_NO_SOUND_DEVICE_ADVICE@\r\n") != std::string::npos, !c.sound) << log;
         EXPECT_EQ(said.find("SDL_AUDIODRIVER=dummy") != std::string::npos, !c.sound) << said;

@@ -268,8 +268,9 @@ bool LogExperiment::ShowLog(bool waitForViewer) {
         path = m_path;
         strings = m_strings;
     }
-    // Without a viewer the user still finds the log by hand.
-    const std::string caption = Text(strings, "IDS_CONFIG_ERROR");
+    // Without a viewer the user still finds the log by hand. The box is
+    // about the log, whatever ended the run (an Escape is no error).
+    const std::string caption = Text(strings, "IDS_LOG_FILE");
     const std::string failure = Text(strings, "IDS_CANNOT_SHOW_LOG") + "\n" + path;
     return platform::ShowOrTell(
         platform::Shower::TextViewer, path, [caption, failure] { ShowError(caption.c_str(), "%s", failure.c_str()); },

@@ -316,6 +316,10 @@ bool EngineBase::DeviceStep(bool ok, const char* doneKey, const char* failKey) {
         Log("%s", advice.c_str());
         text.append("\n").append(advice);
     }
+    // Where the log is: the viewer that should show it after the run may
+    // fail too (a desktop without a text viewer), or say so only after the
+    // runner has gone.
+    if (m_log) text.append("\n").append(Text("IDS_LOG_FILE")).append(" : ").append(m_log->GetPath());
     ShowCancelError(text.c_str());
     return false;
 }
