@@ -180,6 +180,9 @@ runner_pid=""
 
 if [ -n "${ZANDREL_DEMO_TIMING:-}" ]; then printf '%s\n' "${timing[@]}"; fi
 if [ -f "$response" ]; then
+  # Its presses come in a loop from before each response window opens: a
+  # reader must not take its times for a subject's.
+  echo "The demo's keys are pressed by a script, from before each answer window opens: its reaction times only show where a press landed, they are no measurements."
   echo "---- response file $(basename "$response") ----"
   cat "$response"
   # A test trial left unanswered means the demo's keys came too late, not

@@ -169,6 +169,7 @@ wait "$runner_pid" || status=$?
 runner_pid=""
 
 if [ -f "$response" ]; then
+  echo "The demo's answers are given by a script, two seconds or more after each page comes: its reaction times show the script's pace, they are no measurements."
   echo "---- response file $(basename "$response") ----"
   cat "$response"
 else

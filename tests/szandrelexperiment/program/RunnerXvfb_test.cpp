@@ -79,6 +79,14 @@ TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
 
     size_t at = output.find("---- response file animals_DEMO011.rsp ----\n");
     ASSERT_NE(at, std::string::npos) << output;
+    // The demo's keys come in a loop from before each answer window: its
+    // output says its times are no measurements, in the line before the file.
+    ASSERT_GE(at, 2u);
+    const size_t said = output.rfind('\n', at - 2);
+    EXPECT_EQ(output.substr(said + 1, at - said - 1),
+              "The demo's keys are pressed by a script, from before each answer window opens: its reaction times only "
+              "show where a press landed, they are no measurements.\n")
+        << output;
     std::istringstream lines(output.substr(output.find('\n', at) + 1));
     // The demo subject answers every trial, the chair wrongly; the order is random.
     std::map<std::string, std::vector<std::string>> expected = {
