@@ -164,6 +164,11 @@ TEST_F(ManualsTest, EveryRelativeLinkReachesAnExistingPageAndAnchor) {
             const std::string text = ReadAll(page.string());
             int relative = 0;
             for (std::sregex_iterator it(text.begin(), text.end(), link), end; it != end; ++it) {
+                // An address in an example of page code ("&lt;a href=...") is
+                // text, not a link of the manual: a link stands inside a tag.
+                const size_t at = static_cast<size_t>(it->position(0));
+                const size_t opened = text.rfind('<', at), closed = text.rfind('>', at);
+                if (opened == std::string::npos || (closed != std::string::npos && closed > opened)) continue;
                 const std::string target = (*it)[1].str();
                 SCOPED_TRACE(std::string(code) + "/" + name + " -> " + target);
                 ASSERT_FALSE(target.empty());
