@@ -7,6 +7,7 @@
 
 #include "Clock.h"
 #include "DisplaySync.h"
+#include "FrameTime.h"
 #include "HtmlPage.h"
 #include "PageViewPair.h"
 
@@ -209,6 +210,9 @@ void FrameProver::WindowFlushed() {
     const bool marked =
         flush == LastPageProof::Flush::ReadMarker && m_markers.Shows(m_views.Front().view, m_proof.Marker());
     if (flush == LastPageProof::Flush::ReadMarker && !marked) return;
-    SyncWithDisplayServer();
-    TakeProofStep(m_proof.Flushed(platform::GetClock().NowNs(), true, marked));
+    // The frame's time is the server's, read as it came to a request right
+    // after the flush: a late wake-up of this thread does not move it.
+    const std::optional<std::uint64_t> serverMs = ServerTimeAfterFlush();
+    const platform::ActInstant at = FrameTime::Of(serverMs, platform::GetClock().NowNs());
+    TakeProofStep(m_proof.Flushed(at.ns, true, marked));
 }

@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 #include "Clock.h"
+#include "DisplaySync.h"
+#include "FrameTime.h"
 #include "HtmlBrowser.h"
 #include "HtmlFrameWnd.h"
 #include "HtmlRequestGuard.h"
@@ -611,7 +613,9 @@ TEST_F(PageWindow, AStampIsOfTheFirstFrameProvenToShowThePageAsTheCallsLeftIt) {
     ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
     EXPECT_TRUE(written);
     ASSERT_TRUE(stamp.has_value());
-    EXPECT_GE(*stamp, asked);
+    // The X server's clock, which stamps the frame, tells whole
+    // milliseconds: the stamp lies in one not before the request's.
+    EXPECT_GE(*stamp, asked - 1'000'000);
     EXPECT_LE(*stamp, platform::GetClock().NowNs());
     EXPECT_EQ(seen, 0x00FF00u) << "the stamped frame shows the write made out of sight";
     EXPECT_TRUE(inFront);
@@ -644,7 +648,7 @@ TEST_F(PageWindow, AStampIsOfTheFirstFrameProvenToShowThePageAsTheCallsLeftIt) {
     });
     ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
     ASSERT_TRUE(written2.has_value());
-    EXPECT_GE(*written2, beforeWrite);
+    EXPECT_GE(*written2, beforeWrite - 1'000'000);
     EXPECT_EQ(seen, 0xFFFF00u) << "never the old frame";
 
     bool shown = false;
@@ -1408,6 +1412,24 @@ TEST_F(PageWindow, NothingAPageOpensReachesTheNetwork) {
     EXPECT_EQ(arrived, 0u);
     EXPECT_FALSE(udpServer.hasPendingDatagrams());
     EXPECT_EQ(Run("JSON.stringify(result.candidates)").toString(), "[]");
+}
+
+// A frame is dated by the X server's own clock, read as the server came to
+// a request queued after it: this machine's monotonic clock in whole
+// milliseconds, the clock of the acts' stamps, so that it maps to the
+// runner's clock within the millisecond it was read in.
+TEST(PageFrame, TheServersTimeAfterAFlushIsTheClockOfTheActs) {
+    Env();
+    for (int i = 0; i < 20; ++i) {
+        const std::int64_t before = platform::GetClock().NowNs();
+        const std::optional<std::uint64_t> serverMs = ServerTimeAfterFlush();
+        const std::int64_t after = platform::GetClock().NowNs();
+        ASSERT_TRUE(serverMs.has_value()) << "the X server tells its time (SYNC's SERVERTIME)";
+        const platform::ActInstant frame = FrameTime::Of(serverMs, after);
+        EXPECT_TRUE(frame.fromStamp);
+        EXPECT_GE(frame.ns, before - 1'000'000);
+        EXPECT_LE(frame.ns, after);
+    }
 }
 
 TEST(PageFrame, CoversTheScreenAboveTheStripStaysOnTopAndTellsItsClose) {
