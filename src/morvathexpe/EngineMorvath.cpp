@@ -194,13 +194,16 @@ bool EngineMorvath::RunMessageLoop() {
             if (!HandleEvent(*event)) break;
             continue;
         }
-        if (m_waitDeadlineNs && platform::GetClock().NowNs() >= *m_waitDeadlineNs) {
+        // An answer waiting for its page's frame came before the WAIT was
+        // seen to end: the WAIT's end comes after it.
+        const std::optional<std::int64_t> deadline = m_held.empty() ? m_waitDeadlineNs : std::nullopt;
+        if (deadline && platform::GetClock().NowNs() >= *deadline) {
             OnWaitElapsed();
             continue;
         }
         // Once the run is over the stop event stays set: waiting on it again
         // would never block; the end event may still come.
-        m_events.Wait(m_ended ? m_endEvent : m_stopEvent, m_ended ? std::nullopt : m_waitDeadlineNs);
+        m_events.Wait(m_ended ? m_endEvent : m_stopEvent, m_ended ? std::nullopt : deadline);
     }
     m_ended = true;
     LogChronoSummary();
@@ -224,6 +227,9 @@ void EngineMorvath::CheckStop() {
     m_ended = true;
     m_cancelled = true;
     m_waitDeadlineNs.reset();
+    // What waited for a page's frame is taken now, as of a page the run has
+    // left.
+    ReleaseHeld(false);
 }
 
 void EngineMorvath::Cancel() {
@@ -242,13 +248,64 @@ bool EngineMorvath::HandlePendingEvents() {
 }
 
 bool EngineMorvath::HandleEvent(const MorvathEvent& event) {
-    const bool goesOn = HandleEventNow(event);
+    if (event.kind == MorvathEventKind::Quit) {
+        // The window closed: no frame comes any more, and what waited for
+        // one is taken as it is, before the loop ends.
+        ReleaseHeld(true);
+    } else if (m_held.empty() ? AnswerWaitsForFrame(event) : !PassesHeld(event)) {
+        // The answer waits for its page's frame, and what came after it
+        // waits behind it, in order.
+        m_held.push_back({event, platform::GetClock().NowNs()});
+        return true;
+    }
+    return HandleOne(event, 0) && ReleaseHeld(false);
+}
+
+bool EngineMorvath::HandleOne(const MorvathEvent& event, std::int64_t receivedNs) {
+    const bool goesOn = HandleEventNow(event, receivedNs);
     // After each reaction the next trial's page may be prepared.
     if (goesOn) PrepareNextTrial();
     return goesOn;
 }
 
-bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
+bool EngineMorvath::ChronoFrameComing() const {
+    // Only the stamp asked last is answered: an earlier one, replaced,
+    // never is.
+    return std::any_of(m_framesAwaited.begin(), m_framesAwaited.end(),
+                       [&](const FrameStampAsked& asked) { return asked.serial == m_lastFrameSerial; });
+}
+
+bool EngineMorvath::AnswerWaitsForFrame(const MorvathEvent& event) const {
+    if (event.kind != MorvathEventKind::PageCommand || m_ended || event.serial != m_pageNumber) return false;
+    if (m_chronoMode != ChronoMode::Started || m_chronoFirstActNs || !ChronoFrameComing()) return false;
+    // The subject's act, or the answer itself (a page's script may send its
+    // form); a page's own command of no act (a sound from its load) is no
+    // answer, and runs at once.
+    return event.timeNs != 0 || MorvathCommand::Of(event.text).id == EXPE_CMD_POST_RESPONSES;
+}
+
+bool EngineMorvath::PassesHeld(const MorvathEvent& event) {
+    // What ends the wait (the frame, or word that none comes), and the keys
+    // (Escape stops the run whatever waits).
+    return event.kind == MorvathEventKind::FrameShown || event.kind == MorvathEventKind::FrameUnproven ||
+           event.kind == MorvathEventKind::PageKey;
+}
+
+bool EngineMorvath::ReleaseHeld(bool all) {
+    if (m_releasing) return true;
+    m_releasing = true;
+    bool goesOn = true;
+    while (goesOn && !m_held.empty()) {
+        if (!all && AnswerWaitsForFrame(m_held.front().event)) break;
+        const HeldEvent held = std::move(m_held.front());
+        m_held.pop_front();
+        goesOn = HandleOne(held.event, held.receivedNs);
+    }
+    m_releasing = false;
+    return goesOn;
+}
+
+bool EngineMorvath::HandleEventNow(const MorvathEvent& event, std::int64_t receivedNs) {
     switch (event.kind) {
         case MorvathEventKind::Quit:
             m_ended = true;
@@ -272,17 +329,19 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event) {
                 Log("\t%s : %s", Text("IDS_COMMAND_OF_PAGE_LEFT").c_str(), event.text.c_str());
                 return true;
             }
-            // The subject acted while the page's frame was still awaited: it
-            // was not yet on screen, and a proof that comes later starts
-            // nothing. A command with no act of the subject's (a page's
-            // script played a sound at its load) is none: the page's frame
-            // is still the clock's.
+            // An act waits for the page's frame (AnswerWaitsForFrame) and is
+            // judged against it by their times. One still taken while a frame
+            // is awaited (the window closed, or the page is yet to be shown)
+            // came before the page was on screen, and a proof that comes
+            // later starts nothing. A command with no act of the subject's
+            // (a page's script played a sound at its load) is none: the
+            // page's frame is still the clock's.
             if (event.timeNs != 0) {
                 if (m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs && ChronoAwaitsFrame())
                     m_chronoActBeforeFrame = true;
                 StopAwaitingFrames();
             }
-            ExecutePageCommand(event.text, event.timeNs);
+            ExecutePageCommand(event.text, event.timeNs, receivedNs);
             return true;
         case MorvathEventKind::PageLoaded:
         case MorvathEventKind::PageLoadFailed:
@@ -375,6 +434,7 @@ void EngineMorvath::OnFrameShown(std::uint64_t serial, std::int64_t timeNs, bool
     }
     StopAwaitingFrames();
     m_chronoFrameProven = proven;
+    m_chronoFrameSeenNs = timeNs;
     // The page, as the commands left it, was on screen before the list last
     // paused (a WAIT, the answers, a box between the page and START_CHRONO):
     // the window answers with that earlier frame, and the clock runs from the
@@ -810,8 +870,8 @@ bool EngineMorvath::ExecuteCommand(const MorvathCommand& command) {
     }
 }
 
-void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t actNs) {
-    m_commandNs = actNs != 0 ? actNs : platform::GetClock().NowNs();
+void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t actNs, std::int64_t receivedNs) {
+    m_commandNs = actNs != 0 ? actNs : receivedNs != 0 ? receivedNs : platform::GetClock().NowNs();
     // No frame after the subject's first act since START_CHRONO starts the
     // clock, whatever the act; a command no act gave is none.
     if (actNs != 0 && m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs) m_chronoFirstActNs = m_commandNs;
@@ -953,6 +1013,7 @@ void EngineMorvath::StopChrono() {
     m_chronoCommandId = 0;
     m_chronoOriginNs.reset();
     m_chronoFrameNs.reset();
+    m_chronoFrameSeenNs.reset();
     m_chronoShownBefore = false;
     m_chronoFrameProven = true;
     m_chronoActBeforeFrame = false;
@@ -1214,27 +1275,29 @@ bool EngineMorvath::PostResponses(const std::string& text) {
         // first act; never a frame after it, never a later repaint. An act
         // before the page was on screen took no time; with no frame to come
         // (the runner's page, a page gone), the command's instant.
-        std::int64_t origin = *m_chronoOriginNs;
-        m_chronoOriginUsed = m_chronoMode == ChronoMode::WaitsForCommand ? ChronoOrigin::Click : ChronoOrigin::Command;
+        ReactionOrigin::Facts facts;
+        facts.armed = m_chronoMode == ChronoMode::WaitsForCommand;
+        facts.startNs = *m_chronoOriginNs;
+        facts.actNs = m_chronoFirstActNs.value_or(m_commandNs);
         if (m_chronoMode == ChronoMode::Started) {
-            // An answer while the page's frame is still awaited came before
-            // the page was on screen, whoever gave it (a page's script may
-            // send its form).
+            // An answer taken while the page's frame is still awaited (the
+            // window closed first, or the page is yet to be shown) came
+            // before the page was on screen, whoever gave it (a page's
+            // script may send its form).
             if (ChronoAwaitsFrame()) m_chronoActBeforeFrame = true;
-            if (m_chronoFrameNs && *m_chronoFrameNs <= m_chronoFirstActNs.value_or(m_commandNs)) {
-                origin = *m_chronoFrameNs;
-                m_chronoOriginUsed = m_chronoShownBefore   ? ChronoOrigin::CommandShown
-                                     : m_chronoFrameProven ? ChronoOrigin::Frame
-                                                           : ChronoOrigin::FrameUnproven;
-            } else if (m_chronoFrameNs || m_chronoActBeforeFrame) {
-                origin = m_commandNs;
-                m_chronoOriginUsed = ChronoOrigin::BeforeFrame;
-            }
+            facts.frameNs = m_chronoFrameNs;
+            facts.frameProven = m_chronoFrameProven;
+            facts.shownBefore = m_chronoShownBefore;
+            facts.notShownAtAct = m_chronoActBeforeFrame;
         }
+        const ReactionOrigin::Decision decision = ReactionOrigin::Decide(facts);
+        m_chronoOriginUsed = decision.kind;
+        m_chronoActNs = facts.actNs;
         // Whole milliseconds, cut, as every reaction time. An act stamped
         // before the clock started (while the armed command was still on
-        // its way) took no time.
-        SetReactionTime(static_cast<std::uint32_t>(std::max<std::int64_t>((m_commandNs - origin) / 1'000'000, 0)));
+        // its way) took no time, nor did one before the page was on screen.
+        const std::int64_t ns = decision.originNs ? m_commandNs - *decision.originNs : 0;
+        SetReactionTime(static_cast<std::uint32_t>(std::max<std::int64_t>(ns / 1'000'000, 0)));
     }
     // A frame stamp that comes after an answer was taken starts nothing.
     StopAwaitingFrames();
@@ -1295,6 +1358,14 @@ bool EngineMorvath::PostResponses(const std::string& text) {
                                                                                  : "IDS_CHRONO_FROM_COMMAND";
         Log("%s (%d) : %s", Text("IDS_START_CHRONO").c_str(), m_trialIndex + 1, Text(origin).c_str());
         if (m_chronoMode == ChronoMode::Started) {
+            // Both times the verdict compared, from START_CHRONO: the page's
+            // frame (none when no frame came) and the subject's act.
+            const auto since = [this](std::int64_t ns) {
+                return platform::FormatC("%+.1f", static_cast<double>(ns - *m_chronoOriginNs) / 1e6);
+            };
+            Log("\t\t%s : %s ; %s : %s", Text("IDS_CHRONO_FRAME_TIME").c_str(),
+                m_chronoFrameSeenNs ? since(*m_chronoFrameSeenNs).c_str() : Text("IDS_CHRONO_NO_FRAME").c_str(),
+                Text("IDS_CHRONO_ACT_TIME").c_str(), since(m_chronoActNs).c_str());
             ++m_chronoTrials;
             if (m_chronoOriginUsed == ChronoOrigin::Command || m_chronoOriginUsed == ChronoOrigin::FrameUnproven)
                 ++m_chronoTrialsFromCommand;

@@ -14,6 +14,7 @@
 // One object serves one pass and is used only by the thread that built it;
 // only its event queue is reached from other threads.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@
 #include "MorvathEventQueue.h"
 #include "PageWindow.h"
 #include "PreloadPlan.h"
+#include "ReactionOrigin.h"
 #include "SoundPlayer.h"
 
 class RunnerWindow;
@@ -112,7 +114,9 @@ public:
     bool ExecuteCommand(const MorvathCommand& command);
     // actNs: when the subject's act that gave the command reached the page
     // window, on the platform clock; 0 when the window knows of none.
-    void ExecutePageCommand(const std::string& text, std::int64_t actNs = 0);
+    // receivedNs: when the command reached the engine, if it waited since
+    // (0: now); the command's instant where no act is known.
+    void ExecutePageCommand(const std::string& text, std::int64_t actNs = 0, std::int64_t receivedNs = 0);
     // The number of the page last asked for (PageWindow): a command of any
     // other page is of a page the run has left, and is not taken.
     std::uint64_t GetPageNumber() const { return m_pageNumber; }
@@ -190,8 +194,23 @@ private:
     int RefuseNonPage(const char* key);
 
     void Post(int first, int second);
-    // One event, before the next trial's page may be prepared.
-    bool HandleEventNow(const MorvathEvent& event);
+    // One event, before the next trial's page may be prepared; receivedNs:
+    // when it was taken from the queue, if it waited since.
+    bool HandleEventNow(const MorvathEvent& event, std::int64_t receivedNs = 0);
+    // One event, then the next trial's page where it may be prepared.
+    bool HandleOne(const MorvathEvent& event, std::int64_t receivedNs);
+    // The subject's answer to the page timed by START_CHRONO (an act, or a
+    // form post) while that page's frame is still to come: it waits for the
+    // frame, and is then judged by the two times (ReactionOrigin), never by
+    // which came first. Only the run's stop ends the wait.
+    bool AnswerWaitsForFrame(const MorvathEvent& event) const;
+    // What is taken while an answer waits; everything else waits behind it.
+    static bool PassesHeld(const MorvathEvent& event);
+    // The events that waited, in order, up to the first answer that waits
+    // still; all: every one (the window closed). False once Quit was taken.
+    bool ReleaseHeld(bool all);
+    // The stamp asked last is still to be answered.
+    bool ChronoFrameComing() const;
     void ShowBox(const char* key);
     // The end of the run from inside (the response file failed): the cancel
     // page, and nothing runs any more.
@@ -273,11 +292,15 @@ private:
     // The first frame proven to show the page START_CHRONO timed; the origin
     // of an answer when the subject's first act came after it.
     std::optional<std::int64_t> m_chronoFrameNs;
+    // The frame as the window stamped it, for the log.
+    std::optional<std::int64_t> m_chronoFrameSeenNs;
     std::optional<std::int64_t> m_chronoFirstActNs;
+    // The act the last reaction time was judged by, for the log.
+    std::int64_t m_chronoActNs = 0;
     // CommandShown: the page was proven on screen before START_CHRONO.
     // FrameUnproven: its first frame, which its pixels could not prove.
     // BeforeFrame: the answer came before the page was on screen.
-    enum class ChronoOrigin { Command, Click, Frame, CommandShown, FrameUnproven, BeforeFrame };
+    using ChronoOrigin = ReactionOrigin::Kind;
     bool m_chronoShownBefore = false;
     bool m_chronoFrameProven = true;
     // The subject's first act came while the page's frame was still awaited.
@@ -308,6 +331,14 @@ private:
         std::int64_t changeNs = 0;
     };
     std::vector<FrameStampAsked> m_framesAwaited;
+    // Events taken from the queue while an answer waits for its page's
+    // frame (the answer first), with when each was taken.
+    struct HeldEvent {
+        MorvathEvent event;
+        std::int64_t receivedNs = 0;
+    };
+    std::deque<HeldEvent> m_held;
+    bool m_releasing = false;
     // The page changed while a frame was awaited: a stamp is to be asked
     // again where the commands next show it.
     bool m_chronoRestamp = false;

@@ -605,6 +605,9 @@ TEST_F(EngineMorvathTest, BadCommandsFromPagesAreReportedAndTheRunGoesOn) {
     run.Click("COMMAND::NO_SUCH_THING");
     run.Click("COMMAND::PLAY_SOUND<missing.wav>");
     run.Click("COMMAND::{RETRIGGERABLE=1}START_CHRONO");
+    // The page's frame, which the answer waits for.
+    ASSERT_FALSE(run.page.frameStamps.empty());
+    run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(), platform::GetClock().NowNs());
     run.Click("COMMAND::POST_RESPONSES", "other=1&answer=yes");
     EXPECT_EQ(run.TakeBoxes(),
               (std::vector<std::string>{
@@ -1068,11 +1071,14 @@ TEST_F(EngineMorvathTest, APageThatCannotBeShownLeavesNoEarlierPageLive) {
 
 // START_CHRONO without param: the clock starts at the first frame the window
 // proved to show the page as the commands before it left it (or, where the
-// page hid the window's marker, at its first frame); an answer that came
-// before that frame has no reaction time (n.a.), whatever came later; where no frame can
-// come (the page went), at the command. Never at a later frame. The log
-// names the origin of each trial, and the run's end how many trials had no
-// frame proven by its pixels.
+// page hid the window's marker, at its first frame); an answer whose act
+// was made before that frame has no reaction time (n.a.), whatever came
+// later; where no frame can come (the page went), at the command. Never at
+// a later frame. The times decide, not the order in which the window's
+// reports came: an answer that reaches the engine before its page's frame
+// waits for it (until the window closes, when none came). The log names the
+// origin of each trial with the two times it compared, and the run's end
+// how many trials had no frame proven by its pixels.
 TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
     enum class Before { Nothing, RefusedPost, Click, Gone, Unproven };
     // A click on the page after the window's answer, at 100 ms.
@@ -1090,35 +1096,42 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
         After after;
         const char* rtime;
         const char* origin;
+        // The answer waits for a frame until the window closes.
+        bool waits;
+        // The times logged, from START_CHRONO: the frame's and the act's.
+        const char* frameAt;
+        const char* actAt;
     } cases[] = {
         {"the page's frame 40 ms after the command", 40, true, Before::Nothing, std::nullopt, After::Nothing, "500",
-         "IDS_CHRONO_FROM_FRAME"},
+         "IDS_CHRONO_FROM_FRAME", false, "+40.0", "+540.0"},
         // A still page with an autofocused field: its caret repaints.
         {"a repaint 300 ms after the page's frame", 40, true, Before::Nothing, 340, After::Nothing, "500",
-         "IDS_CHRONO_FROM_FRAME"},
+         "IDS_CHRONO_FROM_FRAME", false, "+40.0", "+540.0"},
         {"a click on the page after the page's frame", 40, true, Before::Nothing, std::nullopt, After::Click, "500",
-         "IDS_CHRONO_FROM_FRAME"},
+         "IDS_CHRONO_FROM_FRAME", false, "+40.0", "+100.0"},
         {"no frame proven by the answer", std::nullopt, true, Before::Nothing, std::nullopt, After::Nothing, "n.a.",
-         "IDS_CHRONO_BEFORE_FRAME"},
+         "IDS_CHRONO_BEFORE_FRAME", true, nullptr, "+540.0"},
         {"the page went before any frame of it", 40, true, Before::Gone, std::nullopt, After::Nothing, "540",
-         "IDS_CHRONO_FROM_COMMAND"},
+         "IDS_CHRONO_FROM_COMMAND", false, nullptr, "+540.0"},
         {"the page hid the marker: its first frame", 40, true, Before::Unproven, std::nullopt, After::Nothing, "500",
-         "IDS_CHRONO_FROM_UNPROVEN_FRAME"},
+         "IDS_CHRONO_FROM_UNPROVEN_FRAME", false, "+40.0", "+540.0"},
         {"a stamp asked for by another command", 40, false, Before::Nothing, std::nullopt, After::Nothing, "n.a.",
-         "IDS_CHRONO_BEFORE_FRAME"},
-        {"a proof that comes after an answer", 40, true, Before::RefusedPost, std::nullopt, After::Nothing, "n.a.",
-         "IDS_CHRONO_BEFORE_FRAME"},
-        {"a proof that comes after a click on the page", 40, true, Before::Click, std::nullopt, After::Nothing, "n.a.",
-         "IDS_CHRONO_BEFORE_FRAME"},
+         "IDS_CHRONO_BEFORE_FRAME", true, nullptr, "+540.0"},
+        // The proof reaches the engine after the answer, which waited for
+        // it: the page was on screen 500 ms before it.
+        {"a proof that comes after an answer", 40, true, Before::RefusedPost, std::nullopt, After::Nothing, "500",
+         "IDS_CHRONO_FROM_FRAME", false, "+40.0", "+540.0"},
+        {"a proof that comes after a click on the page", 40, true, Before::Click, std::nullopt, After::Nothing, "500",
+         "IDS_CHRONO_FROM_FRAME", false, "+40.0", "+100.0"},
         // Its word came first, but it shows the page after the click.
         {"a frame proven after a click on the page", 120, true, Before::Nothing, std::nullopt, After::Click, "n.a.",
-         "IDS_CHRONO_BEFORE_FRAME"},
+         "IDS_CHRONO_BEFORE_FRAME", false, "+120.0", "+100.0"},
         {"a frame proven after the answer was given", 600, true, Before::Nothing, std::nullopt, After::Nothing, "n.a.",
-         "IDS_CHRONO_BEFORE_FRAME"},
+         "IDS_CHRONO_BEFORE_FRAME", false, "+600.0", "+540.0"},
         // The template's old frame, painted after the window's word, before
         // the write: no frame of the page as it is comes any more.
         {"a frame from before the page's last change", -5, true, Before::Nothing, std::nullopt, After::Nothing, "540",
-         "IDS_CHRONO_FROM_COMMAND"},
+         "IDS_CHRONO_FROM_COMMAND", false, nullptr, "+540.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1163,9 +1176,10 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
             if (c.before != Before::RefusedPost) clock.AdvanceMs(540);
             run.Click("COMMAND::POST_RESPONSES", "answer=cat");
             run.Click("COMMAND::NEXT_TRIAL");
-            EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
+            if (c.waits) EXPECT_EQ(run.ResponseFile(), "") << "the answer waits for its page's frame";
             run.engine->GetEvents().PostQuit();
             EXPECT_TRUE(run.engine->RunMessageLoop());
+            EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
             // The log says, once for the trial, where its time began, and
             // once for the run how many timed trials had no frame proven by
             // its pixels, and apart, how many had no time at all (n.a.):
@@ -1174,6 +1188,10 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
             const std::string line = "\t" + run.Text("IDS_START_CHRONO") + " (1) : ";
             EXPECT_NE(log.find(line + run.Text(c.origin) + "\r"), std::string::npos) << log;
             EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+            const std::string times = "\t\t" + run.Text("IDS_CHRONO_FRAME_TIME") + " : " +
+                                      (c.frameAt ? c.frameAt : run.Text("IDS_CHRONO_NO_FRAME")) + " ; " +
+                                      run.Text("IDS_CHRONO_ACT_TIME") + " : " + c.actAt + "\r";
+            EXPECT_NE(log.find(times), std::string::npos) << log;
             const std::string origin = c.origin;
             const bool fromCommand = origin == "IDS_CHRONO_FROM_COMMAND" || origin == "IDS_CHRONO_FROM_UNPROVEN_FRAME";
             const bool untimed = origin == "IDS_CHRONO_BEFORE_FRAME";
@@ -1190,6 +1208,63 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
             }
             EXPECT_EQ(log.find(fromCommandCount), log.rfind(fromCommandCount)) << log;
             EXPECT_EQ(log.find(untimedCount), log.rfind(untimedCount)) << log;
+        }
+        platform::SetClock(previous);
+    }
+}
+
+// An answer that reaches the engine before its page's frame waits for it,
+// with everything that came after it, and is then timed from the frame it
+// came after; no time ends that wait, but the run's stop
+// does: Escape brings the cancel page, and what waited is taken as of a
+// page the run has left.
+TEST(EngineMorvathChrono, AnAnswerBeforeItsPagesProofWaitsForItOrForTheStop) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped while the answer waits" : "the proof comes late");
+        platform::FakeClock clock;
+        platform::Clock* previous = platform::SetClock(&clock);
+        {
+            MorvathRun run;
+            run.Script(
+                PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                           "X10=SHOW_TEMPLATE<page.htm>\n"
+                           "X20=START_CHRONO\n"
+                           "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
+            run.Page("page.htm", kTemplate);
+            platform::ManualResetEvent stop;
+            run.engine->SetStopEvent(&stop);
+            ASSERT_EQ(run.Start(), 0) << run.Log();
+            run.Click("COMMAND::INSTRUCTIONS_READ");
+            const std::int64_t chrono = clock.NowNs();
+            const auto at = [&](int ms) { return chrono + std::int64_t{ms} * 1'000'000; };
+            run.Click("COMMAND::NEXT_TRIAL");
+            ASSERT_EQ(run.page.frameStamps.size(), 1u);
+            // The subject answers 300 ms in, and goes on.
+            clock.AdvanceMs(450);
+            run.Click("COMMAND::POST_RESPONSES", "answer=cat", at(300));
+            run.Click("COMMAND::NEXT_TRIAL", "", at(320));
+            EXPECT_EQ(run.ResponseFile(), "");
+            if (stopped) {
+                run.engine->GetEvents().PostKey(PAGE_KEY_ESCAPE);
+                run.Pump();
+                EXPECT_TRUE(run.engine->IsEnded());
+                EXPECT_NE(run.page.screen->find(run.Text("IDS_EXPERIMENT_CANCELED")), std::string::npos);
+                EXPECT_EQ(run.ResponseFile(), "");
+                const std::string log = run.Log();
+                const std::string left = run.Text("IDS_COMMAND_OF_PAGE_LEFT");
+                EXPECT_NE(log.find(left + " : POST_RESPONSES"), std::string::npos) << log;
+                EXPECT_NE(log.find(left + " : NEXT_TRIAL"), std::string::npos) << log;
+            } else {
+                // The window's proof reaches the engine late: the frame it
+                // stamped was on screen 40 ms after START_CHRONO.
+                run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(), at(40));
+                run.Pump();
+                EXPECT_EQ(run.ResponseFile(), "260\tcat\t\r\n");
+                const std::string log = run.Log();
+                EXPECT_NE(log.find(run.Text("IDS_START_CHRONO") + " (1) : " + run.Text("IDS_CHRONO_FROM_FRAME")),
+                          std::string::npos)
+                    << log;
+            }
         }
         platform::SetClock(previous);
     }
@@ -1452,6 +1527,13 @@ TEST(EngineMorvathChrono, AWriteAfterStartChronoToAPageOutOfSightIsTimedFromItsF
             clock.AdvanceMs(535);
             run.Click("COMMAND::POST_RESPONSES", "answer=cat", chrono + 540'000'000);
             run.Click("COMMAND::NEXT_TRIAL");
+            if (c.second.kind == Answer::Nothing) {
+                // The answer waits for the frame asked for after the write,
+                // until the window closes without one.
+                EXPECT_EQ(run.ResponseFile(), "");
+                run.engine->GetEvents().PostQuit();
+                EXPECT_TRUE(run.engine->RunMessageLoop());
+            }
             EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
             const std::string log = run.Log();
             EXPECT_NE(log.find(run.Text("IDS_START_CHRONO") + " (1) : " + run.Text(c.origin) + "\r"), std::string::npos)
