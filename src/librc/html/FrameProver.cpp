@@ -1,5 +1,6 @@
 #include "FrameProver.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QTimer>
 #include <optional>
@@ -108,6 +109,8 @@ void FrameProver::MarkerRefused(HtmlPage* page, std::uint64_t marker) {
     if (page != (covered ? m_views.Back().page : m_window.Shown())) return;
     UnmarkPage(page, marker);
     TakeProofStep(m_proof.Unprovable(marker));
+    // A covered page is grabbed until its view holds its own paint.
+    if (m_proof.AwaitsPaint()) m_proofTimer->start();
 }
 
 void FrameProver::NothingWritten(HtmlPage* page, std::uint64_t marker) {
@@ -131,6 +134,12 @@ void FrameProver::OnProofTimer() {
         // It stays out of sight until ShowPrepared, held at its start.
         if (m_preparedProof.Grabbed(m_markers.Shows(back.view, m_preparedProof.Marker())))
             UnmarkPage(back.page, m_preparedProof.Marker(), true);
+        return;
+    }
+    if (m_proof.AwaitsPaint()) {
+        // Not the view's empty background: a frame of the page's own.
+        TakeProofStep(m_proof.PaintGrabbed(
+            back.page && m_markers.ShowsOwnPaint(back.view, back.page->backgroundColor().rgb() & 0xFFFFFFu)));
         return;
     }
     TakeProofStep(m_proof.Grabbed(m_markers.Shows(back.view, m_proof.Marker())));

@@ -72,3 +72,20 @@ bool PageMarker::Shows(QWidget* view, std::uint64_t marker) {
 }
 
 bool PageMarker::Shows(PageView* view, std::uint64_t marker) { return Shows(static_cast<QWidget*>(view), marker); }
+
+bool PageMarker::ShowsOwnPaint(QWidget* view, std::uint32_t background) {
+    // The whole view: the page's own paint may be anywhere but under its
+    // corner, which it hides.
+    m_grabbing = true;
+    const QImage image = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    m_grabbing = false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        if (FrameProof::ShowsOwnPaint(line, static_cast<std::size_t>(image.width()), background)) return true;
+    }
+    return false;
+}
+
+bool PageMarker::ShowsOwnPaint(PageView* view, std::uint32_t background) {
+    return ShowsOwnPaint(static_cast<QWidget*>(view), background);
+}

@@ -53,6 +53,10 @@ public:
     // The view's pixels at its marker's place show the marker.
     bool Shows(QWidget* view, std::uint64_t marker);
     bool Shows(PageView* view, std::uint64_t marker);
+    // The view's pixels hold the page's own paint: not only its empty
+    // background, of that colour (FrameProof::ShowsOwnPaint).
+    bool ShowsOwnPaint(QWidget* view, std::uint32_t background);
+    bool ShowsOwnPaint(PageView* view, std::uint32_t background);
     // A grab is under way: the paint it makes is none of the window's.
     bool Grabbing() const { return m_grabbing; }
 

@@ -664,6 +664,50 @@ TEST_F(PageWindow, AStampIsOfTheFirstFrameProvenToShowThePageAsTheCallsLeftIt) {
     EXPECT_FALSE(runner.has_value());
 }
 
+// A page that keeps something of its own over the corner hides the marker
+// (said at once, out of sight): it comes in front unproven, but never before
+// its view holds its own paint. The page's load can end, and the page say
+// so, before any frame of it has reached its view (its pictures still being
+// drawn, a busy machine): its stamp is then the first flush of its own
+// colours, never of the view's empty background.
+TEST_F(PageWindow, APageThatHidesItsMarkerIsStampedAtItsOwnPaintNeverTheEmptyBackground) {
+    testsupport::WriteAll(Env().pages + "red.htm", ColourPage("#ff0000", false));
+    // Slow to draw: blurred shadows all over it, all of its own blue.
+    std::string shadows;
+    for (int i = 0; i < 60; ++i)
+        shadows += "<div style=\"position:absolute;left:" + std::to_string((i * 37) % 1100) +
+                   "px;top:" + std::to_string((i * 53) % 800) +
+                   "px;width:200px;height:200px;background:#0000ff;"
+                   "box-shadow:0 0 90px 60px #0000ff;filter:blur(12px)\"></div>";
+    testsupport::WriteAll(Env().pages + "hidden.htm",
+                          "<html><head><style>html::after{content:'';position:fixed;left:0;top:0;width:40px;"
+                          "height:40px;background:#00ff00;z-index:2147483647}</style></head>"
+                          "<body style=\"margin:0;background:#0000ff\">" +
+                              shadows + "</body></html>");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Load(Env().pages + "red.htm");
+        ASSERT_TRUE(uitest::WaitFor([&] { return ColourAt(browser()) == 0xFF0000u; }));
+        const size_t loads = m_loads.size();
+        Navigate(Env().pages + "hidden.htm");
+        ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+        QWebEnginePage* hidden = webtest::CoveredPage(browser());
+        std::optional<std::int64_t> stamp;
+        bool proven = true, inFront = false;
+        QRgb seen = 0;
+        browser()->StampNextFrame([&](std::optional<std::int64_t> ns, bool byPixels) {
+            stamp = ns;
+            proven = byPixels;
+            inFront = Shown() == hidden;
+            seen = ColourAt(browser());
+        });
+        ASSERT_TRUE(uitest::WaitFor([&] { return stamp.has_value(); }));
+        EXPECT_FALSE(proven) << "the page hides its marker";
+        EXPECT_TRUE(inFront);
+        EXPECT_EQ(seen, 0x0000FFu) << "the stamped frame is the page's own, not the empty background";
+    }
+}
+
 // A page whose root filters, fades or clips its corner is proven all the
 // same while it is out of sight: it comes in front proven by its pixels,
 // looking as it does, never raised unproven nor held back for good.

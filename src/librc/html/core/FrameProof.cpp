@@ -47,9 +47,32 @@ FrameProof::Step FrameProof::Unprovable(std::uint64_t marker) {
         (m_phase != Phase::MarkerComing && m_phase != Phase::MarkerGoing && m_phase != Phase::FrontMarker))
         return Step::None;
     m_proven = false;
-    const bool covered = m_phase != Phase::FrontMarker;
+    // A covered view may still hold no frame of the page (a busy machine):
+    // raised now, its first flush would be the empty background.
+    m_phase = m_phase == Phase::FrontMarker ? Phase::Raised : Phase::PaintComing;
+    return Step::None;
+}
+
+FrameProof::Step FrameProof::PaintGrabbed(bool ownPaint) {
+    if (m_phase != Phase::PaintComing || !ownPaint) return Step::None;
     m_phase = Phase::Raised;
-    return covered ? Step::Raise : Step::None;
+    return Step::Raise;
+}
+
+namespace {
+
+bool Near(std::uint32_t x, std::uint32_t y) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(static_cast<int>((x >> shift) & 0xFF) - static_cast<int>((y >> shift) & 0xFF)) > 3) return false;
+    return true;
+}
+
+}  // namespace
+
+bool FrameProof::ShowsOwnPaint(const std::uint32_t* pixels, std::size_t count, std::uint32_t background) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (!Near(pixels[i], background)) return true;
+    return false;
 }
 
 std::pair<std::uint32_t, std::uint32_t> FrameProof::MarkerColours(std::uint64_t serial) {
@@ -69,11 +92,5 @@ std::pair<std::uint32_t, std::uint32_t> FrameProof::MarkerColours(std::uint64_t 
 
 bool FrameProof::ShowsMarker(std::uint32_t first, std::uint32_t second, std::uint64_t serial) {
     const auto [a, b] = MarkerColours(serial);
-    const auto near = [](std::uint32_t x, std::uint32_t y) {
-        for (int shift = 0; shift < 24; shift += 8)
-            if (std::abs(static_cast<int>((x >> shift) & 0xFF) - static_cast<int>((y >> shift) & 0xFF)) > 3)
-                return false;
-        return true;
-    };
-    return near(first, a) && near(second, b);
+    return Near(first, a) && Near(second, b);
 }

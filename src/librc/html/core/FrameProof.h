@@ -27,9 +27,12 @@
 // come and gone, however long its pictures, its fonts or a busy machine
 // take. Only a page that says its marker cannot be shown (no document to
 // put it in, or the page itself hides it) is unprovable: a covered one is
-// raised as it is, and the first flush that paints it is its stamp, not
-// proven by its pixels; a page in front is stamped, likewise, at the first
-// flush that paints it.
+// grabbed until its view shows the page's own paint (a pixel other than
+// the view's empty background: on a busy machine the view may still hold
+// no frame of the page when it says so), then raised as it is, and the
+// first flush that paints it is its stamp, not proven by its pixels; a page
+// in front is stamped, likewise, at the first flush that paints it.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -60,8 +63,14 @@ public:
     bool Done() const { return m_phase == Phase::Done; }
     Where GetWhere() const { return m_where; }
     std::uint64_t Marker() const { return m_marker; }
-    // The marker's pixels are to be grabbed from the covered view.
-    bool GrabsCovered() const { return m_phase == Phase::MarkerComing || m_phase == Phase::MarkerGoing; }
+    // The covered view is to be grabbed: for the marker's pixels, or for
+    // the page's own paint (AwaitsPaint).
+    bool GrabsCovered() const {
+        return m_phase == Phase::MarkerComing || m_phase == Phase::MarkerGoing || m_phase == Phase::PaintComing;
+    }
+    // A covered page that cannot show its marker waits to be raised until
+    // its view shows the page's own paint.
+    bool AwaitsPaint() const { return m_phase == Phase::PaintComing; }
     // Its first flush that paints it is its stamp, marker or not.
     bool Raised() const { return m_phase == Phase::Raised; }
     // The stamp of a proof done, and whether the page's pixels proved it.
@@ -76,9 +85,13 @@ public:
     // right after it shows this proof's marker.
     Step Flushed(std::int64_t ns, bool painted, bool marked);
     // The page's marker cannot be shown (the marker's serial): the page is
-    // taken as it is. Raise for a covered page still grabbing; None else
-    // (the first flush that paints it stamps it).
+    // taken as it is, once it is drawn. A covered page still grabbing waits
+    // for its own paint (PaintGrabbed); a page in front is stamped at the
+    // first flush that paints it. None.
     Step Unprovable(std::uint64_t marker);
+    // A grab of the covered view of a page that awaits its paint: whether
+    // it shows the page's own paint (ShowsOwnPaint). Raise once it does.
+    Step PaintGrabbed(bool ownPaint);
 
     // The two colours (0xRRGGBB) of a serial's marker, and whether two
     // pixels read back show it (tolerant of a rounding of each channel by up
@@ -87,9 +100,15 @@ public:
     // others.
     static std::pair<std::uint32_t, std::uint32_t> MarkerColours(std::uint64_t serial);
     static bool ShowsMarker(std::uint32_t first, std::uint32_t second, std::uint64_t serial);
+    // Whether pixels of a grab (0xRRGGBB, any bits above ignored) hold the
+    // page's own paint: one pixel at least that is not the view's empty
+    // background (the empty page a new page loads first, or no frame at
+    // all), beyond a rounding of each channel by up to 3. A page that paints
+    // nothing but that colour cannot be told from no frame.
+    static bool ShowsOwnPaint(const std::uint32_t* pixels, std::size_t count, std::uint32_t background);
 
 private:
-    enum class Phase { Idle, MarkerComing, MarkerGoing, Raised, FrontMarker, Done };
+    enum class Phase { Idle, MarkerComing, MarkerGoing, PaintComing, Raised, FrontMarker, Done };
     Phase m_phase = Phase::Idle;
     Where m_where = Where::Covered;
     std::uint64_t m_marker = 0;

@@ -35,6 +35,8 @@ public:
     Step Grabbed(bool marked) { return m_proof.Grabbed(marked); }
     Step Flushed(std::int64_t ns, bool painted, bool marked) { return m_proof.Flushed(ns, painted, marked); }
     Step Unprovable(std::uint64_t marker) { return m_proof.Unprovable(marker); }
+    bool AwaitsPaint() const { return m_proof.AwaitsPaint(); }
+    Step PaintGrabbed(bool ownPaint) { return m_proof.PaintGrabbed(ownPaint); }
 
     // The page last loaded changed.
     struct Change {

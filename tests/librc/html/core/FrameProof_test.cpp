@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FrameProof.h"
 
@@ -27,7 +28,9 @@ struct Outcome {
 // prepared is raised, p a flush that paints the view
 // with its image marked, q a flush that paints the view, its image without
 // the marker, x a flush that does not paint the view, u the page says the
-// proof's marker cannot be shown, v it says so of an older marker.
+// proof's marker cannot be shown, v it says so of an older marker, b a grab
+// shows only the view's empty background, w a grab shows the page's own
+// paint.
 Outcome Drive(const std::string& events) {
     FrameProof proof;
     Outcome out;
@@ -80,6 +83,12 @@ Outcome Drive(const std::string& events) {
                 break;
             case 'v':
                 take(proof.Unprovable(6));
+                break;
+            case 'b':
+                take(proof.PaintGrabbed(false));
+                break;
+            case 'w':
+                take(proof.PaintGrabbed(true));
                 break;
             default:
                 ADD_FAILURE() << "no event " << events[i];
@@ -146,14 +155,14 @@ TEST(FrameProof, AChangeToThePageInFrontIsStampedAtTheFirstFlushOfItsMarker) {
 }
 
 // A page that cannot show its marker is taken as it is: a covered one is
-// raised at once, and either is stamped at its first paint, unproven. A
-// word of an older marker changes nothing.
+// raised once its view shows the page's own paint, and either is stamped at
+// its first paint, unproven. A word of an older marker changes nothing.
 TEST(FrameProof, AnUnprovablePageIsTakenAtItsFirstPaintAndABeginReplacesTheProof) {
-    Outcome out = Drive("Cuxq");
+    Outcome out = Drive("Cuwxq");
     EXPECT_EQ(out.raises, 1);
-    EXPECT_EQ(out.stamp, 3 * MS);
+    EXPECT_EQ(out.stamp, 4 * MS);
     EXPECT_TRUE(out.unproven);
-    out = Drive("Cmuq");
+    out = Drive("Cmuwq");
     EXPECT_EQ(out.raises, 1) << "its marker came, then the page hid it";
     EXPECT_TRUE(out.unproven);
     out = Drive("Fuxq");
@@ -172,6 +181,52 @@ TEST(FrameProof, AnUnprovablePageIsTakenAtItsFirstPaintAndABeginReplacesTheProof
     out = Drive("FCmoq");
     EXPECT_EQ(out.stamp, 4 * MS);
     EXPECT_EQ(out.raises, 1);
+}
+
+// On a busy machine a page that hides its marker can say so before its
+// view holds any frame of it: the view's empty background is never its
+// origin, however many flushes pass; the first flush after the view shows
+// the page's own paint is.
+TEST(FrameProof, ACoveredPageThatHidesItsMarkerIsRaisedOnlyOnceItsOwnPaintIsThere) {
+    struct Case {
+        const char* events;
+        std::optional<std::int64_t> stamp;  // ms
+        int raises;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"Cuqqqq", std::nullopt, 0, "flushes while the view shows nothing of the page do not stamp"},
+        {"Cubbbbbq", std::nullopt, 0, "grabs of the empty background raise nothing"},
+        {"Cubbbwxq", 7, 1, "the first flush that paints it once its own paint is there"},
+        {"Cuwbq", 4, 1, "a later grab changes nothing once raised"},
+        {"Cwmoq", 4, 1, "a grab of its paint before it said anything proves nothing: the marker does"},
+        {"Fuwq", 3, 0, "a page in front is not grabbed for its paint"},
+    };
+    for (const Case& c : cases) {
+        const Outcome out = Drive(c.events);
+        EXPECT_EQ(out.stamp, c.stamp ? std::optional<std::int64_t>(*c.stamp * MS) : std::nullopt) << c.why;
+        EXPECT_EQ(out.raises, c.raises) << c.why;
+    }
+}
+
+TEST(FrameProof, OwnPaintIsAnyPixelBeyondTheEmptyBackgroundsRounding) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> pixels;
+        std::uint32_t background;
+        bool own;
+    } cases[] = {
+        {"nothing grabbed", {}, 0xFFFFFF, false},
+        {"all white on white", {0xFFFFFF, 0xFFFFFF, 0xFFFFFF}, 0xFFFFFF, false},
+        {"a channel rounded by 3", {0xFFFFFF, 0xFCFDFE, 0xFFFFFF}, 0xFFFFFF, false},
+        {"bits above the colour are ignored", {0xFF000000u | 0xFFFFFF}, 0xFFFFFF, false},
+        {"one pixel of the page's text", {0xFFFFFF, 0xFFFFFF, 0x202020}, 0xFFFFFF, true},
+        {"a channel off by 4", {0xFFFFFB}, 0xFFFFFF, true},
+        {"the page's colour over all of it", {0x00FF00, 0x00FF00}, 0xFFFFFF, true},
+        {"white on a page whose empty background is grey", {0xFFFFFF}, 0x808080, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameProof::ShowsOwnPaint(c.pixels.data(), c.pixels.size(), c.background), c.own) << c.what;
 }
 
 TEST(FrameProof, MarkerColoursNameTheirSerialAlone) {

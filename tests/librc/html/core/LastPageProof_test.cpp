@@ -52,6 +52,7 @@ LastPageProof Brought(char state) {
         case 'U':
             proof.Begin(Where::Covered, 1);
             proof.Unprovable(1);
+            proof.PaintGrabbed(true);
             proof.Flushed(5 * MS, true, false);
             break;
         case 'x':
@@ -254,25 +255,29 @@ TEST(LastPageProof, AFlushCountsOnlyWhenItPaintsThePageShown) {
 }
 
 // A page that says its marker cannot be shown: a covered one still grabbing
-// is raised at once, a write's proof in front waits for no marker; either is
-// taken at the first flush that paints it, unproven. A word of another
-// marker, or of a proof over, changes nothing.
+// is raised once its view shows its own paint (no flush is taken before), a
+// write's proof in front waits for no marker; either is taken at the first
+// flush that paints it, unproven. A word of another marker, or of a proof
+// over, changes nothing.
 TEST(LastPageProof, APageThatCannotShowItsMarkerIsTakenAtItsFirstPaint) {
     struct Case {
         char state;
         std::uint64_t marker;
-        FrameProof::Step step;
+        bool awaitsPaint;
         const char* flush;  // of a painted flush of the page shown, after
     } cases[] = {
-        {'c', 1, FrameProof::Step::Raise, "take"},  {'g', 1, FrameProof::Step::Raise, "take"},
-        {'f', 1, FrameProof::Step::None, "take"},   {'c', 2, FrameProof::Step::None, "ignore"},
-        {'r', 0, FrameProof::Step::None, "take"},   {'C', 1, FrameProof::Step::None, "ignore"},
-        {'-', 0, FrameProof::Step::None, "ignore"},
+        {'c', 1, true, "ignore"}, {'g', 1, true, "ignore"},  {'f', 1, false, "take"},   {'c', 2, false, "ignore"},
+        {'r', 0, false, "take"},  {'C', 1, false, "ignore"}, {'-', 0, false, "ignore"},
     };
     for (const Case& c : cases) {
         LastPageProof proof = Brought(c.state);
-        EXPECT_EQ(proof.Unprovable(c.marker), c.step) << c.state;
+        EXPECT_EQ(proof.Unprovable(c.marker), FrameProof::Step::None) << c.state;
+        EXPECT_EQ(proof.AwaitsPaint(), c.awaitsPaint) << c.state;
         EXPECT_STREQ(Name(proof.OnFlush(true, true)), c.flush) << c.state;
+        if (!c.awaitsPaint) continue;
+        EXPECT_EQ(proof.PaintGrabbed(false), FrameProof::Step::None) << c.state;
+        EXPECT_EQ(proof.PaintGrabbed(true), FrameProof::Step::Raise) << c.state;
+        EXPECT_STREQ(Name(proof.OnFlush(true, true)), "take") << c.state;
     }
     LastPageProof front = Brought('f');
     front.Unprovable(1);
