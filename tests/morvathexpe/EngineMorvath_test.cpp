@@ -1176,7 +1176,9 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
             if (c.before != Before::RefusedPost) clock.AdvanceMs(540);
             run.Click("COMMAND::POST_RESPONSES", "answer=cat");
             run.Click("COMMAND::NEXT_TRIAL");
-            if (c.waits) EXPECT_EQ(run.ResponseFile(), "") << "the answer waits for its page's frame";
+            if (c.waits) {
+                EXPECT_EQ(run.ResponseFile(), "") << "the answer waits for its page's frame";
+            }
             run.engine->GetEvents().PostQuit();
             EXPECT_TRUE(run.engine->RunMessageLoop());
             EXPECT_EQ(run.ResponseFile(), std::string(c.rtime) + "\tcat\t\r\n");
