@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "Clock.h"
 #include "EngineMorvath.h"
 #include "LibRegistry.h"
 #include "LibResourceString.h"
@@ -77,6 +78,11 @@ TEST_F(MorvathProgramTest, TheExampleRunsToItsEndThroughTheShellAndEndsWith9993)
             events.PostCommand("NEXT_TRIAL", shown);
             if (n == 1) events.PostCommand("NEXT_TRIAL", shown + 1);  // the test phase's page
             if (n == 5) events.PostCommand("FINISHED", shown + 1);
+        };
+        // The window proves each page START_CHRONO times at once: the
+        // answers, already queued, wait for that frame.
+        page.onStamp = [&events, &page] {
+            events.PostFrameShown(page.frameStamps.back(), platform::GetClock().NowNs());
         };
         return std::make_unique<morvathtest::FakePageWindow>(events, page);
     };
