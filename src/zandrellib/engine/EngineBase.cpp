@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <filesystem>
 #include <utility>
 
@@ -603,6 +604,13 @@ bool EngineBase::CheckConfiguration(bool askOverwrite) {
         return true;
     }
     if (!askOverwrite) return true;
+    // A file with nothing in it is no subject's data (a run killed before
+    // its first line leaves one): replaced without a question, and said.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) && existing.st_size == 0) {
+        Log("%s : '%s'", Text("IDS_RESPONSE_FILE_EMPTY_REPLACED").c_str(), path.c_str());
+        return true;
+    }
     std::string available = Text("IDS_RESPONSE_FILE_AVAILABLE");
     Log("!! %s : '%s' !!", available.c_str(), path.c_str());
     int answer = platform::IDNO;
@@ -633,12 +641,27 @@ bool EngineBase::TakeResponseFileLock(const std::string& path) {
     switch (lock.outcome) {
         case ResponseFileLock::Outcome::Held:
             return true;
-        case ResponseFileLock::Outcome::NotLocked:
-            // As before there were locks: the run goes on, and the lab
-            // learns that this folder does not keep two runs apart.
-            Log("%s : '%s' (%s)", Text("IDS_RESPONSE_FILE_NOT_LOCKED").c_str(), lock.lockPath.c_str(),
-                std::strerror(lock.error));
+        case ResponseFileLock::Outcome::NotLocked: {
+            // The one case that goes on without the guard: the file system
+            // cannot lock. The lab learns it before the subject starts, once
+            // per start, and may stop the run here.
+            if (lock.toldBefore) return true;
+            const std::string text = Text("IDS_RESPONSE_FILE_NOT_LOCKED") + " : '" + lock.lockPath + "'";
+            Log("!! %s (%s) !!", text.c_str(), std::strerror(lock.error));
+            ShowPrompt("", text, platform::PromptButtons::Ok, platform::PromptIcon::Warning);
             return true;
+        }
+        case ResponseFileLock::Outcome::Refused: {
+            // Nothing is asked and nothing touched: whatever lies there is
+            // named, so that the lab can take it away (or see who put it).
+            std::string text = Text("IDS_RESPONSE_FILE_LOCK_REFUSED") + " : '" + lock.lockPath + "'\n" +
+                               Text(ResponseFileLock::FoundKey(lock));
+            if (lock.error != 0) text.append(" (").append(std::strerror(lock.error)).append(")");
+            LogText("!! " + text + " !!");
+            ShowPrompt("", text, platform::PromptButtons::Ok, platform::PromptIcon::Error);
+            m_existingFileShown = true;
+            return false;
+        }
         case ResponseFileLock::Outcome::Busy:
             break;
     }
