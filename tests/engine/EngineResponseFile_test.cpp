@@ -162,6 +162,59 @@ TEST(EngineResponseFile, ExistingFileQuestion) {
     }
 }
 
+// A run killed before its first line leaves an empty file: no subject's
+// data, so the next start replaces it without the question (even where
+// replacing is not authorised) and says so in the log. A file with any byte
+// in it is asked about as ever.
+TEST(EngineResponseFile, AnEmptyFileIsReplacedWithoutAQuestion) {
+    struct Case {
+        const char* contents;
+        size_t size;
+        int authorised;
+        bool asked;
+    } cases[] = {
+        {"", 0, 1, false}, {"", 0, 0, false}, {"\0", 1, 1, true}, {"\n", 1, 0, true}, {"1\tkept\t\r\n", 10, 1, true},
+    };
+    for (const Case& c : cases) {
+        const std::string contents(c.contents, c.size);
+        SCOPED_TRACE(testing::PrintToString(contents) + (c.authorised ? " authorised" : " not authorised"));
+        EngineSandbox box;
+        std::string script = box.WriteScript("words.spt", SmallScript("<$TRIAL><$RESPONSE>"));
+        TestEngine verification;
+        box.Configure(verification, script);
+        verification.GetConfig().SetAuthoriseResponseOverwriting(c.authorised);
+        const std::string path = box.ResponsePath(verification);
+        WriteAll(path, contents);
+        box.prompt.Script({platform::IDYES});
+
+        // The start: the verification, then the run.
+        const int verified = verification.RunSimulation();
+        const std::string log = box.LogText();
+        const std::string said = "@IDS_RESPONSE_FILE_EMPTY_REPLACED@ : '" + path + "'";
+        if (!c.asked) {
+            EXPECT_EQ(verified, 0) << log;
+            EXPECT_TRUE(box.prompt.Boxes().empty()) << box.prompt.Texts().front();
+            EXPECT_NE(log.find(said), std::string::npos) << log;
+            EXPECT_EQ(log.find("@IDS_RESPONSE_FILE_AVAILABLE@"), std::string::npos) << log;
+        } else {
+            ASSERT_EQ(box.prompt.Count(), 1u);
+            EXPECT_NE(box.prompt.Texts().front().find("@IDS_RESPONSE_FILE_AVAILABLE@"), std::string::npos);
+            EXPECT_EQ(log.find("@IDS_RESPONSE_FILE_EMPTY_REPLACED@"), std::string::npos) << log;
+            EXPECT_EQ(ReadAll(path), contents);
+            continue;
+        }
+        TestEngine run;
+        box.Configure(run, script);
+        run.GetConfig().SetAuthoriseResponseOverwriting(c.authorised);
+        run.testAnswers = {{"a", 1}, {"b", 2}, {"c", 3}};
+        EXPECT_EQ(run.RunExperiment(), 0) << box.LogText();
+        EXPECT_TRUE(box.prompt.Boxes().empty());
+        EXPECT_EQ(ReadAll(path), "1\ta\t\r\n2\tb\t\r\n3\tc\t\r\n");
+        const std::string all = box.LogText();
+        EXPECT_EQ(all.find(said), all.rfind(said)) << "said once\n" << all;
+    }
+}
+
 // A response folder of a long path: the box still ends with what to do.
 TEST(EngineResponseFile, ExistingFileBoxKeepsItsWayOnWithALongPath) {
     EngineSandbox box;
