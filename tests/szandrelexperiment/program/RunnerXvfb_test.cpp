@@ -56,6 +56,18 @@ int HelperGap(const std::string& output, int trial) {
 }
 constexpr int kLateHelperMs = 1000;
 
+// How a helper's gap reads in a reason.
+std::string GapText(int gap) { return gap < 0 ? "an unknown time (it did not say)" : std::to_string(gap) + " ms"; }
+
+// A skip that shows the run's output says why in its first line and again
+// after it: the output runs to hundreds of lines, and whichever end of it a
+// reader (or a log cut short) sees must give the reason.
+#define SKIP_WITH_OUTPUT(reason, output)                                         \
+    do {                                                                         \
+        const std::string why = (reason);                                        \
+        GTEST_SKIP() << why << "\n" << (output) << "\n(skipped: " << why << ")"; \
+    } while (false)
+
 TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
     if (!Installed("xdotool") || (!getenv("DISPLAY") && !Installed("xvfb-run")))
         GTEST_SKIP() << "needs xdotool and a display or xvfb-run";
@@ -108,9 +120,9 @@ TEST(RunnerXvfb, ExampleRunsWithRealKeysToItsResponseFile) {
             std::getline(cut, answer, '\t');
             const int gap = HelperGap(output, std::atoi(trial.c_str()));
             if (answer == "xxx" && (gap < 0 || gap >= kLateHelperMs))
-                GTEST_SKIP() << "trial " << trial << " has no answer, and the demo went " << gap
-                             << " ms between two of its keys: too late to judge\n"
-                             << output;
+                SKIP_WITH_OUTPUT("trial " + trial + " has no answer, and the demo went " + GapText(gap) +
+                                     " between two of its keys: too late to judge",
+                                 output);
         }
     }
     std::string line;
@@ -227,9 +239,9 @@ TEST(RunnerXvfb, AKeyAfterTheResponseDeadlineIsNoAnswer) {
     const std::string first = run.response.substr(0, second);
     const std::string answered = "1\tearly\tleft\tok\t";
     if (first.rfind(answered, 0) != 0 && HelperGap(run.output, 1) >= kLateHelperMs)
-        GTEST_SKIP() << "the helper went " << HelperGap(run.output, 1)
-                     << " ms without a look or key in the first trial: too late to judge its window\n"
-                     << run.output;
+        SKIP_WITH_OUTPUT("the helper went " + GapText(HelperGap(run.output, 1)) +
+                             " without a look or key in the first trial: too late to judge its window",
+                         run.output);
     ASSERT_EQ(first.rfind(answered, 0), 0u) << run.output;
     const int rt = std::atoi(first.c_str() + answered.size());
     EXPECT_GT(rt, 0) << first;
@@ -240,9 +252,9 @@ TEST(RunnerXvfb, AKeyAfterTheResponseDeadlineIsNoAnswer) {
     if (late.rfind(lateAnswered, 0) == 0) {
         const int lateRt = std::atoi(late.c_str() + lateAnswered.size());
         ASSERT_LT(lateRt, 1500) << "a key after the window was taken as the answer\n" << run.output;
-        GTEST_SKIP() << "the second trial's page came at least " << 2500 - lateRt
-                     << " ms after the trial began, so its key fell inside the window: too late to judge\n"
-                     << run.output;
+        SKIP_WITH_OUTPUT("the second trial's page came at least " + std::to_string(2500 - lateRt) +
+                             " ms after the trial began, so its key fell inside the window: too late to judge",
+                         run.output);
     }
     EXPECT_EQ(late, "2\tlate\txxx\txxx\tn.a.\t\r\n") << run.output;
 }
