@@ -130,8 +130,9 @@ FileLock::Result FileLock::TryLock(const std::string& path) {
         const Result outcome = Decide(entry, 0, lockError);
         if (outcome != Result::Held) {
             // A file made for a lock that is not had here would be left in
-            // the folder at every start.
-            if (created) UnlinkIfStill(path, fd);
+            // the folder at every start. One that another holder took
+            // between its making and this lock is that holder's now.
+            if (created && outcome != Result::Busy) UnlinkIfStill(path, fd);
             ::close(fd);
             m_found = entry;
             if (outcome != Result::Busy) m_error = lockError;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -78,6 +79,18 @@ inline std::string Describe(const std::string& path) {
     }
     if (S_ISREG(own.st_mode) || (S_ISLNK(own.st_mode) && S_ISREG(target.st_mode))) text += " " + ReadAll(path);
     return text;
+}
+
+// True when every folder on the way to folder (itself included) lets other
+// users through: a test that runs a process as another user needs one such.
+inline bool OthersMayReach(const std::string& folder) {
+    std::filesystem::path at = std::filesystem::absolute(folder);
+    for (;;) {
+        struct stat st {};
+        if (::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+        if (at == at.root_path()) return true;
+        at = at.parent_path();
+    }
 }
 
 // While it lives, a pipe that the code under test opens and waits in does

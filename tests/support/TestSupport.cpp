@@ -4,7 +4,6 @@
 #include <fstream>
 #include <random>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,15 +75,5 @@ std::filesystem::path FixturesDir() {
 }
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
-
-bool OthersMayReach(const std::string& folder) {
-    std::filesystem::path at = std::filesystem::absolute(folder);
-    for (;;) {
-        struct stat st {};
-        if (::stat(at.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
-        if (at == at.root_path()) return true;
-        at = at.parent_path();
-    }
-}
 
 }  // namespace testsupport

@@ -32,8 +32,5 @@ void WriteAll(const std::string& path, const std::string& bytes);
 std::filesystem::path FixturesDir();
 // True when the process runs as root (permission tests skip themselves then).
 bool RunningAsRoot();
-// True when every folder on the way to folder (itself included) lets other
-// users through: a test that runs a process as another user needs one such.
-bool OthersMayReach(const std::string& folder);
 
 }  // namespace testsupport
