@@ -142,7 +142,10 @@ bool RewriteInPlace(const std::string& target, std::string_view content, int hel
 void Refuse(const std::string& path, const std::string& target, SaveTarget kind) {
     std::string line = "File not saved, " + path;
     if (target != path) line += " (a link to " + target + ")";
-    line += std::string(" is ") + SaveTargetName(kind) + ", not a regular file: a save replaces regular files only";
+    if (kind == SaveTarget::DanglingLink || kind == SaveTarget::LinkLoop)
+        line += std::string(" is ") + SaveTargetName(kind) + ": the link is left as it is";
+    else
+        line += std::string(" is ") + SaveTargetName(kind) + ", not a regular file: a save replaces regular files only";
     Report(line);
     errno = SaveTargetError(kind);
 }
@@ -166,6 +169,13 @@ SaveTarget SaveTargetAt(const std::string& path) {
     return SaveTargetOf(st);
 }
 
+SaveTarget LinkTroubleAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return SaveTarget::None;
+    if (::stat(path.c_str(), &st) == 0) return SaveTarget::None;
+    return errno == ELOOP ? SaveTarget::LinkLoop : SaveTarget::DanglingLink;
+}
+
 bool MayReplace(SaveTarget target) { return target == SaveTarget::None || target == SaveTarget::Regular; }
 
 const char* SaveTargetName(SaveTarget target) {
@@ -183,6 +193,10 @@ const char* SaveTargetName(SaveTarget target) {
             return "a block device";
         case SaveTarget::Socket:
             return "a socket";
+        case SaveTarget::DanglingLink:
+            return "a link whose target does not exist or cannot be reached";
+        case SaveTarget::LinkLoop:
+            return "a loop of links";
         case SaveTarget::Other:
             break;
     }
@@ -191,10 +205,17 @@ const char* SaveTargetName(SaveTarget target) {
 
 int SaveTargetError(SaveTarget target) {
     if (MayReplace(target)) return 0;
+    if (target == SaveTarget::DanglingLink) return ENOENT;
+    if (target == SaveTarget::LinkLoop) return ELOOP;
     return target == SaveTarget::Folder ? EISDIR : EINVAL;
 }
 
 bool CheckSaveTarget(const std::string& path) {
+    const SaveTarget trouble = LinkTroubleAt(path);
+    if (trouble != SaveTarget::None) {
+        Refuse(path, path, trouble);
+        return false;
+    }
     const SaveTarget kind = SaveTargetAt(path);
     if (MayReplace(kind)) return true;
     Refuse(path, ReplaceTargetOf(path), kind);
@@ -263,6 +284,16 @@ bool ReplaceFile(const std::string& path, std::string_view content, int heldFd, 
         return false;
     }
     FileReplaceSteps& steps = *g_steps.load();
+    // A link that leads nowhere would be replaced by a plain file, and its
+    // target never made.
+    if (heldFd < 0) {
+        const SaveTarget trouble = LinkTroubleAt(path);
+        if (trouble != SaveTarget::None) {
+            result.refused = trouble;
+            Refuse(path, path, trouble);
+            return false;
+        }
+    }
     const std::string target = ReplaceTargetOf(path);
     struct stat old {};
     const bool exists = (heldFd >= 0 ? ::fstat(heldFd, &old) : ::stat(target.c_str(), &old)) == 0;

@@ -465,6 +465,85 @@ TEST(FileReplace, OnlyARegularFileOrALinkToOneIsReplaced) {
     }
 }
 
+std::string LinkText(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::read_symlink(path, error).string();
+}
+
+// A link that leads nowhere, or into a loop of links, is refused with what
+// it is, and stays a link: replaced, it became a plain file while the file
+// the lab meant (its target) was never made. A settings file's save refuses
+// it the same way.
+TEST(FileReplace, ALinkThatLeadsNowhereIsRefusedAndStays) {
+    using platform::SaveTarget;
+    struct Case {
+        const char* name;
+        // The links made, each name to its target, in the case's folder.
+        std::vector<std::pair<std::string, std::string>> links;
+        SaveTarget kind;
+        int error;
+        const char* said;
+    } cases[] = {
+        {"target missing", {{"t", "missing.ini"}}, SaveTarget::DanglingLink, ENOENT, "a link whose target does not"},
+        {"target in a missing folder",
+         {{"t", "no/such/folder.ini"}},
+         SaveTarget::DanglingLink,
+         ENOENT,
+         "a link whose target does not"},
+        {"target under a file",
+         {{"t", "file/below.ini"}},
+         SaveTarget::DanglingLink,
+         ENOENT,
+         "a link whose target does not"},
+        {"link to a link that leads nowhere",
+         {{"t", "u"}, {"u", "missing.ini"}},
+         SaveTarget::DanglingLink,
+         ENOENT,
+         "a link whose target does not"},
+        {"link to itself", {{"t", "t"}}, SaveTarget::LinkLoop, ELOOP, "a loop of links"},
+        {"two links to each other", {{"t", "u"}, {"u", "t"}}, SaveTarget::LinkLoop, ELOOP, "a loop of links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteAll(dir.file("file"), "x");
+        for (const auto& [name, target] : c.links) ASSERT_EQ(::symlink(target.c_str(), dir.file(name).c_str()), 0);
+        const std::string path = dir.file("t");
+        const std::string link = LinkText(path);
+        const std::vector<std::string> names = Names(dir.path());
+        EXPECT_EQ(platform::LinkTroubleAt(path), c.kind);
+        EXPECT_FALSE(platform::MayReplace(c.kind));
+        EXPECT_EQ(platform::SaveTargetError(c.kind), c.error);
+        CapturedReports reports;
+        platform::ReplaceOutcome outcome;
+        errno = 0;
+        EXPECT_FALSE(ReplaceFile(path, "[S]\r\nk=new\r\n", -1, nullptr, &outcome));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(outcome.refused, c.kind);
+        EXPECT_FALSE(outcome.targetChanged);
+        const std::vector<std::string> lines = reports.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("File not saved, " + path, 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+        errno = 0;
+        EXPECT_FALSE(platform::IniFile::WriteString(path, "S", "k", "ini"));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_FALSE(platform::CheckSaveTarget(path));
+        EXPECT_EQ(LinkText(path), link) << "the link stays";
+        EXPECT_EQ(Names(dir.path()), names) << "nothing is made, beside it or at its target";
+    }
+    // A link that leads to a file or a folder is no trouble of a link: it
+    // is replaced where it points, or refused for what lies there.
+    TempDir dir;
+    WriteAll(dir.file("file"), "x");
+    ASSERT_EQ(::symlink("file", dir.file("to-file").c_str()), 0);
+    ASSERT_EQ(::symlink(".", dir.file("to-folder").c_str()), 0);
+    EXPECT_EQ(platform::LinkTroubleAt(dir.file("to-file")), SaveTarget::None);
+    EXPECT_EQ(platform::LinkTroubleAt(dir.file("to-folder")), SaveTarget::None);
+    EXPECT_EQ(platform::LinkTroubleAt(dir.file("file")), SaveTarget::None);
+    EXPECT_EQ(platform::LinkTroubleAt(dir.file("missing")), SaveTarget::None);
+}
+
 // The decision itself, for every kind a status can give.
 TEST(FileReplace, WhatASaveMayReplace) {
     using platform::SaveTarget;
@@ -493,7 +572,9 @@ TEST(FileReplace, WhatASaveMayReplace) {
     TempDir dir;
     EXPECT_EQ(platform::SaveTargetAt(dir.file("missing")), SaveTarget::None);
     ASSERT_EQ(::symlink(dir.file("nowhere").c_str(), dir.file("dangling").c_str()), 0);
+    // Nothing there, links followed; the link itself is what a save refuses.
     EXPECT_EQ(platform::SaveTargetAt(dir.file("dangling")), SaveTarget::None);
+    EXPECT_EQ(platform::LinkTroubleAt(dir.file("dangling")), SaveTarget::DanglingLink);
 }
 
 }  // namespace
