@@ -210,6 +210,91 @@ int SaveTargetError(SaveTarget target) {
     return target == SaveTarget::Folder ? EISDIR : EINVAL;
 }
 
+SaveFailure SaveFailureOf(SaveTarget target) {
+    switch (target) {
+        case SaveTarget::None:
+        case SaveTarget::Regular:
+            return SaveFailure::Unknown;
+        case SaveTarget::Folder:
+            return SaveFailure::Folder;
+        case SaveTarget::Fifo:
+            return SaveFailure::Fifo;
+        case SaveTarget::CharDevice:
+            return SaveFailure::CharDevice;
+        case SaveTarget::BlockDevice:
+            return SaveFailure::BlockDevice;
+        case SaveTarget::Socket:
+            return SaveFailure::Socket;
+        case SaveTarget::DanglingLink:
+            return SaveFailure::DanglingLink;
+        case SaveTarget::LinkLoop:
+            return SaveFailure::LinkLoop;
+        case SaveTarget::Other:
+            break;
+    }
+    return SaveFailure::SpecialFile;
+}
+
+SaveFailure WhySaveFailed(const std::string& path, int error) {
+    if (!path.empty()) {
+        const SaveTarget trouble = LinkTroubleAt(path);
+        if (trouble != SaveTarget::None) return SaveFailureOf(trouble);
+        const SaveTarget kind = SaveTargetAt(path);
+        if (!MayReplace(kind)) return SaveFailureOf(kind);
+    }
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return SaveFailure::DiskFull;
+        case EACCES:
+        case EPERM:
+            return SaveFailure::NoRight;
+        case EROFS:
+            return SaveFailure::ReadOnly;
+        case ENOENT:
+        case ENOTDIR:
+            return SaveFailure::NoFolder;
+        case EFBIG:
+            return SaveFailure::TooLarge;
+        default:
+            return SaveFailure::Unknown;
+    }
+}
+
+const char* SaveFailureKey(SaveFailure failure) {
+    switch (failure) {
+        case SaveFailure::Unknown:
+            return nullptr;
+        case SaveFailure::Folder:
+            return "IDS_SAVE_REFUSED_FOLDER";
+        case SaveFailure::Fifo:
+            return "IDS_SAVE_REFUSED_FIFO";
+        case SaveFailure::CharDevice:
+            return "IDS_SAVE_REFUSED_CHAR_DEVICE";
+        case SaveFailure::BlockDevice:
+            return "IDS_SAVE_REFUSED_BLOCK_DEVICE";
+        case SaveFailure::Socket:
+            return "IDS_SAVE_REFUSED_SOCKET";
+        case SaveFailure::SpecialFile:
+            return "IDS_SAVE_REFUSED_SPECIAL_FILE";
+        case SaveFailure::DanglingLink:
+            return "IDS_SAVE_REFUSED_DANGLING_LINK";
+        case SaveFailure::LinkLoop:
+            return "IDS_SAVE_REFUSED_LINK_LOOP";
+        case SaveFailure::DiskFull:
+            return "IDS_SAVE_FAILED_DISK_FULL";
+        case SaveFailure::NoRight:
+            return "IDS_SAVE_FAILED_NO_RIGHT";
+        case SaveFailure::ReadOnly:
+            return "IDS_SAVE_FAILED_READ_ONLY";
+        case SaveFailure::NoFolder:
+            return "IDS_SAVE_FAILED_NO_FOLDER";
+        case SaveFailure::TooLarge:
+            return "IDS_SAVE_FAILED_TOO_LARGE";
+    }
+    return nullptr;
+}
+
 bool CheckSaveTarget(const std::string& path) {
     const SaveTarget trouble = LinkTroubleAt(path);
     if (trouble != SaveTarget::None) {

@@ -81,6 +81,34 @@ int SaveTargetError(SaveTarget target);
 // loop. Nothing at path is opened.
 bool CheckSaveTarget(const std::string& path);
 
+// Why a save failed, as the program's box says it: what lies at the path,
+// else what the system's error means to the user.
+enum class SaveFailure {
+    Unknown,  // no reason known: the box says the system's words, if any
+    Folder,
+    Fifo,
+    CharDevice,
+    BlockDevice,
+    Socket,
+    SpecialFile,
+    DanglingLink,
+    LinkLoop,
+    DiskFull,  // ENOSPC, EDQUOT
+    NoRight,   // EACCES, EPERM
+    ReadOnly,  // EROFS
+    NoFolder,  // ENOENT, ENOTDIR: the folder is missing, or is a file
+    TooLarge,  // EFBIG
+};
+// The reason of a failed save of path that ended with error (errno then):
+// what lies at path first (looked at, never opened), then the error. 0 and
+// an error that says nothing to the user give Unknown.
+SaveFailure WhySaveFailed(const std::string& path, int error);
+// The failure a refused target gives (Unknown for None and Regular).
+SaveFailure SaveFailureOf(SaveTarget target);
+// The language file's key of a reason's text ("IDS_SAVE_REFUSED_FIFO");
+// nullptr for Unknown.
+const char* SaveFailureKey(SaveFailure failure);
+
 // How a save went.
 struct ReplaceOutcome {
     // The target was rewritten in place (the folder refused a new file),

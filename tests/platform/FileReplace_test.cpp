@@ -525,6 +525,7 @@ TEST(FileReplace, ALinkThatLeadsNowhereIsRefusedAndStays) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].rfind("File not saved, " + path, 0), 0u) << lines[0];
         EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+        EXPECT_EQ(platform::WhySaveFailed(path, errno), platform::SaveFailureOf(c.kind));
         errno = 0;
         EXPECT_FALSE(platform::IniFile::WriteString(path, "S", "k", "ini"));
         EXPECT_EQ(errno, c.error);
@@ -542,6 +543,63 @@ TEST(FileReplace, ALinkThatLeadsNowhereIsRefusedAndStays) {
     EXPECT_EQ(platform::LinkTroubleAt(dir.file("to-folder")), SaveTarget::None);
     EXPECT_EQ(platform::LinkTroubleAt(dir.file("file")), SaveTarget::None);
     EXPECT_EQ(platform::LinkTroubleAt(dir.file("missing")), SaveTarget::None);
+}
+
+// Why a save failed, as every program's box says it: what lies at the path
+// first, then what the error means to the user; a reason each of its own
+// text.
+TEST(FileReplace, WhyASaveFailed) {
+    using platform::SaveFailure;
+    using testsupport::SpecialKind;
+    TempDir dir;
+    WriteAll(dir.file("regular"), "x");
+    const struct {
+        SpecialKind kind;
+        const char* name;
+        SaveFailure failure;
+    } kinds[] = {
+        {SpecialKind::Folder, "folder", SaveFailure::Folder},
+        {SpecialKind::Fifo, "fifo", SaveFailure::Fifo},
+        {SpecialKind::Device, "device", SaveFailure::CharDevice},
+        {SpecialKind::Socket, "socket", SaveFailure::Socket},
+    };
+    for (const auto& k : kinds) {
+        for (bool link : {false, true}) {
+            const std::string path = dir.file(std::string(k.name) + (link ? "-link" : ""));
+            if (!testsupport::MakeSpecial(path, k.kind, link, "")) continue;
+            testsupport::FifoGuard guard(link ? path + ".target" : path);
+            // What lies there decides, whatever error the save ended with.
+            for (int error : {0, EINVAL, ENOSPC, EACCES})
+                EXPECT_EQ(platform::WhySaveFailed(path, error), k.failure) << path << " " << error;
+        }
+    }
+    const struct {
+        int error;
+        SaveFailure failure;
+    } errors[] = {
+        {0, SaveFailure::Unknown},        {ENOSPC, SaveFailure::DiskFull}, {EDQUOT, SaveFailure::DiskFull},
+        {EACCES, SaveFailure::NoRight},   {EPERM, SaveFailure::NoRight},   {EROFS, SaveFailure::ReadOnly},
+        {EFBIG, SaveFailure::TooLarge},   {EIO, SaveFailure::Unknown},     {ENOENT, SaveFailure::NoFolder},
+        {ENOTDIR, SaveFailure::NoFolder},
+    };
+    for (const auto& e : errors) {
+        for (const std::string& path : {dir.file("regular"), dir.file("missing"), std::string()})
+            EXPECT_EQ(platform::WhySaveFailed(path, e.error), e.failure) << path << " " << e.error;
+    }
+    // Every reason has a text of its own; Unknown has none (the box says the
+    // system's words).
+    std::vector<std::string> keys;
+    for (int f = static_cast<int>(SaveFailure::Folder); f <= static_cast<int>(SaveFailure::TooLarge); ++f) {
+        const char* key = platform::SaveFailureKey(static_cast<SaveFailure>(f));
+        ASSERT_NE(key, nullptr) << f;
+        EXPECT_EQ(std::string(key).rfind("IDS_SAVE_", 0), 0u) << key;
+        keys.emplace_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+    EXPECT_EQ(platform::SaveFailureKey(SaveFailure::Unknown), nullptr);
+    EXPECT_EQ(platform::SaveFailureOf(platform::SaveTarget::Other), SaveFailure::SpecialFile);
+    EXPECT_EQ(platform::SaveFailureOf(platform::SaveTarget::Regular), SaveFailure::Unknown);
 }
 
 // The decision itself, for every kind a status can give.

@@ -64,6 +64,10 @@ public:
 
     // The box that refuses a character (UTF-8) the language files cannot hold.
     static std::string RefusedCharacterText(const std::string& character);
+    // The box of a translation the language file at path did not take:
+    // "Cannot save the file '<path>'", and under it why (what lies at the
+    // path, a full disk, a missing right), as error (errno then) tells.
+    static std::string CannotSaveText(const std::string& path, int error);
     // The window's caption of a key: "IDS_" taken out, "_" shown as blanks.
     static std::string CaptionOfKey(const std::string& key);
 
