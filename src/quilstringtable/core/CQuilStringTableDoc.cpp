@@ -64,12 +64,19 @@ std::string CQuilStringTableDoc::RefusedCharacterText(const std::string& charact
            " '" + character + "'";
 }
 
-std::string CQuilStringTableDoc::CannotSaveText(const std::string& path, int error) {
+std::string CQuilStringTableDoc::CannotSaveText(const std::string& path, int error) const {
+    // The language file being written is the program's own texts too: when
+    // it is what the write refused (a pipe, a link that leads nowhere), its
+    // texts are gone with it, and the reference language says why instead.
+    const auto text = [this](const char* key) {
+        std::string found = LibResourceString::GetInstance()->GetString(key);
+        if (found == std::string("@") + key + "@") found = m_table.GetReferenceText(key, "STRING_USUAL");
+        return found;
+    };
     // Each part decoded on its own: the language file's texts and a UTF-8
     // path both read right.
-    const std::string why = SaveFailureText(path, error);
-    return platform::DecodeForDisplay(LibResourceString::GetInstance()->GetString("IDS_CANNOT_SAVE_FILE")) + " '" +
-           platform::DecodeForDisplay(path) + "'" +
+    const std::string why = SaveFailureText(path, error, text);
+    return platform::DecodeForDisplay(text("IDS_CANNOT_SAVE_FILE")) + " '" + platform::DecodeForDisplay(path) + "'" +
            (why.empty() ? std::string() : "\n" + platform::DecodeForDisplay(why));
 }
 

@@ -67,7 +67,9 @@ public:
     // The box of a translation the language file at path did not take:
     // "Cannot save the file '<path>'", and under it why (what lies at the
     // path, a full disk, a missing right), as error (errno then) tells.
-    static std::string CannotSaveText(const std::string& path, int error);
+    // The texts come from the reference language where the current one has
+    // none (its file is what lies in the way).
+    std::string CannotSaveText(const std::string& path, int error) const;
     // The window's caption of a key: "IDS_" taken out, "_" shown as blanks.
     static std::string CaptionOfKey(const std::string& key);
 

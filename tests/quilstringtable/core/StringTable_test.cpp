@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "CQuilStringTableDoc.h"
@@ -299,8 +300,19 @@ TEST_F(StringTableDocTest, RefusedWriteNamesTheCurrentFile) {
 }
 
 // What lies where the language file should be is named in the box, and left
-// as it is.
+// as it is. The file being written is the program's texts too: with it out
+// of reach, the reference language says why.
 TEST_F(StringTableDocTest, ARefusedWriteSaysWhatLiesAtThePath) {
+    const std::string reference = File("FRA");
+    const auto referenceText = [&](const char* key) {
+        const std::string text = std::string("FRA ") + key;
+        EXPECT_TRUE(platform::IniFile::WriteString(reference, "STRING_USUAL", key, text.c_str()));
+        return text;
+    };
+    const std::string cannot = referenceText("IDS_CANNOT_SAVE_FILE");
+    std::map<std::string, std::string> why;
+    for (const char* key : {"IDS_SAVE_REFUSED_FIFO", "IDS_SAVE_REFUSED_DANGLING_LINK", "IDS_SAVE_REFUSED_FOLDER"})
+        why[key] = referenceText(key);
     CQuilStringTableDoc doc;
     const std::string path = File("ENG");
     const struct {
@@ -323,7 +335,7 @@ TEST_F(StringTableDocTest, ARefusedWriteSaysWhatLiesAtThePath) {
         m_prompt.Clear();
         EXPECT_FALSE(doc.ValidateTranslation("x", "IDS_YES", "STRING_USUAL"));
         ASSERT_EQ(m_prompt.Texts().size(), 1u);
-        EXPECT_EQ(m_prompt.Texts()[0], Text("IDS_CANNOT_SAVE_FILE") + " '" + path + "'\n" + Text(c.why));
+        EXPECT_EQ(m_prompt.Texts()[0], cannot + " '" + path + "'\n" + why[c.why]);
         EXPECT_EQ(testsupport::Describe(path), before);
     }
     std::filesystem::remove_all(path);
