@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "FileReplace.h"
+#include "SaveFailureText.h"
+#include "TextCodec.h"
 
 namespace {
 
@@ -17,6 +19,13 @@ constexpr size_t kChunk = 64 * 1024;
 constexpr char kEndOfFile = 0x1A;
 
 std::string Reason(const std::string& path, int error) { return path + ": " + std::system_category().message(error); }
+
+// Why the output cannot be saved, in the suite's language: what lies at its
+// path, a full disk, a missing right; else the system's words.
+std::string OutputReason(const std::string& output, int error) {
+    const std::string why = SaveFailureText(output, error);
+    return why.empty() ? Reason(output, error) : output + ": " + platform::DecodeForDisplay(why);
+}
 
 // A write past the file-size limit must come back as an error that the user is
 // told about, not end the program with the signal the kernel sends by default.
@@ -77,7 +86,7 @@ int FileConcatenate::Concatenate(const char* outputPath) {
         return false;
     };
     auto refusal = [&output](const struct stat& st, bool input) -> std::string {
-        if (!S_ISREG(st.st_mode)) return output + ": the output is not a regular file";
+        if (!S_ISREG(st.st_mode)) return OutputReason(output, platform::SaveTargetError(platform::SaveTargetOf(st)));
         if (input) return output + ": the output is one of the files to join";
         return std::string();
     };
@@ -94,7 +103,7 @@ int FileConcatenate::Concatenate(const char* outputPath) {
     };
     bool existed = false;
     if (check(existed) != OK) {
-        if (m_errorText.empty()) m_errorText = Reason(output, errno);
+        if (m_errorText.empty()) m_errorText = OutputReason(output, errno);
         return OUTPUT_FAILED;
     }
     // The join is replaced whole at the end; what the user may do to the
@@ -103,14 +112,14 @@ int FileConcatenate::Concatenate(const char* outputPath) {
     if (existed) {
         FileDescriptor probe(::open(output.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         if (probe.Get() < 0) {
-            m_errorText = Reason(output, errno);
+            m_errorText = OutputReason(output, errno);
             return OUTPUT_FAILED;
         }
     } else {
         const size_t slash = output.rfind('/');
         const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
         if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-            m_errorText = Reason(output, errno);
+            m_errorText = OutputReason(output, errno);
             return OUTPUT_FAILED;
         }
     }
@@ -123,11 +132,11 @@ int FileConcatenate::Concatenate(const char* outputPath) {
     auto save = [&](std::string& reason) {
         bool exists = false;
         if (check(exists) != OK) {
-            reason = m_errorText.empty() ? Reason(output, errno) : m_errorText;
+            reason = m_errorText.empty() ? OutputReason(output, errno) : m_errorText;
             return false;
         }
         if (!platform::ReplaceFile(output, joined)) {
-            reason = Reason(output, errno);
+            reason = OutputReason(output, errno);
             return false;
         }
         return true;

@@ -224,31 +224,6 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A path's %-escapes decoded; none for a broken escape, or one of a NUL or
-// a slash, which the browser and the system may read in two ways.
-std::optional<std::string> Unescaped(std::string_view path) {
-    std::string decoded;
-    for (size_t i = 0; i < path.size(); ++i) {
-        if (path[i] != '%') {
-            decoded += path[i];
-            continue;
-        }
-        if (i + 2 >= path.size() || HexValue(path[i + 1]) < 0 || HexValue(path[i + 2]) < 0) return std::nullopt;
-        const char byte = static_cast<char>(HexValue(path[i + 1]) * 16 + HexValue(path[i + 2]));
-        if (byte == '\0' || byte == '/') return std::nullopt;
-        decoded += byte;
-        i += 2;
-    }
-    return decoded;
-}
-
 std::string Normal(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
 
 std::string FolderOf(const std::string& path) {
@@ -390,7 +365,7 @@ PlainLoads::Target PlainLoads::Resolve(const std::string& folder, std::string_vi
         const std::string_view part = address.substr(0, address.find_first_of("?#"));
         // The document itself, with another query.
         if (part.empty()) return nothing();
-        const std::optional<std::string> decoded = Unescaped(part);
+        const std::optional<std::string> decoded = PageFileRule::Unescaped(part);
         if (!decoded) return acts("a broken escape, or one of a NUL or slash, in the address");
         path = decoded->front() == '/' ? *decoded : folder + "/" + *decoded;
     }

@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "AsciiCase.h"
+#include "Numbers.h"
 
 namespace {
 
+using platform::HexValue;
 using platform::IsAsciiAlnum;
 using platform::IsAsciiLetter;
 using platform::IsHtmlSpace;
@@ -126,13 +128,6 @@ private:
 };
 
 int AsAddressChar(std::uint32_t code) { return code > 0 && code < 0x80 ? static_cast<int>(code) : kOtherChar; }
-
-int HexValue(int c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The last stage: tabs and line ends dropped as URL parsing drops them, and
 // "data:" found where an address begins: at the start of a value (after

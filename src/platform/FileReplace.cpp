@@ -142,7 +142,10 @@ bool RewriteInPlace(const std::string& target, std::string_view content, int hel
 void Refuse(const std::string& path, const std::string& target, SaveTarget kind) {
     std::string line = "File not saved, " + path;
     if (target != path) line += " (a link to " + target + ")";
-    line += std::string(" is ") + SaveTargetName(kind) + ", not a regular file: a save replaces regular files only";
+    if (kind == SaveTarget::DanglingLink || kind == SaveTarget::LinkLoop)
+        line += std::string(" is ") + SaveTargetName(kind) + ": the link is left as it is";
+    else
+        line += std::string(" is ") + SaveTargetName(kind) + ", not a regular file: a save replaces regular files only";
     Report(line);
     errno = SaveTargetError(kind);
 }
@@ -166,6 +169,13 @@ SaveTarget SaveTargetAt(const std::string& path) {
     return SaveTargetOf(st);
 }
 
+SaveTarget LinkTroubleAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return SaveTarget::None;
+    if (::stat(path.c_str(), &st) == 0) return SaveTarget::None;
+    return errno == ELOOP ? SaveTarget::LinkLoop : SaveTarget::DanglingLink;
+}
+
 bool MayReplace(SaveTarget target) { return target == SaveTarget::None || target == SaveTarget::Regular; }
 
 const char* SaveTargetName(SaveTarget target) {
@@ -183,6 +193,10 @@ const char* SaveTargetName(SaveTarget target) {
             return "a block device";
         case SaveTarget::Socket:
             return "a socket";
+        case SaveTarget::DanglingLink:
+            return "a link whose target does not exist or cannot be reached";
+        case SaveTarget::LinkLoop:
+            return "a loop of links";
         case SaveTarget::Other:
             break;
     }
@@ -191,10 +205,102 @@ const char* SaveTargetName(SaveTarget target) {
 
 int SaveTargetError(SaveTarget target) {
     if (MayReplace(target)) return 0;
+    if (target == SaveTarget::DanglingLink) return ENOENT;
+    if (target == SaveTarget::LinkLoop) return ELOOP;
     return target == SaveTarget::Folder ? EISDIR : EINVAL;
 }
 
+SaveFailure SaveFailureOf(SaveTarget target) {
+    switch (target) {
+        case SaveTarget::None:
+        case SaveTarget::Regular:
+            return SaveFailure::Unknown;
+        case SaveTarget::Folder:
+            return SaveFailure::Folder;
+        case SaveTarget::Fifo:
+            return SaveFailure::Fifo;
+        case SaveTarget::CharDevice:
+            return SaveFailure::CharDevice;
+        case SaveTarget::BlockDevice:
+            return SaveFailure::BlockDevice;
+        case SaveTarget::Socket:
+            return SaveFailure::Socket;
+        case SaveTarget::DanglingLink:
+            return SaveFailure::DanglingLink;
+        case SaveTarget::LinkLoop:
+            return SaveFailure::LinkLoop;
+        case SaveTarget::Other:
+            break;
+    }
+    return SaveFailure::SpecialFile;
+}
+
+SaveFailure WhySaveFailed(const std::string& path, int error) {
+    if (!path.empty()) {
+        const SaveTarget trouble = LinkTroubleAt(path);
+        if (trouble != SaveTarget::None) return SaveFailureOf(trouble);
+        const SaveTarget kind = SaveTargetAt(path);
+        if (!MayReplace(kind)) return SaveFailureOf(kind);
+    }
+    switch (error) {
+        case ENOSPC:
+        case EDQUOT:
+            return SaveFailure::DiskFull;
+        case EACCES:
+        case EPERM:
+            return SaveFailure::NoRight;
+        case EROFS:
+            return SaveFailure::ReadOnly;
+        case ENOENT:
+        case ENOTDIR:
+            return SaveFailure::NoFolder;
+        case EFBIG:
+            return SaveFailure::TooLarge;
+        default:
+            return SaveFailure::Unknown;
+    }
+}
+
+const char* SaveFailureKey(SaveFailure failure) {
+    switch (failure) {
+        case SaveFailure::Unknown:
+            return nullptr;
+        case SaveFailure::Folder:
+            return "IDS_SAVE_REFUSED_FOLDER";
+        case SaveFailure::Fifo:
+            return "IDS_SAVE_REFUSED_FIFO";
+        case SaveFailure::CharDevice:
+            return "IDS_SAVE_REFUSED_CHAR_DEVICE";
+        case SaveFailure::BlockDevice:
+            return "IDS_SAVE_REFUSED_BLOCK_DEVICE";
+        case SaveFailure::Socket:
+            return "IDS_SAVE_REFUSED_SOCKET";
+        case SaveFailure::SpecialFile:
+            return "IDS_SAVE_REFUSED_SPECIAL_FILE";
+        case SaveFailure::DanglingLink:
+            return "IDS_SAVE_REFUSED_DANGLING_LINK";
+        case SaveFailure::LinkLoop:
+            return "IDS_SAVE_REFUSED_LINK_LOOP";
+        case SaveFailure::DiskFull:
+            return "IDS_SAVE_FAILED_DISK_FULL";
+        case SaveFailure::NoRight:
+            return "IDS_SAVE_FAILED_NO_RIGHT";
+        case SaveFailure::ReadOnly:
+            return "IDS_SAVE_FAILED_READ_ONLY";
+        case SaveFailure::NoFolder:
+            return "IDS_SAVE_FAILED_NO_FOLDER";
+        case SaveFailure::TooLarge:
+            return "IDS_SAVE_FAILED_TOO_LARGE";
+    }
+    return nullptr;
+}
+
 bool CheckSaveTarget(const std::string& path) {
+    const SaveTarget trouble = LinkTroubleAt(path);
+    if (trouble != SaveTarget::None) {
+        Refuse(path, path, trouble);
+        return false;
+    }
     const SaveTarget kind = SaveTargetAt(path);
     if (MayReplace(kind)) return true;
     Refuse(path, ReplaceTargetOf(path), kind);
@@ -263,6 +369,16 @@ bool ReplaceFile(const std::string& path, std::string_view content, int heldFd, 
         return false;
     }
     FileReplaceSteps& steps = *g_steps.load();
+    // A link that leads nowhere would be replaced by a plain file, and its
+    // target never made.
+    if (heldFd < 0) {
+        const SaveTarget trouble = LinkTroubleAt(path);
+        if (trouble != SaveTarget::None) {
+            result.refused = trouble;
+            Refuse(path, path, trouble);
+            return false;
+        }
+    }
     const std::string target = ReplaceTargetOf(path);
     struct stat old {};
     const bool exists = (heldFd >= 0 ? ::fstat(heldFd, &old) : ::stat(target.c_str(), &old)) == 0;

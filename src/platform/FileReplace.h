@@ -20,6 +20,9 @@
 //   text goes over the old, the length is cut, the data synced: a crash
 //   never leaves it empty, but one in the middle of the rewrite may leave
 //   the new text's start before the old text's end.
+// - A link that leads nowhere (its target missing) or into a loop of links
+//   is refused too, and stays a link: replaced, it would become a plain file
+//   where the lab meant its target to be.
 // - Only a regular file is ever replaced. A target that is, or links to, a
 //   folder, a named pipe, a device or a socket is refused before anything is
 //   made: renamed over, a device node or a pipe would become a plain file
@@ -38,26 +41,73 @@
 namespace platform {
 
 // What lies at a path that a save would replace, links followed.
-enum class SaveTarget { None, Regular, Folder, Fifo, CharDevice, BlockDevice, Socket, Other };
+enum class SaveTarget {
+    None,
+    Regular,
+    Folder,
+    Fifo,
+    CharDevice,
+    BlockDevice,
+    Socket,
+    Other,
+    // A symbolic link whose target does not exist, or that cannot be
+    // followed to an end (a loop, too many links): as LinkTroubleAt says.
+    DanglingLink,
+    LinkLoop,
+};
 
 // The kind of a file's status (as stat gives it).
 SaveTarget SaveTargetOf(const struct stat& st);
 // What lies at path, links followed, without opening it: None when nothing
-// is there, also for a link that leads nowhere.
+// is there, also for a link that leads nowhere (see LinkTroubleAt).
 SaveTarget SaveTargetAt(const std::string& path);
+// DanglingLink or LinkLoop when path is a symbolic link that leads nowhere
+// or into a loop of links; None for anything else (a link that leads to a
+// file or a folder included).
+SaveTarget LinkTroubleAt(const std::string& path);
 // True for what a save may replace: nothing yet, or a regular file.
 bool MayReplace(SaveTarget target);
 // How a line names a target that no save replaces ("a named pipe (FIFO)");
 // "" for those it may replace.
 const char* SaveTargetName(SaveTarget target);
-// The error a refused target gives: EISDIR for a folder, EINVAL for the
-// others; 0 for those a save may replace.
+// The error a refused target gives: EISDIR for a folder, ENOENT for a link
+// that leads nowhere, ELOOP for a loop of links, EINVAL for the others; 0
+// for those a save may replace.
 int SaveTargetError(SaveTarget target);
 // For a writer that opens the file itself before it saves (a settings file
 // under its lock): true when a save of path may go on; false, with errno
 // set and the refusal said through the save report, when path is, or links
-// to, something no save replaces. Nothing at path is opened.
+// to, something no save replaces, or is a link that leads nowhere or into a
+// loop. Nothing at path is opened.
 bool CheckSaveTarget(const std::string& path);
+
+// Why a save failed, as the program's box says it: what lies at the path,
+// else what the system's error means to the user.
+enum class SaveFailure {
+    Unknown,  // no reason known: the box says the system's words, if any
+    Folder,
+    Fifo,
+    CharDevice,
+    BlockDevice,
+    Socket,
+    SpecialFile,
+    DanglingLink,
+    LinkLoop,
+    DiskFull,  // ENOSPC, EDQUOT
+    NoRight,   // EACCES, EPERM
+    ReadOnly,  // EROFS
+    NoFolder,  // ENOENT, ENOTDIR: the folder is missing, or is a file
+    TooLarge,  // EFBIG
+};
+// The reason of a failed save of path that ended with error (errno then):
+// what lies at path first (looked at, never opened), then the error. 0 and
+// an error that says nothing to the user give Unknown.
+SaveFailure WhySaveFailed(const std::string& path, int error);
+// The failure a refused target gives (Unknown for None and Regular).
+SaveFailure SaveFailureOf(SaveTarget target);
+// The language file's key of a reason's text ("IDS_SAVE_REFUSED_FIFO");
+// nullptr for Unknown.
+const char* SaveFailureKey(SaveFailure failure);
 
 // How a save went.
 struct ReplaceOutcome {
@@ -95,7 +145,7 @@ using SaveReport = void (*)(const char* line);
 void SetSaveReport(SaveReport report);
 
 // The file a save of path replaces: where a symbolic link points (a link that
-// leads nowhere is replaced itself).
+// leads nowhere gives path itself, which a save refuses).
 std::string ReplaceTargetOf(const std::string& path);
 
 // The calls that make a replacement last, in the order ReplaceFile makes

@@ -346,7 +346,10 @@ std::shared_ptr<const Model> Load(const std::string& path) {
         }
     }
     const timespec verified = Now();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits: the open of a pipe put where the file was (the language
+    // file, a settings file) would wait for a writer, and the program's
+    // texts with it. What is no regular file reads as nothing.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return empty;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);

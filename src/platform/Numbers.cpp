@@ -45,6 +45,13 @@ int ReadMagnitude(const char*& p, int base, uint64_t& magnitude) {
 
 }  // namespace
 
+int HexValue(int c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
 int AtoI(const char* text) {
     if (!text) return 0;
     const char* p = SkipBlanks(text);

@@ -22,6 +22,10 @@ bool ScanInt(const char* text, int* out);
 // sscanf "%f"-like: true when a number was read.
 bool ScanDouble(const char* text, double* out);
 
+// The value of one hexadecimal digit in either case (0 to 15); -1 for any
+// other character, a byte above ASCII or EOF included.
+int HexValue(int c);
+
 // printf "%f": six decimals, '.' as the decimal point.
 std::string FormatFloat(double value);
 // printf "%d".

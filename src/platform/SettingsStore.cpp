@@ -8,19 +8,13 @@
 
 #include "Folders.h"
 #include "IniFile.h"
+#include "Numbers.h"
 
 namespace platform {
 
 namespace {
 
 const char kHex[] = "0123456789abcdef";
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');

@@ -24,7 +24,10 @@ public:
     Thread& operator=(const Thread&) = delete;
 
     // Starts the body on a new thread; false when it is still running from a
-    // previous start or the thread cannot be created.
+    // previous start or the thread cannot be created. The body runs with the
+    // process's own scheduling (policy, priority, nice value), not with what
+    // the starting thread was raised to, nor with the kernel's nice 0 that a
+    // thread raised alone gives the threads it makes.
     bool Start(std::function<int()> body);
     bool IsRunning() const;
     // The body's result once it has ended; STILL_ACTIVE while it runs, 0 before
@@ -45,6 +48,10 @@ public:
     // The calling thread's scheduling as the system names it, for the log:
     // "SCHED_RR 40", "SCHED_FIFO 45" or "SCHED_OTHER nice -5".
     static std::string CurrentPriorityText();
+    // The same for the process as it was started (by the launcher, nice or
+    // chrt), before any of its threads was raised: what every thread Start
+    // makes is given, whatever the thread that starts it holds.
+    static std::string ProcessPriorityText();
 
 private:
     std::thread m_thread;

@@ -10,6 +10,7 @@
 #include "DlgQuilTrialSettings.h"
 #include "GenScriptDocument.h"
 #include "LibResourceString.h"
+#include "Random.h"
 #include "ViewPrinting.h"
 
 CQuilGenScriptApp::CQuilGenScriptApp(Options options)
@@ -31,6 +32,11 @@ ProgramStart::CommandLine CQuilGenScriptApp::StartCommandLine() {
 bool CQuilGenScriptApp::InitInstance(const ProgramStart::Request& request) {
     const std::string& scriptPath = request.file;
 
+    // The Random button of the trial order draws from this thread's
+    // generator, which starts at the same state in every process: seeded
+    // from the kernel, as each run's orders are, every session draws lists
+    // of its own.
+    platform::SRand(m_options.seedSource ? m_options.seedSource() : platform::FreshSeed());
     m_start.OpenSettings();
     if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return false;
     // Starting the editor empties the log that the runner also writes.

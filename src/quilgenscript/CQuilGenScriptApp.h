@@ -4,6 +4,7 @@
 // whole life (QuilGenScriptMain). Tests build the application in process with
 // their own start date and version and drive its window.
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ public:
         // Boxes through a Qt prompt owned by the application (tests install
         // their own instead).
         bool installPrompt = true;
+        // The seed of the session's random lists, asked once at the start;
+        // the kernel's fresh seed when not given.
+        std::function<unsigned()> seedSource;
     };
 
     // A QApplication must exist.

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,26 +136,72 @@ TEST(Thread, PriorityTextNamesWhatTheThreadGot) {
     }
 }
 
-// A thread raised alone keeps what it got, and the threads it starts
-// afterwards (a browser's, a library's) start ordinary: no real-time
-// policy and no better nice value comes down to them. With the threads
-// inheriting the raise, the second text is the first.
-TEST(Thread, ARaiseAloneStaysWithTheThread) {
-    std::string before, raisedText, childText;
-    bool raised = false;
+// The nice value in a priority text ("SCHED_OTHER nice 10"); none for a
+// real-time policy.
+std::optional<int> NiceIn(const std::string& text) {
+    const std::string other = "SCHED_OTHER nice ";
+    if (text.rfind(other, 0) != 0) return std::nullopt;
+    return std::stoi(text.substr(other.size()));
+}
+
+// What a thread raised with `raise` and the threads it starts afterwards
+// hold, against the process's own scheduling (as nice or chrt started it).
+struct RaisedAndStarted {
+    std::string before, raised, started, library;
+    bool wasRaised = false;
+};
+
+RaisedAndStarted RaiseThenStart(bool (*raise)()) {
+    RaisedAndStarted seen;
     std::thread t([&] {
-        before = platform::Thread::CurrentPriorityText();
-        raised = platform::Thread::TryRaiseCurrentPriorityAlone();
-        raisedText = platform::Thread::CurrentPriorityText();
-        std::thread child([&] { childText = platform::Thread::CurrentPriorityText(); });
-        child.join();
+        seen.before = platform::Thread::CurrentPriorityText();
+        seen.wasRaised = raise();
+        seen.raised = platform::Thread::CurrentPriorityText();
+        platform::Thread own;
+        own.Start([&] {
+            seen.started = platform::Thread::CurrentPriorityText();
+            return 0;
+        });
+        own.Join();
+        std::thread library([&] { seen.library = platform::Thread::CurrentPriorityText(); });
+        library.join();
     });
     t.join();
-    if (!raised) GTEST_SKIP() << "no right to raise a thread here";
-    ASSERT_EQ(before.rfind("SCHED_OTHER nice ", 0), 0u) << before;
-    if (std::stoi(before.substr(17)) < 0) GTEST_SKIP() << "the test itself runs raised: " << before;
-    EXPECT_NE(raisedText, before);
-    EXPECT_EQ(childText, before) << "raised: " << raisedText;
+    return seen;
+}
+
+// A thread raised alone keeps what it got; no real-time policy and no
+// better nice value comes down to the threads it starts afterwards (a
+// browser's, a library's), and a thread of the suite's own starts with the
+// process's own scheduling, whatever the process was started with (a lab or
+// a CI that runs at nice 10 gets its threads at nice 10, not the kernel's
+// nice 0 past its reset on fork).
+TEST(Thread, ARaiseAloneStaysWithTheThread) {
+    const std::string process = platform::Thread::ProcessPriorityText();
+    const RaisedAndStarted seen = RaiseThenStart(&platform::Thread::TryRaiseCurrentPriorityAlone);
+    if (!seen.wasRaised) GTEST_SKIP() << "no right to raise a thread here";
+    EXPECT_EQ(seen.before, process);
+    EXPECT_NE(seen.raised, seen.before);
+    EXPECT_EQ(seen.started, process) << "raised: " << seen.raised;
+    // A thread the suite does not start is the kernel's: ordinary, at the
+    // process's nice value or at 0, never above both.
+    const std::optional<int> processNice = NiceIn(process), libraryNice = NiceIn(seen.library);
+    ASSERT_TRUE(libraryNice.has_value()) << seen.library << ", raised: " << seen.raised;
+    if (processNice) EXPECT_GE(*libraryNice, std::min(*processNice, 0)) << seen.library;
+    EXPECT_NE(seen.library, seen.raised);
+}
+
+// A thread raised for itself and the threads it makes (the runner's
+// experiment thread, its input thread): a thread of the suite's own that it
+// starts still begins with the process's scheduling; one that needs a raise
+// asks for it.
+TEST(Thread, AStartedThreadTakesTheProcesssOwnScheduling) {
+    const std::string process = platform::Thread::ProcessPriorityText();
+    const RaisedAndStarted seen = RaiseThenStart(&platform::Thread::TryRaiseCurrentPriority);
+    if (!seen.wasRaised) GTEST_SKIP() << "no right to raise a thread here";
+    EXPECT_EQ(seen.before, process);
+    EXPECT_NE(seen.raised, process);
+    EXPECT_EQ(seen.started, process) << "raised: " << seen.raised;
 }
 
 // The response window's signal: a wait never ends before its instant

@@ -465,6 +465,143 @@ TEST(FileReplace, OnlyARegularFileOrALinkToOneIsReplaced) {
     }
 }
 
+std::string LinkText(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::read_symlink(path, error).string();
+}
+
+// A link that leads nowhere, or into a loop of links, is refused with what
+// it is, and stays a link: replaced, it became a plain file while the file
+// the lab meant (its target) was never made. A settings file's save refuses
+// it the same way.
+TEST(FileReplace, ALinkThatLeadsNowhereIsRefusedAndStays) {
+    using platform::SaveTarget;
+    struct Case {
+        const char* name;
+        // The links made, each name to its target, in the case's folder.
+        std::vector<std::pair<std::string, std::string>> links;
+        SaveTarget kind;
+        int error;
+        const char* said;
+    } cases[] = {
+        {"target missing", {{"t", "missing.ini"}}, SaveTarget::DanglingLink, ENOENT, "a link whose target does not"},
+        {"target in a missing folder",
+         {{"t", "no/such/folder.ini"}},
+         SaveTarget::DanglingLink,
+         ENOENT,
+         "a link whose target does not"},
+        {"target under a file",
+         {{"t", "file/below.ini"}},
+         SaveTarget::DanglingLink,
+         ENOENT,
+         "a link whose target does not"},
+        {"link to a link that leads nowhere",
+         {{"t", "u"}, {"u", "missing.ini"}},
+         SaveTarget::DanglingLink,
+         ENOENT,
+         "a link whose target does not"},
+        {"link to itself", {{"t", "t"}}, SaveTarget::LinkLoop, ELOOP, "a loop of links"},
+        {"two links to each other", {{"t", "u"}, {"u", "t"}}, SaveTarget::LinkLoop, ELOOP, "a loop of links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteAll(dir.file("file"), "x");
+        for (const auto& [name, target] : c.links) ASSERT_EQ(::symlink(target.c_str(), dir.file(name).c_str()), 0);
+        const std::string path = dir.file("t");
+        const std::string link = LinkText(path);
+        const std::vector<std::string> names = Names(dir.path());
+        EXPECT_EQ(platform::LinkTroubleAt(path), c.kind);
+        EXPECT_FALSE(platform::MayReplace(c.kind));
+        EXPECT_EQ(platform::SaveTargetError(c.kind), c.error);
+        CapturedReports reports;
+        platform::ReplaceOutcome outcome;
+        errno = 0;
+        EXPECT_FALSE(ReplaceFile(path, "[S]\r\nk=new\r\n", -1, nullptr, &outcome));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_EQ(outcome.refused, c.kind);
+        EXPECT_FALSE(outcome.targetChanged);
+        const std::vector<std::string> lines = reports.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("File not saved, " + path, 0), 0u) << lines[0];
+        EXPECT_NE(lines[0].find(c.said), std::string::npos) << lines[0];
+        EXPECT_EQ(platform::WhySaveFailed(path, errno), platform::SaveFailureOf(c.kind));
+        errno = 0;
+        EXPECT_FALSE(platform::IniFile::WriteString(path, "S", "k", "ini"));
+        EXPECT_EQ(errno, c.error);
+        EXPECT_FALSE(platform::CheckSaveTarget(path));
+        EXPECT_EQ(LinkText(path), link) << "the link stays";
+        EXPECT_EQ(Names(dir.path()), names) << "nothing is made, beside it or at its target";
+    }
+    // A link that leads to a file or a folder is no trouble of a link: it
+    // is replaced where it points, or refused for what lies there.
+    TempDir dir;
+    WriteAll(dir.file("file"), "x");
+    ASSERT_EQ(::symlink("file", dir.file("to-file").c_str()), 0);
+    ASSERT_EQ(::symlink(".", dir.file("to-folder").c_str()), 0);
+    EXPECT_EQ(platform::LinkTroubleAt(dir.file("to-file")), SaveTarget::None);
+    EXPECT_EQ(platform::LinkTroubleAt(dir.file("to-folder")), SaveTarget::None);
+    EXPECT_EQ(platform::LinkTroubleAt(dir.file("file")), SaveTarget::None);
+    EXPECT_EQ(platform::LinkTroubleAt(dir.file("missing")), SaveTarget::None);
+}
+
+// Why a save failed, as every program's box says it: what lies at the path
+// first, then what the error means to the user; a reason each of its own
+// text.
+TEST(FileReplace, WhyASaveFailed) {
+    using platform::SaveFailure;
+    using testsupport::SpecialKind;
+    TempDir dir;
+    WriteAll(dir.file("regular"), "x");
+    const struct {
+        SpecialKind kind;
+        const char* name;
+        SaveFailure failure;
+    } kinds[] = {
+        {SpecialKind::Folder, "folder", SaveFailure::Folder},
+        {SpecialKind::Fifo, "fifo", SaveFailure::Fifo},
+        {SpecialKind::Device, "device", SaveFailure::CharDevice},
+        {SpecialKind::Socket, "socket", SaveFailure::Socket},
+    };
+    for (const auto& k : kinds) {
+        for (bool link : {false, true}) {
+            const std::string path = dir.file(std::string(k.name) + (link ? "-link" : ""));
+            if (!testsupport::MakeSpecial(path, k.kind, link, "")) continue;
+            testsupport::FifoGuard guard(link ? path + ".target" : path);
+            // What lies there decides, whatever error the save ended with.
+            for (int error : {0, EINVAL, ENOSPC, EACCES})
+                EXPECT_EQ(platform::WhySaveFailed(path, error), k.failure) << path << " " << error;
+        }
+    }
+    const struct {
+        int error;
+        SaveFailure failure;
+    } errors[] = {
+        {0, SaveFailure::Unknown},        {ENOSPC, SaveFailure::DiskFull}, {EDQUOT, SaveFailure::DiskFull},
+        {EACCES, SaveFailure::NoRight},   {EPERM, SaveFailure::NoRight},   {EROFS, SaveFailure::ReadOnly},
+        {EFBIG, SaveFailure::TooLarge},   {EIO, SaveFailure::Unknown},     {ENOENT, SaveFailure::NoFolder},
+        {ENOTDIR, SaveFailure::NoFolder},
+    };
+    for (const auto& e : errors) {
+        for (const std::string& path : {dir.file("regular"), dir.file("missing"), std::string()})
+            EXPECT_EQ(platform::WhySaveFailed(path, e.error), e.failure) << path << " " << e.error;
+    }
+    // Every reason has a text of its own; Unknown has none (the box says the
+    // system's words).
+    std::vector<std::string> keys;
+    for (int f = static_cast<int>(SaveFailure::Folder); f <= static_cast<int>(SaveFailure::TooLarge); ++f) {
+        const char* key = platform::SaveFailureKey(static_cast<SaveFailure>(f));
+        ASSERT_NE(key, nullptr) << f;
+        EXPECT_EQ(std::string(key).rfind("IDS_SAVE_", 0), 0u) << key;
+        keys.emplace_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+    EXPECT_EQ(platform::SaveFailureKey(SaveFailure::Unknown), nullptr);
+    EXPECT_EQ(platform::SaveFailureOf(platform::SaveTarget::Other), SaveFailure::SpecialFile);
+    EXPECT_EQ(platform::SaveFailureOf(platform::SaveTarget::Regular), SaveFailure::Unknown);
+}
+
 // The decision itself, for every kind a status can give.
 TEST(FileReplace, WhatASaveMayReplace) {
     using platform::SaveTarget;
@@ -493,7 +630,9 @@ TEST(FileReplace, WhatASaveMayReplace) {
     TempDir dir;
     EXPECT_EQ(platform::SaveTargetAt(dir.file("missing")), SaveTarget::None);
     ASSERT_EQ(::symlink(dir.file("nowhere").c_str(), dir.file("dangling").c_str()), 0);
+    // Nothing there, links followed; the link itself is what a save refuses.
     EXPECT_EQ(platform::SaveTargetAt(dir.file("dangling")), SaveTarget::None);
+    EXPECT_EQ(platform::LinkTroubleAt(dir.file("dangling")), SaveTarget::DanglingLink);
 }
 
 }  // namespace

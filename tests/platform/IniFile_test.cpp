@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
 
 using platform::IniFile;
@@ -46,6 +48,26 @@ struct ReadCase {
     bool found;
     const char* value;
 };
+
+// A read never waits for what lies at the path: a named pipe put where a
+// settings or language file was (or a link to one) reads as nothing at
+// once, as a folder does, and is left as it is.
+TEST(IniFileRead, WhatIsNoRegularFileReadsAsNothingAtOnce) {
+    using testsupport::SpecialKind;
+    for (SpecialKind kind : {SpecialKind::Fifo, SpecialKind::Folder, SpecialKind::Socket}) {
+        for (bool link : {false, true}) {
+            TempDir dir;
+            const std::string path = dir.file("t.ini");
+            ASSERT_TRUE(testsupport::MakeSpecial(path, kind, link, "[S]\r\nk=v\r\n"));
+            const std::string before = testsupport::Describe(path);
+            testsupport::FifoGuard guard(link ? path + ".target" : path, std::chrono::seconds(10));
+            IniFile::ClearCache();
+            EXPECT_EQ(IniFile::GetString(path, "S", "k", "none"), "none") << before;
+            EXPECT_TRUE(IniFile::GetSectionNames(path).empty()) << before;
+            EXPECT_EQ(testsupport::Describe(path), before);
+        }
+    }
+}
 
 TEST(IniFileRead, DialectTable) {
     TempDir dir;

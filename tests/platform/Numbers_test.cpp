@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <climits>
 #include <clocale>
 #include <cstdarg>
@@ -127,6 +128,17 @@ TEST(Numbers, NullTextReadsAsNothing) {
     EXPECT_EQ(platform::AtoF(nullptr), 0.0);
     EXPECT_FALSE(platform::ScanInt(nullptr, &out));
     EXPECT_EQ(out, 3);
+}
+
+TEST(Numbers, HexDigitsInEitherCaseAndNothingElse) {
+    const std::string digits = "0123456789abcdef";
+    for (int value = 0; value < 16; ++value) {
+        const char digit = digits[static_cast<std::size_t>(value)];
+        EXPECT_EQ(platform::HexValue(digit), value) << digit;
+        EXPECT_EQ(platform::HexValue(std::toupper(static_cast<unsigned char>(digit))), value) << digit;
+    }
+    for (int c : std::initializer_list<int>{'g', 'G', '/', ':', '@', '`', ' ', '\0', -1, 0xe9, static_cast<char>(0xc3)})
+        EXPECT_EQ(platform::HexValue(c), -1) << c;
 }
 
 TEST(Numbers, HugeAndTinyFloatsFollowC) {

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -167,9 +168,12 @@ protected:
         CQuilGenScriptApp::Options options;
         options.stamp = TestStamp();
         options.installPrompt = false;
+        options.seedSource = m_seedSource;
         m_app = std::make_unique<CQuilGenScriptApp>(options);
         return m_app->InitInstance(ProgramStart::Read(args, CQuilGenScriptApp::StartCommandLine()));
     }
+    // The seed each Start draws (the kernel's when empty).
+    std::function<unsigned()> m_seedSource;
     CMainFrame* Frame() const { return m_app->GetMainFrame(); }
     GenScriptDocument* Doc() const { return m_app->GetDocument(); }
     template <class T = QWidget>

@@ -2,7 +2,10 @@
 
 #include <QSignalSpy>
 
+#include "DataRandom.h"
 #include "LogExperiment.h"
+#include "Random.h"
+#include "TrialOrderChoice.h"
 
 namespace {
 
@@ -97,6 +100,42 @@ TEST_F(EditorTest, ClosingAModifiedScriptEndsTheProgramWhateverTheAnswer) {
         m_prompt.AnswerLikeABox(false);
         m_app.reset();
     }
+}
+
+// The Random button's lists come from the editor thread's generator, which
+// every process starts at the same state: each session seeds it once, at its
+// start, so that two sessions never draw the same lists.
+TEST_F(EditorTest, EachSessionDrawsRandomListsOfItsOwn) {
+    const auto draw = [] {
+        TrialOrderChoice choice(20);
+        choice.block = TrialOrderChoice::kAllTrials;
+        DataRandom random;
+        const char* message = nullptr;
+        EXPECT_TRUE(choice.DrawRandomList(random, &message));
+        return choice.list;
+    };
+    const auto listOfSeed = [&](unsigned seed) {
+        platform::SRand(seed);
+        return draw();
+    };
+    // The list every session drew while nothing seeded the thread.
+    const std::string unseeded = listOfSeed(1);
+    std::vector<std::string> lists;
+    for (unsigned seed : {0x5eed1u, 0x5eed2u}) {
+        int asked = 0;
+        m_seedSource = [&] {
+            ++asked;
+            return seed;
+        };
+        platform::SRand(1);
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(asked, 1);
+        lists.push_back(draw());
+        EXPECT_EQ(lists.back(), listOfSeed(seed)) << seed;
+        EXPECT_NE(lists.back(), unseeded);
+        m_app.reset();
+    }
+    EXPECT_NE(lists[0], lists[1]);
 }
 
 TEST_F(EditorTest, TheCommandLineTakesTheScriptWhole) {

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 #include "ScriptZandrel.h"
+#include "SpecialFiles.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -224,30 +225,42 @@ TEST_F(EditorTest, ASaveThatCannotWriteKeepsPathFlagAndOldFile) {
     testsupport::WriteAll(path, text);
     std::filesystem::create_directories(m_dir.path() / "closed");
     testsupport::WriteAll(m_dir.file("plain-file"), "x");
+    // What lies where the script would go is left there, and named.
+    ASSERT_EQ(::mkfifo(m_dir.file("pipe.spt").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone/target.spt", m_dir.file("dangling.spt").c_str()), 0);
+    ASSERT_EQ(::symlink("loop.spt", m_dir.file("loop.spt").c_str()), 0);
     struct Case {
         const char* name;
         std::string target;
         bool needsNonRoot;
+        // Why, under the path.
+        const char* why;
     } cases[] = {
-        {"read-only folder", m_dir.file("closed/new.spt"), true},
-        {"folder that is a file", m_dir.file("plain-file/new.spt"), false},
+        {"read-only folder", m_dir.file("closed/new.spt"), true, "@IDS_SAVE_FAILED_NO_RIGHT@"},
+        {"folder that is a file", m_dir.file("plain-file/new.spt"), false, "@IDS_SAVE_FAILED_NO_FOLDER@"},
+        {"named pipe", m_dir.file("pipe.spt"), false, "@IDS_SAVE_REFUSED_FIFO@"},
+        {"link whose target does not exist", m_dir.file("dangling.spt"), false, "@IDS_SAVE_REFUSED_DANGLING_LINK@"},
+        {"loop of links", m_dir.file("loop.spt"), false, "@IDS_SAVE_REFUSED_LINK_LOOP@"},
     };
     ::chmod((m_dir.path() / "closed").c_str(), 0500);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.needsNonRoot && testsupport::RunningAsRoot()) continue;
+        const std::string before = testsupport::Describe(c.target);
+        // A save that waited in the open of the pipe fails here.
+        testsupport::FifoGuard guard(m_dir.file("pipe.spt"), std::chrono::seconds(20));
         ASSERT_TRUE(Start({path}));
         Type(1003, "x");
         m_prompt.Clear();
         m_chooser.Answer(c.target);
         uitest::Command(Frame(), CMainFrame::ID_FILE_SAVE_AS)->trigger();
         ASSERT_EQ(m_prompt.Boxes().size(), 1u);
-        EXPECT_EQ(m_prompt.Boxes()[0].text, "@IDS_CANNOT_SAVE_FILE@ " + c.target);
+        EXPECT_EQ(m_prompt.Boxes()[0].text, "@IDS_CANNOT_SAVE_FILE@ " + c.target + "\n" + c.why);
         EXPECT_EQ(m_prompt.Boxes()[0].caption, "@IDS_WARNING@");
         EXPECT_EQ(Doc()->GetPathName(), path);
         EXPECT_TRUE(Doc()->IsModified());
         EXPECT_EQ(testsupport::ReadAll(path), text);
-        EXPECT_FALSE(std::filesystem::exists(c.target));
+        EXPECT_EQ(testsupport::Describe(c.target), before);
         Doc()->SetModifiedFlag(false);
         m_app.reset();
     }
@@ -257,7 +270,8 @@ TEST_F(EditorTest, ASaveThatCannotWriteKeepsPathFlagAndOldFile) {
     for (const auto& entry : std::filesystem::directory_iterator(m_dir.path()))
         names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"closed", "kept.spt", "plain-file"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"closed", "dangling.spt", "kept.spt", "loop.spt", "pipe.spt", "plain-file"}));
 }
 
 TEST_F(EditorTest, NewForgetsEveryGroupAndFlagOfTheLastScript) {

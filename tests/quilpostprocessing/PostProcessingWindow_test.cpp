@@ -11,6 +11,7 @@
 #include <QStatusTipEvent>
 #include <QTest>
 #include <QToolBar>
+#include <chrono>
 #include <filesystem>
 
 #include "CMainFrame.h"
@@ -18,10 +19,12 @@
 #include "CQuilPostProcessingView.h"
 #include "IniFile.h"
 #include "LibRegistry.h"
+#include "LibResourceString.h"
 #include "PackageConfig.h"
 #include "Process.h"
 #include "ProgramSandbox.h"
 #include "RecordingFakes.h"
+#include "SpecialFiles.h"
 #include "TextCodec.h"
 #include "UiHarness.h"
 
@@ -212,6 +215,33 @@ TEST_F(PostProcessingWindowTest, EditCommandsAreDisabled) {
     for (int id :
          {CMainFrame::ID_EDIT_UNDO, CMainFrame::ID_EDIT_CUT, CMainFrame::ID_EDIT_COPY, CMainFrame::ID_EDIT_PASTE})
         EXPECT_FALSE(uitest::Command(m_frame, id)->isEnabled()) << id;
+}
+
+// What lies where the join would go is named in the box, in the suite's
+// language, and left as it is.
+TEST_F(PostProcessingWindowTest, AnOutputThatIsNoFileIsNamedInTheBox) {
+    Start();
+    OpenBThenA();
+    const std::string pipe = m_box.Data("pipe.txt"), dangling = m_box.Data("dangling.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("gone/out.txt", dangling.c_str()), 0);
+    const struct {
+        std::string output;
+        const char* why;
+    } cases[] = {{pipe, "IDS_SAVE_REFUSED_FIFO"}, {dangling, "IDS_SAVE_REFUSED_DANGLING_LINK"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string before = testsupport::Describe(c.output);
+        testsupport::FifoGuard guard(pipe, std::chrono::seconds(20));
+        m_prompt.Clear();
+        m_chooser.Answer(c.output);
+        Click(CQuilPostProcessingApp::ID_CONCATENATE);
+        ASSERT_EQ(m_prompt.Boxes().size(), 1u);
+        EXPECT_EQ(m_prompt.Boxes()[0].text,
+                  c.output + ": " + platform::DecodeForDisplay(LibResourceString::GetInstance()->GetString(c.why)));
+        EXPECT_EQ(m_prompt.Boxes()[0].icon, platform::PromptIcon::Error);
+        EXPECT_EQ(testsupport::Describe(c.output), before);
+    }
 }
 
 TEST_F(PostProcessingWindowTest, RefusedOutputShowsItsReasonInABox) {

@@ -23,12 +23,14 @@
 #include "DlgNewCountry.h"
 #include "GridCtrl.h"
 #include "IniFile.h"
+#include "LibResourceString.h"
 #include "SettingsStore.h"
 #include "Process.h"
 #include "ProgramSandbox.h"
 #include "RecordingFakes.h"
 #include "StringTableDocument.h"
 #include "SystemAppVersion.h"
+#include "TextCodec.h"
 #include "UiHarness.h"
 
 namespace {
@@ -273,7 +275,11 @@ TEST_F(StringTableWindowTest, ReadOnlyFileIsToldAndNothingChanges) {
     Type("Yes!");
     Validate();
     ASSERT_EQ(m_prompt.Texts().size(), 1u);
-    EXPECT_EQ(m_prompt.Texts()[0], "Cannot write in file " + m_box.LanguageFile("ENG"));
+    const auto text = [](const char* key) {
+        return platform::DecodeForDisplay(LibResourceString::GetInstance()->GetString(key));
+    };
+    EXPECT_EQ(m_prompt.Texts()[0], text("IDS_CANNOT_SAVE_FILE") + " '" + m_box.LanguageFile("ENG") + "'\n" +
+                                       text("IDS_SAVE_FAILED_NO_RIGHT"));
     EXPECT_TRUE(Control<QPushButton>(CQuilStringTableView::IDC_VALIDATE)->isEnabled());
     EXPECT_EQ(ReadAll(m_box.LanguageFile("ENG")), kEnglish);
 }

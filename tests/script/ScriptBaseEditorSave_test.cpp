@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -398,7 +399,9 @@ TEST_F(EditorSaveTest, ASaveThatCannotBeMadeLastingKeepsTheOldScriptAndSaysSo) {
             EXPECT_FALSE(script.IsOk());
             ASSERT_EQ(prompt.Count(), 1u);
             EXPECT_EQ(prompt.Boxes()[0].caption, "@IDS_WARNING@");
-            EXPECT_EQ(prompt.Boxes()[0].text, "@IDS_CANNOT_SAVE_FILE@ " + path);
+            // The system's words for an error the suite does not name.
+            EXPECT_EQ(prompt.Boxes()[0].text,
+                      "@IDS_CANNOT_SAVE_FILE@ " + path + "\n@IDS_SYSTEM_ERROR@ : " + std::strerror(EIO));
             EXPECT_EQ(testsupport::ReadAll(path), before);
             EXPECT_EQ(NamesIn(m_dir), std::vector<std::string>{"comments.spt"});
         }

@@ -616,11 +616,13 @@ TEST_F(ScriptBaseTest, SaveReportsAFileItCannotWrite) {
     struct Case {
         const char* name;
         std::string path;
+        // Why, under the path.
+        const char* why;
     };
     std::filesystem::create_directories(m_dir.path() / "folder.spt");
     const Case cases[] = {
-        {"missing folder", m_dir.file("no/such/folder/out.spt")},
-        {"a folder in the way", m_dir.file("folder.spt")},
+        {"missing folder", m_dir.file("no/such/folder/out.spt"), "@IDS_SAVE_FAILED_NO_FOLDER@"},
+        {"a folder in the way", m_dir.file("folder.spt"), "@IDS_SAVE_REFUSED_FOLDER@"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -629,7 +631,7 @@ TEST_F(ScriptBaseTest, SaveReportsAFileItCannotWrite) {
         EXPECT_FALSE(script.IsOk());
         ASSERT_EQ(m_prompt.Count(), 1u);
         EXPECT_EQ(m_prompt.Boxes()[0].caption, "@IDS_WARNING@");
-        EXPECT_EQ(m_prompt.Boxes()[0].text, "@IDS_CANNOT_SAVE_FILE@ " + c.path);
+        EXPECT_EQ(m_prompt.Boxes()[0].text, "@IDS_CANNOT_SAVE_FILE@ " + c.path + "\n" + c.why);
     }
     EXPECT_TRUE(std::filesystem::is_directory(m_dir.path() / "folder.spt"));
 

@@ -218,7 +218,8 @@ TEST_F(SConfigDocTest, FailedSaveIsShownWithThePath) {
     const std::string bad = m_work + "missing/lab.scg";
     EXPECT_FALSE(doc.OnSaveDocument(bad));
     ASSERT_EQ(prompt.Boxes().size(), 1u);
-    EXPECT_EQ(prompt.Boxes()[0].text, Text("IDS_CANNOT_SAVE_FILE") + " '" + bad + "'");
+    EXPECT_EQ(prompt.Boxes()[0].text,
+              Text("IDS_CANNOT_SAVE_FILE") + " '" + bad + "'\n" + Text("IDS_SAVE_FAILED_NO_FOLDER"));
     EXPECT_TRUE(doc.OnSaveDocument(m_work + "lab.scg"));
     EXPECT_EQ(prompt.Boxes().size(), 1u);
 }

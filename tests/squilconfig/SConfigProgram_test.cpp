@@ -311,7 +311,8 @@ TEST_F(SConfigProgramTest, FailedSaveAsKeepsTheNameAndTheFlag) {
     m_chooser.Answer(bad);
     Trigger(CMainFrame::ID_FILE_SAVE_AS);
     ASSERT_EQ(m_prompt.Texts().size(), 1u);
-    EXPECT_EQ(m_prompt.Texts()[0], Text("IDS_CANNOT_SAVE_FILE") + " '" + bad + "'");
+    EXPECT_EQ(m_prompt.Texts()[0],
+              Text("IDS_CANNOT_SAVE_FILE") + " '" + bad + "'\n" + Text("IDS_SAVE_FAILED_NO_FOLDER"));
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(Doc()->GetPathName(), path);
     EXPECT_FALSE(std::filesystem::exists(m_work + "missing"));

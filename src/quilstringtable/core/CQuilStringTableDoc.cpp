@@ -1,11 +1,13 @@
 #include "CQuilStringTableDoc.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
 #include "IniText.h"
 #include "LibResourceString.h"
 #include "Prompt.h"
+#include "SaveFailureText.h"
 #include "TextCodec.h"
 
 CQuilStringTableDoc::CQuilStringTableDoc() = default;
@@ -21,9 +23,11 @@ bool CQuilStringTableDoc::ValidateTranslation(const std::string& typed, const ch
                                    platform::PromptButtons::Ok, platform::PromptIcon::Warning);
         return false;
     }
+    // An error older than this write says nothing of it.
+    errno = 0;
     if (!WriteString(platform::Utf8ToCp1252(typed).c_str(), key, section)) {
         platform::GetPrompt().Show(StringTable::APPLICATION_TITLE,
-                                   "Cannot write in file " + m_table.GetConfig().GetLanguageFilePath(),
+                                   CannotSaveText(m_table.GetConfig().GetLanguageFilePath(), errno),
                                    platform::PromptButtons::Ok, platform::PromptIcon::None);
         return false;
     }
@@ -58,6 +62,22 @@ std::string CQuilStringTableDoc::RefusedCharacterText(const std::string& charact
     return platform::DecodeForDisplay(
                LibResourceString::GetInstance()->GetString("IDS_CHARACTER_NOT_IN_LANGUAGE_FILES")) +
            " '" + character + "'";
+}
+
+std::string CQuilStringTableDoc::CannotSaveText(const std::string& path, int error) const {
+    // The language file being written is the program's own texts too: when
+    // it is what the write refused (a pipe, a link that leads nowhere), its
+    // texts are gone with it, and the reference language says why instead.
+    const auto text = [this](const char* key) {
+        std::string found = LibResourceString::GetInstance()->GetString(key);
+        if (found == std::string("@") + key + "@") found = m_table.GetReferenceText(key, "STRING_USUAL");
+        return found;
+    };
+    // Each part decoded on its own: the language file's texts and a UTF-8
+    // path both read right.
+    const std::string why = SaveFailureText(path, error, text);
+    return platform::DecodeForDisplay(text("IDS_CANNOT_SAVE_FILE")) + " '" + platform::DecodeForDisplay(path) + "'" +
+           (why.empty() ? std::string() : "\n" + platform::DecodeForDisplay(why));
 }
 
 std::string CQuilStringTableDoc::CaptionOfKey(const std::string& key) {

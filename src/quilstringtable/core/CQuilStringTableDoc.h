@@ -64,6 +64,12 @@ public:
 
     // The box that refuses a character (UTF-8) the language files cannot hold.
     static std::string RefusedCharacterText(const std::string& character);
+    // The box of a translation the language file at path did not take:
+    // "Cannot save the file '<path>'", and under it why (what lies at the
+    // path, a full disk, a missing right), as error (errno then) tells.
+    // The texts come from the reference language where the current one has
+    // none (its file is what lies in the way).
+    std::string CannotSaveText(const std::string& path, int error) const;
     // The window's caption of a key: "IDS_" taken out, "_" shown as blanks.
     static std::string CaptionOfKey(const std::string& key);
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "Process.h"
 #include "Prompt.h"
 #include "IniText.h"
+#include "SaveFailureText.h"
 #include "ScgFile.h"
 #include "TextCodec.h"
 
@@ -105,8 +107,14 @@ bool SConfigDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool SConfigDoc::OnSaveDocument(const std::string& path) {
+    // An error older than this save says nothing of it.
+    errno = 0;
     if (!ScgFile::Save(path, m_subjects, m_scripts)) {
-        Box(Compose(Text("IDS_CANNOT_SAVE_FILE"), " '", path, "'"), platform::PromptIcon::None);
+        // Why, under the path: what lies there, a full disk, a missing right.
+        const std::string why = SaveFailureText(path, errno, [this](const char* key) { return Text(key); });
+        Box(Compose(Text("IDS_CANNOT_SAVE_FILE"), " '", path, "'") +
+                (why.empty() ? std::string() : "\n" + platform::DecodeForDisplay(why)),
+            platform::PromptIcon::None);
         return false;
     }
     // The new file holds the lists whole.

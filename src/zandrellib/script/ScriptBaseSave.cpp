@@ -4,6 +4,7 @@
 // the content replaces the file whole.
 #include "ScriptBase.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "AsciiCase.h"
@@ -11,11 +12,20 @@
 #include "IniFile.h"
 #include "LibProfile.h"
 #include "Numbers.h"
+#include "SaveFailureText.h"
 
 bool ScriptBase::Save(const char* path, int mode) {
     m_path = path ? path : "";
+    // The box says why under the path: what lies there, a full disk, a
+    // missing right. An error older than this save says nothing of it.
+    errno = 0;
     auto fail = [&]() {
-        ErrorBox(Text("IDS_WARNING").c_str(), "%s %s", Text("IDS_CANNOT_SAVE_FILE").c_str(), m_path.c_str());
+        const std::string why = SaveFailureText(m_path, errno, [this](const char* key) { return Text(key); });
+        if (why.empty())
+            ErrorBox(Text("IDS_WARNING").c_str(), "%s %s", Text("IDS_CANNOT_SAVE_FILE").c_str(), m_path.c_str());
+        else
+            ErrorBox(Text("IDS_WARNING").c_str(), "%s %s\n%s", Text("IDS_CANNOT_SAVE_FILE").c_str(), m_path.c_str(),
+                     why.c_str());
         m_ok = false;
         return false;
     };

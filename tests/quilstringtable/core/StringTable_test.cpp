@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "CQuilStringTableDoc.h"
@@ -12,7 +15,9 @@
 #include "IniFile.h"
 #include "LibRegistry.h"
 #include "LibResourceString.h"
+#include "SpecialFiles.h"
 #include "TestSupport.h"
+#include "TextCodec.h"
 
 namespace {
 
@@ -274,19 +279,67 @@ TEST_F(StringTableDocTest, CharacterTheFilesCannotHoldIsRefusedByName) {
     EXPECT_FALSE(doc.IsChanged());
 }
 
+std::string Text(const char* key) {
+    return platform::DecodeForDisplay(LibResourceString::GetInstance()->GetString(key));
+}
+
 TEST_F(StringTableDocTest, RefusedWriteNamesTheCurrentFile) {
     CQuilStringTableDoc doc;
-    // No key selected.
+    const std::string cannot = Text("IDS_CANNOT_SAVE_FILE") + " '" + File("ENG") + "'";
+    // No key selected: nothing to say but the file.
     EXPECT_FALSE(doc.ValidateTranslation("x", "", "STRING_USUAL"));
     ASSERT_EQ(m_prompt.Texts().size(), 1u);
-    EXPECT_EQ(m_prompt.Texts()[0], "Cannot write in file " + File("ENG"));
+    EXPECT_EQ(m_prompt.Texts()[0], cannot);
     EXPECT_FALSE(doc.IsChanged());
     if (testsupport::RunningAsRoot()) GTEST_SKIP() << "root writes read-only files";
     ::chmod(File("ENG").c_str(), 0444);
     EXPECT_FALSE(doc.ValidateTranslation("x", "IDS_YES", "STRING_USUAL"));
     ASSERT_EQ(m_prompt.Texts().size(), 2u);
-    EXPECT_EQ(m_prompt.Texts()[1], "Cannot write in file " + File("ENG"));
+    EXPECT_EQ(m_prompt.Texts()[1], cannot + "\n" + Text("IDS_SAVE_FAILED_NO_RIGHT"));
     EXPECT_EQ(ReadAll(File("ENG")), kEnglish);
+}
+
+// What lies where the language file should be is named in the box, and left
+// as it is. The file being written is the program's texts too: with it out
+// of reach, the reference language says why.
+TEST_F(StringTableDocTest, ARefusedWriteSaysWhatLiesAtThePath) {
+    const std::string reference = File("FRA");
+    const auto referenceText = [&](const char* key) {
+        const std::string text = std::string("FRA ") + key;
+        EXPECT_TRUE(platform::IniFile::WriteString(reference, "STRING_USUAL", key, text.c_str()));
+        return text;
+    };
+    const std::string cannot = referenceText("IDS_CANNOT_SAVE_FILE");
+    std::map<std::string, std::string> why;
+    for (const char* key : {"IDS_SAVE_REFUSED_FIFO", "IDS_SAVE_REFUSED_DANGLING_LINK", "IDS_SAVE_REFUSED_FOLDER"})
+        why[key] = referenceText(key);
+    CQuilStringTableDoc doc;
+    const std::string path = File("ENG");
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        const char* why;
+    } cases[] = {
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "IDS_SAVE_REFUSED_FIFO"},
+        {"link whose target does not exist", [&] { ASSERT_EQ(::symlink("gone/ENG", path.c_str()), 0); },
+         "IDS_SAVE_REFUSED_DANGLING_LINK"},
+        {"folder", [&] { std::filesystem::create_directory(path); }, "IDS_SAVE_REFUSED_FOLDER"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        c.plant();
+        platform::IniFile::ClearCache();
+        const std::string before = testsupport::Describe(path);
+        testsupport::FifoGuard guard(path, std::chrono::seconds(20));
+        m_prompt.Clear();
+        EXPECT_FALSE(doc.ValidateTranslation("x", "IDS_YES", "STRING_USUAL"));
+        ASSERT_EQ(m_prompt.Texts().size(), 1u);
+        EXPECT_EQ(m_prompt.Texts()[0], cannot + " '" + path + "'\n" + why[c.why]);
+        EXPECT_EQ(testsupport::Describe(path), before);
+    }
+    std::filesystem::remove_all(path);
+    WriteAll(path, kEnglish);
 }
 
 TEST_F(StringTableDocTest, NewDocumentAsksNothingAtStartThenOffersALanguage) {

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Numbers.h"
+
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -14,13 +16,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
         if (c != prefix[i]) return false;
     }
     return true;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -53,19 +48,22 @@ std::optional<std::string> PageFileRule::LocalPath(std::string_view address) {
     // read differently, is no file of the folders.
     if (!host.empty() && !(host.size() == 9 && StartsWithNoCase(host, "localhost"))) return std::nullopt;
     const std::string_view path = rest.substr(slash);
+    // The browser reads a backslash of a file address as a slash.
+    if (path.find('\\') != std::string_view::npos) return std::nullopt;
+    return Unescaped(path);
+}
+
+std::optional<std::string> PageFileRule::Unescaped(std::string_view path) {
     std::string decoded;
     decoded.reserve(path.size());
     for (size_t i = 0; i < path.size(); ++i) {
-        const char c = path[i];
-        // The browser reads a backslash of a file address as a slash.
-        if (c == '\\') return std::nullopt;
-        if (c != '%') {
-            decoded += c;
+        if (path[i] != '%') {
+            decoded += path[i];
             continue;
         }
         if (i + 2 >= path.size()) return std::nullopt;
-        const int high = HexValue(path[i + 1]);
-        const int low = HexValue(path[i + 2]);
+        const int high = platform::HexValue(path[i + 1]);
+        const int low = platform::HexValue(path[i + 2]);
         if (high < 0 || low < 0) return std::nullopt;
         const char byte = static_cast<char>(high * 16 + low);
         // A NUL ends the path where the system reads it; an escaped slash is

@@ -37,6 +37,11 @@ public:
     // address, and for a path that holds an escaped NUL or slash, a raw NUL
     // or a broken escape.
     static std::optional<std::string> LocalPath(std::string_view address);
+    // The path part of an address with its %-escapes decoded, as the browser
+    // reads it: the one decoding of both the rule and the runner's reading of
+    // a page's own addresses. None for a broken escape, or an escaped NUL or
+    // slash, which the browser and the system may read in two ways.
+    static std::optional<std::string> Unescaped(std::string_view path);
     // The path resolved: "." and ".." applied as written (as the browser
     // does), then symlinks followed (the part that does not exist taken as
     // written). None for a relative path or one that cannot be resolved.

@@ -142,6 +142,13 @@ TEST_F(PageFiles, TheLocalPathOfAnAddress) {
     EXPECT_EQ(PageFileRule::LocalPath("file:///a%20b/c%C3%A9.htm?q#f").value_or("-"), "/a b/c\xc3\xa9.htm");
     EXPECT_EQ(PageFileRule::LocalPath("file://localhost/x").value_or("-"), "/x");
     EXPECT_FALSE(PageFileRule::LocalPath("file://localhost").has_value());
+    // The one decoding of a path, which the web runner's reading of a page's
+    // own addresses uses too.
+    EXPECT_EQ(PageFileRule::Unescaped("a%2Fb").value_or("-"), "-");
+    EXPECT_EQ(PageFileRule::Unescaped("a%00b").value_or("-"), "-");
+    EXPECT_EQ(PageFileRule::Unescaped("a%4").value_or("-"), "-");
+    EXPECT_EQ(PageFileRule::Unescaped("a%g0").value_or("-"), "-");
+    EXPECT_EQ(PageFileRule::Unescaped("%41%2e%2E\\b").value_or("-"), "A..\\b");
     EXPECT_TRUE(PageFileRule::IsFileAddress("File:a.htm"));
     EXPECT_FALSE(PageFileRule::IsFileAddress("fil:a.htm"));
     EXPECT_FALSE(PageFileRule::Resolve("relative/a.htm").has_value());
