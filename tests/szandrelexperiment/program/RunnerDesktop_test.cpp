@@ -5,12 +5,9 @@
 // once it has gone.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "Desktop.h"
+#include "RunnerOnDesktop.h"
 #include "TestSupport.h"
 
 namespace {
@@ -27,68 +25,17 @@ namespace fs = std::filesystem;
 using testsupport::Desktop;
 using testsupport::DesktopProbe;
 using testsupport::ScreenRect;
+using Runner = testsupport::RunnerOnDesktop;
 
 std::string ProgramFolder() {
     std::error_code ec;
     return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
 }
 
-// A runner started on the desktop with the settings of a folder of its own.
-class Runner {
-public:
-    Runner(const std::string& display, const std::string& folder, const std::string& script) {
-        m_pid = ::fork();
-        if (m_pid != 0) return;
-        ::setenv("DISPLAY", display.c_str(), 1);
-        ::unsetenv("QT_QPA_PLATFORM");
-        ::unsetenv("SDL_VIDEODRIVER");
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // Software drawing: the same pages, without the GL driver's leaks.
-        ::setenv("SDL_RENDER_DRIVER", "software", 1);
-        ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-        ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
-        ::setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
-        ::setenv("ZANDREL_TEXT_VIEWER", "true", 1);
-        const std::string runner = ProgramFolder() + "/SZandrelExperiment";
-        const std::string err = folder + "/stderr-" + std::to_string(::getpid());
-        if (FILE* file = std::freopen(err.c_str(), "w", stderr)) (void)file;
-        ::execl(runner.c_str(), runner.c_str(), script.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ~Runner() {
-        if (m_pid > 0 && !Ended()) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, &m_status, 0);
-        }
-    }
-    pid_t Pid() const { return m_pid; }
-    bool Ended() {
-        if (!m_ended && m_pid > 0 && ::waitpid(m_pid, &m_status, WNOHANG) == m_pid) m_ended = true;
-        return m_ended;
-    }
-    int ExitCode() const { return m_ended && WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1; }
-
-private:
-    pid_t m_pid = -1;
-    int m_status = 0;
-    bool m_ended = false;
-};
-
 // The subject's settings, script and instructions in a folder of the test's.
 void PrepareRun(const std::string& folder, const std::string& script) {
-    for (const char* sub : {"config/ORVIKdev", "tmp", "run", "responses", "stimuli"})
-        fs::create_directories(folder + "/" + sub);
-    for (const char* sub : {"config/ORVIKdev", "tmp", "run"})
-        fs::permissions(folder + "/" + sub, fs::perms::owner_all, fs::perm_options::replace);
-    testsupport::WriteAll(folder + "/config/ORVIKdev/registry.ini",
-                          "[Software\\ORVIKdev\\ZandrelPackage]\r\n"
-                          "DirStimuli=sz:\"" +
-                              folder + "/stimuli\"\r\nDirResponse=sz:\"" + folder +
-                              "/responses\"\r\n"
-                              "SubjectCode=sz:\"DESK01\"\r\nSubjectGroup=sz:\"1\"\r\n"
-                              "Keyboard=dword:0x00000001\r\nJoystick=dword:0x00000000\r\n"
-                              "AuthoriseResponseOverwriting=dword:0x00000001\r\n");
+    fs::create_directories(folder + "/stimuli");
+    testsupport::PrepareRunFolder(folder, folder + "/stimuli");
     testsupport::WriteAll(folder + "/keys.spt", script);
     testsupport::WriteAll(folder + "/keys.txt", "Press a key.\r\n");
 }
@@ -101,13 +48,6 @@ std::string ResponseLines(const std::string& folder) {
 }
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-std::string RunLog(const std::string& folder) {
-    const std::string log =
-        testsupport::ReadAll(folder + "/tmp/zandrel-" + std::to_string(::getuid()) + "/ZandrelExperiment.log");
-    const size_t run = log.find("REGULAR EXPERIENCE");
-    return run == std::string::npos ? std::string() : log.substr(run);
-}
 
 // The runner's biggest window: the stimulus window over the screen but the
 // strip.
@@ -149,7 +89,8 @@ TEST(RunnerDesktop, ASecondStartLeavesTheKeysWithTheSubjectAndItsBoxLeavesThePag
     testsupport::TempDir dir;
     const std::string folder = dir.file("run");
     PrepareRun(folder, kScript);
-    Runner runner(desktop.Display(), folder, folder + "/keys.spt");
+    const std::string program = ProgramFolder() + "/SZandrelExperiment";
+    Runner runner(desktop.Display(), program, folder, folder + "/keys.spt");
     ASSERT_GT(runner.Pid(), 0);
     const auto failure = [&] {
         return probe.Describe() + "\n---- log ----\n" +
@@ -166,18 +107,8 @@ TEST(RunnerDesktop, ASecondStartLeavesTheKeysWithTheSubjectAndItsBoxLeavesThePag
         },
         std::chrono::seconds(60)))
         << failure();
-    // "TRIAL n<degree sign><number>", the sign in the language file's coding.
     const auto trialBegun = [&](int trial) {
-        const std::string log = RunLog(folder);
-        const std::string number = std::to_string(trial);
-        for (size_t at = log.find("TRIAL n"); at != std::string::npos; at = log.find("TRIAL n", at + 1)) {
-            const size_t digits = log.find_first_of("0123456789", at + 7);
-            if (digits != std::string::npos && digits <= at + 9 && log.compare(digits, number.size(), number) == 0 &&
-                (digits + number.size() >= log.size() ||
-                 !std::isdigit(static_cast<unsigned char>(log[digits + number.size()]))))
-                return true;
-        }
-        return false;
+        return testsupport::TrialBegun(testsupport::RunPartOfLog(folder, "ZandrelExperiment.log"), trial);
     };
     auto lastSpace = std::chrono::steady_clock::now() - std::chrono::seconds(1);
     ASSERT_TRUE(probe.WaitFor(
@@ -208,7 +139,7 @@ TEST(RunnerDesktop, ASecondStartLeavesTheKeysWithTheSubjectAndItsBoxLeavesThePag
     // the keys stay with the stimulus window all along, and it ends with 1.
     const auto secondStart = [&](int trial, bool keyWhileBoxUp) {
         SCOPED_TRACE("second start in trial " + std::to_string(trial));
-        Runner second(desktop.Display(), folder, folder + "/keys.spt");
+        Runner second(desktop.Display(), program, folder, folder + "/keys.spt");
         unsigned long box = 0;
         EXPECT_TRUE(probe.WaitFor(
             [&] {
