@@ -15,7 +15,7 @@ endif()
 
 # A link item that brings Qt or SDL (their imported targets, or their
 # libraries named directly).
-set(_zandrel_forbidden_link "^(Qt6?::|PkgConfig::(SDL2|SDL2_TTF|FONTCONFIG|X11|XEXT)$|(-l)?SDL2|(.*/)?lib(Qt6|SDL2))")
+set(_zandrel_forbidden_link "^(Qt6?::|PkgConfig::(SDL2|SDL2_TTF|FONTCONFIG|X11|XEXT|XCB)$|(-l)?SDL2|(.*/)?lib(Qt6|SDL2))")
 # An include of a Qt or SDL header, in any spelling: <QWidget>, "QWidget",
 # <QtWidgets/QWidget>, <QtCore>, <qglobal.h>; <SDL.h>, "SDL.h", <SDL2/SDL.h>,
 # <SDL2/SDL_ttf.h>, or anything else in an SDL folder. SDL's folder is on the

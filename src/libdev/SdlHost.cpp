@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "SubjectWindow.h"
 #include "Thread.h"
 #include "X11WakeUpErrors.h"
 
@@ -45,6 +46,7 @@ struct SdlHost::Window {
     DevWindow id = 0;
     bool driverSync = false;
     unsigned long xid = 0;  // its X window under the X11 driver
+    bool exposed = false;   // something covered it since its last present
 };
 
 void KeyBuffer::Push(const RawKeyEvent& event) {
@@ -133,6 +135,7 @@ void SdlHost::Main() {
 
     for (;;) {
         WaitForWork();
+        RepaintExposed();
         RunTasks();
         std::lock_guard<std::mutex> guard(m_taskLock);
         if (m_stop && m_tasks.empty()) {
@@ -145,6 +148,7 @@ void SdlHost::Main() {
     for (auto& w : m_windows) {
         if (w->texture) SDL_DestroyTexture(w->texture);
         if (w->renderer) SDL_DestroyRenderer(w->renderer);
+        platform::ClearSubjectWindow(w->xid);
         x11wakeup::WindowGone(w->xid);
         if (w->window) SDL_DestroyWindow(w->window);
     }
@@ -206,6 +210,28 @@ void SdlHost::WaitForWork() {
         m_taskReady.wait_for(lock, kAudioOnlyFlushInterval, [this] { return !m_tasks.empty() || m_stop; });
     else
         m_taskReady.wait_for(lock, kPumpInterval, [this] { return !m_tasks.empty() || m_stop; });
+}
+
+void SdlHost::RepaintExposed() {
+    std::vector<std::uint32_t> exposed;
+    {
+        std::lock_guard<std::mutex> guard(m_exposeLock);
+        exposed.swap(m_exposed);
+    }
+    for (std::uint32_t id : exposed)
+        for (auto& w : m_windows)
+            if (w->id == id) w->exposed = true;
+    for (auto& w : m_windows) {
+        if (!w->exposed) continue;
+        w->exposed = false;
+        // The page last shown is still in the texture: the subject sees it
+        // again, not what a box or another window left on the screen. The
+        // instant of the last present stays that of the page's own.
+        if (!w->texture) continue;
+        SDL_SetRenderDrawColor(w->renderer, 0, 0, 0, 255);
+        SDL_RenderClear(w->renderer);
+        if (SDL_RenderCopy(w->renderer, w->texture, nullptr, nullptr) == 0) SDL_RenderPresent(w->renderer);
+    }
 }
 
 void SdlHost::RunTasks() {
@@ -296,6 +322,15 @@ void SdlHost::OnEvent(const void* raw) {
             m_inputChanged.notify_all();
             return;
         }
+        case SDL_WINDOWEVENT:
+            // The X server lost what was under a box or another window (no
+            // backing store): the host shows the page again once out of its
+            // wait.
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                std::lock_guard<std::mutex> guard(m_exposeLock);
+                m_exposed.push_back(event.window.windowID);
+            }
+            return;
         case SDL_JOYBUTTONDOWN:
         case SDL_JOYBUTTONUP:
         case SDL_JOYAXISMOTION:
@@ -363,6 +398,8 @@ DevWindow SdlHost::CreateWindow(int x, int y, int width, int height) {
         SDL_SetWindowInputFocus(w->window);
         w->id = SDL_GetWindowID(w->window);
         w->xid = x11wakeup::WindowId(w->window);
+        // The subject looks at it: boxes go above it and give the keys back.
+        if (w->xid) platform::SetSubjectWindow(w->xid, false);
         id = w->id;
         m_windows.push_back(std::move(w));
     });
@@ -376,6 +413,7 @@ void SdlHost::DestroyWindow(DevWindow window) {
             if (w.id != window) continue;
             if (w.texture) SDL_DestroyTexture(w.texture);
             SDL_DestroyRenderer(w.renderer);
+            platform::ClearSubjectWindow(w.xid);
             x11wakeup::WindowGone(w.xid);
             SDL_DestroyWindow(w.window);
             m_windows.erase(it);

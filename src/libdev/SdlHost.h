@@ -146,6 +146,8 @@ private:
     ~SdlHost();
     void Main();
     void RunTasks();
+    // Shows the last page again in every window that was exposed.
+    void RepaintExposed();
     void WaitForWork();
     bool SdlWaitBlocks() const;
     void WakeSdlWait();
@@ -186,6 +188,8 @@ private:
     std::uint64_t m_inputSequence = 0;
 
     std::vector<std::unique_ptr<Window>> m_windows;  // host thread only
+    std::mutex m_exposeLock;
+    std::vector<std::uint32_t> m_exposed;  // ids of windows exposed, under m_exposeLock
     bool m_capture = false;
     int m_depthOverride = 0;
 };

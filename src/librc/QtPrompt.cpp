@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include "SubjectWindowKeys.h"
 #include "TextCodec.h"
 
 namespace {
@@ -104,6 +105,10 @@ QMessageBox* QtPrompt::MakeBox(const Request& request) {
     }
     box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box->setAttribute(Qt::WA_DeleteOnClose, true);
+    // Over the window the subject looks at, with the keys: a box under a page
+    // that stays above, or under the stimulus window, leaves the run waiting
+    // for an answer nobody can see.
+    subjectwindow::StackBoxAbove(box);
     return box;
 }
 
@@ -134,6 +139,7 @@ int QtPrompt::Show(const std::string& caption, const std::string& text, platform
             m_pending.remove(request);
         }
         delete box;
+        subjectwindow::GiveKeysToSubject();
         return answer;
     }
 
@@ -161,6 +167,9 @@ void QtPrompt::ShowForWorker(const std::shared_ptr<Request>& request) {
         QAbstractButton* clicked = box->clickedButton();
         const int answer = clicked ? AnswerOf(box->standardButton(clicked), buttons) : DefaultAnswer(buttons);
         Complete(request, answer);
+        // The window manager may give the keys to any window when a box
+        // goes: they belong to the subject's window.
+        subjectwindow::GiveKeysToSubject();
     });
     // open() returns at once: the GUI keeps running its own event loop while the
     // box waits for the user.

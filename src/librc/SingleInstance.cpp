@@ -61,14 +61,7 @@ bool SingleInstance::Register() {
             m_failed = true;
             return false;
         }
-        QLocalSocket socket;
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        socket.connectToServer(ServerName());
-        if (socket.waitForConnected(HANDOVER_WAIT_MS)) {
-            socket.write(RAISE_MESSAGE);
-            socket.waitForBytesWritten(HANDOVER_WAIT_MS);
-            socket.disconnectFromServer();
-        }
+        AskRunningCopyForward();
         return false;
     }
     m_server = std::make_unique<QLocalServer>();
@@ -78,6 +71,17 @@ bool SingleInstance::Register() {
     if (!m_server->listen(ServerName()))
         m_serverProblem = "a later copy cannot bring this one forward: " + m_server->errorString().toStdString();
     return true;
+}
+
+bool SingleInstance::AskRunningCopyForward() const {
+    QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(ServerName());
+    if (!socket.waitForConnected(HANDOVER_WAIT_MS)) return false;
+    socket.write(RAISE_MESSAGE);
+    const bool written = socket.waitForBytesWritten(HANDOVER_WAIT_MS);
+    socket.disconnectFromServer();
+    return written;
 }
 
 std::string SingleInstance::LockName() const {

@@ -31,6 +31,9 @@ public:
     // front. Also false when the lock cannot be made at all (Failed()).
     bool Register();
     bool Failed() const { return m_failed; }
+    // Asks the running copy (again) to come to the front; false when it
+    // could not be reached.
+    bool AskRunningCopyForward() const;
     // Why the only copy's server does not listen (a later copy then cannot
     // bring it forward, and hands over to nobody); empty when it listens.
     const std::string& ServerProblem() const { return m_serverProblem; }

@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QWindow>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
 #include <cstdlib>
 
 #include "AboutBox.h"
@@ -18,6 +20,9 @@
 #include "SExpeView.h"
 #include "SettingsStore.h"
 #include "SingleInstance.h"
+#include "SubjectWindow.h"
+#include "SubjectWindowKeys.h"
+#include "TextCodec.h"
 
 namespace {
 
@@ -46,6 +51,11 @@ constexpr const char* USAGE =
 constexpr const char* NO_DISPLAY_ADVICE =
     " Run it on a desktop. Without a screen, the demos run the runners under Xvfb and play the subject's "
     "keys: examples/run-demo.sh (SZandrelExperiment) and examples/run-web-demo.sh (MorvathExpe).";
+
+// How long a later start's box says that another run is going on: long enough
+// to read, and gone by itself from over the subject's window should nobody
+// close it.
+constexpr int kHandOverBoxMs = 8000;
 
 // An Escape that a box or a menu takes for itself: it closes that box or
 // menu, and only that. The key goes first to the window the box or menu is,
@@ -103,7 +113,10 @@ bool SExpeApp::InitInstance(const ProgramStart::Request& request) {
 
     // Another copy is asked to come forward before anything of ours is made:
     // above all before the log is created, which would empty the running log.
-    if (!m_start.OpenSettingsAsOnlyCopy()) return false;
+    if (!m_start.OpenSettingsAsOnlyCopy()) {
+        if (m_start.HandedOver()) TellOfTheRunningCopy();
+        return false;
+    }
     connect(m_start.GetSingleInstance(), &SingleInstance::raiseRequested, this, &SExpeApp::OnRaiseRequested);
     // From here on, and before the verification can create a response file,
     // a signal ends the run as Escape does instead of killing it.
@@ -224,7 +237,47 @@ void SExpeApp::CloseStripWithoutScript() {
 
 void SExpeApp::OnRaiseRequested() {
     ++m_raiseCount;
-    if (m_frame) m_frame->BringToFront();
+    if (!m_frame) return;
+    // While the subject's window is up the keys stay there (or with a box of
+    // the run over it): the strip is only shown.
+    if (platform::GetSubjectWindow().id) {
+        if (m_frame->isMinimized()) m_frame->showNormal();
+        m_frame->raise();
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            box->raise();
+            box->activateWindow();
+        } else {
+            subjectwindow::GiveKeysToSubject();
+        }
+        return;
+    }
+    m_frame->BringToFront();
+}
+
+void SExpeApp::TellOfTheRunningCopy() {
+    const bool ownBoxes = m_start.GetPrompt() != nullptr;
+    // Nobody sees a box on a platform without a screen.
+    if (ownBoxes && QGuiApplication::platformName() == QLatin1String("offscreen")) return;
+    if (!m_start.ReadLanguageFile(STRING_SECTIONS, platform::PromptIcon::Error)) return;
+    const std::string text = m_start.GetStrings().GetString("IDS_ANOTHER_RUN_GOING_ON");
+    if (!ownBoxes) {
+        platform::GetPrompt().Show(m_identity.title, text, platform::PromptButtons::Ok,
+                                   platform::PromptIcon::Information);
+        return;
+    }
+    // Shown over the running copy's windows for whoever started this one, and
+    // never with the keys: a subject may be answering. It takes no focus even
+    // when clicked (its button still answers a click), and goes by itself.
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(m_identity.title),
+                    QString::fromStdString(platform::DecodeForDisplay(text)), QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.setAttribute(Qt::WA_ShowWithoutActivating, true);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+    QTimer::singleShot(kHandOverBoxMs, &box, &QMessageBox::accept);
+    box.exec();
+    // Whatever the window manager did meanwhile, the keys go back to the run.
+    m_start.GetSingleInstance()->AskRunningCopyForward();
 }
 
 void SExpeApp::OnDocumentClosed() {

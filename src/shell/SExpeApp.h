@@ -82,6 +82,8 @@ protected:
 
 private:
     void OnRaiseRequested();
+    // A later start, handed over to the running copy: says so in a box.
+    void TellOfTheRunningCopy();
     void OnDocumentClosed();
     // What a signal asks for, done as far as the start-up has come (the log
     // and the document may not exist yet); called again as they come.

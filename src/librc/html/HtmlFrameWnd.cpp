@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "HtmlBrowser.h"
+#include "SubjectWindow.h"
 
 HtmlFrameWnd::HtmlFrameWnd() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -22,7 +23,7 @@ HtmlFrameWnd::HtmlFrameWnd() : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTo
     move(rect.topLeft());
 }
 
-HtmlFrameWnd::~HtmlFrameWnd() = default;
+HtmlFrameWnd::~HtmlFrameWnd() { platform::ClearSubjectWindow(m_shownId); }
 
 QRect HtmlFrameWnd::PageRect(const QRect& screen) {
     return QRect(0, 0, screen.width(), std::max(1, screen.height() - STRIP_HEIGHT));
@@ -33,6 +34,9 @@ void HtmlFrameWnd::ShowPage() {
     raise();
     activateWindow();
     m_browser->setFocus();
+    // The subject looks at it, and it stays above: boxes go above it too.
+    m_shownId = static_cast<unsigned long>(winId());
+    platform::SetSubjectWindow(m_shownId, true);
 }
 
 bool HtmlFrameWnd::event(QEvent* event) {
@@ -45,5 +49,6 @@ bool HtmlFrameWnd::event(QEvent* event) {
 
 void HtmlFrameWnd::closeEvent(QCloseEvent* event) {
     event->accept();
+    platform::ClearSubjectWindow(m_shownId);
     emit closed();
 }

@@ -34,4 +34,5 @@ protected:
 
 private:
     HtmlBrowser* m_browser = nullptr;
+    unsigned long m_shownId = 0;  // its X window once shown
 };
