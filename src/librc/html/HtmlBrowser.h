@@ -161,6 +161,11 @@ public:
     void SetDialogHandler(std::function<void(const std::string& page, const char* dialog)> handler) {
         m_onDialog = std::move(handler);
     }
+    // Called once for a page the owner numbered whose frame proof has not
+    // ended after FrameProver::PROOF_WATCH_MS: the page's path and what the
+    // proof waits for. It changes nothing: the proof goes on.
+    using LongProofReport = std::function<void(const std::string& page, FrameProver::Awaited awaited)>;
+    void SetLongProofHandler(LongProofReport handler) { m_onLongProof = std::move(handler); }
 
     // Loads a local page (a path in the file system's encoding) of the
     // folders, under the page shown, numbered showing; from its load on, the
@@ -329,6 +334,10 @@ private:
     std::function<void(const std::string&, int)> m_onRefused;
     std::function<void(const std::string&)> m_onFileRefused;
     std::function<void(const std::string&, const char*)> m_onDialog;
+    LongProofReport m_onLongProof;
+    // The owner's number of the page whose long proof was told last: once
+    // a page.
+    std::uint64_t m_longProofTold = 0;
     // Commands, loads and prepared pages on their way to the owner.
     PageDeliveries m_deliveries;
     ZoomLevel m_zoom;
