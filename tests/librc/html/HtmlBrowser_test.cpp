@@ -1186,6 +1186,35 @@ TEST_F(PageWindow, EscapeIsToldWhileAPageLoadsWithoutEnd) {
     ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
+// A page whose script holds its renderer once it has loaded: its proof,
+// asked for, cannot end (the marker never comes). After 2 s the window tells
+// it once, with the page and what the proof waits for; the proof goes on,
+// and the page stays where it is.
+TEST_F(PageWindow, AProofThatLastsIsToldOnceWithWhatItWaitsFor) {
+    testsupport::WriteAll(Env().pages + "held.htm",
+                          "<html><body><p>held</p><script>addEventListener('load', function () {"
+                          " setTimeout(function () { for (;;) {} }, 0); });</script></body></html>");
+    Load(Env().pages + "page.htm");
+    QWebEnginePage* shown = Shown();
+    std::vector<std::pair<std::string, FrameProver::Awaited>> told;
+    browser()->SetLongProofHandler(
+        [&](const std::string& page, FrameProver::Awaited awaited) { told.emplace_back(page, awaited); });
+    const size_t loads = m_loads.size();
+    Navigate(Env().pages + "held.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+    const qint64 pid = webtest::CoveredPage(browser())->renderProcessPid();
+    browser()->Show();
+    ASSERT_TRUE(uitest::WaitFor([&] { return !told.empty(); }));
+    EXPECT_EQ(told[0].first, Env().pages + "held.htm");
+    EXPECT_EQ(told[0].second, FrameProver::Awaited::MarkerComing);
+    // Asked again, the proof still under way: told no more.
+    browser()->Show();
+    QTest::qWait(2 * FrameProver::PROOF_WATCH_MS + 500);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(Shown(), shown) << "nothing but the proof raises a page";
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
 // A page shown in a frame: a link and a post form that stay in the frame,
 // and a link and a post form sent to the top page, 30 pixels apart.
 const char* const kFramedHtml =
