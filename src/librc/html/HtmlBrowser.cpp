@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -715,8 +716,29 @@ void HtmlBrowser::PopUpFontSizeMenu(const QPoint& globalPos) {
     m_menu.PopUp(this, globalPos, m_zoom, [this](int level) { SetFontSize(level); });
 }
 
+void HtmlBrowser::WatchWindowKeys(QWindow* window) {
+    if (window && window != m_keyWindow) {
+        window->installEventFilter(this);
+        m_keyWindow = window;
+    }
+}
+
 bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // Escape in the window is the subject's way out, wherever the keyboard
+    // is: on the page shown, on a covered view the browser focused as its
+    // page loads (whose keys are eaten below), or on no widget at all. It
+    // is told as it reaches the window, before any widget; the same key on
+    // its way to a widget is not told again.
+    if (watched == m_keyWindow && type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
+            m_windowEscape = key;
+            m_windowEscapeAt = key->timestamp();
+            emit keyPressed(Qt::Key_Escape);
+        }
+        return false;
+    }
     if (type == QEvent::Paint) m_prover.Painted(watched);
     // A page covered by the runner's takes no key, and cannot take the
     // keyboard (a page's script can ask its view for it): the focus goes
@@ -753,7 +775,9 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     }
     if (type == QEvent::KeyPress && !popUp) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) emit keyPressed(key->key());
+        const bool toldByWindow =
+            key->key() == Qt::Key_Escape && key == m_windowEscape && key->timestamp() == m_windowEscapeAt;
+        if (!key->isAutoRepeat() && !toldByWindow) emit keyPressed(key->key());
         const Qt::KeyboardModifiers modifiers = key->modifiers();
         if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::KeypadModifier)) {
             if (key->key() == Qt::Key_Plus) {

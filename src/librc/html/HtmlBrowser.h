@@ -82,6 +82,7 @@ class PageView;
 class QMenu;
 class QWebEngineProfile;
 class QWebEngineLoadingInfo;
+class QWindow;
 
 // A command given by a page. address is the link's or the form's address as
 // the page wrote it (escaped false), or as the browser escaped it on its way
@@ -239,6 +240,10 @@ public:
     // The font-size menu at the pointer, centred on it.
     void PopUpFontSizeMenu(const QPoint& globalPos);
 
+    // Escape pressed in that window (the page window, once shown) is told
+    // whichever of its widgets has the keyboard, or none.
+    void WatchWindowKeys(QWindow* window);
+
     // Escapes a text into a script string literal, so that nothing in it is
     // ever read as script.
     static QString ScriptLiteral(const QString& text);
@@ -346,4 +351,9 @@ private:
     SubjectActs m_acts;
     ActDating m_actDating;
     bool m_destroying = false;
+    // The window whose Escape is told before any widget's, and the last
+    // such key (the same event then reaches a widget).
+    QPointer<QWindow> m_keyWindow;
+    const QEvent* m_windowEscape = nullptr;
+    quint64 m_windowEscapeAt = 0;
 };

@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -1167,19 +1168,33 @@ TEST_F(PageWindow, TheEndOfTheSharedProcessTakesEveryPageOnItThePageShownFirst) 
 
 // Escape reaches the owner while the page asked for loads for as long as it
 // takes (its script never lets its load end), as a key the window system
-// delivers to the window: wherever the keyboard is, it is the window's.
-TEST_F(PageWindow, EscapeIsToldWhileAPageLoadsWithoutEnd) {
+// delivers to the window, wherever the keyboard is: on the page shown, on
+// the covered view where the page loads (the browser may focus it as its
+// page comes; that view's keys are eaten), or on no widget at all. Once
+// each: the key that the window told goes on to a widget told no more.
+TEST_F(PageWindow, EscapeIsToldWhileAPageLoadsWithoutEndWhereverTheKeyboardIs) {
     testsupport::WriteAll(Env().pages + "endless.htm", "<html><body><p>endless</p><script>for (;;) {}</script>");
     Load(Env().pages + "page.htm");
     const qint64 pid = Shown()->renderProcessPid();
     Navigate(Env().pages + "endless.htm");
     QWebEnginePage* loading = webtest::CoveredPage(browser());
     ASSERT_TRUE(uitest::WaitFor([&] { return loading->renderProcessPid() > 0; }));
-    for (int i = 0; i < 3; ++i) {
+    QWebEngineView* covered = QWebEngineView::forPage(loading);
+    ASSERT_NE(covered, nullptr);
+    const std::function<void()> keyboards[] = {
+        [] {},
+        [&] { (covered->focusProxy() ? covered->focusProxy() : covered)->setFocus(); },
+        [&] {
+            if (QWidget* focus = m_frame->focusWidget()) focus->clearFocus();
+        },
+    };
+    for (std::size_t i = 0; i < std::size(keyboards); ++i) {
         SCOPED_TRACE(i);
+        keyboards[i]();
         const size_t keys = m_keys.size();
         QTest::keyClick(m_frame->windowHandle(), Qt::Key_Escape);
         ASSERT_TRUE(uitest::WaitFor([&] { return m_keys.size() > keys; }));
+        EXPECT_EQ(m_keys.size(), keys + 1);
         EXPECT_EQ(m_keys.back(), Qt::Key_Escape);
     }
     EXPECT_TRUE(m_loads.size() == 1u && m_failed.empty()) << "the load is still under way";
