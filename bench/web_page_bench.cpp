@@ -807,6 +807,9 @@ struct KindFigures {
     // answers whose stamp the probe did not get.
     std::vector<double> origin;
     int early = 0, late = 0, undated = 0;
+    // Answers whose line has no reaction time ("n.a."), though the probe saw
+    // their page before it acted.
+    int notTimed = 0;
     // How long the animations' white was on screen, per trial (0: never
     // seen).
     std::vector<double> firstPhase;
@@ -1255,6 +1258,7 @@ private:
     void Record(int trial, double nextPage) {
         const ResponseLine* line = LineOf(trial);
         if (!line || !line->rtime) {
+            if (line) ++m_f->notTimed;
             Note("trial " + std::to_string(m_base + trial + 1) + ": no reaction time in \"" +
                  (line ? Printable(line->text) : std::string("(no line)")) + "\"");
             return;
@@ -1597,12 +1601,17 @@ int main(int argc, char** argv) {
         }
         std::snprintf(title, sizeof title, "%s: act to the next page", name);
         const bool judged = k == static_cast<int>(Kind::Plain) || k == static_cast<int>(Kind::Return);
+        const std::string nextNote =
+            std::string(k == static_cast<int>(Kind::LateJpeg)
+                            ? "from the answering click's release to the next trial's picture (its WAIT of 500 ms "
+                              "included)"
+                            : "from the answering click's release or Return's press to the next trial's page at the "
+                              "probe's pixel (its white for the animations)") +
+            "; p95 " + std::to_string(Rank(kf.nextPage, 0.95));
         row(title, kf.nextPage, 1, kf.load, judged ? "median <= 17" : "(not judged)",
-            !judged || Rank(kf.nextPage, 0.5) <= 17.0, Rank(kf.nextPage, 0.99),
-            k == static_cast<int>(Kind::LateJpeg)
-                ? "from the answering click's release to the next trial's picture (its WAIT of 500 ms included)"
-                : "from the answering click's release or Return's press to the next trial's page at the probe's "
-                  "pixel (its white for the animations)");
+            !judged || Rank(kf.nextPage, 0.5) <= 17.0, Rank(kf.nextPage, 0.99), nextNote);
+        count("  answers seen on screen written n.a.", static_cast<std::size_t>(kf.notTimed), kf.load, "none",
+              kf.notTimed == 0);
         const int notCaused = kf.earlyLines + kf.wrongPage;
         count("  lines the probe did not cause", static_cast<std::size_t>(notCaused), kf.load, "none", notCaused == 0);
         std::printf(

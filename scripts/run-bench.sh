@@ -15,8 +15,11 @@
 # the five first kinds, 100 for each later one; ZANDREL_BENCH_WEB_PAGES sets
 # one count for all) with the scene graph the runner chooses, about an hour
 # a condition, and its page path and reaction times again with Qt's OpenGL
-# one. A program whose row misses its target does not stop the script; the
-# script exits with 1 at the end if any did.
+# one. The web-page runner's loaded conditions are its bench's own busy
+# loops, one per core and two per core (a lab's PC where something else
+# runs), each beside the idle figures; of the loaded passes of this script,
+# the one without real-time rights runs it too, and each its OpenGL pass. A program whose row misses its target does not stop
+# the script; the script exits with 1 at the end if any did.
 #
 #   bash scripts/run-bench.sh
 #   ZANDREL_BENCH_SAMPLES=200 ZANDREL_BENCH_RUNS=3 bash scripts/run-bench.sh   # a quicker look
@@ -79,17 +82,19 @@ set_ordinary() {
   fi
 }
 
-# One pass of every figure under the given label; "$@" prefixes the programs.
-measure() {
-  local label="$1"
-  shift
-  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" "$bin/runner_timing_bench" --samples "$samples" --runs "$runs" \
-    --label "$label, dummy video"
-  local x=() xe=() screen=()
+# The X server of the passes: x runs a program on one, xe on one that keeps
+# its screen in a file, whose name screen passes to the probes; all empty
+# with a display of the caller's.
+x=()
+xe=()
+screen=()
+x_servers() {
+  x=()
+  xe=()
+  screen=()
   if [ -z "${DISPLAY:-}" ]; then
     if ! command -v xvfb-run >/dev/null 2>&1; then
       echo "(no X display and no xvfb-run: the X and end-to-end passes are left out)"
-      "$@" "$bin/runner_timing_bench" --script --runs "$runs" --label "$label"
       return
     fi
     x=(xvfb-run -a -s "-screen 0 1280x1024x24")
@@ -101,12 +106,37 @@ measure() {
     xe=(xvfb-run -a -s "-screen 0 1280x1024x24 -fbdir $screens")
     screen=(--screen-file "$screens/Xvfb_screen0")
   fi
+}
+
+# The web-page runner's bench: "$1" busy loops of its own beside it (0: none).
+web_pass() {
+  local busy="$1" label="idle"
+  if [ "$busy" != 0 ]; then label="beside $busy busy loops"; fi
+  x_servers
+  SDL_AUDIODRIVER=dummy "${xe[@]}" "$bin/web_page_bench" --runner "$bin/MorvathExpe" "${pages[@]}" --busy "$busy" \
+    --label "$label (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || missed=1
+}
+
+# One pass of every figure under the given label; "$@" prefixes the programs.
+measure() {
+  local label="$1"
+  shift
+  SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" "$bin/runner_timing_bench" --samples "$samples" --runs "$runs" \
+    --label "$label, dummy video"
+  x_servers
+  if [ -z "${DISPLAY:-}" ] && [ ${#x[@]} = 0 ]; then
+    "$@" "$bin/runner_timing_bench" --script --runs "$runs" --label "$label"
+    return
+  fi
   SDL_AUDIODRIVER=dummy "${x[@]}" "$@" "$bin/runner_timing_bench" --samples "$samples" --runs "$runs" \
     --label "$label, X"
   SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/runner_e2e_bench" --runner "$bin/SZandrelExperiment" \
     --trials "$trials" --label "$label (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || missed=1
-  SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/web_page_bench" --runner "$bin/MorvathExpe" "${pages[@]}" \
-    --label "$label (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || missed=1
+  # Without real-time rights (a prefix given), the web-page runner too.
+  if [ $# -gt 0 ]; then
+    SDL_AUDIODRIVER=dummy "${xe[@]}" "$@" "$bin/web_page_bench" --runner "$bin/MorvathExpe" "${pages[@]}" \
+      --label "$label (load $(cut -d' ' -f1 /proc/loadavg) at its start)" "${screen[@]}" || missed=1
+  fi
   # The page path and reaction times with the scene graph a lab can choose in
   # place of the runner's choice: Qt's OpenGL one, which on a software
   # rasteriser is the slower.
@@ -118,6 +148,13 @@ measure() {
 
 echo "Runner timing benchmark: $samples samples per figure and run, $runs runs, $cores cores, $(uname -sr)"
 measure "idle"
+# The web-page runner idle, beside one busy loop per core, and beside two
+# per core: its page path is judged at the last.
+if [ -n "${DISPLAY:-}" ] || command -v xvfb-run >/dev/null 2>&1; then
+  for busy in 0 "$cores" "$((2 * cores))"; do
+    web_pass "$busy"
+  done
+fi
 start_load
 measure "all $cores cores loaded"
 set_ordinary

@@ -17,6 +17,31 @@ FrameProver::FrameProver(Window& window, const PageViewPair& views) : m_window(w
     m_proofTimer->setTimerType(Qt::PreciseTimer);
     m_proofTimer->setInterval(1);
     connect(m_proofTimer, &QTimer::timeout, this, [this] { OnProofTimer(); });
+    m_proofWatch = new QTimer(this);
+    m_proofWatch->setSingleShot(true);
+    m_proofWatch->setInterval(PROOF_WATCH_MS);
+    connect(m_proofWatch, &QTimer::timeout, this, [this] { OnProofWatch(); });
+}
+
+void FrameProver::WatchProof(bool raised) {
+    m_markerSeen = false;
+    m_raised = raised;
+    m_watchedMarker = m_proof.Marker();
+    m_proofWatch->start();
+}
+
+void FrameProver::OnProofWatch() {
+    // The same proof, still under way: a lab reading the log knows why the
+    // run waits. Nothing else changes.
+    if (m_window.Closing() || !m_proof.Active() || m_proof.Marker() != m_watchedMarker || !m_onLongProof) return;
+    Awaited awaited = Awaited::FrontMarker;
+    if (m_raised)
+        awaited = Awaited::RaisedFlush;
+    else if (m_proof.GetWhere() == FrameProof::Where::Covered && m_window.ShowPending())
+        awaited = Awaited::PageMove;
+    else if (m_proof.GetWhere() == FrameProof::Where::Covered)
+        awaited = m_markerSeen ? Awaited::MarkerGoing : Awaited::MarkerComing;
+    m_onLongProof(awaited);
 }
 
 void FrameProver::PageChanged() {
@@ -49,6 +74,7 @@ void FrameProver::BackGoes(HtmlPage* back) {
 std::uint64_t FrameProver::FrontWritten() {
     const std::uint64_t marker = m_markers.Next();
     m_proof.Begin(FrameProof::Where::Front, marker);
+    WatchProof();
     return marker;
 }
 
@@ -69,6 +95,7 @@ void FrameProver::ShowPrepared() {
     // Proven ahead as it is: it comes in front now, and the first flush that
     // paints it is its frame.
     m_proof.BeginRaised();
+    WatchProof(true);
     m_window.RaiseBack();
 }
 
@@ -79,6 +106,7 @@ void FrameProver::ProveBack() {
     DropPrepared(back);
     const std::uint64_t marker = m_markers.Next();
     m_proof.Begin(FrameProof::Where::Covered, marker);
+    WatchProof();
     MarkPage(back, marker, FrameProof::Where::Covered);
     m_proofTimer->start();
 }
@@ -157,11 +185,13 @@ void FrameProver::TakeProofStep(FrameProof::Step step) {
         case FrameProof::Step::None:
             return;
         case FrameProof::Step::TakeMarkerAway:
+            m_markerSeen = true;
             UnmarkPage(m_views.Back().page, m_proof.Marker());
             return;
         case FrameProof::Step::Raise:
             // The grabs stop by themselves once nothing is to be grabbed (a
             // prepared page may still be).
+            m_raised = true;
             m_window.RaiseBack();
             return;
         case FrameProof::Step::Stamp:
@@ -191,6 +221,7 @@ void FrameProver::Stamp(StampRequest::Done done) {
             // it as it is.
             const std::uint64_t marker = m_markers.Next();
             m_proof.Begin(FrameProof::Where::Front, marker);
+            WatchProof();
             m_stamp.Wait(std::move(done));
             MarkPage(current, marker, FrameProof::Where::Front);
             return;

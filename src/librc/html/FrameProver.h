@@ -15,6 +15,7 @@
 // Everything here runs on the GUI thread.
 #include <QObject>
 #include <cstdint>
+#include <functional>
 
 #include "FrameProof.h"
 #include "LastPageProof.h"
@@ -104,6 +105,20 @@ public:
     // The window handed its frame to the display server.
     void WindowFlushed();
 
+    // What a proof of the page last loaded still waits for.
+    enum class Awaited {
+        MarkerComing,  // the marker in the covered view's pixels (the page's own drawing, or its script)
+        MarkerGoing,   // the marker gone from the covered view's pixels
+        PageMove,      // the covered page's own move to another document
+        RaisedFlush,   // the window's first flush that paints the raised page
+        FrontMarker,   // the window's first flush that shows the marker of a write to the page in front
+    };
+    static constexpr int PROOF_WATCH_MS = 2000;
+    // Told once when a proof of the page last loaded has not ended after
+    // PROOF_WATCH_MS, with what it waits for. It only tells: it ends, moves
+    // or decides nothing.
+    void SetLongProofHandler(std::function<void(Awaited)> handler) { m_onLongProof = std::move(handler); }
+
 private:
     void MarkPage(HtmlPage* page, std::uint64_t marker, FrameProof::Where where);
     void UnmarkPage(HtmlPage* page, std::uint64_t marker, bool still = false);
@@ -111,6 +126,10 @@ private:
     void TakeProofStep(FrameProof::Step step);
     // The proof is over: its stamp answers the request.
     void EndProof();
+    // A proof of the page last loaded began: watched, so that one that
+    // lasts is told.
+    void WatchProof(bool raised = false);
+    void OnProofWatch();
 
     Window& m_window;
     const PageViewPair& m_views;
@@ -121,6 +140,13 @@ private:
     // The markers' serials, and the grabs that read them.
     PageMarker m_markers;
     QTimer* m_proofTimer = nullptr;  // grabs the covered view
+    QTimer* m_proofWatch = nullptr;  // tells a proof that lasts
+    std::uint64_t m_watchedMarker = 0;
+    // The covered page's marker was seen: the proof waits for it to go.
+    bool m_markerSeen = false;
+    // The covered page was raised: the proof waits for its first flush.
+    bool m_raised = false;
+    std::function<void(Awaited)> m_onLongProof;
     // The owner's wait for a stamp, and the views painted since the last
     // flush.
     StampRequest m_stamp;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QWindow>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
@@ -64,6 +65,13 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
         owner, this, MakeProfile(true), m_files, [this] { return m_shownView && m_shownView->RunnersShown(); },
         [this] { RaiseRunner(); });
     m_shownView = std::make_unique<ShownView>(*this, m_views, *m_runner);
+    m_prover.SetLongProofHandler([this](FrameProver::Awaited awaited) {
+        const int view = m_loads.CurrentView();
+        const std::uint64_t showing = view < 0 ? 0 : m_loads.GetView(view).showing;
+        if (m_destroying || !m_onLongProof || showing == 0 || showing == m_longProofTold) return;
+        m_longProofTold = showing;
+        m_onLongProof(m_loads.LastPath(), awaited);
+    });
 
     // The experiment's two views, one over the other, and the runner's over
     // both, hidden until its page comes. Each view is shown: a covered
@@ -348,14 +356,28 @@ void HtmlBrowser::OnRenderProcessTerminated(HtmlPage* page, int status) {
     if (m_destroying) return;
     // Whatever the end, the calls the page owed will not be answered.
     page->ProcessEnded();
-    if (status == QWebEnginePage::NormalTerminationStatus || ViewOf(page) < 0) return;
-    // The page went with its process: the posts of the dead page will never
-    // get their fields, and nothing of it is read or written any more.
-    page->DocumentGone();
-    DropPendingOf(page);
-    page->Trust().RenderProcessGone();
-    ReportRefusals(page);
-    Carry(m_loads.ProcessGone(page->Number()));
+    if (status == QWebEnginePage::NormalTerminationStatus || ViewOf(page) < 0 || !page->TakeProcessEnd()) return;
+    // The experiment's pages share their process: every page of the views
+    // that ran in it went with it, whatever order the browser tells them
+    // in, and the loads hear of them together.
+    std::vector<HtmlPage*> gone{page};
+    for (Slot& slot : m_views)
+        if (slot.page != page && page->ProcessId() > 0 && slot.page->ProcessId() == page->ProcessId() &&
+            slot.page->TakeProcessEnd())
+            gone.push_back(slot.page);
+    std::vector<std::uint64_t> numbers;
+    for (HtmlPage* each : gone) {
+        if (each != page) each->ProcessEnded();
+        // The page went with its process: the posts of the dead page will
+        // never get their fields, and nothing of it is read or written any
+        // more.
+        each->DocumentGone();
+        DropPendingOf(each);
+        each->Trust().RenderProcessGone();
+        ReportRefusals(each);
+        numbers.push_back(each->Number());
+    }
+    Carry(m_loads.ProcessGone(numbers));
 }
 
 bool HtmlBrowser::PageNavigation(HtmlPage* page, const QUrl& url, QWebEnginePage::NavigationType type, bool mainFrame) {
@@ -694,8 +716,29 @@ void HtmlBrowser::PopUpFontSizeMenu(const QPoint& globalPos) {
     m_menu.PopUp(this, globalPos, m_zoom, [this](int level) { SetFontSize(level); });
 }
 
+void HtmlBrowser::WatchWindowKeys(QWindow* window) {
+    if (window && window != m_keyWindow) {
+        window->installEventFilter(this);
+        m_keyWindow = window;
+    }
+}
+
 bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    // Escape in the window is the subject's way out, wherever the keyboard
+    // is: on the page shown, on a covered view the browser focused as its
+    // page loads (whose keys are eaten below), or on no widget at all. It
+    // is told as it reaches the window, before any widget; the same key on
+    // its way to a widget is not told again.
+    if (watched == m_keyWindow && type == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
+            m_windowEscape = key;
+            m_windowEscapeAt = key->timestamp();
+            emit keyPressed(Qt::Key_Escape);
+        }
+        return false;
+    }
     if (type == QEvent::Paint) m_prover.Painted(watched);
     // A page covered by the runner's takes no key, and cannot take the
     // keyboard (a page's script can ask its view for it): the focus goes
@@ -732,7 +775,9 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
     }
     if (type == QEvent::KeyPress && !popUp) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat()) emit keyPressed(key->key());
+        const bool toldByWindow =
+            key->key() == Qt::Key_Escape && key == m_windowEscape && key->timestamp() == m_windowEscapeAt;
+        if (!key->isAutoRepeat() && !toldByWindow) emit keyPressed(key->key());
         const Qt::KeyboardModifiers modifiers = key->modifiers();
         if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::KeypadModifier)) {
             if (key->key() == Qt::Key_Plus) {

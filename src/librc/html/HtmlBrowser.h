@@ -82,6 +82,7 @@ class PageView;
 class QMenu;
 class QWebEngineProfile;
 class QWebEngineLoadingInfo;
+class QWindow;
 
 // A command given by a page. address is the link's or the form's address as
 // the page wrote it (escaped false), or as the browser escaped it on its way
@@ -161,6 +162,11 @@ public:
     void SetDialogHandler(std::function<void(const std::string& page, const char* dialog)> handler) {
         m_onDialog = std::move(handler);
     }
+    // Called once for a page the owner numbered whose frame proof has not
+    // ended after FrameProver::PROOF_WATCH_MS: the page's path and what the
+    // proof waits for. It changes nothing: the proof goes on.
+    using LongProofReport = std::function<void(const std::string& page, FrameProver::Awaited awaited)>;
+    void SetLongProofHandler(LongProofReport handler) { m_onLongProof = std::move(handler); }
 
     // Loads a local page (a path in the file system's encoding) of the
     // folders, under the page shown, numbered showing; from its load on, the
@@ -233,6 +239,10 @@ public:
     void SetMenuLabel(const QString& label) { m_menu.SetLabel(label); }
     // The font-size menu at the pointer, centred on it.
     void PopUpFontSizeMenu(const QPoint& globalPos);
+
+    // Escape pressed in that window (the page window, once shown) is told
+    // whichever of its widgets has the keyboard, or none.
+    void WatchWindowKeys(QWindow* window);
 
     // Escapes a text into a script string literal, so that nothing in it is
     // ever read as script.
@@ -329,6 +339,10 @@ private:
     std::function<void(const std::string&, int)> m_onRefused;
     std::function<void(const std::string&)> m_onFileRefused;
     std::function<void(const std::string&, const char*)> m_onDialog;
+    LongProofReport m_onLongProof;
+    // The owner's number of the page whose long proof was told last: once
+    // a page.
+    std::uint64_t m_longProofTold = 0;
     // Commands, loads and prepared pages on their way to the owner.
     PageDeliveries m_deliveries;
     ZoomLevel m_zoom;
@@ -337,4 +351,9 @@ private:
     SubjectActs m_acts;
     ActDating m_actDating;
     bool m_destroying = false;
+    // The window whose Escape is told before any widget's, and the last
+    // such key (the same event then reaches a widget).
+    QPointer<QWindow> m_keyWindow;
+    const QEvent* m_windowEscape = nullptr;
+    quint64 m_windowEscapeAt = 0;
 };

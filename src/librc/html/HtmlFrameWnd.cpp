@@ -31,6 +31,7 @@ QRect HtmlFrameWnd::PageRect(const QRect& screen) {
 
 void HtmlFrameWnd::ShowPage() {
     show();
+    m_browser->WatchWindowKeys(windowHandle());
     raise();
     activateWindow();
     m_browser->setFocus();

@@ -54,6 +54,10 @@ HtmlPage::HtmlPage(Owner& owner, QWidget* parent, QWebEngineProfile* profile, co
             [](QWebEngineFullScreenRequest request) { request.reject(); });
     // Printing is not the page's to start.
     connect(this, &QWebEnginePage::printRequested, this, [this] { m_owner.PageDialog(this, Dialog::Print); });
+    // The browser tells a new process, not a page's joining one that runs
+    // already: the page's process is read too as its loads start and end.
+    connect(this, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) { NoteProcess(pid); });
+    connect(this, &QWebEnginePage::loadingChanged, this, [this] { NoteProcess(renderProcessPid()); });
 
     auto* channel = new QWebChannel(this);
     channel->registerObject(QStringLiteral("runner"), new HtmlCommandChannel(owner, this));
@@ -66,6 +70,12 @@ HtmlPage::HtmlPage(Owner& owner, QWidget* parent, QWebEngineProfile* profile, co
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);
     scripts().insert(script);
+}
+
+void HtmlPage::NoteProcess(qint64 pid) {
+    if (pid <= 0 || pid == m_processId) return;
+    m_processId = pid;
+    m_processEndTaken = false;
 }
 
 void HtmlPage::HoldStill() {

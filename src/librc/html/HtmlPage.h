@@ -77,6 +77,13 @@ public:
     // two runs.
     void RunAnswered(const QString& script, std::function<void(const QVariant&)> answer, std::function<void()> fail);
     void ProcessEnded();
+    // The renderer process the page last ran in (0 before its first):
+    // pages of one process end with it.
+    qint64 ProcessId() const { return m_processId; }
+    // The end of the page's process was taken (once, with the other pages
+    // of that process).
+    bool TakeProcessEnd() { return !std::exchange(m_processEndTaken, true); }
+    void NoteProcess(qint64 pid);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
@@ -98,5 +105,7 @@ private:
     PageTrust m_trust;
     bool m_hasDocument = false;
     bool m_dialogTold = false;
+    qint64 m_processId = 0;
+    bool m_processEndTaken = false;
     std::vector<std::pair<std::shared_ptr<bool>, std::function<void()>>> m_owed;
 };

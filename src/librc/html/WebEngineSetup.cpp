@@ -45,6 +45,14 @@ HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
     flags.append("--force-webrtc-ip-handling-policy=disable_non_proxied_udp");
     flags.append("--disable-features=" + disabledFeatures);
     flags.append("--host-resolver-rules=\"MAP * ~NOTFOUND\"");
+    // The experiment's pages share one renderer process (they are all local
+    // files of one profile): a page that leaves the screen takes a new page,
+    // and a process of its own each time would be started on the way from
+    // the subject's act to the next page, which on a busy machine takes
+    // longer than the answer. The runner's page, of another profile, keeps a
+    // process of its own. A crash of the shared process takes every page on
+    // it, each told as a page whose process ended.
+    if (!flags.contains("--process-per-site")) flags.append("--process-per-site");
     // Drawn offscreen there is no GPU to ask for.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
         flags.append("--disable-gpu");

@@ -63,6 +63,22 @@ void NoteActDating(const HtmlBrowser::ActDating& counts) {
                    counts.byServer + counts.atArrival);
 }
 
+const char* ProofAwaitedKey(FrameProver::Awaited awaited) {
+    switch (awaited) {
+        case FrameProver::Awaited::MarkerComing:
+            return "IDS_PROOF_AWAITS_MARKER";
+        case FrameProver::Awaited::MarkerGoing:
+            return "IDS_PROOF_AWAITS_MARKER_GONE";
+        case FrameProver::Awaited::PageMove:
+            return "IDS_PROOF_AWAITS_PAGE_MOVE";
+        case FrameProver::Awaited::RaisedFlush:
+            return "IDS_PROOF_AWAITS_RAISED_FRAME";
+        case FrameProver::Awaited::FrontMarker:
+            return "IDS_PROOF_AWAITS_FRONT_MARKER";
+    }
+    return "";
+}
+
 // Runs a call on the GUI thread, after the calls queued before it.
 bool OnGuiThread(std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();
@@ -199,6 +215,11 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
                 LogNotice("IDS_PAGE_LEAVE_ANSWERED", LogSafe(page));
             else
                 LogNotice("IDS_PAGE_DIALOG_ANSWERED", LogSafe(page) + " (" + dialog + ")");
+        });
+        // A proof that lasts is told once a page, with what it waits for:
+        // the log says why a run waits; the proof goes on.
+        browser->SetLongProofHandler([](const std::string& page, FrameProver::Awaited awaited) {
+            LogNotice("IDS_PAGE_PROOF_WAITS", LogSafe(page) + " (" + Text(ProofAwaitedKey(awaited)) + ")");
         });
         browser->SetPreparedHandler([shared](const std::string& path) {
             shared->Post({MorvathEventKind::PagePrepared, path, 0});

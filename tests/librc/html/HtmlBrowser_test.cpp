@@ -14,6 +14,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineView>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -1111,6 +1112,122 @@ TEST_F(PageWindow, ANewPageWhoseProcessEndsIsMadeAgain) {
         EXPECT_EQ(m_loads.size(), loads + 1);
         EXPECT_TRUE(m_failed.empty());
     }
+}
+
+// The experiment's pages share one renderer process: the page loaded under
+// the page shown, and the new page a view takes when its page leaves the
+// screen, start none on the way to the next page. The runner's page, of a
+// profile of its own, keeps a process of its own.
+TEST_F(PageWindow, TheExperimentsPagesShareOneProcessAndTheRunnersHasItsOwn) {
+    Load(Env().pages + "page.htm");
+    const qint64 pid = Shown()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QWebEnginePage* covered = webtest::CoveredPage(browser());
+        ASSERT_TRUE(uitest::WaitFor([&] { return covered->renderProcessPid() > 0; }));
+        EXPECT_EQ(covered->renderProcessPid(), pid);
+        Load(Env().pages + "page.htm");
+        EXPECT_EQ(Shown()->renderProcessPid(), pid);
+    }
+    bool done = false;
+    ShowRunnerPage("<p>runner</p>", [&](bool) { done = true; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return done && webtest::RunnerShown(browser()); }));
+    ASSERT_TRUE(uitest::WaitFor([&] { return webtest::RunnerPage(browser())->renderProcessPid() > 0; }));
+    EXPECT_NE(webtest::RunnerPage(browser())->renderProcessPid(), pid);
+}
+
+// The shared process ends while the next page loads under the page shown
+// (its script never lets its load end): every page on it is told, the page
+// shown first, so that the owner has its cancel page under way before it
+// hears that the page it waited for cannot be shown. The runner's page
+// still shows, and the next page loads in a new process.
+TEST_F(PageWindow, TheEndOfTheSharedProcessTakesEveryPageOnItThePageShownFirst) {
+    testsupport::WriteAll(Env().pages + "endless.htm", "<html><body><p>endless</p><script>for (;;) {}</script>");
+    Load(Env().pages + "page.htm");
+    std::vector<std::string> told;
+    QObject::connect(browser(), &HtmlBrowser::pageProcessCrashed, [&] { told.push_back("page shown"); });
+    browser()->SetLoadFailedHandler([&](const std::string& path, std::uint64_t) { told.push_back(path); });
+    Navigate(Env().pages + "endless.htm");
+    const qint64 pid = Shown()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    QWebEnginePage* loading = webtest::CoveredPage(browser());
+    ASSERT_TRUE(uitest::WaitFor([&] { return loading->renderProcessPid() == pid; }));
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(uitest::WaitFor([&] { return told.size() >= 2; }));
+    EXPECT_EQ(told, (std::vector<std::string>{"page shown", Env().pages + "endless.htm"}));
+    bool done = false;
+    ShowRunnerPage("<p>runner</p>", [&](bool) { done = true; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return done && webtest::RunnerShown(browser()); }));
+    const size_t loads = m_loads.size();
+    Load(Env().pages + "page.htm");
+    EXPECT_EQ(m_loads.size(), loads + 1);
+    EXPECT_NE(Shown()->renderProcessPid(), pid);
+    EXPECT_EQ(told.size(), 2u) << "each page is told once";
+}
+
+// Escape reaches the owner while the page asked for loads for as long as it
+// takes (its script never lets its load end), as a key the window system
+// delivers to the window, wherever the keyboard is: on the page shown, on
+// the covered view where the page loads (the browser may focus it as its
+// page comes; that view's keys are eaten), or on no widget at all. Once
+// each: the key that the window told goes on to a widget told no more.
+TEST_F(PageWindow, EscapeIsToldWhileAPageLoadsWithoutEndWhereverTheKeyboardIs) {
+    testsupport::WriteAll(Env().pages + "endless.htm", "<html><body><p>endless</p><script>for (;;) {}</script>");
+    Load(Env().pages + "page.htm");
+    const qint64 pid = Shown()->renderProcessPid();
+    Navigate(Env().pages + "endless.htm");
+    QWebEnginePage* loading = webtest::CoveredPage(browser());
+    ASSERT_TRUE(uitest::WaitFor([&] { return loading->renderProcessPid() > 0; }));
+    QWebEngineView* covered = QWebEngineView::forPage(loading);
+    ASSERT_NE(covered, nullptr);
+    const std::function<void()> keyboards[] = {
+        [] {},
+        [&] { (covered->focusProxy() ? covered->focusProxy() : covered)->setFocus(); },
+        [&] {
+            if (QWidget* focus = m_frame->focusWidget()) focus->clearFocus();
+        },
+    };
+    for (std::size_t i = 0; i < std::size(keyboards); ++i) {
+        SCOPED_TRACE(i);
+        keyboards[i]();
+        const size_t keys = m_keys.size();
+        QTest::keyClick(m_frame->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(uitest::WaitFor([&] { return m_keys.size() > keys; }));
+        EXPECT_EQ(m_keys.size(), keys + 1);
+        EXPECT_EQ(m_keys.back(), Qt::Key_Escape);
+    }
+    EXPECT_TRUE(m_loads.size() == 1u && m_failed.empty()) << "the load is still under way";
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+// A page whose script holds its renderer once it has loaded: its proof,
+// asked for, cannot end (the marker never comes). After 2 s the window tells
+// it once, with the page and what the proof waits for; the proof goes on,
+// and the page stays where it is.
+TEST_F(PageWindow, AProofThatLastsIsToldOnceWithWhatItWaitsFor) {
+    testsupport::WriteAll(Env().pages + "held.htm",
+                          "<html><body><p>held</p><script>addEventListener('load', function () {"
+                          " setTimeout(function () { for (;;) {} }, 0); });</script></body></html>");
+    Load(Env().pages + "page.htm");
+    QWebEnginePage* shown = Shown();
+    std::vector<std::pair<std::string, FrameProver::Awaited>> told;
+    browser()->SetLongProofHandler(
+        [&](const std::string& page, FrameProver::Awaited awaited) { told.emplace_back(page, awaited); });
+    const size_t loads = m_loads.size();
+    Navigate(Env().pages + "held.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+    const qint64 pid = webtest::CoveredPage(browser())->renderProcessPid();
+    browser()->Show();
+    ASSERT_TRUE(uitest::WaitFor([&] { return !told.empty(); }));
+    EXPECT_EQ(told[0].first, Env().pages + "held.htm");
+    EXPECT_EQ(told[0].second, FrameProver::Awaited::MarkerComing);
+    // Asked again, the proof still under way: told no more.
+    browser()->Show();
+    QTest::qWait(2 * FrameProver::PROOF_WATCH_MS + 500);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(Shown(), shown) << "nothing but the proof raises a page";
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), SIGKILL);
 }
 
 // A page shown in a frame: a link and a post form that stay in the frame,

@@ -1,5 +1,6 @@
 #include "PageLoads.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "PageFileRule.h"
@@ -147,6 +148,9 @@ bool PageLoads::ShowPrepared(std::uint64_t showing, Steps* steps) {
     if (v.holds != Holds::Prepared || v.moving) return false;
     m_runnerAsked = false;
     v.holds = Holds::Loaded;
+    // The owner's page now: what becomes of it from here is told as of any
+    // page it asked for.
+    v.prepares = false;
     v.showing = showing;
     m_lastPath = v.path;
     MakeCurrent(back, *steps);
@@ -327,6 +331,20 @@ PageLoads::Steps PageLoads::LoadEnded(std::uint64_t page, const std::string& pat
         default:
             return steps;
     }
+}
+
+PageLoads::Steps PageLoads::ProcessGone(const std::vector<std::uint64_t>& pages) {
+    // The page shown first: the owner ends the run on it before it hears of
+    // a page under it that cannot be shown, and shows no box for that one.
+    Steps steps;
+    const std::uint64_t front = m_views[m_front].page;
+    if (std::find(pages.begin(), pages.end(), front) != pages.end()) steps = ProcessGone(front);
+    for (const std::uint64_t page : pages) {
+        if (page == front) continue;
+        Steps more = ProcessGone(page);
+        steps.insert(steps.end(), more.begin(), more.end());
+    }
+    return steps;
 }
 
 PageLoads::Steps PageLoads::ProcessGone(std::uint64_t page) {

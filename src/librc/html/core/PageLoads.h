@@ -15,8 +15,9 @@
 // Each page the owner asks for loads in a page of the browser that has
 // loaded nothing of the experiment's: when a page leaves the screen, or the
 // runner's own page covers the views, its view takes a new page. A new page
-// first loads the window's own empty page ("warming": its process starts, so
-// the owner's page then loads as fast as in a page that had one), and the
+// first loads the window's own empty page ("warming": it joins the process
+// of the pages, or starts one when there is none, so the owner's page then
+// loads as fast as in a page that had one), and the
 // owner's load starts only when that one has ended: one load at a time in a
 // page, so that no load's end is ever taken for another's. A page that goes
 // back in its history finds only that empty page, which the window refuses.
@@ -24,6 +25,9 @@
 // The view in front shows the page shown; the other one, covered, loads the
 // next page the owner asks for (Navigate) or prepares (Prepare). A covered
 // page comes in front only when the proof of its frame says so (Raise).
+//
+// The pages may share one process: its end is the end of every page on it,
+// each told as its own process's end would be.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -162,6 +166,11 @@ public:
     Steps LoadEnded(std::uint64_t page, const std::string& path);
     // The page's process ended abnormally.
     Steps ProcessGone(std::uint64_t page);
+    // A process that several pages shared ended abnormally: each of them is
+    // gone as above, the page shown first, whatever order the browser tells
+    // them in (a page it tells later is then of no view, or gone, and
+    // changes nothing).
+    Steps ProcessGone(const std::vector<std::uint64_t>& pages);
 
     // ---- What the window asks ----
     const View& GetView(int view) const { return m_views[view]; }

@@ -78,6 +78,8 @@ std::string Views(const PageLoads& loads) {
 //   E0:p a load of view 0's page ended with page p there (E0: with none)
 //   M0   view 0's page starts a load of its own
 //   G0   view 0's page's process ended
+//   G10  the process that view 1's and view 0's pages shared ended (the
+//        browser tells view 1's first)
 //   @n   the next report is of page number n (an earlier page of the view)
 // Returns the steps of each event, joined by " | ", then the views.
 std::string Drive(const std::string& events, PageLoads* out = nullptr) {
@@ -122,6 +124,10 @@ std::string Drive(const std::string& events, PageLoads* out = nullptr) {
             steps = loads.LoadEnded(page(event[1]), arg);
         } else if (event[0] == 'M') {
             steps = loads.Moving(page(event[1]));
+        } else if (event[0] == 'G' && event.size() > 2) {
+            std::vector<std::uint64_t> pages;
+            for (std::size_t i = 1; i < event.size(); ++i) pages.push_back(loads.GetView(event[i] - '0').page);
+            steps = loads.ProcessGone(pages);
         } else if (event[0] == 'G') {
             steps = loads.ProcessGone(page(event[1]));
         } else {
@@ -236,6 +242,139 @@ const Row kRaises[] = {
      "load1:a | cur loaded:a | prove1 |  | load0:b | cur loaded:b |  || 0=loaded:b 1=gone:a"},
 };
 INSTANTIATE_TEST_SUITE_P(Raises, PageLoadsTable, ::testing::ValuesIn(kRaises));
+
+// A page's process ending, the process one page's own or shared by the
+// pages of both views: every page on it is told as gone, the page shown
+// first, and nothing is lost in silence.
+const Row kProcessEnds[] = {
+    {"a prepared page shown whose process ends before it comes in front cannot be shown", "P:a E1:a SP G1",
+     "load1:a | prepared:a | cur | cur failed:a || 0=empty 1=gone:a"},
+    {"likewise while its proof is under way", "P:a E1:a SP S G1",
+     "load1:a | prepared:a | cur | prove1 | cur failed:a || 0=empty 1=gone:a"},
+    {"a prepared page not yet shown goes quietly: the owner navigates when it asks to show it", "P:a E1:a G1 SP",
+     "load1:a | prepared:a |  | failed:SP || 0=empty 1=gone:a"},
+    {"a shared process gone while the next page loads: the page shown first, then the load fails",
+     "N:a E1:a S X N:b G01",
+     "load1:a | cur loaded:a | prove1 |  | load0:b | cur frontgone1 failed:b || 0=gone:b 1=gone:a"},
+    {"whatever order the browser tells the pages in", "N:a E1:a S X N:b G10",
+     "load1:a | cur loaded:a | prove1 |  | load0:b | cur frontgone1 failed:b || 0=gone:b 1=gone:a"},
+    {"a shared process gone with a page loaded, not yet shown: the page shown first", "N:a E1:a S X N:b E0:b G01",
+     "load1:a | cur loaded:a | prove1 |  | load0:b | cur loaded:b | frontgone1 cur failed:b || 0=gone:b 1=gone:a"},
+    {"a shared process gone with a prepared page under the page shown: it goes quietly", "N:a E1:a S X P:b E0:b G01",
+     "load1:a | cur loaded:a | prove1 |  | load0:b | prepared:b | cur frontgone1 || 0=gone:b 1=gone:a"},
+    {"a shared process gone with a prepared page shown, not yet in front: both told", "N:a E1:a S X P:b E0:b SP G10",
+     "load1:a | cur loaded:a | prove1 |  | load0:b | prepared:b | cur | frontgone1 cur failed:b || 0=gone:b 1=gone:a"},
+    {"a warming view on a shared process gone takes a new page; the page shown is told", TWO_RAISES "G01",
+     AFTER_TWO_RAISES "cur frontgone0 new1 || 0=gone:b 1=warming"},
+    {"the browser's later reports of the same pages change nothing", "N:a E1:a S X N:b G01 G0 G1 @2 G1",
+     "load1:a | cur loaded:a | prove1 |  | load0:b | cur frontgone1 failed:b |  |  |  || 0=gone:b 1=gone:a"},
+    {"after a shared process gone, the runner's page covers and the next page loads in a new page",
+     "N:a E1:a S X N:b G01 RA RR N:c W0 E0:c",
+     "load1:a | cur loaded:a | prove1 |  | load0:b | cur frontgone1 failed:b |  | cur new0 new1 |  | load0:c | "
+     "cur loaded:c || 0=loaded:c 1=warming"},
+};
+INSTANTIATE_TEST_SUITE_P(ProcessEnds, PageLoadsTable, ::testing::ValuesIn(kProcessEnds));
+
+// Long runs of the owner's requests and the browser's reports in any order
+// (a fixed seed, so that a failure is met again): the page the owner waits
+// for (asked for, or a prepared page shown) ends in front or is told as a
+// page that cannot be shown, and never goes in silence; and a report of a
+// page that no view holds any more changes nothing.
+TEST(PageLoads, NoPageTheOwnerWaitsForGoesUntold) {
+    std::uint32_t seed = 20261215u;
+    const auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    const char* const paths[] = {"a", "b", "c"};
+    for (int run = 0; run < 3000; ++run) {
+        PageLoads loads;
+        loads.Start();
+        std::uint64_t showing = 0;
+        // The number the owner waits for, until it comes in front or is told
+        // as failed; 0 for none.
+        std::uint64_t awaited = 0;
+        std::string trace;
+        for (int step = 0; step < 60; ++step) {
+            PageLoads::Steps steps;
+            const int view = static_cast<int>(next(2));
+            const std::uint64_t page = next(8) == 0 ? loads.GetView(view).page - 1 : loads.GetView(view).page;
+            const std::string path = paths[next(3)];
+            std::string event;
+            switch (next(12)) {
+                case 0:
+                    steps = loads.Navigate(path, ++showing);
+                    awaited = showing;
+                    event = "N:" + path;
+                    break;
+                case 1:
+                    steps = loads.Prepare(path);
+                    event = "P:" + path;
+                    break;
+                case 2:
+                    if (loads.ShowPrepared(showing + 1, &steps)) awaited = ++showing;
+                    event = "SP";
+                    break;
+                case 3:
+                    steps = loads.Show();
+                    event = "S";
+                    break;
+                case 4:
+                    steps = loads.Raise();
+                    event = "X";
+                    break;
+                case 5:
+                    steps = loads.RunnerAsked();
+                    awaited = 0;
+                    event = "RA";
+                    break;
+                case 6: {
+                    bool raise = false;
+                    steps = loads.RunnerRaised(&raise);
+                    event = "RR";
+                    break;
+                }
+                case 7:
+                    steps = loads.Warmed(page, next(4) != 0);
+                    event = "W" + std::to_string(view);
+                    break;
+                case 8:
+                    steps = loads.LoadEnded(page, next(4) == 0 ? std::string() : loads.GetView(view).path);
+                    event = "E" + std::to_string(view);
+                    break;
+                case 9:
+                    steps = loads.Moving(page);
+                    event = "M" + std::to_string(view);
+                    break;
+                case 10:
+                    steps = loads.ProcessGone(page);
+                    event = "G" + std::to_string(view);
+                    break;
+                default:
+                    steps = loads.ProcessGone(
+                        std::vector<std::uint64_t>{loads.GetView(1 - view).page, loads.GetView(view).page});
+                    event = "G01";
+                    break;
+            }
+            trace += event + " ";
+            for (const PageLoads::Step& s : steps)
+                if (s.kind == PageLoads::Step::Kind::Failed && s.showing == awaited) awaited = 0;
+            if (!awaited) continue;
+            // Still on its way: in a view that loads, holds or shows it, or
+            // waits to load it.
+            bool there = false;
+            for (int i = 0; i < 2; ++i) {
+                const PageLoads::View& v = loads.GetView(i);
+                if (v.waiting && v.waiting->showing == awaited) there = true;
+                if (v.showing == awaited && v.holds != PageLoads::Holds::Gone) there = true;
+            }
+            const int front = loads.FrontIndex();
+            if (loads.GetView(front).showing == awaited && loads.GetView(front).holds == PageLoads::Holds::Front)
+                awaited = 0;
+            ASSERT_TRUE(there || !awaited) << "page " << awaited << " went untold after: " << trace;
+        }
+    }
+}
 
 TEST(PageLoads, CommandsWaitForThePageAskedForToShow) {
     PageLoads loads;
