@@ -123,6 +123,19 @@ bool HeldConnectionLost() {
     return ::recv(watch.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
+bool WaitForHeldConnectionLoss() {
+    Display* held = g_held.load();
+    if (!held) return false;
+    for (;;) {
+        pollfd watch{ConnectionNumber(held), POLLIN, 0};
+        if (::poll(&watch, 1, -1) < 0) continue;
+        if (HeldConnectionLost()) return true;
+        // Something the server sent on a connection that asks for nothing:
+        // not read here (that would be an Xlib call), looked at again soon.
+        ::poll(nullptr, 0, 200);
+    }
+}
+
 std::string Message(const std::string& programName, const std::string& problem, const std::string& advice) {
     return programName + ": no display could be opened (" + problem + ")." + advice + "\n";
 }

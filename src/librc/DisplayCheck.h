@@ -25,6 +25,9 @@ std::optional<std::string> Problem();
 // True when the X server of the connection Problem() kept has gone (the
 // connection is closed): on any thread, with no Xlib call. False without one.
 bool HeldConnectionLost();
+// Blocks until the server of the kept connection has gone (true), without an
+// Xlib call; false at once when no connection was kept.
+bool WaitForHeldConnectionLoss();
 
 // The line a program prints when Problem() answers:
 // "<program>: no display could be opened (<problem>).<advice>\n".

@@ -128,6 +128,13 @@ void WatchSignals() {
     EndNow(Reason::SignalNotHeeded);
 }
 
+// The display's watch: the server's end is seen on the check's own
+// connection at once, whatever the GUI thread is busy with when Qt's
+// connection finds it.
+void WatchDisplay() {
+    if (displaycheck::WaitForHeldConnectionLoss()) EndNow(Reason::DisplayGone);
+}
+
 std::size_t Index(Reason reason) { return static_cast<std::size_t>(reason); }
 
 }  // namespace
@@ -142,6 +149,7 @@ void Enable(const std::string& programName) {
         ::sem_init(&g_signals, 0, 0);
         try {
             std::thread(WatchSignals).detach();
+            std::thread(WatchDisplay).detach();
         } catch (const std::system_error&) {
             // Without the watch a signal still ends the run in order.
         }

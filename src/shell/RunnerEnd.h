@@ -1,8 +1,10 @@
 #pragma once
 // The end of a runner that cannot end its run in order and must end at once:
 //
-// - The display went away (the X server ended, its connection broke). Xlib
-//   then calls its I/O-error handler on whichever thread read the error, and
+// - The display went away (the X server ended, its connection broke): seen
+//   at once on the display check's own connection by a thread of its own,
+//   whatever the GUI thread is busy with. Xlib, besides,
+//   calls its I/O-error handler on whichever thread read the error, and
 //   Qt's X platform calls exit(1) on the GUI thread once it finds its
 //   connection broken. Neither may end the process through exit(): the exit
 //   handlers and the destructors of the process's objects would run while
