@@ -1,12 +1,17 @@
 #include "DisplayCheck.h"
 
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace displaycheck {
@@ -17,14 +22,38 @@ std::string Environment(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
+// The check's connection, kept for the life of the process (see Problem).
+std::atomic<Display*> g_held{nullptr};
+
+// How long a server that refuses connections while its socket is there is
+// given to accept again: one that resets (its last client left) refuses
+// while it does, the longer the busier the machine.
+constexpr auto kResetPatience = std::chrono::seconds(5);
+constexpr auto kRetryStep = std::chrono::milliseconds(50);
+
+// The local socket of a DISPLAY such as ":1" or ":1.0" is there.
+bool LocalSocketThere(const std::string& display) {
+    if (display.empty() || display[0] != ':') return false;
+    const std::size_t dot = display.find('.');
+    const std::string number = display.substr(1, dot == std::string::npos ? dot : dot - 1);
+    struct stat st {};
+    return !number.empty() && ::stat(("/tmp/.X11-unix/X" + number).c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
 // The X server DISPLAY names answers, with the same address and
 // authorisation Qt's X platform would use.
 std::optional<std::string> XProblem() {
     const std::string display = Environment("DISPLAY");
     if (display.empty()) return std::string("DISPLAY is not set");
+    if (g_held.load()) return std::nullopt;
     Display* connection = XOpenDisplay(display.c_str());
+    const auto giveUp = std::chrono::steady_clock::now() + kResetPatience;
+    while (!connection && LocalSocketThere(display) && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(kRetryStep);
+        connection = XOpenDisplay(display.c_str());
+    }
     if (!connection) return "DISPLAY=" + display + " cannot be opened";
-    XCloseDisplay(connection);
+    g_held.store(connection);
     return std::nullopt;
 }
 
@@ -81,6 +110,30 @@ std::optional<std::string> Problem() {
         if (!first) first = problem;
     }
     return first ? first : std::optional<std::string>("QT_QPA_PLATFORM names no platform");
+}
+
+bool HeldConnectionLost() {
+    Display* held = g_held.load();
+    if (!held) return false;
+    // No Xlib call: it may be asked on any thread, while Xlib is ending.
+    pollfd watch{ConnectionNumber(held), POLLIN, 0};
+    if (::poll(&watch, 1, 0) <= 0) return false;
+    if (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) return true;
+    char byte;
+    return ::recv(watch.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+bool WaitForHeldConnectionLoss() {
+    Display* held = g_held.load();
+    if (!held) return false;
+    for (;;) {
+        pollfd watch{ConnectionNumber(held), POLLIN, 0};
+        if (::poll(&watch, 1, -1) < 0) continue;
+        if (HeldConnectionLost()) return true;
+        // Something the server sent on a connection that asks for nothing:
+        // not read here (that would be an Xlib call), looked at again soon.
+        ::poll(nullptr, 0, 200);
+    }
 }
 
 std::string Message(const std::string& programName, const std::string& problem, const std::string& advice) {

@@ -12,7 +12,22 @@ namespace displaycheck {
 // opened"); nothing when Qt will find one. A platform chosen by hand in
 // QT_QPA_PLATFORM other than an X or Wayland one (offscreen, for a run without
 // a screen) is taken as it stands.
+//
+// The connection made to an X server stays open for the life of the process.
+// An X server resets when its last client leaves, and refuses connections
+// while it does: on a server with no other client (a bare Xvfb), the check's
+// own leaving would make Qt's connection, made just after, fail now and then,
+// and Qt would abort. A server that refuses while its local socket is there
+// is given a few seconds to accept again, for the same reason (the client
+// before, such as xdpyinfo, has just left).
 std::optional<std::string> Problem();
+
+// True when the X server of the connection Problem() kept has gone (the
+// connection is closed): on any thread, with no Xlib call. False without one.
+bool HeldConnectionLost();
+// Blocks until the server of the kept connection has gone (true), without an
+// Xlib call; false at once when no connection was kept.
+bool WaitForHeldConnectionLoss();
 
 // The line a program prints when Problem() answers:
 // "<program>: no display could be opened (<problem>).<advice>\n".

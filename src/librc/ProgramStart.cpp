@@ -188,6 +188,10 @@ std::optional<int> ProgramStart::RequireDisplay(const std::string& programName, 
     return 1;
 }
 
+std::string ProgramStart::PlatformFailureLine(const std::string& programName, const std::string& advice) {
+    return displaycheck::Message(programName, "Qt could not start its platform on it", advice);
+}
+
 std::string ProgramStart::ProvideRuntimeFolder() {
     if (const char* set = std::getenv("XDG_RUNTIME_DIR"); set && *set) return set;
     const std::string temp = platform::TempFolder();

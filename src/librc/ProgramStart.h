@@ -134,6 +134,9 @@ public:
     // line saying so (the advice given ends it) to the standard error and
     // gives the exit code (1); nothing when there is a display.
     static std::optional<int> RequireDisplay(const std::string& programName, const std::string& advice);
+    // The line when Qt cannot start its platform on the display the check
+    // found: as the no-display line, with that reason.
+    static std::string PlatformFailureLine(const std::string& programName, const std::string& advice);
     // Before the Qt application: where XDG_RUNTIME_DIR is not set (env -i,
     // su, cron), it becomes the folder "runtime" of the user's private temp
     // folder, made 0700 as Qt wants it, for this program and those it starts;
@@ -228,7 +231,12 @@ int ProgramStart::Run(int argc, char** argv, const Frame& frame, MakeApp makeApp
     // Qt sees the program's path only: a file such as "-style" or "-platform"
     // stays the program's. The frame's end ends the program, not the last
     // window: a box left open would otherwise keep it running.
-    ProgramApplication application(argv[0], /*quitOnLastWindowClosed=*/false);
+    ProgramApplication application = [&] {
+        // The display answered the check; a Qt that still cannot start its
+        // platform ends the program as if there were none.
+        const qtmessages::PlatformStart platform(PlatformFailureLine(frame.commandLine.name, frame.noDisplayAdvice));
+        return ProgramApplication(argv[0], /*quitOnLastWindowClosed=*/false);
+    }();
     using App = typename std::invoke_result_t<MakeApp&>::element_type;
     const std::unique_ptr<App> app = makeApp();
     if (!app->InitInstance(request)) {

@@ -1,6 +1,9 @@
 #include "QtMessages.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -25,8 +28,18 @@ std::vector<Held> g_held;
 std::size_t g_dropped = 0;
 bool g_installed = false;
 QtMessageHandler g_qtHandler = nullptr;
+// The line of a Qt that cannot start its platform; empty outside
+// PlatformStart.
+std::string g_platformLine;
 
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && !g_platformLine.empty()) {
+        // Qt's own lines say to reinstall the program: the user's display is
+        // what is missing. Nothing of the program is made yet to clean up.
+        std::fputs(g_platformLine.c_str(), stderr);
+        std::fflush(stderr);
+        ::_exit(1);
+    }
     if (type == QtFatalMsg) {
         // Qt prints it and ends the program.
         if (g_qtHandler) g_qtHandler(type, context, text);
@@ -55,6 +68,13 @@ void Install() {
     g_installed = true;
     g_qtHandler = qInstallMessageHandler(&Handle);
 }
+
+PlatformStart::PlatformStart(std::string line) {
+    Install();
+    g_platformLine = std::move(line);
+}
+
+PlatformStart::~PlatformStart() { g_platformLine.clear(); }
 
 void SendTo(LogWriter write) {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -30,6 +30,18 @@ void EndOfProgram(const std::string& programName);
 // ("Qt warning (qt.qpa.xcb): ...").
 std::string LineOf(QtMsgType type, const char* category, const QString& text);
 
+// While it lives (around the making of the Qt application), a fatal message
+// of Qt (its platform cannot start: "no Qt platform plugin could be
+// initialized") ends the program with status 1 and the one line given on the
+// standard error, as when no display can be opened, instead of Qt's abort.
+class PlatformStart {
+public:
+    explicit PlatformStart(std::string line);
+    ~PlatformStart();
+    PlatformStart(const PlatformStart&) = delete;
+    PlatformStart& operator=(const PlatformStart&) = delete;
+};
+
 // Holds Qt's messages for the life of a program's main(): installs on
 // construction, EndOfProgram on destruction.
 class ProgramScope {

@@ -5,7 +5,9 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QSysInfo>
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,10 @@
 namespace {
 constexpr char RAISE_MESSAGE[] = "raise\n";
 constexpr int HANDOVER_WAIT_MS = 2000;
+// The lock file this process holds, for an end on another thread: a plain
+// buffer, which nothing frees while the process ends.
+char g_heldLockPath[4096];
+std::atomic<bool> g_heldLock{false};
 }  // namespace
 
 SingleInstance::SingleInstance(const std::string& programName, QObject* parent)
@@ -23,6 +29,11 @@ SingleInstance::SingleInstance(const std::string& programName, QObject* parent)
 
 SingleInstance::~SingleInstance() {
     if (m_server) m_server->close();
+    if (m_lock && m_lock->isLocked()) g_heldLock.store(false);
+}
+
+void SingleInstance::RemoveHeldLockFile() {
+    if (g_heldLock.exchange(false)) ::unlink(g_heldLockPath);
 }
 
 std::string SingleInstance::Folder() {
@@ -63,6 +74,12 @@ bool SingleInstance::Register() {
         }
         AskRunningCopyForward();
         return false;
+    }
+    const std::string held = folder + LockName();
+    if (held.size() < sizeof g_heldLockPath) {
+        g_heldLock.store(false);
+        std::memcpy(g_heldLockPath, held.c_str(), held.size() + 1);
+        g_heldLock.store(true);
     }
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::AbstractNamespaceOption);

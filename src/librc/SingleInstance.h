@@ -46,6 +46,11 @@ public:
     static std::string Folder();
     // The lock file of this program in Folder().
     std::string LockPath() const;
+    // For a process that ends at once, on any thread, without Qt: removes
+    // the lock file that Register took for this process, as unlocking does
+    // (the kernel lets go of the rest with the process), so that the next
+    // start finds no lock at all. Nothing when no lock is held.
+    static void RemoveHeldLockFile();
 
 signals:
     // A later copy asked this one to come to the front.

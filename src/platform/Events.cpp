@@ -8,17 +8,23 @@ namespace {
 // One lock and one condition for every event of the process: waiting on
 // several events at once then needs no bookkeeping, and events are few.
 std::mutex g_mutex;
-std::condition_variable g_changed;
+// Never destroyed: a process that ends through exit() while a thread still
+// waits (a library that ends the program when the display goes) would block
+// in the condition's destructor, which waits for its waiters, and never end.
+std::condition_variable& Changed() {
+    static std::condition_variable* const changed = new std::condition_variable;
+    return *changed;
+}
 
 // Waits until ready() holds or the time runs out; called with the lock held.
 template <typename Ready>
 bool WaitLocked(std::unique_lock<std::mutex>& lock, uint32_t timeoutMs, Ready ready) {
     if (timeoutMs == INFINITE_WAIT) {
-        g_changed.wait(lock, ready);
+        Changed().wait(lock, ready);
         return true;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    return g_changed.wait_until(lock, deadline, ready);
+    return Changed().wait_until(lock, deadline, ready);
 }
 }  // namespace
 
@@ -29,7 +35,7 @@ void Event::Set() {
         std::lock_guard<std::mutex> lock(g_mutex);
         m_set = true;
     }
-    g_changed.notify_all();
+    Changed().notify_all();
 }
 
 void Event::Reset() {

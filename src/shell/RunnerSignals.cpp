@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "RunnerEnd.h"
+
 namespace {
 
 // The pipe's writing end, as the handler finds it: an atomic int is read
@@ -23,6 +25,9 @@ extern "C" void OnRunnerSignal(int number) {
         // Never blocks: a full pipe already holds a signal to act on.
         [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);
     }
+    // The GUI thread that reads the pipe may be stuck: the run's end is
+    // bounded apart from it.
+    runnerend::SignalCame();
     errno = saved;
 }
 

@@ -14,6 +14,7 @@
 #include "Prompt.h"
 #include "QtPrompt.h"
 #include "RunnerDispatcher.h"
+#include "RunnerEnd.h"
 #include "RunnerSignals.h"
 #include "SExpeDoc.h"
 #include "SExpeMainFrm.h"
@@ -137,6 +138,13 @@ bool SExpeApp::InitInstance(const ProgramStart::Request& request) {
             config.InitWindowPlacementMorvath();
     }
 
+    // What the end of a run that cannot end in order writes (the display
+    // gone, a signal not heeded), in the run's language, ready before it
+    // may come.
+    const auto reasonLine = [this](const char* key) { return "!! " + m_start.GetStrings().GetString(key) + " !!"; };
+    runnerend::SetReasonLine(runnerend::Reason::DisplayGone, reasonLine("IDS_RUN_ENDED_DISPLAY_GONE"));
+    runnerend::SetReasonLine(runnerend::Reason::LibraryExit, reasonLine("IDS_RUN_ENDED_BY_LIBRARY"));
+    runnerend::SetReasonLine(runnerend::Reason::SignalNotHeeded, reasonLine("IDS_RUN_ENDED_SIGNAL_NOT_HEEDED"));
     m_log.Create(m_identity.logName.c_str(), true);
     for (const std::string& note : m_start.TakeNotes()) m_log.Write("%s", note.c_str());
     ApplySignal();
@@ -310,9 +318,15 @@ int RunnerMain(int argc, char** argv, const RunnerIdentity& identity, EngineFact
     const ProgramStart::Frame frame{.commandLine = SExpeApp::StartCommandLine(identity),
                                     .noDisplayAdvice = NO_DISPLAY_ADVICE,
                                     .handedOverStatus = 1};
-    return ProgramStart::Run(argc, argv, frame, [&] {
+    const int status = ProgramStart::Run(argc, argv, frame, [&] {
+        // The Qt application has connected to the display: from here on, the
+        // display that goes away, or a signal that the GUI thread does not
+        // heed, ends the runner at once.
+        runnerend::Enable(identity.programName);
         auto app = std::make_unique<SExpeApp>(identity, std::move(factory));
         app->SetExperimentProc(std::move(experiment));
         return app;
     });
+    runnerend::EndsInOrder();
+    return status;
 }

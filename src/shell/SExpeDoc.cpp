@@ -160,10 +160,14 @@ void SExpeDoc::OnVerificationFailed() {
 }
 
 void SExpeDoc::OnExperimentAborted() {
-    StopThreads([this] { QTimer::singleShot(CLOSE_DELAY_MS, this, &SExpeDoc::PostCloseRequest); });
+    StopThreads([this] { QTimer::singleShot(CloseDelayMs(), this, &SExpeDoc::PostCloseRequest); });
 }
 
-void SExpeDoc::OnExperimentDone() { QTimer::singleShot(CLOSE_DELAY_MS, this, &SExpeDoc::PostCloseRequest); }
+void SExpeDoc::OnExperimentDone() { QTimer::singleShot(CloseDelayMs(), this, &SExpeDoc::PostCloseRequest); }
+
+// The strip stays a moment for whoever watches the run end; after a signal
+// nobody does, and the runner must be gone within its bound.
+int SExpeDoc::CloseDelayMs() const { return m_endRun.IsSet() ? 0 : CLOSE_DELAY_MS; }
 
 void SExpeDoc::PostCloseRequest() {
     QMetaObject::invokeMethod(

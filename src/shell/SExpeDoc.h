@@ -89,6 +89,7 @@ signals:
 private:
     bool StartThread(platform::Thread& thread, bool verification);
     void PostCloseRequest();
+    int CloseDelayMs() const;
     void PollStop();
     void ShowError(const char* key);
 

@@ -1,6 +1,6 @@
-// Every windowed program of the suite started where no display can be opened:
-// one line on standard error and the exit code 1, never the toolkit's abort;
-// its help and version still answer.
+// Every windowed program of the suite started where no display can be opened,
+// or where Qt cannot start its platform: one line on standard error and the
+// exit code 1, never the toolkit's abort; its help and version still answer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,6 +58,9 @@ TEST(ProgramsWithoutDisplay, EachSaysSoInOneLineAndEndsWithOne) {
         {"", "(DISPLAY is not set)."},
         {"DISPLAY=" + missing, "(DISPLAY=" + missing + " cannot be opened)."},
         {"DISPLAY=" + missing + " QT_QPA_PLATFORM=xcb", "(DISPLAY=" + missing + " cannot be opened)."},
+        // The check passes a platform it does not know; Qt then cannot start
+        // it, and says so with its abort unless the program does first.
+        {"QT_QPA_PLATFORM=nosuchplatform", "(Qt could not start its platform on it)."},
     };
     for (const std::string& program : programs) {
         for (const auto& c : cases) {

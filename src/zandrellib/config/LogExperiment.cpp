@@ -244,6 +244,15 @@ void LogExperiment::Write(const char* format, ...) {
     Trace(line.substr(0, kTraceLength));
 }
 
+void LogExperiment::WriteLast(const std::string& message) {
+    const std::string line = message + "\r\n";
+    // Never given back: whatever another thread writes after this waits
+    // until the process has gone.
+    m_mutex.lock();
+    if (m_firstError.empty()) m_firstError = message;
+    if (OpenFile()) platform::WriteAll(m_fd, line);
+}
+
 int LogExperiment::ShowError(const char* caption, const char* format, ...) {
     va_list args;
     va_start(args, format);

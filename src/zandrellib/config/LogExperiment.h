@@ -39,6 +39,11 @@ public:
     // meanwhile is opened again by path. Lost silently when the file does
     // not exist.
     void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The process's last line, for a program that ends at once (any thread):
+    // written as an error line whatever the detail, then the log's lock is
+    // kept, so that no line of another thread begins after it or is cut by
+    // the end. The process must end right after; Write would wait for ever.
+    void WriteLast(const std::string& message);
 
     // Error box (error icon); returns the answer.
     static int ShowError(const char* caption, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -21,6 +21,7 @@
 #include "Numbers.h"
 #include "Prompt.h"
 #include "Random.h"
+#include "ResponseFileEnd.h"
 #include "ResponseFileLock.h"
 #include "ResponseFileSink.h"
 #include "ResponseLine.h"
@@ -203,6 +204,7 @@ void EngineBase::DiscardCreatedResponseFile() {
     if (!m_responseFileCreated || m_lineAppended) return;
     m_responseFileCreated = false;
     if (m_createdEvent) m_createdEvent->Reset();
+    responsefileend::Settled();
     std::string path = ResponsePath();
     ResponseSinkError error;
     if (!m_sink->Remove(path, error))
@@ -282,6 +284,7 @@ bool EngineBase::PrepareRun(bool verification) {
         Log("%s", Text("IDS_OPEN_RESPONSE").c_str());
         if (verification) {
             m_responseFileCreated = fileIsNew;
+            if (fileIsNew) responsefileend::Created(ResponsePath());
             if (m_createdEvent) {
                 if (fileIsNew)
                     m_createdEvent->Set();
@@ -726,6 +729,7 @@ bool EngineBase::WriteResponseLine() {
     const bool written = m_replaceOnFirstLine ? m_sink->Replace(path, line.GetLine(), error)
                                               : m_sink->Append(path, line.GetLine(), error);
     if (written || !error.fileUnchanged) {
+        if (!m_lineAppended) responsefileend::Settled();
         m_lineAppended = true;
         m_replaceOnFirstLine = false;
     }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "FileReplace.h"
+#include "ResponseFileEnd.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ bool ResponseFileSink::Create(const std::string& path, ResponseSinkError& error)
 }
 
 bool ResponseFileSink::Append(const std::string& path, const std::string& bytes, ResponseSinkError& error) {
+    // An end of the process at once waits for the line to be whole.
+    std::lock_guard<std::mutex> line(responsefileend::LineLock());
     // No O_CREAT: a response file removed during the run is a failure, not a
     // fresh file holding only the later trials.
     int fd = OpenRegular(path, O_WRONLY | O_APPEND, error);
@@ -117,6 +120,7 @@ bool ResponseFileSink::Append(const std::string& path, const std::string& bytes,
 }
 
 bool ResponseFileSink::Replace(const std::string& path, const std::string& bytes, ResponseSinkError& error) {
+    std::lock_guard<std::mutex> line(responsefileend::LineLock());
     // As an append, never a fresh file where the earlier one was removed.
     int fd = OpenRegular(path, O_WRONLY, error);
     if (fd < 0) return false;

@@ -1,0 +1,41 @@
+// The X server killed under the web-page runner, at its instructions page and
+// in a trial of the shipped example: the runner ends by itself with status 1
+// and says why in its log, no line is cut, and it leaves no lock and no empty
+// response file. It once hung there for ever, deaf to SIGTERM, holding both
+// locks, so that every later start of the user was refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "DisplayGone.h"
+#include "SanitizerOptions.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Runner() {
+    std::error_code ec;
+    return (fs::read_symlink("/proc/self/exe", ec).parent_path() / "MorvathExpe").string();
+}
+
+// In a sanitizer build, the web engine's own mismatched deletes are not the
+// runner's (see WebEngineLeakOptions.h).
+const std::string kWebEngineSanitizer =
+    "ASAN_OPTIONS=" ZANDREL_TEST_ASAN_OPTIONS ":alloc_dealloc_mismatch=0:new_delete_type_mismatch=0 ";
+
+TEST(MorvathDisplayGone, AtTheInstructionsAndInATrialTheRunnerEndsAndLeavesNoLockNorEmptyFile) {
+    if (!testsupport::CanKillTheDisplay()) GTEST_SKIP() << "needs Xvfb and xdotool";
+    const fs::path example = testsupport::FixturesDir().parent_path().parent_path() / "examples" / "words";
+    for (const char* moment : {"instructions", "trial"}) {
+        SCOPED_TRACE(moment);
+        const testsupport::DisplayGoneRun run = testsupport::KillTheDisplayUnder(
+            Runner(), (example / "words.ksc").string(), (example / "stimuli").string(), moment, kWebEngineSanitizer);
+        testsupport::ExpectEndedByTheDisplay(run, Runner());
+        EXPECT_EQ(run.response, "") << run.output;
+    }
+}
+
+}  // namespace

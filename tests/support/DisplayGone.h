@@ -1,0 +1,117 @@
+#pragma once
+// A runner whose X server is killed under it (display-gone.sh), and what a
+// lab must find afterwards: the runner ended by itself with status 1, the log
+// saying why, every line of the log and of the response file whole, no lock
+// and no empty response file left.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "LibResourceString.h"
+#include "ProgramProcess.h"
+#include "TestSupport.h"
+
+namespace testsupport {
+
+struct DisplayGoneRun {
+    // The runner's exit code; -1 when it did not end by itself.
+    int exitCode = -1;
+    // From the server's end to the runner's, as the script saw it.
+    int endedMs = -1;
+    std::string left;  // the "left ..." lines
+    std::string err;
+    std::string response;
+    std::string log;
+    std::string output;
+};
+
+inline bool CanKillTheDisplay() {
+    return std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// Runs display-gone.sh with the runner on script at the moment given
+// ("instructions", "trial"); environment is put before it ("NAME=value ").
+inline DisplayGoneRun KillTheDisplayUnder(const std::string& runner, const std::string& script,
+                                          const std::string& stimuli, const std::string& moment,
+                                          const std::string& environment = "") {
+    DisplayGoneRun run;
+    const std::filesystem::path helper = FixturesDir().parent_path() / "support" / "display-gone.sh";
+    const std::string command = "env " + environment + " bash " + ShellQuoted(helper.string()) + " " +
+                                ShellQuoted(runner) + " " + ShellQuoted(script) + " " + ShellQuoted(stimuli) + " " +
+                                moment + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    ::pclose(pipe);
+    auto between = [&](const std::string& from, const std::string& to) {
+        std::size_t a = run.output.find(from);
+        std::size_t b = run.output.find(to, a == std::string::npos ? 0 : a);
+        if (a == std::string::npos || b == std::string::npos) return std::string();
+        a += from.size();
+        return run.output.substr(a, b - a);
+    };
+    if (std::size_t at = run.output.find("exit "); at != std::string::npos && run.output.compare(at, 9, "exit none"))
+        run.exitCode = std::atoi(run.output.c_str() + at + 5);
+    if (std::size_t at = run.output.find("ended_ms "); at != std::string::npos)
+        run.endedMs = std::atoi(run.output.c_str() + at + 9);
+    for (std::size_t at = run.output.find("\nleft "); at != std::string::npos; at = run.output.find("\nleft ", at + 1))
+        run.left += run.output.substr(at + 1, run.output.find('\n', at + 1) - at);
+    run.err = between("---- stderr ----\n", "---- response file ----\n");
+    run.response = between("---- response file ----\n", "---- log ----\n");
+    run.log = between("---- log ----\n", "---- end ----");
+    return run;
+}
+
+// Every line of text ends with CR LF, the last one included.
+inline bool EveryLineWhole(const std::string& text) {
+    if (text.empty()) return true;
+    if (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0) return false;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        if (at == 0 || text[at - 1] != '\r') return false;
+    return true;
+}
+
+// The log's line of a runner that lost its display, in each language of the
+// runner's folder.
+inline std::vector<std::string> DisplayGoneLines(const std::string& runner) {
+    std::vector<std::string> lines;
+    for (const char* code : {"FRA", "ENG"}) {
+        LibResourceString strings;
+        const std::string file = (std::filesystem::path(runner).parent_path() / "PackageString.").string() + code;
+        if (strings.Init("STRING_EXPERIMENT", file.c_str()))
+            lines.push_back("!! " + strings.GetString("IDS_RUN_ENDED_DISPLAY_GONE") + " !!");
+    }
+    return lines;
+}
+
+// What a runner whose display went away leaves.
+inline void ExpectEndedByTheDisplay(const DisplayGoneRun& run, const std::string& runner) {
+    EXPECT_EQ(run.output.find("moment not reached"), std::string::npos) << run.output;
+    // Ended by itself, with the status of a run that did not go to its end.
+    ASSERT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.left, "") << run.output;
+    EXPECT_NE(run.err.find(": the display went away; the run was ended (see its log).\n"), std::string::npos)
+        << run.output;
+    // The log's last line says why, and no line of it or of the response
+    // file was cut.
+    const std::vector<std::string> reasons = DisplayGoneLines(runner);
+    ASSERT_EQ(reasons.size(), 2u);
+    bool said = false;
+    for (const std::string& reason : reasons)
+        said = said || (run.log.size() >= reason.size() + 2 &&
+                        run.log.compare(run.log.size() - reason.size() - 2, std::string::npos, reason + "\r\n") == 0);
+    EXPECT_TRUE(said) << run.output;
+    EXPECT_TRUE(EveryLineWhole(run.log)) << run.output;
+    EXPECT_TRUE(EveryLineWhole(run.response)) << run.output;
+    EXPECT_EQ(run.err.find("AddressSanitizer"), std::string::npos) << run.output;
+    EXPECT_EQ(run.err.find("LeakSanitizer"), std::string::npos) << run.output;
+}
+
+}  // namespace testsupport
