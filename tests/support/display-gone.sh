@@ -93,9 +93,12 @@ case "$(basename "$runner")" in
   *) go_on=(space) ;;
 esac
 
-# Up to 60 s for the moment to come.
+# Up to 100 s for the moment to come, counted on the clock: on a busy
+# machine each look below (several xdotool calls) can take seconds, and a
+# count of looks would keep a test past ctest's own limit.
 reached=""
-for _ in $(seq 600); do
+deadline=$((SECONDS + 100))
+while [ "$SECONDS" -lt "$deadline" ]; do
   kill -0 "$runner_pid" 2>/dev/null || break
   if [ "$moment" = instructions ]; then
     # The instructions are shown just after the run's devices started.
