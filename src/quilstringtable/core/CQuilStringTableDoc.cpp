@@ -76,8 +76,10 @@ std::string CQuilStringTableDoc::CannotSaveText(const std::string& path, int err
     // Each part decoded on its own: the language file's texts and a UTF-8
     // path both read right.
     const std::string why = SaveFailureText(path, error, text);
-    return platform::DecodeForDisplay(text("IDS_CANNOT_SAVE_FILE")) + " '" + platform::DecodeForDisplay(path) + "'" +
-           (why.empty() ? std::string() : "\n" + platform::DecodeForDisplay(why));
+    std::string message =
+        platform::DecodeForDisplay(text("IDS_CANNOT_SAVE_FILE")) + " '" + platform::DecodeForDisplay(path) + "'";
+    if (!why.empty()) message.append(1, '\n').append(platform::DecodeForDisplay(why));
+    return message;
 }
 
 std::string CQuilStringTableDoc::CaptionOfKey(const std::string& key) {

@@ -112,9 +112,9 @@ bool SConfigDoc::OnSaveDocument(const std::string& path) {
     if (!ScgFile::Save(path, m_subjects, m_scripts)) {
         // Why, under the path: what lies there, a full disk, a missing right.
         const std::string why = SaveFailureText(path, errno, [this](const char* key) { return Text(key); });
-        Box(Compose(Text("IDS_CANNOT_SAVE_FILE"), " '", path, "'") +
-                (why.empty() ? std::string() : "\n" + platform::DecodeForDisplay(why)),
-            platform::PromptIcon::None);
+        std::string message = Compose(Text("IDS_CANNOT_SAVE_FILE"), " '", path, "'");
+        if (!why.empty()) message.append(1, '\n').append(platform::DecodeForDisplay(why));
+        Box(message, platform::PromptIcon::None);
         return false;
     }
     // The new file holds the lists whole.
