@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "Clock.h"
 #include "EngineMorvath.h"
 #include "MorvathFakes.h"
 #include "PictureBytes.h"
@@ -87,6 +88,11 @@ TEST_P(ManualExample, RunsToItsEndAsTheManualSays) {
     run.StimulusFile("chair.png", picturebytes::Gif(1));
     ASSERT_EQ(run.Verify(), 0) << run.Log();
     ASSERT_EQ(run.Start(), 0) << run.Log();
+    // The window proves each page START_CHRONO times as soon as it is asked:
+    // an answer waits for its page's frame, as with a real window.
+    run.page.onStamp = [&run] {
+        run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(), platform::GetClock().NowNs());
+    };
 
     // The instruction page's link starts the trials; the test phase's page
     // (the runner's own) waits for its link.
@@ -165,6 +171,11 @@ TEST(ManualExampleGuesses, ALinkIsReadInCapitalsAFormAsItIs) {
     run.Page("links.htm", files.at("stimuli/links.htm"));
     run.Page("form.htm", files.at("stimuli/form.htm"));
     ASSERT_EQ(run.Start(), 0) << run.Log();
+    // The window proves each page START_CHRONO times as soon as it is asked:
+    // an answer waits for its page's frame, as with a real window.
+    run.page.onStamp = [&run] {
+        run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(), platform::GetClock().NowNs());
+    };
     run.Click("COMMAND::INSTRUCTIONS_READ");
     run.Click("COMMAND::NEXT_TRIAL");
     run.TakeBoxes();
