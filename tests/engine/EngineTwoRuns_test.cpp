@@ -451,8 +451,9 @@ TEST(EngineTwoRuns, AnythingButALockFileAtItsPlaceRefusesEveryRunner) {
         EXPECT_EQ(ReadAll(path), Lines("earlier"));
         // Another user's runner cannot write this sandbox's private log: its
         // box above is what it said.
-        if (!c.otherUser)
+        if (!c.otherUser) {
             EXPECT_NE(box.LogText().find("@IDS_RESPONSE_FILE_LOCK_REFUSED@ : '" + lockPath + "'"), std::string::npos);
+        }
 
         // Planted while a first run holds the lock (its file's name taken
         // away): the second is refused, the first ends its run, and the

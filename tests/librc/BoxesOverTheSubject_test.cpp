@@ -182,7 +182,9 @@ TEST_F(BoxesOverTheSubject, EveryBoxIsAboveTheSubjectsWindowWithTheKeysAndGivesT
         watcher.join();
         // Return took the box's default (the harmless one where it is asked).
         EXPECT_NE(answer, 0);
-        if (c.buttons == B::YesNoDefaultNo) EXPECT_EQ(answer, platform::IDNO);
+        if (c.buttons == B::YesNoDefaultNo) {
+            EXPECT_EQ(answer, platform::IDNO);
+        }
         EXPECT_TRUE(seen.shown) << seen.stacking;
         EXPECT_TRUE(seen.above) << seen.stacking;
         EXPECT_TRUE(seen.focused) << seen.stacking;

@@ -187,7 +187,9 @@ TEST(Thread, ARaiseAloneStaysWithTheThread) {
     // process's nice value or at 0, never above both.
     const std::optional<int> processNice = NiceIn(process), libraryNice = NiceIn(seen.library);
     ASSERT_TRUE(libraryNice.has_value()) << seen.library << ", raised: " << seen.raised;
-    if (processNice) EXPECT_GE(*libraryNice, std::min(*processNice, 0)) << seen.library;
+    if (processNice) {
+        EXPECT_GE(*libraryNice, std::min(*processNice, 0)) << seen.library;
+    }
     EXPECT_NE(seen.library, seen.raised);
 }
 
