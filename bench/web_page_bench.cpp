@@ -73,10 +73,18 @@
 // screen (-1 where the page has none), and what the probe saw before the
 // page that it should not have ("-" for nothing).
 //
+// Escape during a load: trial 1 is a plain page, trial 2 a page of 20 MB of
+// text; the probe clicks trial 1's link and presses Escape 100 ms later,
+// while trial 2's page loads, and times the key to the first look at
+// neither page (the runner's cancel page), which must stay; trial 1's line
+// must be in the response file. One run of the runner per sample (10 by
+// default); a sample in which the big page came before the key is counted
+// apart, not timed.
+//
 // By default each of the first two runs and of the first five kinds has 300
 // page changes, each later kind 100 (its runs for phase: ten trials each, so
 // that the phase page is met ten times); --pages N asks for N of each. --kinds
-// takes a list of the names above, path and rt (the two first runs), or
+// takes a list of the names above, path, rt and escape (the runs), or
 // "list" to print them. --busy N starts N busy loops (one per core is the
 // loaded condition) that run beside the bench until it ends.
 //
@@ -175,7 +183,7 @@ static_assert(std::size(KINDS) == static_cast<std::size_t>(Kind::Count));
 constexpr int KIND_COUNT = static_cast<int>(Kind::Count);
 
 std::string AllKinds() {
-    std::string s = "path,rt";
+    std::string s = "path,rt,escape";
     for (const KindInfo& k : KINDS) s += std::string(",") + k.name;
     return s;
 }
@@ -193,6 +201,7 @@ struct Options {
     int PagesFor(const std::string& kind) const {
         if (pages > 0) return pages;
         if (kind == "path" || kind == "rt") return 300;
+        if (kind == "escape") return 10;
         for (const KindInfo& k : KINDS)
             if (kind == k.name) return k.first ? 300 : 100;
         return 100;
@@ -219,7 +228,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
         } else if (a == "--kinds" && value) {
             o->kinds = argv[++i];
             if (o->kinds == "list") {
-                std::printf("path      the NEXT_TRIAL link's page path\nrt        the reaction time of a web trial\n");
+                std::printf(
+                    "path      the NEXT_TRIAL link's page path\nrt        the reaction time of a web trial\n"
+                    "escape    Escape while a 20 MB page loads, to the cancel page\n");
                 for (const KindInfo& k : KINDS) std::printf("%-9s %s\n", k.name, k.what);
                 std::exit(0);
             }
@@ -650,6 +661,13 @@ bool ReachFirstTrial(RunnerRun& run, XProbe& x, int lx, int ly, std::uint32_t fi
 
 struct Figures {
     std::vector<double> paint, line, rtError;
+    // Escape to the cancel page, one sample a run; the runs in which the big
+    // page came before the key, the cancel page did not stay, or trial 1's
+    // line was missing.
+    std::vector<double> escape;
+    int escapeLoadedFirst = 0, escapeNotStayed = 0, escapeLineLost = 0;
+    std::string escapeFailure;
+    double escapeLoad = -1;
     // Page changes in which the probe saw another trial's page (its longest
     // sight, ms), or neither page (a blank, ...), and trials whose grey
     // template showed before their colour.
@@ -719,6 +737,90 @@ void MeasurePagePath(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
         if (neither) ++f->pathNeither;
     }
     f->pathLoad = LoadNow();
+}
+
+// The page of trial 2 in the escape runs: 20 MB of text paragraphs under a
+// colour of its own, long to parse and lay out.
+constexpr std::uint32_t BIG_COLOUR = 0x404040;
+std::string BigPage() {
+    std::string s = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>body{margin:0;background:#" +
+                    Hex(BIG_COLOUR) + ";color:#505050}</style></head><body>";
+    const std::string paragraph =
+        "<p>The quick brown fox jumps over the lazy dog while the subject reads this long page.</p>\n";
+    s.reserve((20u << 20) + paragraph.size());
+    while (s.size() < (20u << 20)) s += paragraph;
+    return s + "</body></html>";
+}
+
+// Each sample a run of its own: Escape 100 ms after trial 1's click, while
+// trial 2's big page loads, to the first look at neither page.
+void MeasureEscape(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
+    const std::string big = BigPage();
+    for (int sample = 0; sample < o.PagesFor("escape"); ++sample) {
+        RunnerRun run(o, "zandrel-webesc-");
+        if (!run.Ready()) {
+            f->escapeFailure = "no work folder";
+            return;
+        }
+        const fs::path root = run.Root();
+        WriteFile(root / "scripts" / "intro.htm", Page(INTRO_COLOUR, "href=\"COMMAND::INSTRUCTIONS_READ\""));
+        WriteFile(root / "stimuli" / PAGE_FILES[0], Page(PAGE_COLOURS[0], "name=\"COMMAND::NEXT_TRIAL\""));
+        WriteFile(root / "stimuli" / "big.htm", big);
+        std::string text = Script(2);
+        const std::string second = "TRIAL2=<" + std::string(PAGE_FILES[1]) + ">";
+        text.replace(text.find(second), second.size(), "TRIAL2=<big.htm>");
+        const fs::path script = root / "scripts" / "escape.ksc";
+        WriteFile(script, text);
+        run.Start(script);
+        std::string failure;
+        if (!ReachFirstTrial(run, x, lx, ly, PAGE_COLOURS[0], &failure)) {
+            f->escapeFailure = "run " + std::to_string(sample + 1) + ": " + failure;
+            return;
+        }
+        // The next-trial link is made once the page has loaded.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        x.Button(true);
+        x.Button(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Clock::time_point pressed = x.Key(xprobe::KEY_ESCAPE, true);
+        Clock::time_point cancelled{};
+        bool released = false, loadedFirst = false;
+        const auto deadline = pressed + std::chrono::seconds(30);
+        while (Clock::now() < deadline) {
+            const std::uint32_t seen = x.Pixel(lx, ly);
+            const Clock::time_point at = Clock::now();
+            if (seen == BIG_COLOUR) loadedFirst = true;
+            if (seen != BIG_COLOUR && seen != PAGE_COLOURS[0]) {
+                cancelled = at;
+                break;
+            }
+            if (!released && at - pressed >= std::chrono::milliseconds(20)) {
+                x.Key(xprobe::KEY_ESCAPE, false);
+                released = true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        if (!released) x.Key(xprobe::KEY_ESCAPE, false);
+        if (cancelled == Clock::time_point{}) {
+            f->escapeFailure = "run " + std::to_string(sample + 1) + ": no cancel page within 30 s";
+            return;
+        }
+        if (loadedFirst)
+            ++f->escapeLoadedFirst;
+        else
+            f->escape.push_back(MsBetween(pressed, cancelled));
+        // The cancel page stays: neither page comes back.
+        bool stayed = true;
+        const auto watchEnd = Clock::now() + std::chrono::milliseconds(500);
+        while (stayed && Clock::now() < watchEnd) {
+            const std::uint32_t seen = x.Pixel(lx, ly);
+            stayed = seen != BIG_COLOUR && seen != PAGE_COLOURS[0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!stayed) ++f->escapeNotStayed;
+        if (ResponseLines(root / "responses").empty()) ++f->escapeLineLost;
+    }
+    f->escapeLoad = LoadNow();
 }
 
 void MeasureReactionTimes(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
@@ -1465,6 +1567,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "web_page_bench: rt, %d trials\n", o.PagesFor("rt"));
         MeasureReactionTimes(o, x, lx, ly, &f);
     }
+    if (o.Runs("escape")) {
+        std::fprintf(stderr, "web_page_bench: escape, %d runs\n", o.PagesFor("escape"));
+        MeasureEscape(o, x, lx, ly, &f);
+    }
     std::FILE* trialsFile = o.trialsFile.empty() ? nullptr : std::fopen(o.trialsFile.c_str(), "a");
     KindFigures kinds[KIND_COUNT];
     ServerActStamps serverStamps;
@@ -1478,7 +1584,7 @@ int main(int argc, char** argv) {
         }
     if (trialsFile) std::fclose(trialsFile);
 
-    bool missed = !f.pathFailure.empty() || !f.rtFailure.empty();
+    bool missed = !f.pathFailure.empty() || !f.rtFailure.empty() || !f.escapeFailure.empty();
     std::printf("%-44s %6s %10s %10s %10s  %-28s %-4s %s\n", "figure (ms)", "n", "median", "p99", "max", "target",
                 "met", "load");
     // A row meets its target only with all its samples: need of them.
@@ -1544,6 +1650,19 @@ int main(int argc, char** argv) {
             "template before its colour in %d, neither page in %d of %zu\n",
             f.rtTemplate, f.rtNeither, f.rtError.size() + 1);
         missed = missed || !f.rtForeign.empty();
+    }
+    if (o.Runs("escape")) {
+        const auto runs = static_cast<std::size_t>(o.PagesFor("escape"));
+        char note[320];
+        std::snprintf(note, sizeof note,
+                      "from Escape's press, 100 ms after trial 1's click while trial 2's 20 MB page loads, to the "
+                      "first look at neither page; the big page before the key in %d run%s (not timed); the "
+                      "cancel page did not stay in %d; trial 1's line missing in %d",
+                      f.escapeLoadedFirst, f.escapeLoadedFirst == 1 ? "" : "s", f.escapeNotStayed, f.escapeLineLost);
+        row("Escape during a load to the cancel page", f.escape, runs - static_cast<std::size_t>(f.escapeLoadedFirst),
+            f.escapeLoad, "max <= 100", Rank(f.escape, 1.0) <= 100.0 && f.escapeNotStayed == 0 && f.escapeLineLost == 0,
+            Rank(f.escape, 0.99), note);
+        if (!f.escapeFailure.empty()) std::printf("    failed: %s\n", f.escapeFailure.c_str());
     }
     auto list = [](const std::vector<int>& trials) {
         std::string s;

@@ -464,6 +464,7 @@ constexpr unsigned long KEY_F = 0x66;         // XK_f
 constexpr unsigned long KEY_SPACE = 0x20;     // XK_space
 constexpr unsigned long KEY_TAB = 0xFF09;     // XK_Tab
 constexpr unsigned long KEY_RETURN = 0xFF0D;  // XK_Return
+constexpr unsigned long KEY_ESCAPE = 0xFF1B;  // XK_Escape
 
 // The probe is the measuring instrument: where it may, it runs above every
 // ordinary thread, so that a look, a key or a click is not stamped late
