@@ -60,6 +60,12 @@ void EngineMorvath::Post(int first, int second) {
 }
 
 void EngineMorvath::ShowBox(const char* key) {
+    // At the run's stop no box holds back the cancel page: the log keeps
+    // what it would have said.
+    if (m_stopping) {
+        Log("\t%s", Text(key).c_str());
+        return;
+    }
     ShowPrompt("", Text(key), platform::PromptButtons::Ok, platform::PromptIcon::None);
 }
 
@@ -188,6 +194,7 @@ int EngineMorvath::RunExperiment() {
 bool EngineMorvath::RunMessageLoop() {
     for (;;) {
         CheckStop();
+        if (m_quitTaken) break;
         // The run is over and nobody will click its cancel page's link.
         if (m_ended && m_endEvent && m_endEvent->IsSet()) break;
         if (auto event = m_events.TryTake()) {
@@ -222,14 +229,65 @@ void EngineMorvath::LogChronoSummary() {
 }
 
 void EngineMorvath::CheckStop() {
-    if (m_ended || !IsStopRequested(0)) return;
-    ShowCanceledMessage();
-    m_ended = true;
-    m_cancelled = true;
-    m_waitDeadlineNs.reset();
-    // What waited for a page's frame is taken now, as of a page the run has
-    // left.
-    ReleaseHeld(false);
+    if (m_ended || m_quitTaken || !IsStopRequested(0)) return;
+    if (!m_stopNs) RequestStop(platform::GetClock().NowNs());
+    FinishStop();
+}
+
+void EngineMorvath::RequestStop(std::int64_t stopNs) {
+    if (m_ended || m_stopNs) return;
+    m_stopNs = stopNs != 0 ? stopNs : platform::GetClock().NowNs();
+    m_stopStep = m_runStep;
+    // As Escape in the runner's strip: the stop event stays set, and ends
+    // every wait for the window at once.
+    if (m_stopEvent) m_stopEvent->Set();
+}
+
+bool EngineMorvath::AfterStop(const MorvathEvent& event) const {
+    if (!m_stopNs || m_ended) return false;
+    if (event.kind == MorvathEventKind::NextTrialAuto) return event.serial != m_stopStep;
+    return event.kind == MorvathEventKind::PageCommand && event.timeNs > *m_stopNs;
+}
+
+bool EngineMorvath::FinishStop() {
+    if (m_ended || m_stopping || !m_stopNs) return !m_quitTaken;
+    m_stopping = true;
+    // Taken: what reached the queue up to now, and the NEXT_TRIAL_AUTO an
+    // answer among it gives (its trial's line is written). A report that
+    // comes later (a frame, a load) is not waited for: the cancel page comes
+    // at once.
+    const std::int64_t startNs = platform::GetClock().NowNs();
+    bool goesOn = true;
+    // Taken after the cancel page, as the loop takes them: the first report
+    // that came later, and those of a page not asked for yet (the cancel
+    // page's own).
+    std::vector<MorvathEvent> after;
+    while (goesOn) {
+        std::optional<MorvathEvent> event = m_events.TryTake();
+        if (!event) break;
+        const bool later = event->postedNs > startNs && event->kind != MorvathEventKind::NextTrialAuto;
+        const bool pageToCome =
+            (event->kind == MorvathEventKind::PageCommand || event->kind == MorvathEventKind::PageLoaded ||
+             event->kind == MorvathEventKind::PageLoadFailed) &&
+            event->serial > m_pageNumber;
+        if (later || pageToCome) {
+            after.push_back(std::move(*event));
+            if (later) break;
+            continue;
+        }
+        goesOn = HandleEvent(*event);
+    }
+    // An answer that still waits for its page's frame: none is known, and
+    // none is waited for.
+    if (goesOn) goesOn = ReleaseHeld(true);
+    m_stopping = false;
+    Cancel();
+    for (const MorvathEvent& event : after) {
+        if (!goesOn) break;
+        goesOn = HandleEvent(event);
+    }
+    if (!goesOn) m_quitTaken = true;
+    return goesOn;
 }
 
 void EngineMorvath::Cancel() {
@@ -258,10 +316,21 @@ bool EngineMorvath::HandleEvent(const MorvathEvent& event) {
         m_held.push_back({event, platform::GetClock().NowNs()});
         return true;
     }
-    return HandleOne(event, 0) && ReleaseHeld(false);
+    const bool goesOn = HandleOne(event, 0) && ReleaseHeld(false);
+    if (!goesOn) m_quitTaken = true;
+    // The event asked for the run's stop (Escape): what came
+    // before it, then the cancel page.
+    if (goesOn && m_stopNs && !m_ended) return FinishStop();
+    return goesOn;
 }
 
 bool EngineMorvath::HandleOne(const MorvathEvent& event, std::int64_t receivedNs) {
+    if (AfterStop(event)) {
+        // The subject acted after the stop: nothing of it counts.
+        if (event.kind == MorvathEventKind::PageCommand)
+            Log("\t%s : %s", Text("IDS_COMMAND_AFTER_STOP").c_str(), event.text.c_str());
+        return true;
+    }
     const bool goesOn = HandleEventNow(event, receivedNs);
     // After each reaction the next trial's page may be prepared.
     if (goesOn) PrepareNextTrial();
@@ -313,9 +382,8 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event, std::int64_t recei
             return false;
         case MorvathEventKind::PageKey:
             if (event.key == PAGE_KEY_ESCAPE) {
-                // As Escape in the runner's strip: the stop event stays set.
-                if (m_stopEvent) m_stopEvent->Set();
-                Cancel();
+                // At the key's own time where the window knows it.
+                RequestStop(event.timeNs);
             } else if (event.key == PAGE_KEY_SPACE) {
                 StopSound();
             }
@@ -337,8 +405,10 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event, std::int64_t recei
             // (a page's script played a sound at its load) is none: the
             // page's frame is still the clock's.
             if (event.timeNs != 0) {
-                if (m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs && ChronoAwaitsFrame())
+                if (m_chronoMode == ChronoMode::Started && !m_chronoFirstActNs && ChronoAwaitsFrame()) {
                     m_chronoActBeforeFrame = true;
+                    m_chronoStoppedBeforeFrame = m_stopping;
+                }
                 StopAwaitingFrames();
             }
             ExecutePageCommand(event.text, event.timeNs, receivedNs);
@@ -456,7 +526,7 @@ std::string EngineMorvath::ResolvedFor(const std::string& text, int row) {
 }
 
 void EngineMorvath::PrepareNextTrial() {
-    if (IsVerification() || m_ended || !m_pageWindow) return;
+    if (IsVerification() || m_ended || m_stopping || !m_pageWindow) return;
     // The trial's own page loads first.
     if (m_listWait == ListWait::Page) return;
     ScriptBase& script = GetScript();
@@ -902,6 +972,7 @@ void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t act
         m_chronoOriginNs = m_commandNs;
     switch (command) {
         case EXPE_CMD_INSTRUCTIONS_READ:
+            if (m_stopping) break;
             ResetPhaseState();
             NextTrial();
             break;
@@ -921,7 +992,9 @@ void EngineMorvath::ExecutePageCommand(const std::string& text, std::int64_t act
                 }
             }
             StopSound();
-            NextTrial();
+            // At the run's stop the trial's line is written, and nothing of
+            // the next trial (or of the end) comes before the cancel page.
+            if (!m_stopping) NextTrial();
             break;
         }
         case EXPE_CMD_POST_RESPONSES:
@@ -1017,6 +1090,7 @@ void EngineMorvath::StopChrono() {
     m_chronoShownBefore = false;
     m_chronoFrameProven = true;
     m_chronoActBeforeFrame = false;
+    m_chronoStoppedBeforeFrame = false;
     m_chronoFirstActNs.reset();
     m_chronoReported = false;
     StopAwaitingFrames();
@@ -1284,7 +1358,10 @@ bool EngineMorvath::PostResponses(const std::string& text) {
             // window closed first, or the page is yet to be shown) came
             // before the page was on screen, whoever gave it (a page's
             // script may send its form).
-            if (ChronoAwaitsFrame()) m_chronoActBeforeFrame = true;
+            if (ChronoAwaitsFrame()) {
+                m_chronoActBeforeFrame = true;
+                m_chronoStoppedBeforeFrame = m_stopping;
+            }
             facts.frameNs = m_chronoFrameNs;
             facts.frameProven = m_chronoFrameProven;
             facts.shownBefore = m_chronoShownBefore;
@@ -1350,12 +1427,14 @@ bool EngineMorvath::PostResponses(const std::string& text) {
     // reaction time began.
     if (m_chronoOriginNs && !m_chronoReported) {
         m_chronoReported = true;
-        const char* origin = m_chronoOriginUsed == ChronoOrigin::Frame           ? "IDS_CHRONO_FROM_FRAME"
-                             : m_chronoOriginUsed == ChronoOrigin::CommandShown  ? "IDS_CHRONO_FROM_COMMAND_SHOWN"
-                             : m_chronoOriginUsed == ChronoOrigin::Click         ? "IDS_CHRONO_FROM_CLICK"
-                             : m_chronoOriginUsed == ChronoOrigin::FrameUnproven ? "IDS_CHRONO_FROM_UNPROVEN_FRAME"
-                             : m_chronoOriginUsed == ChronoOrigin::BeforeFrame   ? "IDS_CHRONO_BEFORE_FRAME"
-                                                                                 : "IDS_CHRONO_FROM_COMMAND";
+        const char* origin =
+            m_chronoOriginUsed == ChronoOrigin::Frame           ? "IDS_CHRONO_FROM_FRAME"
+            : m_chronoOriginUsed == ChronoOrigin::CommandShown  ? "IDS_CHRONO_FROM_COMMAND_SHOWN"
+            : m_chronoOriginUsed == ChronoOrigin::Click         ? "IDS_CHRONO_FROM_CLICK"
+            : m_chronoOriginUsed == ChronoOrigin::FrameUnproven ? "IDS_CHRONO_FROM_UNPROVEN_FRAME"
+            : m_chronoOriginUsed == ChronoOrigin::BeforeFrame
+                ? (m_chronoStoppedBeforeFrame ? "IDS_CHRONO_STOPPED_BEFORE_FRAME" : "IDS_CHRONO_BEFORE_FRAME")
+                : "IDS_CHRONO_FROM_COMMAND";
         Log("%s (%d) : %s", Text("IDS_START_CHRONO").c_str(), m_trialIndex + 1, Text(origin).c_str());
         if (m_chronoMode == ChronoMode::Started) {
             // Both times the verdict compared, from START_CHRONO: the page's

@@ -73,10 +73,15 @@ public:
 
     // ---- The loop's steps, which tests drive one at a time ----
     // The stop test of each turn: the first time the stop event is seen set,
-    // the cancel page; the run is then over.
+    // what the subject did before it, then the cancel page (FinishStop); the
+    // run is then over. A stop set from outside (Escape in the runner's
+    // strip, a signal) carries no time of its own: it is dated as the engine
+    // first sees it.
     void CheckStop();
     // Handles every queued event now, without waiting; false once Quit was taken.
     bool HandlePendingEvents();
+    // Quit was taken (the window closed): the loop ends.
+    bool IsQuitTaken() const { return m_quitTaken; }
     // One event; false for Quit.
     bool HandleEvent(const MorvathEvent& event);
     // The WAIT of the list: whether one is pending, its milliseconds, and its
@@ -207,8 +212,25 @@ private:
     // What is taken while an answer waits; everything else waits behind it.
     static bool PassesHeld(const MorvathEvent& event);
     // The events that waited, in order, up to the first answer that waits
-    // still; all: every one (the window closed). False once Quit was taken.
+    // still; all: every one (the window closed, or the run stops). False
+    // once Quit was taken.
     bool ReleaseHeld(bool all);
+    // The run's stop, asked at stopNs (the act that asked it, on the clock
+    // of the subject's acts): the stop event is set, so that no wait of the
+    // window holds the engine, and FinishStop follows.
+    void RequestStop(std::int64_t stopNs);
+    // The stop's own step: what the subject did before the stop is an
+    // answer of its page, whichever report reached the engine first. Every
+    // event already queued is taken now, without waiting for any other: an
+    // act after the stop is dropped, an answer that waits for its page's
+    // frame is timed from the frame where its report is among them, else it
+    // is taken as it is (n.a., the log saying the run stopped first). A
+    // trial's line is written, but no next trial begins and no box is
+    // shown. Then the cancel page. False once Quit was taken.
+    bool FinishStop();
+    // An event the stop leaves out: an act after it, or NEXT_TRIAL_AUTO of
+    // a trial begun since.
+    bool AfterStop(const MorvathEvent& event) const;
     // The stamp asked last is still to be answered.
     bool ChronoFrameComing() const;
     void ShowBox(const char* key);
@@ -339,6 +361,15 @@ private:
     };
     std::deque<HeldEvent> m_held;
     bool m_releasing = false;
+    // When the run's stop was asked (none: it was not), the engine's step of
+    // the run then, and whether its step (FinishStop) is under way.
+    std::optional<std::int64_t> m_stopNs;
+    std::uint64_t m_stopStep = 0;
+    bool m_stopping = false;
+    bool m_quitTaken = false;
+    // The trial's answer was taken at the run's stop while its page's frame
+    // was still to be known: its n.a. is the stop's, not the subject's.
+    bool m_chronoStoppedBeforeFrame = false;
     // The page changed while a frame was awaited: a stamp is to be asked
     // again where the commands next show it.
     bool m_chronoRestamp = false;

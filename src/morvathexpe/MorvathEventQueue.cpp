@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 void MorvathEventQueue::Post(MorvathEvent event) {
+    if (event.postedNs == 0) event.postedNs = platform::GetClock().NowNs();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_events.push_back(std::move(event));
     m_ready.Set();

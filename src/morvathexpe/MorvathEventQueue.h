@@ -19,7 +19,8 @@ enum class MorvathEventKind {
                      // serial: the number of the page it came from
     PageLoaded,      // a navigation completed; text: the local path of the page; serial: its number
     PageLoadFailed,  // a page asked for cannot be shown; text: its local path; serial: its number
-    PageKey,         // a key went down in the page window; key: its virtual-key code
+    PageKey,         // a key went down in the page window; key: its virtual-key code; timeNs: when the
+                     // subject pressed it, 0: unknown
     NextTrialAuto,   // NEXT_TRIAL_AUTO of a command list, handled as a NEXT_TRIAL click; serial: the
                      // engine's step of the run whose list gave it
     PagePrepared,    // a page Prepare asked for has loaded behind the page shown; text: its local path
@@ -35,6 +36,9 @@ struct MorvathEvent {
     int key = 0;
     std::uint64_t serial = 0;
     std::int64_t timeNs = 0;  // on the platform clock
+    // When it was posted, on the same clock (Post sets it): the time of an
+    // event that carries no act of its own.
+    std::int64_t postedNs = 0;
 };
 
 // Virtual-key codes the loop acts on.
@@ -53,7 +57,9 @@ public:
     void PostLoadFailed(const std::string& path, std::uint64_t page) {
         Post({MorvathEventKind::PageLoadFailed, path, 0, page});
     }
-    void PostKey(int key) { Post({MorvathEventKind::PageKey, std::string(), key}); }
+    void PostKey(int key, std::int64_t pressedNs = 0) {
+        Post({MorvathEventKind::PageKey, std::string(), key, 0, pressedNs});
+    }
     void PostNextTrialAuto(std::uint64_t step) { Post({MorvathEventKind::NextTrialAuto, std::string(), 0, step}); }
     void PostQuit() { Post({MorvathEventKind::Quit, std::string(), 0}); }
     void PostPrepared(const std::string& path) { Post({MorvathEventKind::PagePrepared, path, 0}); }

@@ -1217,18 +1217,64 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
 
 // An answer that reaches the engine before its page's frame waits for it,
 // with everything that came after it, and is then timed from the frame it
-// came after; no time ends that wait, but the run's stop
-// does: Escape brings the cancel page, and what waited is taken as of a
-// page the run has left.
-TEST(EngineMorvathChrono, AnAnswerBeforeItsPagesProofWaitsForItOrForTheStop) {
-    for (const bool stopped : {false, true}) {
-        SCOPED_TRACE(stopped ? "stopped while the answer waits" : "the proof comes late");
+// came after; no time ends that wait, but the run's stop does. The stop
+// keeps what the subject did before it, whichever report came first: the
+// answers already queued, or held for their frame, are the trial's (its
+// line written, timed from the frame where its report is queued too, else
+// n.a. with the log saying the run stopped first); an act after the stop
+// counts for nothing. The cancel page comes without waiting for any other
+// report.
+TEST(EngineMorvathChrono, AnAnswerBeforeTheStopIsTheTrialsWhicheverReportCameFirst) {
+    // How the stop is asked: not at all, by the stop event (Escape in the
+    // runner's strip: dated when the engine sees it, at 450 ms), or by
+    // Escape in the page, at stopMs.
+    enum class Stop { None, Event, Escape };
+    // When the window's proof of the page (its frame at 40 ms) reaches the
+    // engine: before the answers, after the stop was asked (before the
+    // engine took either), or never.
+    enum class Frame { First, AfterStop, Never };
+    struct Case {
+        const char* what;
+        Stop stop;
+        int stopMs;
+        Frame frame;
+        // The answers (acts at 300 and 320 ms) were taken by the engine
+        // before the stop, else they wait in the queue behind the stop's
+        // report.
+        bool answersTaken;
+        const char* line;
+        const char* origin;  // none: no trial's origin logged
+        // The answer, and the click that ends the trial, are logged as given
+        // after the stop.
+        bool answerAfterStop;
+        bool nextAfterStop;
+    } cases[] = {
+        {"no stop, the proof after the answers", Stop::None, 0, Frame::AfterStop, true, "260\tcat\t\r\n",
+         "IDS_CHRONO_FROM_FRAME", false, false},
+        {"answers queued at the strip's stop", Stop::Event, 0, Frame::First, false, "260\tcat\t\r\n",
+         "IDS_CHRONO_FROM_FRAME", false, false},
+        {"answers held for their frame at the strip's stop", Stop::Event, 0, Frame::Never, true, "n.a.\tcat\t\r\n",
+         "IDS_CHRONO_STOPPED_BEFORE_FRAME", false, false},
+        {"answers held, the proof queued behind the stop", Stop::Event, 0, Frame::AfterStop, true, "260\tcat\t\r\n",
+         "IDS_CHRONO_FROM_FRAME", false, false},
+        {"answers held for their frame at Escape", Stop::Escape, 400, Frame::Never, true, "n.a.\tcat\t\r\n",
+         "IDS_CHRONO_STOPPED_BEFORE_FRAME", false, false},
+        {"Escape told before the answers it came after", Stop::Escape, 400, Frame::First, false, "260\tcat\t\r\n",
+         "IDS_CHRONO_FROM_FRAME", false, false},
+        {"answers after Escape", Stop::Escape, 200, Frame::First, false, "", nullptr, true, true},
+        // The answer before it (no frame known: n.a.), the click that would
+        // have ended the trial after it.
+        {"Escape between the answer and the click on Next", Stop::Escape, 310, Frame::Never, true, "",
+         "IDS_CHRONO_STOPPED_BEFORE_FRAME", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         platform::FakeClock clock;
         platform::Clock* previous = platform::SetClock(&clock);
         {
             MorvathRun run;
             run.Script(
-                PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                PageScript("TRIAL_ORDER=<1-2>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
                            "X10=SHOW_TEMPLATE<page.htm>\n"
                            "X20=START_CHRONO\n"
                            "X30=GET_RESPONSES<NON_RESPONSE_AUTHORISED no>\n"));
@@ -1241,31 +1287,64 @@ TEST(EngineMorvathChrono, AnAnswerBeforeItsPagesProofWaitsForItOrForTheStop) {
             const auto at = [&](int ms) { return chrono + std::int64_t{ms} * 1'000'000; };
             run.Click("COMMAND::NEXT_TRIAL");
             ASSERT_EQ(run.page.frameStamps.size(), 1u);
-            // The subject answers 300 ms in, and goes on.
-            clock.AdvanceMs(450);
-            run.Click("COMMAND::POST_RESPONSES", "answer=cat", at(300));
-            run.Click("COMMAND::NEXT_TRIAL", "", at(320));
-            EXPECT_EQ(run.ResponseFile(), "");
-            if (stopped) {
-                run.engine->GetEvents().PostKey(PAGE_KEY_ESCAPE);
+            const std::uint64_t trialPage = run.page.screenPage;
+            MorvathEventQueue& events = run.engine->GetEvents();
+            const auto proof = [&] { events.PostFrameShown(run.page.frameStamps.back(), at(40)); };
+            if (c.frame == Frame::First) {
+                proof();
                 run.Pump();
+            }
+            // The subject answers 300 ms in, and goes on; the engine looks
+            // at 450 ms.
+            clock.AdvanceMs(450);
+            const auto answers = [&] {
+                events.PostCommand(*pagetext::CommandFromLink("COMMAND::POST_RESPONSES", "answer=cat"), trialPage,
+                                   at(300));
+                events.PostCommand("NEXT_TRIAL", trialPage, at(320));
+            };
+            if (c.answersTaken) {
+                answers();
+                run.Pump();
+                if (c.frame != Frame::First) {
+                    EXPECT_EQ(run.ResponseFile(), "") << "the answer waits for its frame";
+                }
+            }
+            switch (c.stop) {
+                case Stop::None:
+                    break;
+                case Stop::Event:
+                    stop.Set();
+                    break;
+                case Stop::Escape:
+                    events.PostKey(PAGE_KEY_ESCAPE, at(c.stopMs));
+                    break;
+            }
+            if (!c.answersTaken) answers();
+            if (c.frame == Frame::AfterStop) proof();
+            run.Pump();
+            EXPECT_EQ(run.ResponseFile(), c.line);
+            const std::string log = run.Log();
+            const std::string origin = "\t" + run.Text("IDS_START_CHRONO") + " (1) : ";
+            if (c.origin) {
+                EXPECT_NE(log.find(origin + run.Text(c.origin) + "\r"), std::string::npos) << log;
+            } else {
+                EXPECT_EQ(log.find(origin), std::string::npos) << log;
+            }
+            const std::string after = run.Text("IDS_COMMAND_AFTER_STOP");
+            EXPECT_EQ(log.find(after + " : POST_RESPONSES") != std::string::npos, c.answerAfterStop) << log;
+            EXPECT_EQ(log.find(after + " : NEXT_TRIAL") != std::string::npos, c.nextAfterStop) << log;
+            EXPECT_EQ(log.find(run.Text("IDS_COMMAND_OF_PAGE_LEFT")), std::string::npos) << log;
+            if (c.stop == Stop::None) {
+                EXPECT_FALSE(run.engine->IsEnded());
+            } else {
+                // The cancel page, in place of the next trial's that the
+                // answers began, and nothing more.
+                EXPECT_TRUE(stop.IsSet());
                 EXPECT_TRUE(run.engine->IsEnded());
                 EXPECT_NE(run.page.screen->find(run.Text("IDS_EXPERIMENT_CANCELED")), std::string::npos);
-                EXPECT_EQ(run.ResponseFile(), "");
-                const std::string log = run.Log();
-                const std::string left = run.Text("IDS_COMMAND_OF_PAGE_LEFT");
-                EXPECT_NE(log.find(left + " : POST_RESPONSES"), std::string::npos) << log;
-                EXPECT_NE(log.find(left + " : NEXT_TRIAL"), std::string::npos) << log;
-            } else {
-                // The window's proof reaches the engine late: the frame it
-                // stamped was on screen 40 ms after START_CHRONO.
-                run.engine->GetEvents().PostFrameShown(run.page.frameStamps.back(), at(40));
-                run.Pump();
-                EXPECT_EQ(run.ResponseFile(), "260\tcat\t\r\n");
-                const std::string log = run.Log();
-                EXPECT_NE(log.find(run.Text("IDS_START_CHRONO") + " (1) : " + run.Text("IDS_CHRONO_FROM_FRAME")),
-                          std::string::npos)
-                    << log;
+                EXPECT_FALSE(run.page.closed);
+                const std::string canceled = run.Text("IDS_EXPERIMENT_CANCELED");
+                EXPECT_EQ(log.find(canceled), log.rfind(canceled)) << log;
             }
         }
         platform::SetClock(previous);

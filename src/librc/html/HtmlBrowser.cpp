@@ -735,7 +735,8 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
         if (key->key() == Qt::Key_Escape && !key->isAutoRepeat()) {
             m_windowEscape = key;
             m_windowEscapeAt = key->timestamp();
-            emit keyPressed(Qt::Key_Escape);
+            emit keyPressed(Qt::Key_Escape,
+                            platform::XServerTime::ActTime(key->timestamp(), platform::GetClock().NowNs()).ns);
         }
         return false;
     }
@@ -777,7 +778,9 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool toldByWindow =
             key->key() == Qt::Key_Escape && key == m_windowEscape && key->timestamp() == m_windowEscapeAt;
-        if (!key->isAutoRepeat() && !toldByWindow) emit keyPressed(key->key());
+        if (!key->isAutoRepeat() && !toldByWindow)
+            emit keyPressed(key->key(),
+                            platform::XServerTime::ActTime(key->timestamp(), platform::GetClock().NowNs()).ns);
         const Qt::KeyboardModifiers modifiers = key->modifiers();
         if ((modifiers & Qt::ControlModifier) && (modifiers & Qt::KeypadModifier)) {
             if (key->key() == Qt::Key_Plus) {

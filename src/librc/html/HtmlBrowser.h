@@ -250,7 +250,9 @@ public:
 
 signals:
     // Every key that goes down in the page (not its repeats), as a Qt key.
-    void keyPressed(int key);
+    // actNs: when the subject pressed it, on the platform clock (from the
+    // display server's stamp where it can be, platform::XServerTime).
+    void keyPressed(int key, qint64 actNs);
     // The process of the page shown ended abnormally: its page is gone.
     void pageProcessCrashed();
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Clock.h"
 #include "HtmlBrowser.h"
 #include "Events.h"
 #include "HtmlFrameWnd.h"
@@ -108,18 +109,23 @@ struct HtmlPageProxy::Shared {
         std::lock_guard<std::mutex> lock(mutex);
         if (events) events->Post(std::move(event));
     }
-    // The subject's Escape, or the page's process gone: the run ends once
-    // the engine takes the key, in its turn after what the page sent before
-    // it (an answer clicked just before is kept). A body call waiting for
-    // the page meanwhile (its script holds its renderer, or it went and will
-    // never answer) ends now, and every later one at once, so that the
-    // engine gets back to its queue.
-    void End() {
+    // The subject's Escape (told with its time), or the page's process
+    // gone: the run ends once the engine takes the key, which keeps what
+    // the subject did before it (an answer clicked just before, whichever
+    // report reaches it first). A body call waiting
+    // for the page meanwhile (its script holds its renderer, or it went and
+    // will never answer) ends now, and every later one at once, so that the
+    // engine gets back to its queue. False when no engine takes it any more.
+    bool End(MorvathEvent told) {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!events) return;
+        if (!events) return false;
         ending = true;
         for (platform::ManualResetEvent* call : waiting) call->Set();
-        events->Post({MorvathEventKind::PageKey, std::string(), PAGE_KEY_ESCAPE});
+        events->Post(std::move(told));
+        return true;
+    }
+    void EndByEscape(std::int64_t pressedNs) {
+        End({MorvathEventKind::PageKey, std::string(), PAGE_KEY_ESCAPE, 0, pressedNs});
     }
     void OnClosed() {
         {
@@ -230,18 +236,18 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
         // folder to a file elsewhere) is not shown: the log says which.
         browser->SetFileRefusalHandler(
             [](const std::string& path) { LogError("IDS_PAGE_FILE_REFUSED", LogSafe(path)); });
-        QObject::connect(browser, &HtmlBrowser::keyPressed, frame, [shared](int key) {
+        QObject::connect(browser, &HtmlBrowser::keyPressed, frame, [shared](int key, qint64 pressedNs) {
             const int code = VirtualKey(key);
             if (code == PAGE_KEY_ESCAPE)
-                shared->End();
+                shared->EndByEscape(pressedNs);
             else if (code)
-                shared->Post({MorvathEventKind::PageKey, std::string(), code});
+                shared->Post({MorvathEventKind::PageKey, std::string(), code, 0, pressedNs});
         });
         // The run cannot go on with the page it had: as after Escape, the
         // cancel page comes, on the runner's page.
         QObject::connect(browser, &HtmlBrowser::pageProcessCrashed, frame, [shared] {
             LogError("IDS_PAGE_PROCESS_ENDED", std::string());
-            shared->End();
+            shared->EndByEscape(platform::GetClock().NowNs());
         });
         QObject::connect(frame, &HtmlFrameWnd::closed, frame, [shared] { shared->OnClosed(); });
         {

@@ -8,8 +8,9 @@
 // event is set. The GUI thread never waits for the experiment
 // thread: what the window reports goes into the engine's event queue (the
 // commands as pagetext::CommandFromLink gives them, the loads with their
-// local path, the keys as virtual-key codes, Quit when it closes). Once the
-// window has closed, every call answers at once with its failure.
+// local path, the keys as virtual-key codes with when they were pressed,
+// Quit when it closes). Once the window has closed, every call answers at
+// once with its failure.
 //
 // A page loads under the page shown and comes in front once a frame of it,
 // as the engine's calls left it, is proven by the view's pixels (Show,
