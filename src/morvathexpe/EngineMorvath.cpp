@@ -290,6 +290,16 @@ bool EngineMorvath::FinishStop() {
     return goesOn;
 }
 
+void EngineMorvath::OnCloseAsked(std::int64_t askedNs) {
+    // The run is over (its end or cancel page is shown): the window closes,
+    // and the loop ends with it.
+    if (m_ended || m_finished) {
+        if (m_pageWindow) m_pageWindow->Close();
+        return;
+    }
+    RequestStop(askedNs);
+}
+
 void EngineMorvath::Cancel() {
     if (m_ended) return;
     ShowCanceledMessage();
@@ -318,7 +328,7 @@ bool EngineMorvath::HandleEvent(const MorvathEvent& event) {
     }
     const bool goesOn = HandleOne(event, 0) && ReleaseHeld(false);
     if (!goesOn) m_quitTaken = true;
-    // The event asked for the run's stop (Escape): what came
+    // The event asked for the run's stop (Escape, the close box): what came
     // before it, then the cancel page.
     if (goesOn && m_stopNs && !m_ended) return FinishStop();
     return goesOn;
@@ -354,10 +364,10 @@ bool EngineMorvath::AnswerWaitsForFrame(const MorvathEvent& event) const {
 }
 
 bool EngineMorvath::PassesHeld(const MorvathEvent& event) {
-    // What ends the wait (the frame, or word that none comes), and the keys
-    // (Escape stops the run whatever waits).
+    // What ends the wait (the frame, or word that none comes), the keys and
+    // the close box (either stops the run whatever waits).
     return event.kind == MorvathEventKind::FrameShown || event.kind == MorvathEventKind::FrameUnproven ||
-           event.kind == MorvathEventKind::PageKey;
+           event.kind == MorvathEventKind::PageKey || event.kind == MorvathEventKind::CloseAsked;
 }
 
 bool EngineMorvath::ReleaseHeld(bool all) {
@@ -447,6 +457,9 @@ bool EngineMorvath::HandleEventNow(const MorvathEvent& event, std::int64_t recei
             return true;
         case MorvathEventKind::PagePrepared:
             OnPagePrepared(event.text);
+            return true;
+        case MorvathEventKind::CloseAsked:
+            OnCloseAsked(event.timeNs);
             return true;
     }
     return true;

@@ -4,7 +4,8 @@
 // come from the links and forms of the pages. It has no trial loop: after the
 // instruction page, everything is a reaction to an event of its queue (a
 // command from a page, a completed load, a key, NEXT_TRIAL_AUTO, the closing
-// of the window), to the deadline of a WAIT or to the stop event. Each
+// of the window or the subject's request of it), to the deadline of a WAIT
+// or to the stop event. Each
 // reaction runs the current trial's command list up to its next waiting
 // command (WAIT, SHOW_TEMPLATE, GET_RESPONSES).
 //
@@ -231,6 +232,9 @@ private:
     // An event the stop leaves out: an act after it, or NEXT_TRIAL_AUTO of
     // a trial begun since.
     bool AfterStop(const MorvathEvent& event) const;
+    // The subject's request to close the page window: during the run, the
+    // run's stop; once the run is over, the window closes.
+    void OnCloseAsked(std::int64_t askedNs);
     // The stamp asked last is still to be answered.
     bool ChronoFrameComing() const;
     void ShowBox(const char* key);

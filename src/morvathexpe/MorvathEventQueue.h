@@ -27,6 +27,8 @@ enum class MorvathEventKind {
     FrameShown,      // the frame a StampNextFrame asked for is on screen; serial, timeNs: its stamp
     FrameUnproven,   // the frame a StampNextFrame asked for could not be proven by its pixels; serial,
                      // timeNs: the first frame that painted the page, 0: none (the page went)
+    CloseAsked,      // the subject asked the page window to close (its close box, Alt+F4); the window
+                     // stays until the engine closes it; timeNs: when asked
     Quit,            // the page window closed: the loop ends
 };
 
@@ -60,6 +62,7 @@ public:
     void PostKey(int key, std::int64_t pressedNs = 0) {
         Post({MorvathEventKind::PageKey, std::string(), key, 0, pressedNs});
     }
+    void PostCloseAsked(std::int64_t askedNs) { Post({MorvathEventKind::CloseAsked, std::string(), 0, 0, askedNs}); }
     void PostNextTrialAuto(std::uint64_t step) { Post({MorvathEventKind::NextTrialAuto, std::string(), 0, step}); }
     void PostQuit() { Post({MorvathEventKind::Quit, std::string(), 0}); }
     void PostPrepared(const std::string& path) { Post({MorvathEventKind::PagePrepared, path, 0}); }

@@ -13,8 +13,9 @@
 // number of the page it came from, every key that goes down as PageKey, the
 // load of a page prepared behind it as PagePrepared, the frame a
 // StampNextFrame asked for as FrameShown (FrameUnproven when the page's
-// pixels could not prove it), and its closing, by Close() or by the subject,
-// as Quit. It shows no page before the first Navigate.
+// pixels could not prove it), the subject's request to close it (its close
+// box, Alt+F4) as CloseAsked, the window staying open, and its closing, by
+// Close(), as Quit. It shows no page before the first Navigate.
 //
 // Each page the engine asks to show (Navigate, ShowRunnerPage, ShowPrepared)
 // is given a number; the commands and loads of a page carry it, so that the
@@ -99,8 +100,8 @@ public:
     // Closes the window; Quit follows on the queue. Closing a window that is
     // already closed does nothing.
     virtual void Close() = 0;
-    // The window has closed (by Close or by the subject), or the run ended
-    // in it and the key that ends it waits in the queue: the body calls of
+    // The window has closed, or the run ended in it and the key (or the
+    // close box) that ends it waits in the queue: the body calls of
     // the experiment's pages now answer at once with their failure, which
     // is not the command's to tell.
     virtual bool IsEnding() const { return false; }

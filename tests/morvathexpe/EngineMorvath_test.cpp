@@ -706,6 +706,69 @@ TEST_F(EngineMorvathTest, StopShowsTheCancelPageOnceAndQuitEndsTheLoop) {
     EXPECT_FALSE(run.engine->IsRunCompleted());
 }
 
+// The subject's close box while the run goes on brings the cancel page, as
+// Escape does, and the window stays; once the run is over (its cancel page
+// or its end page shown), the close box closes the window and the loop ends.
+TEST(EngineMorvathClose, TheCloseBoxStopsARunningRunAndClosesAnEndedOne) {
+    enum class Before { Trial, Escape, EndPage };
+    const struct Case {
+        const char* what;
+        Before before;
+        bool completed;
+    } cases[] = {
+        {"during a trial", Before::Trial, false},
+        {"on the cancel page", Before::Escape, false},
+        {"on the end page", Before::EndPage, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MorvathRun run;
+        run.Script(PageScript("TRIAL_ORDER=<1>\nRESPONSE_FORMAT=<$TRIAL>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                              "X10=SHOW_TEMPLATE<page.htm>\n"));
+        run.Page("page.htm", "<p>x</p><a href=\"COMMAND::NEXT_TRIAL\">Next</a>");
+        platform::ManualResetEvent stop;
+        run.engine->SetStopEvent(&stop);
+        ASSERT_EQ(run.Start(), 0) << run.Log();
+        run.Click("COMMAND::INSTRUCTIONS_READ");
+        run.Click("COMMAND::NEXT_TRIAL");
+        MorvathEventQueue& events = run.engine->GetEvents();
+        if (c.before == Before::Escape) {
+            events.PostKey(PAGE_KEY_ESCAPE);
+            run.Pump();
+            ASSERT_TRUE(run.engine->IsEnded());
+        } else if (c.before == Before::EndPage) {
+            run.Click("COMMAND::NEXT_TRIAL");
+            ASSERT_NE(run.page.screen->find(run.Text("IDS_THANK_YOU")), std::string::npos);
+        }
+        run.page.calls.clear();
+        events.PostCloseAsked(platform::GetClock().NowNs());
+        run.Pump();
+        const std::string canceled = run.Text("IDS_EXPERIMENT_CANCELED");
+        if (c.before == Before::Trial) {
+            // The cancel page, in the window that stays; the trial left
+            // writes no line.
+            EXPECT_EQ(run.page.calls, std::vector<std::string>{"RunnerPage"});
+            EXPECT_NE(run.page.screen->find(canceled), std::string::npos);
+            EXPECT_FALSE(run.page.closed);
+            EXPECT_TRUE(stop.IsSet());
+            EXPECT_TRUE(run.engine->IsEnded());
+            EXPECT_EQ(run.ResponseFile(), "");
+            // The close box again: the run is over now.
+            run.page.calls.clear();
+            events.PostCloseAsked(platform::GetClock().NowNs());
+            run.Pump();
+        }
+        EXPECT_EQ(run.page.calls, std::vector<std::string>{"Close"});
+        EXPECT_TRUE(run.page.closed);
+        EXPECT_TRUE(run.engine->RunMessageLoop());
+        EXPECT_EQ(run.engine->IsRunCompleted(), c.completed);
+        EXPECT_EQ(run.ResponseFile(), c.completed ? "1\t\r\n" : "");
+        const std::string log = run.Log();
+        EXPECT_EQ(log.find(canceled) != std::string::npos, !c.completed) << log;
+        EXPECT_EQ(log.find(canceled), log.rfind(canceled)) << log;
+    }
+}
+
 TEST(EngineMorvathThread, TheRunEndsWithTheAbortCommandAndItsEndEvent) {
     platform::FakeClock clock;
     platform::Clock* previous = platform::SetClock(&clock);
@@ -1226,9 +1289,9 @@ TEST(EngineMorvathChrono, TheClockStartsAtTheFrameProvenToShowThePage) {
 // report.
 TEST(EngineMorvathChrono, AnAnswerBeforeTheStopIsTheTrialsWhicheverReportCameFirst) {
     // How the stop is asked: not at all, by the stop event (Escape in the
-    // runner's strip: dated when the engine sees it, at 450 ms), or by
-    // Escape in the page, at stopMs.
-    enum class Stop { None, Event, Escape };
+    // runner's strip: dated when the engine sees it, at 450 ms), by Escape
+    // in the page or by its close box, at stopMs.
+    enum class Stop { None, Event, Escape, CloseBox };
     // When the window's proof of the page (its frame at 40 ms) reaches the
     // engine: before the answers, after the stop was asked (before the
     // engine took either), or never.
@@ -1260,6 +1323,8 @@ TEST(EngineMorvathChrono, AnAnswerBeforeTheStopIsTheTrialsWhicheverReportCameFir
         {"answers held for their frame at Escape", Stop::Escape, 400, Frame::Never, true, "n.a.\tcat\t\r\n",
          "IDS_CHRONO_STOPPED_BEFORE_FRAME", false, false},
         {"Escape told before the answers it came after", Stop::Escape, 400, Frame::First, false, "260\tcat\t\r\n",
+         "IDS_CHRONO_FROM_FRAME", false, false},
+        {"the close box before the answers it came after", Stop::CloseBox, 400, Frame::First, false, "260\tcat\t\r\n",
          "IDS_CHRONO_FROM_FRAME", false, false},
         {"answers after Escape", Stop::Escape, 200, Frame::First, false, "", nullptr, true, true},
         // The answer before it (no frame known: n.a.), the click that would
@@ -1317,6 +1382,9 @@ TEST(EngineMorvathChrono, AnAnswerBeforeTheStopIsTheTrialsWhicheverReportCameFir
                     break;
                 case Stop::Escape:
                     events.PostKey(PAGE_KEY_ESCAPE, at(c.stopMs));
+                    break;
+                case Stop::CloseBox:
+                    events.PostCloseAsked(at(c.stopMs));
                     break;
             }
             if (!c.answersTaken) answers();

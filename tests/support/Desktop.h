@@ -121,6 +121,9 @@ public:
     // Sends _NET_ACTIVE_WINDOW for a window as a pager does (what clicking
     // it does under a window manager).
     void Activate(unsigned long window);
+    // Sends _NET_CLOSE_WINDOW for a window as a pager does: the window
+    // manager asks the window to close, as its close box does.
+    void Close(unsigned long window);
 
 private:
     unsigned long Intern(const char* name);

@@ -49,6 +49,12 @@ bool HtmlFrameWnd::event(QEvent* event) {
 }
 
 void HtmlFrameWnd::closeEvent(QCloseEvent* event) {
+    // Spontaneous: the window system's (the close box, Alt+F4), not a
+    // close() of the program's.
+    if (event->spontaneous() && m_onCloseRequest && m_onCloseRequest()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     platform::ClearSubjectWindow(m_shownId);
     emit closed();

@@ -96,6 +96,9 @@ struct HtmlPageProxy::Shared {
     bool abandoned = false;  // the engine stopped waiting for the window
     std::atomic<bool> closed{false};
     std::atomic<bool> ending{false};
+    // The engine closes the window (GUI thread only): whatever the window
+    // system calls that close, it is no request of the subject's.
+    bool closing = false;
     // The body calls the engine waits for, which End ends.
     std::vector<platform::ManualResetEvent*> waiting;
     // Set once the window was made, and once it closed: a wait of the
@@ -109,10 +112,10 @@ struct HtmlPageProxy::Shared {
         std::lock_guard<std::mutex> lock(mutex);
         if (events) events->Post(std::move(event));
     }
-    // The subject's Escape (told with its time), or the page's process
-    // gone: the run ends once the engine takes the key, which keeps what
-    // the subject did before it (an answer clicked just before, whichever
-    // report reaches it first). A body call waiting
+    // The subject's Escape (told with its time), the page's process gone,
+    // or the subject's close box: the run ends once the engine takes the
+    // event, which keeps what the subject did before it (an answer clicked
+    // just before, whichever report reaches it first). A body call waiting
     // for the page meanwhile (its script holds its renderer, or it went and
     // will never answer) ends now, and every later one at once, so that the
     // engine gets back to its queue. False when no engine takes it any more.
@@ -136,6 +139,11 @@ struct HtmlPageProxy::Shared {
         closedEvent.Set();
     }
     HtmlBrowser* Browser() const { return frame ? frame->GetBrowser() : nullptr; }
+    void CloseFrame() {
+        if (!frame) return;
+        closing = true;
+        frame->close();
+    }
 };
 
 namespace {
@@ -249,6 +257,13 @@ std::unique_ptr<HtmlPageProxy> HtmlPageProxy::Create(MorvathEventQueue& events,
             LogError("IDS_PAGE_PROCESS_ENDED", std::string());
             shared->EndByEscape(platform::GetClock().NowNs());
         });
+        // The close box during the run brings the cancel page, as Escape
+        // does, and the window stays; the engine closes it once the run is
+        // over. With no engine to tell, it closes.
+        frame->SetCloseRequestHandler([shared] {
+            return !shared->closing &&
+                   shared->End({MorvathEventKind::CloseAsked, std::string(), 0, 0, platform::GetClock().NowNs()});
+        });
         QObject::connect(frame, &HtmlFrameWnd::closed, frame, [shared] { shared->OnClosed(); });
         {
             // The first window starts the web engine, which on a loaded
@@ -287,9 +302,7 @@ HtmlPageProxy::~HtmlPageProxy() {
     }
     if (m_shared->closed) return;
     std::shared_ptr<Shared> shared = m_shared;
-    OnGuiThread([shared] {
-        if (shared->frame) shared->frame->close();
-    });
+    OnGuiThread([shared] { shared->CloseFrame(); });
 }
 
 bool HtmlPageProxy::IsClosed() const { return m_shared->closed; }
@@ -408,9 +421,7 @@ bool HtmlPageProxy::ShowPrepared(std::uint64_t page) {
 void HtmlPageProxy::Close() {
     if (m_shared->closed) return;
     std::shared_ptr<Shared> shared = m_shared;
-    OnGuiThread([shared] {
-        if (shared->frame) shared->frame->close();
-    });
+    OnGuiThread([shared] { shared->CloseFrame(); });
 }
 
 int HtmlPageProxy::VirtualKey(int qtKey) {

@@ -9,8 +9,9 @@
 // thread: what the window reports goes into the engine's event queue (the
 // commands as pagetext::CommandFromLink gives them, the loads with their
 // local path, the keys as virtual-key codes with when they were pressed,
-// Quit when it closes). Once the window has closed, every call answers at
-// once with its failure.
+// CloseAsked for the subject's close box, which leaves the window open, Quit
+// when it closes). Once the window has closed, every call answers at once
+// with its failure.
 //
 // A page loads under the page shown and comes in front once a frame of it,
 // as the engine's calls left it, is proven by the view's pixels (Show,
@@ -65,8 +66,9 @@ public:
 
     // The window has closed (by Close, by the subject, or with the program).
     bool IsClosed() const;
-    // Closed, or the run ended in the page (Escape, the page's process gone):
-    // the experiment's body calls answer at once with their failure.
+    // Closed, or the run ended in the page (Escape, the page's process gone,
+    // the close box): the experiment's body calls answer at once with their
+    // failure.
     bool IsEnding() const override;
 
     // The virtual-key code the engine knows for a Qt key; 0 for a key it has

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QtTest/qtestspontaneevent.h>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "Clock.h"
 #include "HtmlBrowser.h"
 #include "HtmlFrameWnd.h"
 #include "Events.h"
@@ -267,6 +270,39 @@ TEST_F(PageProxy, AClosedWindowAnswersAtOnceAndQuitEndsTheQueue) {
     m_proxy->Close();
     WaitFor([] { return false; }, 200);
     EXPECT_FALSE(m_events.TryTake().has_value());
+}
+
+// The subject's close box (a close the window system asks for) while an
+// engine is there: the window stays, the engine is told when it was asked,
+// and the experiment's body calls end at once, as after Escape, so that the
+// engine gets to it; the runner's page still shows (the cancel page). The
+// engine's own close then closes it.
+TEST_F(PageProxy, TheCloseBoxIsToldToTheEngineAndTheWindowStays) {
+    LoadPage();
+    const std::int64_t before = platform::GetClock().NowNs();
+    QCloseEvent request;
+    QSpontaneKeyEvent::setSpontaneous(&request);
+    QApplication::instance()->notify(Frame(), &request);
+    EXPECT_FALSE(request.isAccepted());
+    std::optional<MorvathEvent> asked = NextEvent();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->kind, MorvathEventKind::CloseAsked);
+    EXPECT_GE(asked->timeNs, before);
+    EXPECT_LE(asked->timeNs, platform::GetClock().NowNs());
+    ASSERT_NE(Frame(), nullptr);
+    EXPECT_FALSE(m_proxy->IsClosed());
+    EXPECT_TRUE(m_proxy->IsEnding());
+    EXPECT_FALSE(OnWorker([this] { return m_proxy->GetBody(); }).has_value());
+    EXPECT_TRUE(OnWorker([this] { return m_proxy->ShowRunnerPage("<p>cancelled</p>", ++m_page); }));
+    OnWorker([this] {
+        m_proxy->Close();
+        return 0;
+    });
+    std::optional<MorvathEvent> quit = NextEvent();
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(quit->kind, MorvathEventKind::Quit);
+    EXPECT_TRUE(m_proxy->IsClosed());
+    EXPECT_TRUE(WaitFor([] { return Frame() == nullptr; }));
 }
 
 // A page that loops on alert(): no box reaches the subject, the log tells

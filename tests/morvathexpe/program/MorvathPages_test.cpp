@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
+#include <QtTest/qtestspontaneevent.h>
 #include <chrono>
 #include <csignal>
 #include <deque>
@@ -518,6 +520,40 @@ TEST_F(MorvathPages, ClosingThePageWindowEndsTheProgram) {
     EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
     EXPECT_EQ(m_launcher.Started().size(), 0u);
     EXPECT_EQ(m_app->GetExitCode(), 1);
+}
+
+// The page window's close box during a trial (a close the window system
+// asks for) brings the cancel page, as Escape does, in the window that
+// stays, with the earlier trial's line kept; once the cancel page is there,
+// the close box has the runner close the window and end the program, with
+// the status of a cancelled run.
+TEST_F(MorvathPages, TheCloseBoxBringsTheCancelPageAndThenEndsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(ToSecondTrial());
+    const auto closeBox = [] {
+        QCloseEvent request;
+        QSpontaneKeyEvent::setSpontaneous(&request);
+        HtmlFrameWnd* frame = Frame();
+        QApplication::instance()->notify(frame, &request);
+        if (!request.isAccepted()) return false;
+        // As the window system does with a window whose close it granted.
+        frame->hide();
+        frame->deleteLater();
+        return true;
+    };
+    EXPECT_FALSE(closeBox());
+    ASSERT_TRUE(Wait([] { return Has("a[href=\"COMMAND::FINISHED\"]"); }));
+    EXPECT_FALSE(Has("#n"));
+    EXPECT_FALSE(m_app->HasEnded());
+    EXPECT_FALSE(closeBox());
+    ASSERT_TRUE(Ended());
+    EXPECT_EQ(Frame(), nullptr);
+    EXPECT_EQ(testsupport::ReadAll(m_responseFile), "AB12\t1\tyes\tok\t\r\n");
+    EXPECT_EQ(m_launcher.Started().size(), 0u);
+    EXPECT_EQ(m_app->GetExitCode(), 1);
+    const std::string log = Log();
+    const std::string cancelled = LibResourceString::GetInstance()->GetString("IDS_EXPERIMENT_CANCELED");
+    EXPECT_NE(log.find(cancelled), std::string::npos) << log;
+    EXPECT_EQ(log.find(cancelled), log.rfind(cancelled)) << log;
 }
 
 // Told to end by a signal, the runner ends its run at once wherever it
