@@ -47,6 +47,10 @@
 //   csp       a Content-Security-Policy that forbids inline styles: the look
 //             from a linked sheet and presentational attributes;
 //   corner    a fixed element of the highest z-index over the top-left corner;
+//   hidden    the root's own generated content over the top-left corner,
+//             above every element: the runner's frame marker cannot be seen,
+//             and each page is stamped at the first frame that holds its own
+//             paint (the colour stays in sight where the probe looks);
 //   cssanim   a linked sheet's animation: white 500 ms, then the colour;
 //   gif       an animated GIF: white 500 ms, then the colour;
 //   phase     plain pages, the runner's phase page answered by three Returns
@@ -149,6 +153,7 @@ enum class Kind {
     Filter,
     Csp,
     Corner,
+    Hidden,
     CssAnim,
     Gif,
     Phase,
@@ -175,6 +180,7 @@ constexpr KindInfo KINDS[] = {
     {"filter", false, "<html style=\"filter:contrast(3)\">"},
     {"csp", false, "a Content-Security-Policy that forbids inline styles"},
     {"corner", false, "a fixed element of the highest z-index over the top-left corner"},
+    {"hidden", false, "the root's generated content over the top-left corner: the frame marker hidden"},
     {"cssanim", false, "a linked sheet's animation: white 500 ms, then the colour"},
     {"gif", false, "an animated GIF: white 500 ms, then the colour"},
     {"phase", false, "plain pages, the phase page answered by three Returns 150 ms apart"},
@@ -427,6 +433,14 @@ std::string KindPage(Kind kind, int page) {
             return head + "</head>" + plainBody + Form(page, button) +
                    "<div style=\"position:fixed;left:0;top:0;width:160px;height:100px;z-index:2147483647;"
                    "background:#FFFF00\"></div></body></html>";
+        case Kind::Hidden:
+            // Generated content of the root comes after every element of it,
+            // the runner's marker too, and a hit test finds no element of
+            // its own there: the marker is covered, and says so.
+            return head +
+                   "<style>html::after{content:'';position:fixed;left:0;top:0;width:160px;height:100px;"
+                   "z-index:2147483647;background:#FFFF00}</style></head>" +
+                   plainBody + Form(page, button) + "</body></html>";
         case Kind::CssAnim:
             // The page itself is still; its sheet animates it.
             return head + "<link rel=\"stylesheet\" href=\"first.css\"></head>" + plainBody + Form(page, button) +
