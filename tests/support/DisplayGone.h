@@ -1,8 +1,9 @@
 #pragma once
-// A runner whose X server is killed under it (display-gone.sh), and what a
-// lab must find afterwards: the runner ended by itself with status 1, the log
-// saying why, every line of the log and of the response file whole, no lock
-// and no empty response file left.
+// A runner whose X server is killed under it (display-gone.sh), on the server
+// alone or under a window manager (openbox, whose end comes with the
+// server's), and what a lab must find afterwards: the runner ended by itself
+// with status 1, the log saying why, every line of the log and of the
+// response file whole, no lock and no empty response file left.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,11 +19,19 @@
 
 namespace testsupport {
 
+// The desktops a runner's display can go away from, as display-gone.sh names
+// them: the X server alone, and the server with openbox on it.
+inline const char* const kDisplayGoneDesktops[] = {"bare", "openbox"};
+
 struct DisplayGoneRun {
+    std::string desktop;
     // The runner's exit code; -1 when it did not end by itself.
     int exitCode = -1;
-    // From the server's end to the runner's, as the script saw it.
+    // From the server's kill to the runner's end, as the script saw it.
     int endedMs = -1;
+    // Under a window manager: "yes" when it had made a window of the runner
+    // its active one before the kill.
+    std::string managed;
     std::string left;  // the "left ..." lines
     std::string err;
     std::string response;
@@ -30,20 +39,31 @@ struct DisplayGoneRun {
     std::string output;
 };
 
-inline bool CanKillTheDisplay() {
-    return std::system("command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
+inline bool CanKillTheDisplay(const std::string& desktop) {
+    std::string check = "command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1";
+    if (desktop == "openbox") check += " && command -v openbox >/dev/null 2>&1";
+    return std::system(check.c_str()) == 0;
 }
 
+// The folder of the main runner's experiment whose trials wait for a key
+// (gone.spt, its instructions beside it): the first trial answered with F
+// writes a line, and the second one waits.
+inline std::filesystem::path DisplayGoneExperiment() { return FixturesDir() / "display-gone"; }
+
 // Runs display-gone.sh with the runner on script at the moment given
-// ("instructions", "trial"); environment is put before it ("NAME=value ").
+// ("instructions", "trial") on the desktop given (kDisplayGoneDesktops);
+// environment is put before it ("NAME=value "). The script's own waits are
+// bounded: for the moment, for the window manager, for the runner's end after
+// the kill.
 inline DisplayGoneRun KillTheDisplayUnder(const std::string& runner, const std::string& script,
                                           const std::string& stimuli, const std::string& moment,
-                                          const std::string& environment = "") {
+                                          const std::string& desktop, const std::string& environment = "") {
     DisplayGoneRun run;
+    run.desktop = desktop;
     const std::filesystem::path helper = FixturesDir().parent_path() / "support" / "display-gone.sh";
     const std::string command = "env " + environment + " bash " + ShellQuoted(helper.string()) + " " +
                                 ShellQuoted(runner) + " " + ShellQuoted(script) + " " + ShellQuoted(stimuli) + " " +
-                                moment + " 2>&1";
+                                moment + " " + desktop + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -61,6 +81,8 @@ inline DisplayGoneRun KillTheDisplayUnder(const std::string& runner, const std::
         run.exitCode = std::atoi(run.output.c_str() + at + 5);
     if (std::size_t at = run.output.find("ended_ms "); at != std::string::npos)
         run.endedMs = std::atoi(run.output.c_str() + at + 9);
+    if (std::size_t at = run.output.find("\nmanaged "); at != std::string::npos)
+        run.managed = run.output.substr(at + 9, run.output.find('\n', at + 1) - at - 9);
     for (std::size_t at = run.output.find("\nleft "); at != std::string::npos; at = run.output.find("\nleft ", at + 1))
         run.left += run.output.substr(at + 1, run.output.find('\n', at + 1) - at);
     run.err = between("---- stderr ----\n", "---- response file ----\n");
@@ -94,6 +116,9 @@ inline std::vector<std::string> DisplayGoneLines(const std::string& runner) {
 // What a runner whose display went away leaves.
 inline void ExpectEndedByTheDisplay(const DisplayGoneRun& run, const std::string& runner) {
     EXPECT_EQ(run.output.find("moment not reached"), std::string::npos) << run.output;
+    // Under openbox the runner's windows were the manager's when the server
+    // went, or the case would be the bare server's again.
+    if (run.desktop == "openbox") EXPECT_EQ(run.managed, "yes") << run.output;
     // Ended by itself, with the status of a run that did not go to its end.
     ASSERT_EQ(run.exitCode, 1) << run.output;
     EXPECT_EQ(run.left, "") << run.output;

@@ -2,7 +2,11 @@
 # Runs a runner on an X server of its own (Xvfb), kills the server under it
 # at a given moment of its run, and prints what a lab would find afterwards.
 #
-#   bash display-gone.sh <runner> <script> <stimuli folder> <moment>
+#   bash display-gone.sh <runner> <script> <stimuli folder> <moment> [bare|openbox]
+#
+# <desktop> "bare" (the default) is the server alone, where a new window lands
+# on top and keeps the keys; "openbox" puts that window manager on it first,
+# as on a lab's PC, and the server's end takes the manager with it.
 #
 # <moment> is "instructions" (the run's instructions are up: no key is
 # pressed, so the run stays there) or "trial" (keys are played until a test
@@ -12,27 +16,56 @@
 # second trial runs, so a line is there to be kept whole.
 #
 # Prints "exit <code>" (128 and the number of a signal that ended it),
-# "ended_ms <ms>" from the server's end to the runner's, a "left <file>" line
-# for each lock file and each empty response file left in the settings and
-# response folders, then the runner's stderr, the response file and the log
-# between marker lines. A runner still running 30 s after the server went
-# is said ("exit none"), asked to stop, then killed.
+# "ended_ms <ms>" from the server's kill to the runner's end on the monotonic
+# clock (to 10 ms), with openbox "managed yes" when the window manager had made
+# a window of the runner its active one before the kill ("managed no" when
+# not), a "left <file>" line for each lock file and each empty response file
+# left in the settings and response folders, a "cut <file>" line for each
+# response file and log whose lines do not all end with CR LF, the last one
+# included, then the runner's stderr, the response file and the log between
+# marker lines. A runner still running ZANDREL_GONE_BOUND_S seconds (10 by
+# default) after the kill is said ("exit none"), asked to stop, then killed.
 set -uo pipefail
 
-if [ $# -ne 4 ]; then
-  echo "usage: $0 <runner> <script> <stimuli folder> instructions|trial" >&2
+if [ $# -ne 4 ] && [ $# -ne 5 ]; then
+  echo "usage: $0 <runner> <script> <stimuli folder> instructions|trial [bare|openbox]" >&2
   exit 2
 fi
-runner=$1 script=$2 stimuli=$3 moment=$4
+runner=$1 script=$2 stimuli=$3 moment=$4 desktop=${5:-bare}
+case "$desktop" in
+  bare) ;;
+  openbox)
+    if ! command -v openbox >/dev/null; then
+      echo "display-gone.sh: openbox is not installed (scripts/setup-deps.sh installs it)" >&2
+      exit 2
+    fi
+    ;;
+  *)
+    echo "display-gone.sh: the desktop is bare or openbox, not $desktop" >&2
+    exit 2
+    ;;
+esac
+bound=${ZANDREL_GONE_BOUND_S:-10}
 
 work=$(mktemp -d)
-server="" runner_pid=""
+server="" runner_pid="" wm="" watchdog=""
 cleanup() {
-  if [ -n "$runner_pid" ] && kill -0 "$runner_pid" 2>/dev/null; then kill -KILL "$runner_pid" 2>/dev/null || true; fi
-  if [ -n "$server" ] && kill -0 "$server" 2>/dev/null; then kill -KILL "$server" 2>/dev/null || true; fi
+  local pid
+  for pid in "$watchdog" "$runner_pid" "$wm" "$server"; do
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid" 2>/dev/null || true; fi
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# The monotonic clock (the time since boot) in ms, into $now_ms, read by the
+# shell itself: a program started to read it would add its own start.
+now_ms=0
+read_clock() {
+  local up
+  read -r up _ </proc/uptime
+  now_ms=$((10#${up/./} * 10))
+}
 
 export XDG_CONFIG_HOME="$work/config"
 export TMPDIR="$work/tmp"
@@ -63,7 +96,30 @@ if [ -z "$number" ]; then
 fi
 export DISPLAY=":$number"
 
-"$runner" "$script" 2>"$work/stderr" &
+if [ "$desktop" = openbox ]; then
+  # Ready once openbox runs the command given to --startup: it does so after
+  # it has taken the screen and the windows already there, just before its
+  # event loop, which then manages each window mapped after it. The command
+  # says so through a pipe; the wait for it is bounded.
+  mkfifo "$work/wm-ready"
+  exec 5<>"$work/wm-ready"
+  # The pipe's name is expanded by the shell openbox starts, from its
+  # environment: no quoting of a folder's name reaches its command line.
+  # shellcheck disable=SC2016
+  ZANDREL_GONE_WM_READY="$work/wm-ready" XDG_CONFIG_HOME="$work/wm-config" XDG_CACHE_HOME="$work/wm-cache" \
+    openbox --sm-disable --startup 'sh -c "echo ready >\"$ZANDREL_GONE_WM_READY\""' >"$work/openbox.log" 2>&1 &
+  wm=$!
+  if ! read -t 30 -r -u 5 _; then
+    echo "display-gone.sh: openbox did not take the screen within 30 s:" >&2
+    cat "$work/openbox.log" >&2
+    exit 1
+  fi
+  exec 5<&-
+fi
+
+# The runner's standard output goes to a file: a process it leaves behind (the
+# web engine's) must not hold the caller's pipe open.
+"$runner" "$script" >"$work/stdout" 2>"$work/stderr" &
 runner_pid=$!
 log_of() { cat "$TMPDIR"/zandrel-*/*.log 2>/dev/null; }
 run_log() { log_of | sed -n '/REGULAR EXPERIENCE/,$p'; }
@@ -119,34 +175,56 @@ done
 [ -n "$reached" ] || echo "moment not reached"
 # The screen of that moment is drawn and waits.
 sleep 1
+managed=""
+if [ "$desktop" = openbox ]; then
+  # The active window is the manager's word that it manages the window.
+  active=$(xdotool getactivewindow getwindowpid 2>/dev/null || true)
+  if [ "$active" = "$runner_pid" ]; then managed=yes; else managed=no; fi
+fi
 
+# The runner's end is waited for, not looked for: the watch below, asleep
+# on a pipe nobody writes, stops it only if it has not ended by itself
+# within the bound, and is woken as soon as it has.
+mkfifo "$work/watch"
+exec 6<>"$work/watch"
+read_clock
+killed_at=$now_ms
 kill -KILL "$server"
+(
+  if ! read -t "$bound" -r -u 6 _; then
+    : >"$work/late"
+    kill -TERM "$runner_pid" 2>/dev/null
+    read -t 5 -r -u 6 _ || kill -KILL "$runner_pid" 2>/dev/null
+  fi
+) >/dev/null 2>&1 &
+watchdog=$!
+status=0
+# The shell's note that the server was killed would come here: not wanted.
+wait "$runner_pid" 2>/dev/null || status=$?
+read_clock
+ended_at=$now_ms
+echo ended >&6
+wait "$watchdog" 2>/dev/null
+watchdog="" runner_pid=""
 wait "$server" 2>/dev/null
 server=""
-gone=$(date +%s%N)
-for _ in $(seq 300); do
-  kill -0 "$runner_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$runner_pid" 2>/dev/null; then
-  echo "exit none"
-  kill -TERM "$runner_pid" 2>/dev/null
-  sleep 5
-  kill -KILL "$runner_pid" 2>/dev/null
-  wait "$runner_pid" 2>/dev/null
-else
-  status=0
-  wait "$runner_pid" || status=$?
-  echo "exit $status"
-fi
-echo "ended_ms $((($(date +%s%N) - gone) / 1000000))"
-runner_pid=""
+if [ -e "$work/late" ]; then echo "exit none"; else echo "exit $status"; fi
+echo "ended_ms $((ended_at - killed_at))"
+[ -z "$managed" ] || echo "managed $managed"
 
 for file in "$XDG_CONFIG_HOME"/ORVIKdev/*.lock "$work"/responses/.*.lock; do
   [ -e "$file" ] && echo "left ${file#"$work"/}"
 done
 for file in "$work"/responses/*.rsp; do
   [ -e "$file" ] && [ ! -s "$file" ] && echo "left ${file#"$work"/} (empty)"
+done
+# Every line ends with CR LF, the last one too.
+whole() {
+  [ -s "$1" ] || return 0
+  [ "$(tail -c 2 "$1" | od -An -tx1 | tr -d ' \n')" = 0d0a ] && ! LC_ALL=C grep -aqv $'\r$' "$1"
+}
+for file in "$work"/responses/*.rsp "$TMPDIR"/zandrel-*/*.log; do
+  [ -e "$file" ] && ! whole "$file" && echo "cut ${file#"$work"/}"
 done
 echo "---- stderr ----"
 cat "$work/stderr"

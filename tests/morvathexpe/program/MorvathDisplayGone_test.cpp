@@ -1,5 +1,6 @@
 // The X server killed under the web-page runner, at its instructions page and
-// in a trial of the shipped example: the runner ends by itself with status 1
+// in a trial of the shipped example, on the server alone and under a window
+// manager as on a lab's PC: the runner ends by itself with status 1
 // and says why in its log, no line is cut, and it leaves no lock and no empty
 // response file. It once hung there for ever, deaf to SIGTERM, holding both
 // locks, so that every later start of the user was refused.
@@ -26,16 +27,24 @@ std::string Runner() {
 const std::string kWebEngineSanitizer =
     "ASAN_OPTIONS=" ZANDREL_TEST_ASAN_OPTIONS ":alloc_dealloc_mismatch=0:new_delete_type_mismatch=0 ";
 
-TEST(MorvathDisplayGone, AtTheInstructionsAndInATrialTheRunnerEndsAndLeavesNoLockNorEmptyFile) {
-    if (!testsupport::CanKillTheDisplay()) GTEST_SKIP() << "needs Xvfb and xdotool";
+// The parameter is the desktop (testsupport::kDisplayGoneDesktops).
+class MorvathDisplayGone : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MorvathDisplayGone, AtTheInstructionsAndInATrialTheRunnerEndsAndLeavesNoLockNorEmptyFile) {
+    if (!testsupport::CanKillTheDisplay(GetParam()))
+        GTEST_SKIP() << "needs Xvfb and xdotool, and openbox on its desktop";
     const fs::path example = testsupport::FixturesDir().parent_path().parent_path() / "examples" / "words";
     for (const char* moment : {"instructions", "trial"}) {
         SCOPED_TRACE(moment);
-        const testsupport::DisplayGoneRun run = testsupport::KillTheDisplayUnder(
-            Runner(), (example / "words.ksc").string(), (example / "stimuli").string(), moment, kWebEngineSanitizer);
+        const testsupport::DisplayGoneRun run =
+            testsupport::KillTheDisplayUnder(Runner(), (example / "words.ksc").string(), (example / "stimuli").string(),
+                                             moment, GetParam(), kWebEngineSanitizer);
         testsupport::ExpectEndedByTheDisplay(run, Runner());
         EXPECT_EQ(run.response, "") << run.output;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MorvathDisplayGone, ::testing::ValuesIn(testsupport::kDisplayGoneDesktops),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
