@@ -136,10 +136,18 @@ main_window() {
   done
   echo "$best"
 }
+# The keys are given to that window first. On a server without a window
+# manager a click moves no focus, and the main runner's frame window now and
+# then keeps it after the stimulus window came (3 starts in 4 at a load of
+# 28 on 8 cores): its keys would reach nothing, and the moment would never
+# come. Who takes the keys is not what these runs are about.
 press() {
   local win
   win=$(main_window)
-  if [ -n "$win" ]; then xdotool mousemove --window "$win" 8 8 click 1 2>/dev/null || true; fi
+  if [ -n "$win" ]; then
+    xdotool mousemove --window "$win" 8 8 click 1 2>/dev/null || true
+    xdotool windowfocus "$win" 2>/dev/null || true
+  fi
   xdotool key "$@" 2>/dev/null || true
 }
 # The web runner's pages take Tab and Return; the main runner's instructions
@@ -172,7 +180,13 @@ while [ "$SECONDS" -lt "$deadline" ]; do
   fi
   sleep 0.1
 done
-[ -n "$reached" ] || echo "moment not reached"
+if [ -z "$reached" ]; then
+  # Where the keys went, for the one who reads why.
+  focus=$(xdotool getwindowfocus 2>/dev/null || true)
+  echo "moment not reached (X focus: window ${focus:-none} \"$(xdotool getwindowname "$focus" 2>/dev/null)\"" \
+    "of pid $(xdotool getwindowpid "$focus" 2>/dev/null || echo none); runner $runner_pid," \
+    "its largest window $(main_window))"
+fi
 # The screen of that moment is drawn and waits.
 sleep 1
 managed=""
@@ -187,26 +201,29 @@ fi
 # within the bound, and is woken as soon as it has.
 mkfifo "$work/watch"
 exec 6<>"$work/watch"
-read_clock
-killed_at=$now_ms
-kill -KILL "$server"
-(
-  if ! read -t "$bound" -r -u 6 _; then
-    : >"$work/late"
-    kill -TERM "$runner_pid" 2>/dev/null
-    read -t 5 -r -u 6 _ || kill -KILL "$runner_pid" 2>/dev/null
-  fi
-) >/dev/null 2>&1 &
-watchdog=$!
-status=0
-# The shell's note that the server was killed would come here: not wanted.
-wait "$runner_pid" 2>/dev/null || status=$?
-read_clock
-ended_at=$now_ms
-echo ended >&6
-wait "$watchdog" 2>/dev/null
-watchdog="" runner_pid=""
-wait "$server" 2>/dev/null
+# The shell's note that the server it started was killed, which may come
+# after any command here, is not wanted.
+{
+  read_clock
+  killed_at=$now_ms
+  kill -KILL "$server"
+  (
+    if ! read -t "$bound" -r -u 6 _; then
+      : >"$work/late"
+      kill -TERM "$runner_pid"
+      read -t 5 -r -u 6 _ || kill -KILL "$runner_pid"
+    fi
+  ) >/dev/null 2>&1 &
+  watchdog=$!
+  status=0
+  wait "$runner_pid" || status=$?
+  read_clock
+  ended_at=$now_ms
+  echo ended >&6
+  wait "$watchdog"
+  watchdog="" runner_pid=""
+  wait "$server"
+} 2>/dev/null
 server=""
 if [ -e "$work/late" ]; then echo "exit none"; else echo "exit $status"; fi
 echo "ended_ms $((ended_at - killed_at))"
