@@ -118,7 +118,9 @@ inline void ExpectEndedByTheDisplay(const DisplayGoneRun& run, const std::string
     EXPECT_EQ(run.output.find("moment not reached"), std::string::npos) << run.output;
     // Under openbox the runner's windows were the manager's when the server
     // went, or the case would be the bare server's again.
-    if (run.desktop == "openbox") EXPECT_EQ(run.managed, "yes") << run.output;
+    if (run.desktop == "openbox") {
+        EXPECT_EQ(run.managed, "yes") << run.output;
+    }
     // Ended by itself, with the status of a run that did not go to its end.
     ASSERT_EQ(run.exitCode, 1) << run.output;
     EXPECT_EQ(run.left, "") << run.output;
