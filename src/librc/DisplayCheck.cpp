@@ -7,10 +7,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -123,16 +125,29 @@ bool HeldConnectionLost() {
     return ::recv(watch.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
-bool WaitForHeldConnectionLoss() {
+bool WaitForHeldConnectionLoss(std::optional<std::chrono::milliseconds> limit) {
     Display* held = g_held.load();
     if (!held) return false;
+    using Clock = std::chrono::steady_clock;
+    const std::optional<Clock::time_point> deadline =
+        limit ? std::optional<Clock::time_point>(Clock::now() + *limit) : std::nullopt;
+    // Milliseconds left to wait, at most cap; -1 (for ever) without a limit.
+    auto left = [&](int cap) -> int {
+        if (!deadline) return cap;
+        long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        if (ms < 0) ms = 0;
+        if (cap >= 0 && ms > cap) ms = cap;
+        return static_cast<int>(std::min<long long>(ms, std::numeric_limits<int>::max()));
+    };
     for (;;) {
+        if (HeldConnectionLost()) return true;
+        if (deadline && Clock::now() >= *deadline) return false;
         pollfd watch{ConnectionNumber(held), POLLIN, 0};
-        if (::poll(&watch, 1, -1) < 0) continue;
+        if (::poll(&watch, 1, left(-1)) < 0) continue;
         if (HeldConnectionLost()) return true;
         // Something the server sent on a connection that asks for nothing:
         // not read here (that would be an Xlib call), looked at again soon.
-        ::poll(nullptr, 0, 200);
+        ::poll(nullptr, 0, left(200));
     }
 }
 

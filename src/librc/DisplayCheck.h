@@ -3,6 +3,7 @@
 // process with an abort when its platform cannot start (no X server, a
 // DISPLAY naming one that is not there): every windowed program asks here
 // first, so that a user reads one line and the program ends with 1.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,9 @@ std::optional<std::string> Problem();
 // connection is closed): on any thread, with no Xlib call. False without one.
 bool HeldConnectionLost();
 // Blocks until the server of the kept connection has gone (true), without an
-// Xlib call; false at once when no connection was kept.
-bool WaitForHeldConnectionLoss();
+// Xlib call, or until limit has passed (false); false at once when no
+// connection was kept.
+bool WaitForHeldConnectionLoss(std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
 // The line a program prints when Problem() answers:
 // "<program>: no display could be opened (<problem>).<advice>\n".

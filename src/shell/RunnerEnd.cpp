@@ -98,7 +98,13 @@ int OnIOError(Display*) { EndNow(Reason::DisplayGone); }
 // connection) ends the process here instead.
 void OnExit() {
     if (g_inOrder.load()) return;
-    EndNow(displaycheck::HeldConnectionLost() ? Reason::DisplayGone : Reason::LibraryExit);
+    // An X server that ends closes its clients' connections one after the
+    // other: Qt's may break, and its exit() come, before the check's own
+    // connection is closed. A short wait tells that from a library's exit
+    // with the display still there.
+    const bool gone = displaycheck::HeldConnectionLost() ||
+                      displaycheck::WaitForHeldConnectionLoss(std::chrono::milliseconds(EXIT_DISPLAY_WAIT_MS));
+    EndNow(gone ? Reason::DisplayGone : Reason::LibraryExit);
 }
 
 // A monotonic instant ms from now, as sem_clockwait takes it.

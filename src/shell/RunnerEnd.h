@@ -37,6 +37,8 @@ enum class Reason {
 
 constexpr int SIGNAL_GRACE_MS = 1500;
 constexpr int END_BOUND_MS = 300;
+// How long an exit() of a library waits to see whether the display went.
+constexpr int EXIT_DISPLAY_WAIT_MS = 250;
 
 // For a runner program (not a test that makes the application in its own
 // process): from now on a signal that came is given SIGNAL_GRACE_MS to end
