@@ -129,19 +129,19 @@ bool WaitForHeldConnectionLoss(std::optional<std::chrono::milliseconds> limit) {
     Display* held = g_held.load();
     if (!held) return false;
     using Clock = std::chrono::steady_clock;
-    const std::optional<Clock::time_point> deadline =
-        limit ? std::optional<Clock::time_point>(Clock::now() + *limit) : std::nullopt;
+    const bool bounded = limit.has_value();
+    const Clock::time_point deadline = Clock::now() + (bounded ? *limit : std::chrono::milliseconds(0));
     // Milliseconds left to wait, at most cap; -1 (for ever) without a limit.
     auto left = [&](int cap) -> int {
-        if (!deadline) return cap;
-        long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        if (!bounded) return cap;
+        long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (ms < 0) ms = 0;
         if (cap >= 0 && ms > cap) ms = cap;
         return static_cast<int>(std::min<long long>(ms, std::numeric_limits<int>::max()));
     };
     for (;;) {
         if (HeldConnectionLost()) return true;
-        if (deadline && Clock::now() >= *deadline) return false;
+        if (bounded && Clock::now() >= deadline) return false;
         pollfd watch{ConnectionNumber(held), POLLIN, 0};
         if (::poll(&watch, 1, left(-1)) < 0) continue;
         if (HeldConnectionLost()) return true;
