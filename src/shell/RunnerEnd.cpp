@@ -1,5 +1,6 @@
 #include "RunnerEnd.h"
 
+#include <dlfcn.h>
 #include <semaphore.h>
 #include <unistd.h>
 
@@ -93,11 +94,10 @@ void StartBound() {
 // locked; it must not return (Xlib would end the process through exit()).
 int OnIOError(Display*) { EndNow(Reason::DisplayGone); }
 
-// Before every exit handler and destructor registered before Enable: an
-// exit() that is not the program's own end (Qt's X platform on a broken
-// connection) ends the process here instead.
-void OnExit() {
-    if (g_inOrder.load()) return;
+// An exit() that is not the program's own end (Qt's X platform on a broken
+// connection) ends the process here instead, before any exit handler runs.
+void EndAtLibraryExit() {
+    if (!g_enabled.load() || g_inOrder.load()) return;
     // An X server that ends closes its clients' connections one after the
     // other: Qt's may break, and its exit() come, before the check's own
     // connection is closed. A short wait tells that from a library's exit
@@ -106,6 +106,10 @@ void OnExit() {
                       displaycheck::WaitForHeldConnectionLoss(std::chrono::milliseconds(EXIT_DISPLAY_WAIT_MS));
     EndNow(gone ? Reason::DisplayGone : Reason::LibraryExit);
 }
+
+// Only for an exit() that did not pass through ours (one inside the C
+// library): it runs after the handlers registered since Enable.
+void OnExit() { EndAtLibraryExit(); }
 
 // A monotonic instant ms from now, as sem_clockwait takes it.
 timespec MonotonicIn(int ms) {
@@ -201,3 +205,21 @@ void EndNow(Reason reason) {
 }
 
 }  // namespace runnerend
+
+// Every exit() of the process, a library's too (the dynamic linker binds a
+// library's call to the program's own definition), comes here before the C
+// library's. An exit handler of ours would come too late: the handlers run
+// last registered first, and the statics a library makes on their first use
+// during the run register theirs after Enable, so their objects would be
+// freed while the run's threads still use them and the end decides.
+extern "C" void exit(int status) noexcept {
+    runnerend::EndAtLibraryExit();
+    using Exit = void (*)(int);
+    static const auto real = reinterpret_cast<Exit>(::dlsym(RTLD_NEXT, "exit"));
+    if (real) real(status);
+    // Cannot be: the C library has an exit(). Said, then ended without the
+    // handlers rather than never.
+    static const char line[] = "exit(): the C library's exit() was not found; the program ends without its handlers\n";
+    (void)!::write(STDERR_FILENO, line, sizeof line - 1);
+    ::_exit(status);
+}

@@ -9,7 +9,9 @@
 //   connection broken. Neither may end the process through exit(): the exit
 //   handlers and the destructors of the process's objects would run while
 //   the run's threads still use them (a wait on a condition being destroyed
-//   blocks for ever; SDL's state freed under its thread crashes it).
+//   blocks for ever; SDL's state freed under its thread crashes it). So a
+//   program that links this defines exit() itself: every call, a library's
+//   too, is decided here before the C library's exit runs a single handler.
 // - A signal (SIGTERM, SIGINT, SIGHUP) whose orderly end, as after Escape, has
 //   not come within SIGNAL_GRACE_MS: the GUI thread that ends the run is
 //   stuck.

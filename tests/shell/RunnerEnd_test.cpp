@@ -151,4 +151,45 @@ TEST(RunnerEnd, AnExitOfALibraryDuringTheRunEndsItAtOnceWhileAThreadWaits) {
     start.ExpectLetGoOf(runnerend::ReasonLine(runnerend::Reason::LibraryExit));
 }
 
+// A library makes its statics on their first use, during the run: their
+// destructors are exit handlers registered after Enable, which the C
+// library's exit() runs first. The end is decided before any of them runs,
+// while the run's threads may still use their objects.
+TEST(RunnerEnd, AnExitOfALibraryRunsNoHandlerRegisteredDuringTheRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SharedFolder dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    RunningStart start(dir);
+    static std::string handlerMark;
+    handlerMark = dir.file("handler-ran");
+    EXPECT_EXIT(
+        {
+            BoundTheChild();
+            Env();
+            start.Take();
+            runnerend::Enable("RunnerEndTest");
+            std::atexit([] { testsupport::WriteAll(handlerMark, "ran"); });
+            std::exit(1);
+        },
+        ::testing::ExitedWithCode(1), "RunnerEndTest: a library ended the program during the run");
+    EXPECT_FALSE(Exists(handlerMark)) << "an exit handler of the run ran before the end was decided";
+    start.ExpectLetGoOf(runnerend::ReasonLine(runnerend::Reason::LibraryExit));
+}
+
+// Without Enable (a program that is no runner, a test) exit() is the C
+// library's, handlers and all.
+TEST(RunnerEnd, WithoutTheRunAnExitIsTheCLibrarys) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const SharedFolder dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    static std::string handlerMark;
+    handlerMark = dir.file("handler-ran");
+    EXPECT_EXIT(
+        {
+            BoundTheChild();
+            std::atexit([] { testsupport::WriteAll(handlerMark, "ran"); });
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(testsupport::ReadAll(handlerMark), "ran");
+}
+
 }  // namespace

@@ -91,6 +91,30 @@ inline DisplayGoneRun KillTheDisplayUnder(const std::string& runner, const std::
     return run;
 }
 
+// The runner's own exit() is in its dynamic symbol table, so a library's
+// exit() (Qt's X platform, loaded at run time, when its connection broke)
+// reaches the runner's end before the C library runs an exit handler: what
+// nm says of it, or why it could not be read.
+inline std::string OwnExitOf(const std::string& program) {
+    const std::string command = "nm -D --defined-only " + ShellQuoted(program) + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "nm could not be started";
+    std::string output;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    if (status != 0) return "nm: " + output;
+    for (std::size_t at = 0; at < output.size();) {
+        std::size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(at, end - at);
+        if (line.size() >= 7 && line.compare(line.size() - 7, 7, " T exit") == 0) return "defined";
+        at = end + 1;
+    }
+    return "not among the program's dynamic symbols";
+}
+
 // Every line of text ends with CR LF, the last one included.
 inline bool EveryLineWhole(const std::string& text) {
     if (text.empty()) return true;

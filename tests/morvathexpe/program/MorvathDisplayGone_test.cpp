@@ -44,6 +44,15 @@ TEST_P(MorvathDisplayGone, AtTheInstructionsAndInATrialTheRunnerEndsAndLeavesNoL
     }
 }
 
+// Qt's X platform ends the process with exit(1) when its connection
+// breaks, often before the runner's own watch sees the server gone. That
+// exit() must come to the runner's end first: through the C library's, the
+// handlers of the statics made during the run would free what its threads
+// still use (once a use after free in the web runner's end).
+TEST(MorvathDisplayGoneExit, ALibrarysExitComesToTheRunnersOwnEnd) {
+    EXPECT_EQ(testsupport::OwnExitOf(Runner()), "defined") << Runner();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, MorvathDisplayGone, ::testing::ValuesIn(testsupport::kDisplayGoneDesktops),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 

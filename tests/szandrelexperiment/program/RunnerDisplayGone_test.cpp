@@ -52,6 +52,15 @@ TEST_P(RunnerDisplayGone, InATrialTheRunnerEndsAndKeepsTheLinesWritten) {
     EXPECT_EQ(run.response.find("\r\n"), run.response.size() - 2) << "one line\n" << run.output;
 }
 
+// Qt's X platform ends the process with exit(1) when its connection
+// breaks, often before the runner's own watch sees the server gone. That
+// exit() must come to the runner's end first: through the C library's, the
+// handlers of the statics made during the run would free what its threads
+// still use (once a use after free in the web runner's end).
+TEST(RunnerDisplayGoneExit, ALibrarysExitComesToTheRunnersOwnEnd) {
+    EXPECT_EQ(testsupport::OwnExitOf(Runner()), "defined") << Runner();
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, RunnerDisplayGone, ::testing::ValuesIn(testsupport::kDisplayGoneDesktops),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
