@@ -9,7 +9,8 @@
 # One row per run: the desktop, the runner, the moment, the machine's load
 # average (1 minute) when the run began, the runner's exit status ("none"
 # when it had not ended by itself 10 s after the kill), the time from the
-# kill to its end on the monotonic clock, and the verdict. A run misses when
+# kill to the log's line of why it ended ("said", on the wall clock), the
+# time from the kill to its end on the monotonic clock, and the verdict. A run misses when
 # the moment was not reached, the status is not 1, the end took more than
 # 2000 ms, a lock or an empty response file was left, a line of the response
 # file or the log is cut, the log's last line or the standard error does not
@@ -52,7 +53,7 @@ limit_ms=2000
 export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0:alloc_dealloc_mismatch=0:new_delete_type_mismatch=0}
 
 missed=0 total=0 worst=0
-printf '%-8s %-18s %-12s %5s  %-6s %-5s %8s  %s\n' desktop runner moment run load exit ended verdict
+printf '%-8s %-18s %-12s %5s  %-6s %-5s %8s %8s  %s\n' desktop runner moment run load exit said ended verdict
 for desktop in bare openbox; do
   for runner in SZandrelExperiment MorvathExpe; do
     for moment in instructions trial; do
@@ -68,6 +69,7 @@ for desktop in bare openbox; do
           "$root/$folder/$stimuli" "$moment" "$desktop" 2>&1)
         status=$(sed -n 's/^exit //p' <<<"$output" | head -n 1)
         ended=$(sed -n 's/^ended_ms //p' <<<"$output" | head -n 1)
+        said=$(sed -n 's/^said_ms //p' <<<"$output" | head -n 1)
         # The line before the end marker is the log's last.
         last=$(awk '/^---- end ----$/ { print previous } { previous = $0 }' <<<"$output")
         why=()
@@ -88,8 +90,8 @@ for desktop in bare openbox; do
         fi
         total=$((total + 1))
         if [ -n "$ended" ] && [ "$ended" -gt "$worst" ]; then worst=$ended; fi
-        printf '%-8s %-18s %-12s %5s  %-6s %-5s %5s ms  %s\n' "$desktop" "$runner" "$moment" "$run/$runs" \
-          "$load" "${status:-?}" "${ended:-?}" "$verdict"
+        printf '%-8s %-18s %-12s %5s  %-6s %-5s %5s ms %5s ms  %s\n' "$desktop" "$runner" "$moment" "$run/$runs" \
+          "$load" "${status:-?}" "${said:-?}" "${ended:-?}" "$verdict"
       done
     done
   done

@@ -17,7 +17,8 @@
 #
 # Prints "exit <code>" (128 and the number of a signal that ended it),
 # "ended_ms <ms>" from the server's kill to the runner's end on the monotonic
-# clock (to 10 ms), with openbox "managed yes" when the window manager had made
+# clock (to 10 ms), "said_ms <ms>" from the kill to the log's last write (the
+# line of why it ended) on the wall clock, with openbox "managed yes" when the window manager had made
 # a window of the runner its active one before the kill ("managed no" when
 # not), a "left <file>" line for each lock file and each empty response file
 # left in the settings and response folders, a "cut <file>" line for each
@@ -206,6 +207,7 @@ exec 6<>"$work/watch"
 {
   read_clock
   killed_at=$now_ms
+  killed_wall_us=${EPOCHREALTIME/[^0-9]/}
   kill -KILL "$server"
   (
     if ! read -t "$bound" -r -u 6 _; then
@@ -227,6 +229,14 @@ exec 6<>"$work/watch"
 server=""
 if [ -e "$work/late" ]; then echo "exit none"; else echo "exit $status"; fi
 echo "ended_ms $((ended_at - killed_at))"
+# The log's last write is the runner's line of why it ended: its time, on
+# the wall clock the kill was also read on, tells a late sight of the gone
+# server from a slow end after it.
+said_us=""
+for file in "$TMPDIR"/zandrel-*/*.log; do
+  [ -e "$file" ] && said_us=$(stat -c %.6Y "$file" 2>/dev/null) && said_us=${said_us/[^0-9]/}
+done
+[ -z "$said_us" ] || echo "said_ms $(((10#$said_us - 10#$killed_wall_us) / 1000))"
 [ -z "$managed" ] || echo "managed $managed"
 
 for file in "$XDG_CONFIG_HOME"/ORVIKdev/*.lock "$work"/responses/.*.lock; do
