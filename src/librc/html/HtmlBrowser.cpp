@@ -154,17 +154,28 @@ void HtmlBrowser::MakePage(int view) {
     slot.page = page;
     slot.view->setPage(page);
     if (gone) PageGoes(gone);
-    if (m_emptyPage.isEmpty()) {
+    auto warm = [this, guarded] {
+        if (!guarded || m_destroying) return;
         // No empty page: the owner's page loads at once, its process with it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, guarded] {
-                if (guarded && !m_destroying) Carry(m_loads.Warmed(guarded->Number(), true));
-            },
-            Qt::QueuedConnection);
+        if (m_emptyPage.isEmpty())
+            Carry(m_loads.Warmed(guarded->Number(), true));
+        else
+            guarded->load(m_emptyPage);
+    };
+    // The pages of the experiment share one process: a new page is given
+    // the one its pages run in, and while a page that ran in an ended one is
+    // still there, the engine gives that ended process, and the load in it
+    // never ends (no success, no failure: the run would wait on its next
+    // page for ever). The new page starts once its predecessor is deleted.
+    if (gone && gone->ProcessEndTaken()) {
+        connect(gone, &QObject::destroyed, this,
+                [this, warm] { QMetaObject::invokeMethod(this, warm, Qt::QueuedConnection); });
         return;
     }
-    page->load(m_emptyPage);
+    if (m_emptyPage.isEmpty())
+        QMetaObject::invokeMethod(this, warm, Qt::QueuedConnection);
+    else
+        warm();
 }
 
 void HtmlBrowser::PageGoes(HtmlPage* page) {

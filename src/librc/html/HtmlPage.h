@@ -83,6 +83,8 @@ public:
     // The end of the page's process was taken (once, with the other pages
     // of that process).
     bool TakeProcessEnd() { return !std::exchange(m_processEndTaken, true); }
+    // The page went with an ended process (its end was taken).
+    bool ProcessEndTaken() const { return m_processEndTaken; }
     void NoteProcess(qint64 pid);
 
 protected:

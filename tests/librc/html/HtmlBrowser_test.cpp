@@ -1141,14 +1141,9 @@ TEST_F(PageWindow, TheExperimentsPagesShareOneProcessAndTheRunnersHasItsOwn) {
 // (its script never lets its load end): every page on it is told, the page
 // shown first, so that the owner has its cancel page under way before it
 // hears that the page it waited for cannot be shown. The runner's page
-// still shows, and the next page loads in a new process.
+// still shows, and the next page loads in a new process: its load once
+// waited for ever now and then, given the ended process again.
 TEST_F(PageWindow, TheEndOfTheSharedProcessTakesEveryPageOnItThePageShownFirst) {
-    // Known fault, not mended yet: after the shared process has ended, the
-    // next page's load is sometimes never told (3 runs of 4 beside a busy
-    // machine), and this test then waits out its bound. A runner shows its
-    // cancel page at that end and loads no page after it, so no run waits
-    // on it; the test comes back once the load is told every time.
-    GTEST_SKIP() << "the load after the shared process's end is sometimes never told";
     testsupport::WriteAll(Env().pages + "endless.htm", "<html><body><p>endless</p><script>for (;;) {}</script>");
     Load(Env().pages + "page.htm");
     std::vector<std::string> told;

@@ -44,6 +44,10 @@ bool WaitFor(const std::function<bool()>& pred, int boundMs) {
         if (clock.elapsed() > boundMs) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents();
+        // A program's running event loop deletes what was given to
+        // deleteLater once back in it; a test's code runs outside any loop,
+        // where Qt would keep what the test's own calls gave it for ever.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(1);
     }
     return true;

@@ -44,6 +44,8 @@ QWidget* Dialog(int templateId);
 
 // Runs the event loop until pred holds; false when it never did within the
 // bound (a generous bound: a test waits for an outcome, it measures nothing).
+// What was given to deleteLater is deleted meanwhile, as a program's loop
+// does.
 bool WaitFor(const std::function<bool()>& pred, int boundMs = 20000);
 // Delivers posted and pending events once.
 void Flush();
