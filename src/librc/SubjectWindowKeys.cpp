@@ -1,5 +1,7 @@
 #include "SubjectWindowKeys.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -51,8 +53,53 @@ bool WindowManagerRuns(xcb_connection_t* c, xcb_window_t root) {
     return runs;
 }
 
+// The focus events of one window of the program's own.
+class FocusTaken final : public QObject, public QAbstractNativeEventFilter {
+public:
+    explicit FocusTaken(QWidget* window) : QObject(window), m_window(window->winId()) {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FocusTaken() override {
+        if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_IN) return false;
+        const auto* focus = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        // Only the keys coming to the window itself: not the pointer's mere
+        // passing, nor the end of a grab (a menu's) that gives them back.
+        if (focus->event != m_window || focus->mode != XCB_NOTIFY_MODE_NORMAL ||
+            focus->detail == XCB_NOTIFY_DETAIL_POINTER || focus->detail == XCB_NOTIFY_DETAIL_POINTER_ROOT ||
+            focus->detail == XCB_NOTIFY_DETAIL_NONE)
+            return false;
+        // Qt handles the event first; the keys move once it has.
+        QMetaObject::invokeMethod(
+            this,
+            [] {
+                if (platform::GetSubjectWindow().id && !QApplication::activeModalWidget() &&
+                    !QApplication::activePopupWidget())
+                    GiveKeysToSubject();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    const WId m_window;
+};
+
 }  // namespace
 #endif
+
+void KeepKeysWithSubject(QWidget* window) {
+#if defined(ZANDREL_SUBJECT_WINDOW_X11)
+    if (window && Connection()) new FocusTaken(window);
+#else
+    (void)window;
+#endif
+}
 
 void StackBoxAbove(QWidget* box) {
 #if defined(ZANDREL_SUBJECT_WINDOW_X11)

@@ -20,4 +20,12 @@ void StackBoxAbove(QWidget* box);
 // focused directly. False when no subject window is up or not on X11.
 bool GiveKeysToSubject();
 
+// Whenever window (one of the program's own, such as a runner's strip)
+// takes the keyboard while the subject window is up and no box or menu of
+// the program is, the keys go back to the subject window. Seen on the X
+// server's own focus events, not on Qt's active window: Qt does not always
+// see the keys leave for another toolkit's window, and then takes their
+// return for no change. For as long as window lives.
+void KeepKeysWithSubject(QWidget* window);
+
 }  // namespace subjectwindow

@@ -156,6 +156,12 @@ bool SExpeApp::InitInstance(const ProgramStart::Request& request) {
     m_frame = std::make_unique<SExpeMainFrm>(QString::fromStdString(m_identity.title));
     m_frame->SetAboutHandler([this] { OnAppAbout(); });
     m_frame->SetHelpHandler([this] { OnHelp(); });
+    // The strip shown at the start takes the keys once it is mapped, which
+    // on a busy machine can be after the subject's window came up; on a
+    // server without a window manager nothing gives them back, and the
+    // subject's answers would reach nothing. While the subject's window is
+    // up, and no box of the run is, they go back to it at once.
+    subjectwindow::KeepKeysWithSubject(m_frame.get());
     m_doc = std::make_unique<SExpeDoc>(m_factory, m_dispatcher.get());
     m_doc->SetTitle(m_identity.title);
     m_doc->SetExperimentProc(m_experimentProc);

@@ -261,7 +261,19 @@ std::vector<unsigned long> DesktopProbe::Windows(unsigned long window, const cha
 }
 
 std::vector<unsigned long> DesktopProbe::Stacking() {
-    return Windows(DefaultRootWindow(m_display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    std::vector<unsigned long> stacking =
+        Windows(DefaultRootWindow(m_display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    if (!stacking.empty()) return stacking;
+    // No window manager keeps the list: the root's children, in the
+    // server's own order (bottom first).
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) {
+        stacking.assign(children, children + count);
+        if (children) XFree(children);
+    }
+    return stacking;
 }
 
 std::vector<unsigned long> DesktopProbe::WindowsOf(pid_t pid) {
@@ -406,6 +418,11 @@ void DesktopProbe::Activate(unsigned long window) {
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
                &event);
+    XFlush(m_display);
+}
+
+void DesktopProbe::FocusOn(unsigned long window) {
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
     XFlush(m_display);
 }
 

@@ -84,7 +84,8 @@ public:
     DesktopProbe& operator=(const DesktopProbe&) = delete;
     bool Valid() const { return m_display != nullptr; }
 
-    // The managed windows, bottom first (_NET_CLIENT_LIST_STACKING).
+    // The managed windows, bottom first (_NET_CLIENT_LIST_STACKING); with no
+    // window manager, the root's children.
     std::vector<unsigned long> Stacking();
     // The managed windows of a process (_NET_WM_PID), bottom first.
     std::vector<unsigned long> WindowsOf(pid_t pid);
@@ -121,6 +122,9 @@ public:
     // Sends _NET_ACTIVE_WINDOW for a window as a pager does (what clicking
     // it does under a window manager).
     void Activate(unsigned long window);
+    // Gives a window the keyboard directly, as a program that activates its
+    // own window does on a server without a window manager.
+    void FocusOn(unsigned long window);
     // Sends _NET_CLOSE_WINDOW for a window as a pager does: the window
     // manager asks the window to close, as its close box does.
     void Close(unsigned long window);

@@ -183,4 +183,87 @@ TEST(RunnerDesktop, ASecondStartLeavesTheKeysWithTheSubjectAndItsBoxLeavesThePag
     EXPECT_NE(lines.find("2\ttwo\tleft\tok\t"), std::string::npos) << lines;
 }
 
+// The strip is shown at the start and takes the keys once mapped, which on
+// a busy machine can come after the stimulus window took them: on a server
+// without a window manager nothing gave them back, and the subject's keys
+// reached nothing (the trial written as unanswered). Whenever the strip takes
+// them during the run, here by the test's own hand, the stimulus window has
+// them again at once, on either desktop. The parameter: a window manager.
+class RunnerStrip : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RunnerStrip, TheKeysTheStripTakesGoBackToTheSubject) {
+    const bool windowManager = GetParam();
+    if (!Desktop::Available(windowManager) || std::system("command -v xdotool >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs Xvfb and xdotool, and openbox on its desktop";
+    ASSERT_TRUE(fs::exists(ProgramFolder() + "/SZandrelExperiment"));
+    Desktop desktop("1024x768x24", windowManager);
+    ASSERT_TRUE(desktop.Ready()) << desktop.Problem();
+    DesktopProbe probe(desktop.Display());
+    ASSERT_TRUE(probe.Valid());
+    testsupport::TempDir dir;
+    const std::string folder = dir.file("run");
+    PrepareRun(folder, kScript);
+    Runner runner(desktop.Display(), ProgramFolder() + "/SZandrelExperiment", folder, folder + "/keys.spt");
+    ASSERT_GT(runner.Pid(), 0);
+    const auto failure = [&] {
+        return probe.Describe() + "\n---- log ----\n" +
+               testsupport::ReadAll(folder + "/tmp/zandrel-" + std::to_string(::getuid()) + "/ZandrelExperiment.log") +
+               "\n---- stderr ----\n" + testsupport::ReadAll(folder + "/stderr-" + std::to_string(runner.Pid()));
+    };
+    unsigned long stimulus = 0, strip = 0;
+    ASSERT_TRUE(probe.WaitFor(
+        [&] {
+            stimulus = StimulusWindow(probe, runner.Pid());
+            for (unsigned long window : probe.WindowsOf(runner.Pid()))
+                if (window != stimulus && probe.Mapped(window) && probe.Geometry(window).height <= 110) strip = window;
+            return stimulus != 0 && strip != 0 && probe.Focus() == stimulus;
+        },
+        std::chrono::seconds(60)))
+        << failure();
+    const auto trialBegun = [&](int trial) {
+        return testsupport::TrialBegun(testsupport::RunPartOfLog(folder, "ZandrelExperiment.log"), trial);
+    };
+    // The strip takes the keys; the subject's window has them back before
+    // the instructions are passed, and again in each trial before its key.
+    const auto stripTakesTheKeys = [&] {
+        probe.FocusOn(strip);
+        EXPECT_TRUE(probe.WaitFor([&] { return probe.Focus() == stimulus; }, std::chrono::seconds(10)))
+            << "the keys stayed with window " << probe.Focus() << ", the strip is " << strip << "\n"
+            << failure();
+    };
+    stripTakesTheKeys();
+    auto lastSpace = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    ASSERT_TRUE(probe.WaitFor(
+        [&] {
+            if (trialBegun(1) || runner.Ended()) return true;
+            if (std::chrono::steady_clock::now() - lastSpace > std::chrono::milliseconds(700)) {
+                probe.Key("space");
+                lastSpace = std::chrono::steady_clock::now();
+            }
+            return false;
+        },
+        std::chrono::seconds(60)))
+        << failure();
+    for (int trial = 1; trial <= 2; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        ASSERT_FALSE(runner.Ended()) << failure();
+        stripTakesTheKeys();
+        probe.Key("f");
+        if (trial == 1)
+            ASSERT_TRUE(probe.WaitFor([&] { return trialBegun(2) || runner.Ended(); }, std::chrono::seconds(30)))
+                << failure();
+    }
+    ASSERT_TRUE(probe.WaitFor([&] { return runner.Ended(); }, std::chrono::seconds(30))) << failure();
+    EXPECT_EQ(runner.ExitCode(), 0) << failure();
+    const std::string lines = ResponseLines(folder);
+    EXPECT_EQ(Lines(lines), 2) << lines;
+    EXPECT_NE(lines.find("1\tone\tleft\tok\t"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("2\ttwo\tleft\tok\t"), std::string::npos) << lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, RunnerStrip, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "openbox" : "bare");
+                         });
+
 }  // namespace
