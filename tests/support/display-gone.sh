@@ -137,11 +137,9 @@ main_window() {
   done
   echo "$best"
 }
-# The keys are given to that window first. On a server without a window
-# manager a click moves no focus, and the main runner's frame window now and
-# then keeps it after the stimulus window came (3 starts in 4 at a load of
-# 28 on 8 cores): its keys would reach nothing, and the moment would never
-# come. Who takes the keys is not what these runs are about.
+# The keys are given to that window first: on a server without a window
+# manager a click moves no focus. Who takes the keys is not what these runs
+# are about (RunnerDesktop_test's strip test is).
 press() {
   local win
   win=$(main_window)
