@@ -249,9 +249,10 @@ TEST_P(RunnerStrip, TheKeysTheStripTakesGoBackToTheSubject) {
         ASSERT_FALSE(runner.Ended()) << failure();
         stripTakesTheKeys();
         probe.Key("f");
-        if (trial == 1)
+        if (trial == 1) {
             ASSERT_TRUE(probe.WaitFor([&] { return trialBegun(2) || runner.Ended(); }, std::chrono::seconds(30)))
                 << failure();
+        }
     }
     ASSERT_TRUE(probe.WaitFor([&] { return runner.Ended(); }, std::chrono::seconds(30))) << failure();
     EXPECT_EQ(runner.ExitCode(), 0) << failure();
