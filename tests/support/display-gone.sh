@@ -190,9 +190,16 @@ fi
 sleep 1
 managed=""
 if [ "$desktop" = openbox ]; then
-  # The active window is the manager's word that it manages the window.
-  active=$(xdotool getactivewindow getwindowpid 2>/dev/null || true)
-  if [ "$active" = "$runner_pid" ]; then managed=yes; else managed=no; fi
+  # The active window is the manager's word that it manages the window. A
+  # manager on a busy machine may come to it late: it is looked for, up to
+  # 20 s, not looked at once.
+  managed=no
+  deadline=$((SECONDS + 20))
+  while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$runner_pid" 2>/dev/null; do
+    active=$(xdotool getactivewindow getwindowpid 2>/dev/null || true)
+    if [ "$active" = "$runner_pid" ]; then managed=yes && break; fi
+    sleep 0.2
+  done
 fi
 
 # The runner's end is waited for, not looked for: the watch below, asleep
