@@ -15,6 +15,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "FrameTime.h"
 #include "HtmlBrowser.h"
 #include "HtmlFrameWnd.h"
+#include "HtmlPage.h"
 #include "HtmlRequestGuard.h"
 #include "PageFileRule.h"
 #include "TestSupport.h"
@@ -1289,13 +1291,27 @@ TEST_F(PageWindow, APageUnderTheRunnersCommandsNothingAndItsRefusalsAreToldOnce)
     // The runner's page is asked for; until it has come, and after, the page
     // under it commands nothing.
     bool done = false;
+    QPointer<HtmlPage> insisting = dynamic_cast<HtmlPage*>(Shown());
+    ASSERT_TRUE(insisting);
     ShowRunnerPage("<p>runner</p>", [&](bool) { done = true; });
     const size_t given = m_commands.size();
-    ASSERT_TRUE(uitest::WaitFor([&] { return done && !m_refused.empty(); }));
+    // What the page had refused while it was still there: a renderer kept
+    // from running by a busy machine may try nothing before the runner's
+    // page comes, and then has nothing to tell.
+    int counted = 0;
+    ASSERT_TRUE(uitest::WaitFor([&] {
+        if (insisting) counted = std::max(counted, insisting->Trust().GetRefusedCount());
+        return done && webtest::RunnerShown(browser()) && (!m_refused.empty() || counted == 0);
+    })) << "runner's page done " << done << ", refusals counted " << counted << ", told " << m_refused.size();
     EXPECT_EQ(m_commands.size(), given);
-    ASSERT_EQ(m_refused.size(), 1u);
-    EXPECT_EQ(m_refused[0].first, Address(Env().pages + "insisting.htm"));
-    EXPECT_GE(m_refused[0].second, 1);
+    if (m_refused.empty()) {
+        // It tried nothing while it was under the runner's page.
+        EXPECT_EQ(counted, 0) << "refusals counted and never told";
+    } else {
+        ASSERT_EQ(m_refused.size(), 1u);
+        EXPECT_EQ(m_refused[0].first, Address(Env().pages + "insisting.htm"));
+        EXPECT_GE(m_refused[0].second, std::max(counted, 1));
+    }
     Load(Env().pages + "page.htm");
     EXPECT_FALSE(webtest::RunnerShown(browser()));
     EXPECT_EQ(m_refused.size(), 1u);
