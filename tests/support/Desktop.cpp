@@ -261,8 +261,7 @@ std::vector<unsigned long> DesktopProbe::Windows(unsigned long window, const cha
 }
 
 std::vector<unsigned long> DesktopProbe::Stacking() {
-    std::vector<unsigned long> stacking =
-        Windows(DefaultRootWindow(m_display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    std::vector<unsigned long> stacking = Windows(DefaultRootWindow(m_display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     if (!stacking.empty()) return stacking;
     // No window manager keeps the list: the root's children, in the
     // server's own order (bottom first).

@@ -1302,7 +1302,8 @@ TEST_F(PageWindow, APageUnderTheRunnersCommandsNothingAndItsRefusalsAreToldOnce)
     ASSERT_TRUE(uitest::WaitFor([&] {
         if (insisting) counted = std::max(counted, insisting->Trust().GetRefusedCount());
         return done && webtest::RunnerShown(browser()) && (!m_refused.empty() || counted == 0);
-    })) << "runner's page done " << done << ", refusals counted " << counted << ", told " << m_refused.size();
+    })) << "runner's page done "
+        << done << ", refusals counted " << counted << ", told " << m_refused.size();
     EXPECT_EQ(m_commands.size(), given);
     if (m_refused.empty()) {
         // It tried nothing while it was under the runner's page.
