@@ -78,6 +78,42 @@ const char* const kScript =
     "CORRECT=<#ANSWER>\r\nRESPONSE_FORMAT=<$TRIAL><#WORD><$RESPONSE><$RESP_STATUS><$RTIME>\r\n\r\n"
     "[TRIAL_EVENTS]\r\nX10=DISPLAY_TEXT<#WORD>\r\nX20=GET_INPUT<DELAY 60000>\r\n";
 
+// What a failure shows: the desktop, the runner's log and its stderr.
+std::string RunReport(DesktopProbe& probe, const std::string& folder, pid_t runner) {
+    return probe.Describe() + "\n---- log ----\n" +
+           testsupport::ReadAll(folder + "/tmp/zandrel-" + std::to_string(::getuid()) + "/ZandrelExperiment.log") +
+           "\n---- stderr ----\n" + testsupport::ReadAll(folder + "/stderr-" + std::to_string(runner));
+}
+
+bool TrialBegun(const std::string& folder, int trial) {
+    return testsupport::TrialBegun(testsupport::RunPartOfLog(folder, "ZandrelExperiment.log"), trial);
+}
+
+// The instructions and the phase's prompt pass with a space (no answer key),
+// given to whatever has the keys, until the first trial runs or the runner
+// ends.
+bool SpaceToTheFirstTrial(DesktopProbe& probe, Runner& runner, const std::string& folder) {
+    auto lastSpace = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    return probe.WaitFor(
+        [&] {
+            if (TrialBegun(folder, 1) || runner.Ended()) return true;
+            if (std::chrono::steady_clock::now() - lastSpace > std::chrono::milliseconds(700)) {
+                probe.Key("space");
+                lastSpace = std::chrono::steady_clock::now();
+            }
+            return false;
+        },
+        std::chrono::seconds(60));
+}
+
+// Both trials of kScript answered with F, each in its line.
+void ExpectBothTrialsAnswered(const std::string& folder) {
+    const std::string lines = ResponseLines(folder);
+    EXPECT_EQ(Lines(lines), 2) << lines;
+    EXPECT_NE(lines.find("1\tone\tleft\tok\t"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("2\ttwo\tleft\tok\t"), std::string::npos) << lines;
+}
+
 TEST(RunnerDesktop, ASecondStartLeavesTheKeysWithTheSubjectAndItsBoxLeavesThePageWhole) {
     if (!Desktop::Available() || std::system("command -v xdotool >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "needs Xvfb, openbox and xdotool";
@@ -92,13 +128,10 @@ TEST(RunnerDesktop, ASecondStartLeavesTheKeysWithTheSubjectAndItsBoxLeavesThePag
     const std::string program = ProgramFolder() + "/SZandrelExperiment";
     Runner runner(desktop.Display(), program, folder, folder + "/keys.spt");
     ASSERT_GT(runner.Pid(), 0);
-    const auto failure = [&] {
-        return probe.Describe() + "\n---- log ----\n" +
-               testsupport::ReadAll(folder + "/tmp/zandrel-" + std::to_string(::getuid()) + "/ZandrelExperiment.log");
-    };
+    const auto failure = [&] { return RunReport(probe, folder, runner.Pid()); };
 
-    // The instructions and the phase's prompt pass with a space (no answer
-    // key), given to whatever has the keys: the stimulus window.
+    // The instructions and the phase's prompt pass with a space, given to
+    // whatever has the keys: the stimulus window.
     unsigned long stimulus = 0;
     ASSERT_TRUE(probe.WaitFor(
         [&] {
@@ -107,21 +140,8 @@ TEST(RunnerDesktop, ASecondStartLeavesTheKeysWithTheSubjectAndItsBoxLeavesThePag
         },
         std::chrono::seconds(60)))
         << failure();
-    const auto trialBegun = [&](int trial) {
-        return testsupport::TrialBegun(testsupport::RunPartOfLog(folder, "ZandrelExperiment.log"), trial);
-    };
-    auto lastSpace = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    ASSERT_TRUE(probe.WaitFor(
-        [&] {
-            if (trialBegun(1) || runner.Ended()) return true;
-            if (std::chrono::steady_clock::now() - lastSpace > std::chrono::milliseconds(700)) {
-                probe.Key("space");
-                lastSpace = std::chrono::steady_clock::now();
-            }
-            return false;
-        },
-        std::chrono::seconds(60)))
-        << failure();
+    const auto trialBegun = [&](int trial) { return TrialBegun(folder, trial); };
+    ASSERT_TRUE(SpaceToTheFirstTrial(probe, runner, folder)) << failure();
     ASSERT_FALSE(runner.Ended()) << failure();
     const ScreenRect area = probe.Geometry(stimulus);
     // The trial's page, once it stopped changing.
@@ -177,10 +197,7 @@ TEST(RunnerDesktop, ASecondStartLeavesTheKeysWithTheSubjectAndItsBoxLeavesThePag
     secondStart(2, true);
     ASSERT_TRUE(probe.WaitFor([&] { return runner.Ended(); }, std::chrono::seconds(30))) << failure();
     EXPECT_EQ(runner.ExitCode(), 0) << failure();
-    const std::string lines = ResponseLines(folder);
-    EXPECT_EQ(Lines(lines), 2) << lines;
-    EXPECT_NE(lines.find("1\tone\tleft\tok\t"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("2\ttwo\tleft\tok\t"), std::string::npos) << lines;
+    ExpectBothTrialsAnswered(folder);
 }
 
 // The strip is shown at the start and takes the keys once mapped, which on
@@ -205,11 +222,7 @@ TEST_P(RunnerStrip, TheKeysTheStripTakesGoBackToTheSubject) {
     PrepareRun(folder, kScript);
     Runner runner(desktop.Display(), ProgramFolder() + "/SZandrelExperiment", folder, folder + "/keys.spt");
     ASSERT_GT(runner.Pid(), 0);
-    const auto failure = [&] {
-        return probe.Describe() + "\n---- log ----\n" +
-               testsupport::ReadAll(folder + "/tmp/zandrel-" + std::to_string(::getuid()) + "/ZandrelExperiment.log") +
-               "\n---- stderr ----\n" + testsupport::ReadAll(folder + "/stderr-" + std::to_string(runner.Pid()));
-    };
+    const auto failure = [&] { return RunReport(probe, folder, runner.Pid()); };
     unsigned long stimulus = 0, strip = 0;
     ASSERT_TRUE(probe.WaitFor(
         [&] {
@@ -220,9 +233,6 @@ TEST_P(RunnerStrip, TheKeysTheStripTakesGoBackToTheSubject) {
         },
         std::chrono::seconds(60)))
         << failure();
-    const auto trialBegun = [&](int trial) {
-        return testsupport::TrialBegun(testsupport::RunPartOfLog(folder, "ZandrelExperiment.log"), trial);
-    };
     // The strip takes the keys; the subject's window has them back before
     // the instructions are passed, and again in each trial before its key.
     const auto stripTakesTheKeys = [&] {
@@ -232,34 +242,21 @@ TEST_P(RunnerStrip, TheKeysTheStripTakesGoBackToTheSubject) {
             << failure();
     };
     stripTakesTheKeys();
-    auto lastSpace = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-    ASSERT_TRUE(probe.WaitFor(
-        [&] {
-            if (trialBegun(1) || runner.Ended()) return true;
-            if (std::chrono::steady_clock::now() - lastSpace > std::chrono::milliseconds(700)) {
-                probe.Key("space");
-                lastSpace = std::chrono::steady_clock::now();
-            }
-            return false;
-        },
-        std::chrono::seconds(60)))
-        << failure();
+    ASSERT_TRUE(SpaceToTheFirstTrial(probe, runner, folder)) << failure();
     for (int trial = 1; trial <= 2; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         ASSERT_FALSE(runner.Ended()) << failure();
         stripTakesTheKeys();
         probe.Key("f");
         if (trial == 1) {
-            ASSERT_TRUE(probe.WaitFor([&] { return trialBegun(2) || runner.Ended(); }, std::chrono::seconds(30)))
+            ASSERT_TRUE(
+                probe.WaitFor([&] { return TrialBegun(folder, 2) || runner.Ended(); }, std::chrono::seconds(30)))
                 << failure();
         }
     }
     ASSERT_TRUE(probe.WaitFor([&] { return runner.Ended(); }, std::chrono::seconds(30))) << failure();
     EXPECT_EQ(runner.ExitCode(), 0) << failure();
-    const std::string lines = ResponseLines(folder);
-    EXPECT_EQ(Lines(lines), 2) << lines;
-    EXPECT_NE(lines.find("1\tone\tleft\tok\t"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("2\ttwo\tleft\tok\t"), std::string::npos) << lines;
+    ExpectBothTrialsAnswered(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, RunnerStrip, ::testing::Values(false, true),
