@@ -102,8 +102,7 @@ void EndAtLibraryExit() {
     // other: Qt's may break, and its exit() come, before the check's own
     // connection is closed. A short wait tells that from a library's exit
     // with the display still there.
-    const bool gone = displaycheck::HeldConnectionLost() ||
-                      displaycheck::WaitForHeldConnectionLoss(std::chrono::milliseconds(EXIT_DISPLAY_WAIT_MS));
+    const bool gone = displaycheck::WaitForHeldConnectionLoss(std::chrono::milliseconds(EXIT_DISPLAY_WAIT_MS));
     EndNow(gone ? Reason::DisplayGone : Reason::LibraryExit);
 }
 

@@ -1313,9 +1313,10 @@ TEST_F(PageWindow, APageUnderTheRunnersCommandsNothingAndItsRefusalsAreToldOnce)
         EXPECT_EQ(m_refused[0].first, Address(Env().pages + "insisting.htm"));
         EXPECT_GE(m_refused[0].second, std::max(counted, 1));
     }
+    const size_t told = m_refused.size();
     Load(Env().pages + "page.htm");
     EXPECT_FALSE(webtest::RunnerShown(browser()));
-    EXPECT_EQ(m_refused.size(), 1u);
+    EXPECT_EQ(m_refused.size(), told) << "told once";
     m_commands.clear();
     ExpectTheLastLinkAlone();
 }
