@@ -1,5 +1,6 @@
 #include "HtmlBrowser.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
@@ -128,6 +129,12 @@ QWebEngineProfile* HtmlBrowser::MakeProfile(bool runner) {
 }
 
 void HtmlBrowser::MakePage(int view) {
+    // What the engine started since the last page (its pools grow as pages
+    // come) takes the helpers' priority too.
+    RaiseHelpersOf(QCoreApplication::applicationPid());
+    for (const Slot& each : m_views)
+        if (each.page) RaiseHelpersOf(each.page->ProcessId());
+    if (m_runner && m_runner->Page()) RaiseHelpersOf(m_runner->Page()->ProcessId());
     Slot& slot = m_views.At(view);
     HtmlPage* gone = slot.page;
     auto* page =

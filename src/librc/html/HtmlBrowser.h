@@ -66,6 +66,7 @@
 
 #include "FontSizeMenu.h"
 #include "FrameProver.h"
+#include "HelperPriority.h"
 #include "HtmlPage.h"
 #include "PageDeliveries.h"
 #include "PageFileRule.h"
@@ -118,6 +119,14 @@ public:
     // Must run before the application object exists: registers the "command"
     // scheme and sets the engine's switches. Later calls do nothing more.
     static ProcessSetup PrepareProcess();
+    // The web engine's threads in this process and its page processes are
+    // given this priority from the first page on (the runner's window
+    // thread is raised above them on its own); unset, they keep what they
+    // are started with. Set before the first page window.
+    static void RaiseHelpers(const platform::HelperPriority& priority);
+    // Gives the threads of the process pid (this one, or a page's) the
+    // helpers' priority, if one was set.
+    static void RaiseHelpersOf(qint64 pid);
     // The scene graph the page windows compose with, chosen when the first
     // one is made (the application exists, no web view yet): the software
     // one, on which a frame is proven by its pixels.

@@ -10,6 +10,7 @@
 #include <QWebEngineScriptCollection>
 #include <QWidget>
 
+#include "HtmlBrowser.h"
 #include "HtmlCommandChannel.h"
 
 namespace {
@@ -76,6 +77,9 @@ void HtmlPage::NoteProcess(qint64 pid) {
     if (pid <= 0 || pid == m_processId) return;
     m_processId = pid;
     m_processEndTaken = false;
+    // Its threads are raised as soon as it is there: the threads it starts
+    // later (its compositor's, its pools') take their maker's priority.
+    HtmlBrowser::RaiseHelpersOf(pid);
 }
 
 void HtmlPage::HoldStill() {

@@ -3,10 +3,17 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWebEngineUrlScheme>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 #include "HtmlRequestGuard.h"
+
+namespace {
+
+std::optional<platform::HelperPriority> g_helpers;
+
+}  // namespace
 
 // What the web engine needs of the process before the first page window:
 // its switches, the command scheme, and the scene graph the windows compose
@@ -53,6 +60,11 @@ HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
     // process of its own. A crash of the shared process takes every page on
     // it, each told as a page whose process ended.
     if (!flags.contains("--process-per-site")) flags.append("--process-per-site");
+    // The page processes' priority is the runner's to set (RaiseHelpers):
+    // the engine would put the page process back to nice 0 each time its
+    // pages' visibility changes, or to 5 while none is shown.
+    if (!flags.contains("--disable-renderer-priority-management"))
+        flags.append("--disable-renderer-priority-management");
     // Drawn offscreen there is no GPU to ask for.
     if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
         flags.append("--disable-gpu");
@@ -65,6 +77,12 @@ HtmlBrowser::ProcessSetup HtmlBrowser::PrepareProcess() {
         setup.sandboxOff = true;
     }
     return setup;
+}
+
+void HtmlBrowser::RaiseHelpers(const platform::HelperPriority& priority) { g_helpers = priority; }
+
+void HtmlBrowser::RaiseHelpersOf(qint64 pid) {
+    if (g_helpers && pid > 0) (void)g_helpers->RaiseThreadsOf(static_cast<pid_t>(pid));
 }
 
 const SceneGraphChoice& HtmlBrowser::ChooseSceneGraph() {

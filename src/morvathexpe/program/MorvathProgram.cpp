@@ -19,6 +19,8 @@ namespace {
 
 // What the window's thread got, read on it before any other thread starts.
 std::string g_windowThreadPriority;
+// What the web engine's threads and page processes are given.
+std::string g_helperPriority;
 
 }  // namespace
 
@@ -41,6 +43,9 @@ std::unique_ptr<PageWindow> MakeRunPageWindow(EngineMorvath& engine, MorvathEven
         if (!g_windowThreadPriority.empty())
             engine.Log("%s : %s", strings ? strings->GetString("IDS_PAGE_THREAD_PRIORITY").c_str() : "",
                        g_windowThreadPriority.c_str());
+        if (!g_helperPriority.empty())
+            engine.Log("%s : %s", strings ? strings->GetString("IDS_PAGE_HELPER_PRIORITY").c_str() : "",
+                       g_helperPriority.c_str());
     }
     return window;
 }
@@ -61,14 +66,22 @@ ExperimentProc MakeMorvathExperimentProc(PageWindowFactory pages) {
 int MorvathMain(int argc, char** argv) {
     // The window's thread takes the instant each page reaches the display
     // server, the origin of its reaction time: a busy machine must not wake
-    // it late. Raised alone: the experiment thread, the browser's threads
-    // and its page processes it starts keep the ordinary scheduling.
+    // it late. Raised alone: the threads and processes it starts are not
+    // real-time (a page's script that loops would hold a core). Those on
+    // the way from the subject's act to the next page (the engine's, the
+    // page processes) get a better nice value instead, where the account
+    // allows one: beside a busy machine's other programs they are then not
+    // made to wait their turn. Read before the raise, which may itself
+    // take the best nice value for this thread.
+    const platform::HelperPriority helpers = platform::HelperPriority::ForThisProcess();
     platform::Thread::TryRaiseCurrentPriorityAlone();
     g_windowThreadPriority = platform::Thread::CurrentPriorityText();
+    g_helperPriority = helpers.Text();
     // The pages' window and keys are Qt's: SDL gives this program sound only.
     SdlHost::UseForAudioOnly();
     // The web engine's scheme and switches come before the application object.
     HtmlBrowser::PrepareProcess();
+    HtmlBrowser::RaiseHelpers(helpers);
     return RunnerMain(argc, argv, RunnerIdentity::Morvath(), MakeEngineFactory<EngineMorvath>(),
                       MakeMorvathExperimentProc(MakeRunPageWindow));
 }

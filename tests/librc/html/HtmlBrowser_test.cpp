@@ -16,16 +16,21 @@
 #include <QWebEngineScript>
 #include <QWebEngineView>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Clock.h"
 #include "DisplaySync.h"
 #include "FrameTime.h"
+#include "HelperPriority.h"
 #include "HtmlBrowser.h"
 #include "HtmlFrameWnd.h"
 #include "HtmlPage.h"
@@ -1167,6 +1172,44 @@ TEST_F(PageWindow, TheEndOfTheSharedProcessTakesEveryPageOnItThePageShownFirst) 
     EXPECT_EQ(m_loads.size(), loads + 1);
     EXPECT_NE(Shown()->renderProcessPid(), pid);
     EXPECT_EQ(told.size(), 2u) << "each page is told once";
+}
+
+namespace {
+
+// The threads of a process that the helpers' priority would still raise,
+// each as "name nice".
+std::vector<std::string> LeftBehind(const platform::HelperPriority& helpers, qint64 pid) {
+    std::vector<std::string> left;
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(folder)) {
+        const pid_t tid = std::stoi(task.path().filename().string());
+        const int policy = ::sched_getscheduler(tid);
+        errno = 0;
+        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+        if (policy < 0 || errno != 0 || !helpers.Raises(policy & ~SCHED_RESET_ON_FORK, nice)) continue;
+        std::string name = testsupport::ReadAll(task.path().string() + "/comm");
+        while (!name.empty() && name.back() == '\n') name.pop_back();
+        left.push_back(name + " " + std::to_string(nice));
+    }
+    return left;
+}
+
+}  // namespace
+
+// On a busy machine the page processes and the engine's threads take their
+// share before the machine's other programs: once pages have come, every
+// thread of the page shown's process and of the window's is at the helpers'
+// priority, but those put in the background on purpose.
+TEST_F(PageWindow, ThePageProcessesAndTheEnginesThreadsRunAtTheHelpersPriority) {
+    const platform::HelperPriority helpers = platform::HelperPriority::ForThisProcess();
+    if (!helpers.Nice()) GTEST_SKIP() << "the account may not lower a nice value";
+    HtmlBrowser::RaiseHelpers(helpers);
+    Load(Env().pages + "page.htm");
+    Load(Env().pages + "page.htm");
+    const qint64 pid = Shown()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(LeftBehind(helpers, pid), std::vector<std::string>{}) << "in the page process";
+    EXPECT_EQ(LeftBehind(helpers, ::getpid()), std::vector<std::string>{}) << "in the window's process";
 }
 
 // Escape reaches the owner while the page asked for loads for as long as it
