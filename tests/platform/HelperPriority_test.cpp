@@ -2,13 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
-#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -77,8 +74,20 @@ TEST(HelperPriority, OnlyTheOrdinaryThreadsAreRaised) {
     EXPECT_EQ(none.Text(), "SCHED_OTHER nice 0");
 }
 
-// A process of two threads, as a page process is: both ordinary ones are
-// raised, the one put at nice 15 on purpose is not, and the count says so.
+namespace {
+
+int NiceOf(pid_t tid) {
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    return errno == 0 ? nice : 100;
+}
+
+}  // namespace
+
+// Another process, as a page process is: its main thread and an ordinary one
+// are raised, the one put at nice 15 on purpose is not (a sanitizer's own
+// threads may be there too, and are ordinary), and a second pass finds
+// nothing left.
 TEST(HelperPriority, EveryOrdinaryThreadOfAnotherProcessIsRaised) {
     const HelperPriority priority = HelperPriority::Choose(0, -20);
     const HelperPriority allowed = HelperPriority::ForThisProcess();
@@ -90,47 +99,37 @@ TEST(HelperPriority, EveryOrdinaryThreadOfAnotherProcessIsRaised) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Ordinary, as the helper found it: nice 0 for the two, 15 for one.
+        // Ordinary, as the helper found it: nice 0 but for the background.
         (void)::setpriority(PRIO_PROCESS, 0, 0);
         std::atomic<pid_t> backgroundTid{0};
         std::atomic<pid_t> ordinaryTid{0};
-        char byte = 0;
+        // Each thread waits for the end with a byte of its own.
         std::thread background([&] {
             (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 15);
             backgroundTid = static_cast<pid_t>(::syscall(SYS_gettid));
-            (void)::read(done[0], &byte, 1);
+            char end = 0;
+            (void)::read(done[0], &end, 1);
         });
         std::thread ordinary([&] {
             ordinaryTid = static_cast<pid_t>(::syscall(SYS_gettid));
-            (void)::read(done[0], &byte, 1);
+            char end = 0;
+            (void)::read(done[0], &end, 1);
         });
         while (backgroundTid == 0 || ordinaryTid == 0) std::this_thread::yield();
-        (void)::write(ready[1], &byte, 1);
+        const pid_t tids[2] = {backgroundTid, ordinaryTid};
+        (void)::write(ready[1], tids, sizeof tids);
         background.join();
         ordinary.join();
         ::_exit(0);
     }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(priority.RaiseThreadsOf(child), 2);
-    // Read back from outside, thread by thread.
-    int tenCount = 0;
-    int fifteenCount = 0;
-    const std::string folder = "/proc/" + std::to_string(child) + "/task";
-    DIR* tasks = ::opendir(folder.c_str());
-    ASSERT_NE(tasks, nullptr);
-    while (dirent* entry = ::readdir(tasks)) {
-        if (entry->d_name[0] == '.') continue;
-        errno = 0;
-        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(std::atoi(entry->d_name)));
-        if (errno != 0) continue;
-        if (nice == -10) ++tenCount;
-        if (nice == 15) ++fifteenCount;
-    }
-    ::closedir(tasks);
-    EXPECT_EQ(tenCount, 2);
-    EXPECT_EQ(fifteenCount, 1);
-    // A second pass finds nothing left to raise.
+    pid_t tids[2] = {0, 0};
+    ASSERT_EQ(::read(ready[0], tids, sizeof tids), static_cast<ssize_t>(sizeof tids));
+    const pid_t backgroundTid = tids[0];
+    const pid_t ordinaryTid = tids[1];
+    EXPECT_GE(priority.RaiseThreadsOf(child), 2);
+    EXPECT_EQ(NiceOf(child), -10) << "its main thread";
+    EXPECT_EQ(NiceOf(ordinaryTid), -10);
+    EXPECT_EQ(NiceOf(backgroundTid), 15);
     EXPECT_EQ(priority.RaiseThreadsOf(child), 0);
     ASSERT_EQ(::write(done[1], "xx", 2), 2);
     int status = 0;
