@@ -130,11 +130,13 @@ QWebEngineProfile* HtmlBrowser::MakeProfile(bool runner) {
 
 void HtmlBrowser::MakePage(int view) {
     // What the engine started since the last page (its pools grow as pages
-    // come) takes the helpers' priority too.
+    // come) takes the helpers' priority too. The engine's own word on each
+    // page's process, not the id noted when it came: a process that has
+    // ended must not lend its id to whatever program is given it next.
     RaiseHelpersOf(QCoreApplication::applicationPid());
     for (const Slot& each : m_views)
-        if (each.page) RaiseHelpersOf(each.page->ProcessId());
-    if (m_runner && m_runner->Page()) RaiseHelpersOf(m_runner->Page()->ProcessId());
+        if (each.page) RaiseHelpersOf(each.page->renderProcessPid());
+    if (m_runner && m_runner->Page()) RaiseHelpersOf(m_runner->Page()->renderProcessPid());
     Slot& slot = m_views.At(view);
     HtmlPage* gone = slot.page;
     auto* page =
