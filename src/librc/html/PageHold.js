@@ -9,11 +9,20 @@
 // within a frame of it. The hiding is an animation of the runner's own,
 // which no sheet, content policy or body read of the page sees.
 //
+// An animated picture cannot be held: it runs from the frame it is first
+// drawn in, which is the frame that proves the page, out of sight, and the
+// time until the page is in front would be cut from its first frame. So
+// when the page comes in front, each picture that was held hidden starts
+// again from its first frame: its address set again, as it is, restarts it
+// (a picture loaded is taken from memory, and the same frame stays on
+// screen). The load (or error) event that gives is the runner's, not the
+// page's: the page has had its own.
+//
 // release(keep): the page as it will come in front (its frame then proves
 // it); keep: it stays out of sight a while yet (prepared ahead), its
 // animations held at their start until show().
 // show(): it is in front (a page taken as it was, unproven, is released
-// then; one held at its start starts there).
+// then; one held at its start starts there; its pictures start again).
 (function () {
   'use strict';
   if (window.zandrelHold) return;
@@ -23,10 +32,28 @@
   // Held at their start by release(keep), until the page is in front.
   var still = [];
   var stillRoots = [];
+  // The pictures held hidden, started again once in front, and those whose
+  // next load event is the runner's (with the address it set again: a page
+  // that has since set another has caused the load itself).
+  var pictures = [];
+  var restarted = new WeakMap();
+
+  // Registered before any script of the page: the page's own listeners,
+  // on the document or the picture, never see the load it did not cause.
+  // (A picture's load event never reaches the window.)
+  function ours(e) {
+    var set = restarted.get(e.target);
+    if (!set) return;
+    restarted.delete(e.target);
+    if (e.target.getAttribute(set.name) === set.value) e.stopImmediatePropagation();
+  }
+  document.addEventListener('load', ours, true);
+  document.addEventListener('error', ours, true);
 
   function hide(el) {
     if (hidden.has(el) || typeof el.animate !== 'function') return;
     hidden.add(el);
+    pictures.push(el);
     hiding.push(el.animate([{visibility: 'hidden'}, {visibility: 'hidden'}], {duration: 1e12, fill: 'both'}));
   }
 
@@ -91,6 +118,25 @@
     }
   }
 
+  function startPicturesAgain() {
+    var again = pictures.splice(0);
+    for (var i = 0; i < again.length; ++i) {
+      var el = again[i];
+      // A picture still loading starts when it is drawn, in front; one
+      // that failed has nothing to start.
+      if (el.localName !== 'img' || !el.isConnected || !el.complete || !el.naturalWidth) continue;
+      var name = el.hasAttribute('src') ? 'src' : el.hasAttribute('srcset') ? 'srcset' : null;
+      if (!name) continue;
+      var value = el.getAttribute(name);
+      try {
+        restarted.set(el, {name: name, value: value});
+        el.setAttribute(name, value);
+      } catch (e) {
+        restarted.delete(el);
+      }
+    }
+  }
+
   window.zandrelHold = {
     release: function (keep) {
       var first = !released;
@@ -107,7 +153,9 @@
       return true;
     },
     show: function () {
-      return window.zandrelHold.release(false);
+      window.zandrelHold.release(false);
+      startPicturesAgain();
+      return true;
     }
   };
 })();

@@ -40,6 +40,7 @@
 #include "UiHarness.h"
 #include "WaveBuilder.h"
 #include "WebEngineTestEnv.h"
+#include "page_pictures.h"
 
 namespace {
 
@@ -791,6 +792,48 @@ TEST_F(PageWindow, APageLoadedOutOfSightHasNotMovedWhenItComesInFront) {
         EXPECT_EQ(seen, 0xFFFFFFu) << "the first phase, from its start";
         // And it goes on in front.
         EXPECT_TRUE(uitest::WaitFor([&] { return ColourAt(browser()) == 0x00FF00u; }));
+    }
+}
+
+// An animated picture runs from the frame it is first drawn in, and its
+// page is drawn, and proven, out of sight before it comes in front: once in
+// front, the picture starts again from its first frame, so that none of
+// that frame is cut. A page prepared ahead, whose picture ran out of sight
+// to its last frame, shows its first again. The page hears one load of its
+// picture, its own.
+TEST_F(PageWindow, AnAnimatedPictureStartsAgainWhenItsPageComesInFront) {
+    testsupport::WriteAll(Env().pages + "red.htm", ColourPage("#ff0000", false));
+    // White for 800 ms, then green, once.
+    testsupport::WriteAll(Env().pages + "first.gif", pictures::AnimatedGif(4, 4, {0xFFFFFF, 0x00FF00}, {80, 0}));
+    testsupport::WriteAll(Env().pages + "moving.htm",
+                          "<html><body style=\"margin:0\"><img src=\"first.gif\" "
+                          "style=\"position:fixed;left:0;top:0;width:100%;height:100%\" "
+                          "onload=\"document.title = 'loads ' + (++window.loads)\">"
+                          "<script>window.loads = 0;</script></body></html>");
+    std::vector<std::string> prepared;
+    browser()->SetPreparedHandler([&](const std::string& path) { prepared.push_back(path); });
+    for (const bool prepares : {false, true}) {
+        SCOPED_TRACE(prepares ? "prepared" : "asked for");
+        Load(Env().pages + "red.htm");
+        if (prepares) {
+            prepared.clear();
+            browser()->Prepare(Env().pages + "moving.htm");
+            ASSERT_TRUE(uitest::WaitFor([&] { return !prepared.empty(); }));
+            // Out of sight until the picture has shown its last frame there.
+            const std::int64_t after = platform::GetClock().NowNs() + 1'500'000'000;
+            ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > after; }));
+            ASSERT_TRUE(browser()->ShowPrepared(++m_showing));
+        } else {
+            const size_t loads = m_loads.size();
+            Navigate(Env().pages + "moving.htm");
+            ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+        }
+        bool answered = false;
+        browser()->StampNextFrame([&](std::optional<std::int64_t>, bool) { answered = true; });
+        ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
+        EXPECT_TRUE(uitest::WaitFor([&] { return ColourAt(browser()) == 0xFFFFFFu; })) << "its first frame, in front";
+        EXPECT_TRUE(uitest::WaitFor([&] { return ColourAt(browser()) == 0x00FF00u; })) << "then its second";
+        EXPECT_EQ(Shown()->title().toStdString(), "loads 1");
     }
 }
 
