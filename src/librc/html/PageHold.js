@@ -5,15 +5,18 @@
 // its proof is about to end (an animated picture starts when it is first
 // drawn), and at that moment every animation of the page (its style
 // sheets', its scripts', its SVG's) starts again from its start: the frame
-// that then proves the page is its first, and it comes in front at once,
-// within a frame of it. The hiding is an animation of the runner's own,
-// which no sheet, content policy or body read of the page sees.
+// that then proves the page is its first. The page comes in front a frame
+// or more later (more on a busy machine), and that time would be cut from
+// the animations' first phase: so they start from their start once more
+// when it is in front, and a first phase lasts at least its time on
+// screen. The hiding is an animation of the runner's own, which no sheet,
+// content policy or body read of the page sees.
 //
 // An animated picture cannot be held: it runs from the frame it is first
 // drawn in, which is the frame that proves the page, out of sight, and the
 // time until the page is in front would be cut from its first frame. So
 // when the page comes in front, each picture that was held hidden starts
-// again from its first frame: its address set again, as it is, restarts it
+// again from its first frame too: its address set again, as it is, restarts it
 // (a picture loaded is taken from memory, and the same frame stays on
 // screen). The load (or error) event that gives is the runner's, not the
 // page's: the page has had its own.
@@ -147,13 +150,15 @@
         for (var i = 0; i < ours.length; ++i) ours[i].cancel();
       }
       // Once playing from their start, the page's animations are left to
-      // run: a second release (the page coming in front after its proof)
-      // does not cut them.
+      // run until it is in front (show()).
       if (first || keep || still.length || stillRoots.length) restart(!!keep);
       return true;
     },
     show: function () {
+      // Released out of sight and playing since: from their start again.
+      var playing = released && !still.length && !stillRoots.length;
       window.zandrelHold.release(false);
+      if (playing) restart(false);
       startPicturesAgain();
       return true;
     }

@@ -837,6 +837,34 @@ TEST_F(PageWindow, AnAnimatedPictureStartsAgainWhenItsPageComesInFront) {
     }
 }
 
+// The page comes in front a frame or more after the frame that proved it
+// out of sight, where its animations started: once in front, they start
+// from their start again, so that their first phase is not cut by that
+// time. (Here that time is made long: the page is told it is in front
+// again a second after it played.)
+TEST_F(PageWindow, AnAnimationThatPlayedOutOfSightStartsAgainInFront) {
+    testsupport::WriteAll(Env().pages + "moving.htm",
+                          "<html><head><style>@keyframes phase { from { opacity: 1 } to { opacity: 0 } }"
+                          " p { animation: phase 10s linear }</style></head><body><p>moving</p></body></html>");
+    const size_t loads = m_loads.size();
+    Navigate(Env().pages + "moving.htm");
+    ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+    bool answered = false;
+    browser()->StampNextFrame([&](std::optional<std::int64_t>, bool) { answered = true; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
+    const QString played = QStringLiteral("document.getAnimations()[0].currentTime");
+    ASSERT_TRUE(uitest::WaitFor([&] { return Run(played).toDouble() > 1000; }));
+    // Read in the same task as the page is told: no time passes between.
+    const QVariantList times = Run(QStringLiteral("(function () { var a = document.getAnimations()[0];"
+                                                  " var before = a.currentTime; window.zandrelHold.show();"
+                                                  " return [before, a.currentTime]; })()"),
+                                   QWebEngineScript::ApplicationWorld)
+                                   .toList();
+    ASSERT_EQ(times.size(), 2);
+    EXPECT_GT(times[0].toDouble(), 1000);
+    EXPECT_EQ(times[1].toDouble(), 0) << "from its start";
+}
+
 // A write to the page in front that finds no body (a picture shown as the
 // page) writes nothing and puts no marker in: the page is on screen as it
 // was, and the stamp asked for is given at once, not proven by its pixels;
