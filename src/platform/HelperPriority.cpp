@@ -81,6 +81,33 @@ int HelperPriority::RaiseThreadsOf(pid_t pid) const {
     return raised;
 }
 
+int HelperPriority::HurryThreadsOf(pid_t pid, int nice) {
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* tasks = ::opendir(folder.c_str());
+    if (!tasks) return -1;
+    int changed = 0;
+    while (dirent* entry = ::readdir(tasks)) {
+        char* end = nullptr;
+        const long tid = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || tid <= 0) continue;
+        const auto id = static_cast<pid_t>(tid);
+        const int policy = ::sched_getscheduler(id);
+        if (policy < 0) continue;
+        bool did = false;
+        const int base = policy & ~SCHED_RESET_ON_FORK;
+        if (base == SCHED_BATCH || base == SCHED_IDLE) {
+            const sched_param ordinary{};
+            did = ::sched_setscheduler(id, SCHED_OTHER, &ordinary) == 0;
+        }
+        errno = 0;
+        const int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+        if (errno == 0 && now > nice && ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0) did = true;
+        if (did) ++changed;
+    }
+    ::closedir(tasks);
+    return changed;
+}
+
 std::string HelperPriority::Text() const {
     return "SCHED_OTHER nice " + std::to_string(m_nice.value_or(m_processNice));
 }

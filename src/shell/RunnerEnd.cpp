@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <semaphore.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "DisplayCheck.h"
+#include "HelperPriority.h"
 #include "LogExperiment.h"
 #include "ResponseFileEnd.h"
 #include "ResponseFileLock.h"
@@ -200,6 +202,12 @@ void EndNow(Reason reason) {
     SingleInstance::RemoveHeldLockFile();
     WriteStderr(g_programName);
     WriteStderr(StderrText(reason));
+    // The process is gone only once its last thread has unmapped its
+    // memory, at that thread's priority; a thread the web engine put aside
+    // held the end for seconds beside a busy machine.
+    errno = 0;
+    const int own = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) platform::HelperPriority::HurryThreadsOf(::getpid(), own);
     ::_exit(1);
 }
 

@@ -85,10 +85,11 @@ int NiceOf(pid_t tid) {
 }  // namespace
 
 // Another process, as a page process is: its main thread and an ordinary one
-// are raised, the one put at nice 15 on purpose is not (a sanitizer's own
-// threads may be there too, and are ordinary), and a second pass finds
-// nothing left.
-TEST(HelperPriority, EveryOrdinaryThreadOfAnotherProcessIsRaised) {
+// are raised, the one put aside on purpose (batch, nice 15) is not (a
+// sanitizer's own threads may be there too, and are ordinary), and a second
+// pass finds nothing left. At the process's end, every thread is hurried:
+// the one put aside too.
+TEST(HelperPriority, EveryOrdinaryThreadOfAnotherProcessIsRaisedAndEveryThreadAtItsEnd) {
     const HelperPriority priority = HelperPriority::Choose(0, -20);
     const HelperPriority allowed = HelperPriority::ForThisProcess();
     if (!allowed.Nice() || *allowed.Nice() > -10) GTEST_SKIP() << "the account may not lower a nice value to -10";
@@ -105,6 +106,8 @@ TEST(HelperPriority, EveryOrdinaryThreadOfAnotherProcessIsRaised) {
         std::atomic<pid_t> ordinaryTid{0};
         // Each thread waits for the end with a byte of its own.
         std::thread background([&] {
+            const sched_param ordinary{};
+            (void)::sched_setscheduler(0, SCHED_BATCH, &ordinary);
             (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 15);
             backgroundTid = static_cast<pid_t>(::syscall(SYS_gettid));
             char end = 0;
@@ -131,6 +134,10 @@ TEST(HelperPriority, EveryOrdinaryThreadOfAnotherProcessIsRaised) {
     EXPECT_EQ(NiceOf(ordinaryTid), -10);
     EXPECT_EQ(NiceOf(backgroundTid), 15);
     EXPECT_EQ(priority.RaiseThreadsOf(child), 0);
+    // At the process's end, the thread put aside runs as the others do.
+    EXPECT_GE(HelperPriority::HurryThreadsOf(child, -10), 1);
+    EXPECT_EQ(NiceOf(backgroundTid), -10);
+    EXPECT_EQ(::sched_getscheduler(backgroundTid), SCHED_OTHER);
     ASSERT_EQ(::write(done[1], "xx", 2), 2);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
