@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -59,29 +60,13 @@ bool HelperPriority::Raises(int policy, int threadNice) const {
     return threadNice < kBackground || threadNice == m_processNice;
 }
 
-int HelperPriority::RaiseThreadsOf(pid_t pid) const {
-    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
-    DIR* tasks = ::opendir(folder.c_str());
-    if (!tasks) return -1;
-    int raised = 0;
-    while (dirent* entry = ::readdir(tasks)) {
-        char* end = nullptr;
-        const long tid = std::strtol(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || tid <= 0) continue;
-        // The thread may end between the reads: each call then fails and
-        // the thread is passed over.
-        const int policy = ::sched_getscheduler(static_cast<pid_t>(tid));
-        if (policy < 0) continue;
-        errno = 0;
-        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
-        if (errno != 0 || !Raises(policy & ~SCHED_RESET_ON_FORK, nice)) continue;
-        if (::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), *m_nice) == 0) ++raised;
-    }
-    ::closedir(tasks);
-    return raised;
-}
+namespace {
 
-int HelperPriority::HurryThreadsOf(pid_t pid, int nice) {
+// Calls change for every thread of pid (/proc/pid/task) with its id and
+// policy; the number it says it changed, or -1 when the threads cannot be
+// read. A thread may end between the reads: each call then fails and the
+// thread is passed over.
+int EachThreadOf(pid_t pid, const std::function<bool(pid_t, int)>& change) {
     const std::string folder = "/proc/" + std::to_string(pid) + "/task";
     DIR* tasks = ::opendir(folder.c_str());
     if (!tasks) return -1;
@@ -92,20 +77,34 @@ int HelperPriority::HurryThreadsOf(pid_t pid, int nice) {
         if (end == entry->d_name || *end != '\0' || tid <= 0) continue;
         const auto id = static_cast<pid_t>(tid);
         const int policy = ::sched_getscheduler(id);
-        if (policy < 0) continue;
+        if (policy >= 0 && change(id, policy & ~SCHED_RESET_ON_FORK)) ++changed;
+    }
+    ::closedir(tasks);
+    return changed;
+}
+
+}  // namespace
+
+int HelperPriority::RaiseThreadsOf(pid_t pid) const {
+    return EachThreadOf(pid, [this](pid_t tid, int policy) {
+        errno = 0;
+        const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+        return errno == 0 && Raises(policy, nice) && ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), *m_nice) == 0;
+    });
+}
+
+int HelperPriority::HurryThreadsOf(pid_t pid, int nice) {
+    return EachThreadOf(pid, [nice](pid_t tid, int policy) {
         bool did = false;
-        const int base = policy & ~SCHED_RESET_ON_FORK;
-        if (base == SCHED_BATCH || base == SCHED_IDLE) {
+        if (policy == SCHED_BATCH || policy == SCHED_IDLE) {
             const sched_param ordinary{};
-            did = ::sched_setscheduler(id, SCHED_OTHER, &ordinary) == 0;
+            did = ::sched_setscheduler(tid, SCHED_OTHER, &ordinary) == 0;
         }
         errno = 0;
         const int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
         if (errno == 0 && now > nice && ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice) == 0) did = true;
-        if (did) ++changed;
-    }
-    ::closedir(tasks);
-    return changed;
+        return did;
+    });
 }
 
 std::string HelperPriority::Text() const {

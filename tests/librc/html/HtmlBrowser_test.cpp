@@ -149,6 +149,24 @@ protected:
     }
     // The owner's next page, numbered in turn.
     void Navigate(const std::string& path) { browser()->Navigate(path, ++m_showing); }
+    // A page under red.htm (which the test writes), asked for or prepared
+    // ahead (prepared: what the prepared handler is told), left out of sight
+    // for holdNs, then, prepared, shown.
+    void PutUnderRed(const std::string& page, bool prepares, std::int64_t holdNs, std::vector<std::string>& prepared) {
+        Load(Env().pages + "red.htm");
+        if (prepares) {
+            prepared.clear();
+            browser()->Prepare(page);
+            ASSERT_TRUE(uitest::WaitFor([&] { return !prepared.empty(); }));
+        } else {
+            const size_t loads = m_loads.size();
+            Navigate(page);
+            ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
+        }
+        const std::int64_t after = platform::GetClock().NowNs() + holdNs;
+        ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > after; }));
+        if (prepares) ASSERT_TRUE(browser()->ShowPrepared(++m_showing));
+    }
     void ShowRunnerPage(const std::string& html, HtmlBrowser::BodyWrite done) {
         browser()->ShowRunnerPage(html, ++m_showing, std::move(done));
         m_shownNumber = m_showing;
@@ -767,21 +785,8 @@ TEST_F(PageWindow, APageLoadedOutOfSightHasNotMovedWhenItComesInFront) {
     browser()->SetPreparedHandler([&](const std::string& path) { prepared.push_back(path); });
     for (const bool prepares : {false, true}) {
         SCOPED_TRACE(prepares ? "prepared" : "asked for");
-        Load(Env().pages + "red.htm");
-        const size_t loads = m_loads.size();
-        if (prepares) {
-            browser()->Prepare(Env().pages + "moving.htm");
-            ASSERT_TRUE(uitest::WaitFor([&] { return !prepared.empty(); }));
-        } else {
-            Navigate(Env().pages + "moving.htm");
-            ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
-        }
         // Out of sight for longer than the first phase.
-        const std::int64_t after = platform::GetClock().NowNs() + 2'000'000'000;
-        ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > after; }));
-        if (prepares) {
-            ASSERT_TRUE(browser()->ShowPrepared(++m_showing));
-        }
+        ASSERT_NO_FATAL_FAILURE(PutUnderRed(Env().pages + "moving.htm", prepares, 2'000'000'000, prepared));
         QRgb seen = 0;
         bool answered = false;
         browser()->StampNextFrame([&](std::optional<std::int64_t>, bool) {
@@ -814,20 +819,10 @@ TEST_F(PageWindow, AnAnimatedPictureStartsAgainWhenItsPageComesInFront) {
     browser()->SetPreparedHandler([&](const std::string& path) { prepared.push_back(path); });
     for (const bool prepares : {false, true}) {
         SCOPED_TRACE(prepares ? "prepared" : "asked for");
-        Load(Env().pages + "red.htm");
-        if (prepares) {
-            prepared.clear();
-            browser()->Prepare(Env().pages + "moving.htm");
-            ASSERT_TRUE(uitest::WaitFor([&] { return !prepared.empty(); }));
-            // Out of sight until the picture has shown its last frame there.
-            const std::int64_t after = platform::GetClock().NowNs() + 1'500'000'000;
-            ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > after; }));
-            ASSERT_TRUE(browser()->ShowPrepared(++m_showing));
-        } else {
-            const size_t loads = m_loads.size();
-            Navigate(Env().pages + "moving.htm");
-            ASSERT_TRUE(uitest::WaitFor([&] { return m_loads.size() > loads; }));
-        }
+        // Prepared: out of sight until the picture has shown its last frame
+        // there.
+        ASSERT_NO_FATAL_FAILURE(
+            PutUnderRed(Env().pages + "moving.htm", prepares, prepares ? 1'500'000'000 : 0, prepared));
         bool answered = false;
         browser()->StampNextFrame([&](std::optional<std::int64_t>, bool) { answered = true; });
         ASSERT_TRUE(uitest::WaitFor([&] { return answered; }));
