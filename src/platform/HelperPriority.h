@@ -46,7 +46,7 @@ public:
     // At the process's end: every thread of pid runs at nice or better, a
     // batch or idle one made ordinary too. Whichever thread ends last
     // unmaps the process's memory at its own priority, and a web engine's
-    // thread put aside (batch, nice 19) took seconds to beside a busy
+    // thread put aside (batch, nice 19) took seconds beside a busy
     // machine. What the account may not give is left as it is. The number
     // of threads changed, or -1 when the process's threads cannot be read.
     static int HurryThreadsOf(pid_t pid, int nice);

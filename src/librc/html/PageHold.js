@@ -16,10 +16,10 @@
 // drawn in, which is the frame that proves the page, out of sight, and the
 // time until the page is in front would be cut from its first frame. So
 // when the page comes in front, each picture that was held hidden starts
-// again from its first frame too: its address set again, as it is, restarts it
-// (a picture loaded is taken from memory, and the same frame stays on
-// screen). The load (or error) event that gives is the runner's, not the
-// page's: the page has had its own.
+// again from its first frame too: its address set again, as it is,
+// restarts it (a picture loaded is taken from memory, and the same frame
+// stays on screen). The load (or error) event that gives is the runner's,
+// not the page's: the page has had its own.
 //
 // release(keep): the page as it will come in front (its frame then proves
 // it); keep: it stays out of sight a while yet (prepared ahead), its
