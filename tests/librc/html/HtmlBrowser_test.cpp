@@ -165,7 +165,9 @@ protected:
         }
         const std::int64_t after = platform::GetClock().NowNs() + holdNs;
         ASSERT_TRUE(uitest::WaitFor([&] { return platform::GetClock().NowNs() > after; }));
-        if (prepares) ASSERT_TRUE(browser()->ShowPrepared(++m_showing));
+        if (prepares) {
+            ASSERT_TRUE(browser()->ShowPrepared(++m_showing));
+        }
     }
     void ShowRunnerPage(const std::string& html, HtmlBrowser::BodyWrite done) {
         browser()->ShowRunnerPage(html, ++m_showing, std::move(done));
