@@ -51,6 +51,14 @@
   function ageOf(e) {
     return e && e.isTrusted ? Math.max(performance.now() - e.timeStamp, 0) : -1;
   }
+  // Which of the subject's acts it was: a click of the mouse, or a key (a
+  // click that Enter or Space gave a button or a link counts no press).
+  function kindOf(e) {
+    if (!e) return '';
+    if (e instanceof KeyboardEvent) return 'key';
+    if (e instanceof MouseEvent) return e.detail > 0 ? 'pointer' : 'key';
+    return '';
+  }
   window.addEventListener('click', function (e) {
     if (!runner || e.defaultPrevented) return;
     var n = e.target;
@@ -60,7 +68,7 @@
     var address = n.getAttribute('href');
     if (!isCommand(address)) return;
     e.preventDefault();
-    runner.command(address, '', ageOf(e));
+    runner.command(address, '', ageOf(e), kindOf(e));
   });
   window.addEventListener('submit', function (e) {
     if (!runner || e.defaultPrevented) return;
@@ -69,8 +77,8 @@
     if (!isCommand(address)) return;
     e.preventDefault();
     var body = encode(form, submitter);
-    if (methodOf(form, submitter) === 'post') runner.command(address, body, ageOf(acting));
-    else runner.command(address + '?' + body, '', ageOf(acting));
+    if (methodOf(form, submitter) === 'post') runner.command(address, body, ageOf(acting), kindOf(acting));
+    else runner.command(address + '?' + body, '', ageOf(acting), kindOf(acting));
   });
   window.addEventListener('formdata', function (e) {
     if (building) return;

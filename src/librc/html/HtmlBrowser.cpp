@@ -494,13 +494,15 @@ void HtmlBrowser::TakeFormBody(HtmlPage* page, std::uint64_t serial) {
                         QWebEngineScript::ApplicationWorld, std::move(answer));
 }
 
-void HtmlBrowser::PageCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs) {
+void HtmlBrowser::PageCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs,
+                              const QString& actKind) {
     Pending pending;
     pending.address = ToBytes(address);
     pending.body = ToBytes(body);
     // An act is taken only by the page it was made on.
     if (actAgeMs >= 0 && page == Shown())
-        pending.actNs = m_acts.Take(platform::GetClock().NowNs() - static_cast<std::int64_t>(actAgeMs * 1e6));
+        pending.actNs = m_acts.Take(platform::GetClock().NowNs() - static_cast<std::int64_t>(actAgeMs * 1e6),
+                                    SubjectActs::KindNamed(actKind.toLatin1().constData()));
     TakeCommand(page, std::move(pending));
 }
 
@@ -792,7 +794,7 @@ bool HtmlBrowser::eventFilter(QObject* watched, QEvent* event) {
         const platform::ActInstant act =
             platform::XServerTime::ActTime(static_cast<QInputEvent*>(event)->timestamp(), platform::GetClock().NowNs());
         ++(act.fromStamp ? m_actDating.byServer : m_actDating.atArrival);
-        m_acts.Seen(act.ns);
+        m_acts.Seen(act.ns, type == QEvent::KeyPress ? SubjectActs::Kind::Key : SubjectActs::Kind::Pointer);
     }
     if (type == QEvent::KeyPress && !popUp) {
         auto* key = static_cast<QKeyEvent*>(event);

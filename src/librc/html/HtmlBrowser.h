@@ -321,7 +321,8 @@ private:
 
     // What the pages tell the window.
     bool PageNavigation(HtmlPage* page, const QUrl& url, QWebEnginePage::NavigationType type, bool mainFrame) override;
-    void PageCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs) override;
+    void PageCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs,
+                     const QString& actKind) override;
     void PageDialog(HtmlPage* page, HtmlPage::Dialog dialog) override;
     void PageMarkerDefeated(HtmlPage* page, std::uint64_t marker) override;
 

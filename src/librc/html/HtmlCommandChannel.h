@@ -14,8 +14,9 @@ public:
     HtmlCommandChannel(HtmlPage::Owner& owner, HtmlPage* page);
     // actAgeMs: how long before the command left the page the subject's act
     // that gave it was made, by the page's clock; negative: a page script
-    // gave it.
-    Q_INVOKABLE void command(const QString& address, const QString& body, double actAgeMs);
+    // gave it. actKind: "pointer" (a click) or "key", as the page saw the
+    // act.
+    Q_INVOKABLE void command(const QString& address, const QString& body, double actAgeMs, const QString& actKind);
     // The marker's serial, as the runner's script wrote it.
     Q_INVOKABLE void markerDefeated(const QString& serial);
 

@@ -37,7 +37,8 @@ public:
         // A command the runner's script in the page caught (actAgeMs: how
         // long before it left the page the subject's act was made, by the
         // page's clock; negative: a page script gave it).
-        virtual void PageCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs) = 0;
+        virtual void PageCommand(HtmlPage* page, const QString& address, const QString& body, double actAgeMs,
+                                 const QString& actKind) = 0;
         virtual void PageDialog(HtmlPage* page, Dialog dialog) = 0;
         // The page says the marker of that serial cannot be read from its
         // pixels (it hides or alters what the runner puts at its corner).

@@ -282,6 +282,25 @@ TEST_F(PageWindow, PostFormGivesItsActionAndBodyAndThePageStays) {
     EXPECT_EQ(Run("document.getElementById('f') !== null").toBool(), true);
 }
 
+// A key pressed right after the click that sends a form, before the form's
+// command came back: the page's measure of its act's age is no finer than
+// the time between them, and the command takes the click, never the key.
+TEST_F(PageWindow, AFormSentByAClickTakesTheClickNotAKeyPressedJustAfter) {
+    Load(Env().pages + "page.htm");
+    ClickAt(kFormTop + 40);  // the submit button
+    const std::int64_t betweenNs = platform::GetClock().NowNs();
+    QTest::keyClick(proxy(), Qt::Key_A);
+    ASSERT_TRUE(WaitCommands(1));
+    EXPECT_EQ(m_commands[0].address, "COMMAND::POST_RESPONSES");
+    EXPECT_NE(m_commands[0].actNs, 0);
+    EXPECT_LE(m_commands[0].actNs, betweenNs);
+    // The key gave no command; the next click is taken as its own.
+    ClickLink(5);
+    ASSERT_TRUE(WaitCommands(2));
+    EXPECT_EQ(m_commands[1].address, "command::finished");
+    EXPECT_GT(m_commands[1].actNs, betweenNs);
+}
+
 // Enter in a field sends the form as the subject's act: the key's time is
 // the command's; a form a page script sends later, from a timer, has none.
 TEST_F(PageWindow, AFormSentByEnterTakesTheKeysTime) {

@@ -1,6 +1,7 @@
 // Which of the subject's acts a command takes as its own.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "SubjectActs.h"
@@ -30,16 +31,69 @@ TEST(SubjectActs, ACommandTakesTheActNearestToWhereItsAgePutsIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SubjectActs acts;
-        for (std::int64_t ms : c.acts) acts.Seen(ms * MS);
+        for (std::int64_t ms : c.acts) acts.Seen(ms * MS, SubjectActs::Kind::Pointer);
         for (std::size_t i = 0; i < c.estimates.size(); ++i)
             EXPECT_EQ(acts.Take(c.estimates[i] * MS), c.taken[i] * MS) << i;
         EXPECT_EQ(acts.Size(), c.left);
     }
 }
 
+// A key pressed a few ms after a click (or a click after a key) is not the
+// act of the other's command: the page's estimate of an act's time is no
+// finer than that.
+TEST(SubjectActs, ACommandTakesAnActOfTheKindThePageSaw) {
+    using Kind = SubjectActs::Kind;
+    struct Command {
+        std::int64_t estimate;  // ms
+        Kind kind;
+        std::int64_t taken;  // ms; 0: none
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::int64_t, Kind>> acts;  // in the order they came
+        std::vector<Command> commands;
+        std::size_t left;
+    } cases[] = {
+        {"a click, a key 2 ms later nearer the click's estimate; then the key's command",
+         {{1000, Kind::Pointer}, {1002, Kind::Key}},
+         {{1003, Kind::Pointer, 1000}, {1004, Kind::Key, 1002}},
+         0},
+        {"the key's command first: the click is kept for its own",
+         {{1000, Kind::Pointer}, {1002, Kind::Key}},
+         {{1001, Kind::Key, 1002}, {1003, Kind::Pointer, 1000}},
+         0},
+        {"a Tab before the click gave no command of the click's, and stays",
+         {{500, Kind::Key}, {1000, Kind::Pointer}},
+         {{1001, Kind::Pointer, 1000}},
+         1},
+        {"a click where nothing is, then the one on the link",
+         {{900, Kind::Pointer}, {1000, Kind::Pointer}},
+         {{1001, Kind::Pointer, 1000}},
+         0},
+        {"no act of the kind kept: the nearest of any", {{1000, Kind::Key}}, {{1001, Kind::Pointer, 1000}}, 0},
+        {"a kind the page could not tell: the nearest of any",
+         {{1000, Kind::Pointer}, {1002, Kind::Key}},
+         {{1003, Kind::Either, 1002}},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SubjectActs acts;
+        for (const auto& [ms, kind] : c.acts) acts.Seen(ms * MS, kind);
+        for (std::size_t i = 0; i < c.commands.size(); ++i)
+            EXPECT_EQ(acts.Take(c.commands[i].estimate * MS, c.commands[i].kind), c.commands[i].taken * MS) << i;
+        EXPECT_EQ(acts.Size(), c.left);
+    }
+    EXPECT_EQ(SubjectActs::KindNamed("pointer"), Kind::Pointer);
+    EXPECT_EQ(SubjectActs::KindNamed("key"), Kind::Key);
+    for (const char* other : {"", "mouse", "Key"}) EXPECT_EQ(SubjectActs::KindNamed(other), Kind::Either) << other;
+    EXPECT_EQ(SubjectActs::KindNamed(nullptr), Kind::Either);
+}
+
 TEST(SubjectActs, OnlyTheLatestActsAreKept) {
     SubjectActs acts;
-    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(SubjectActs::MAX_KEPT) + 10; ++i) acts.Seen(i * MS);
+    for (std::int64_t i = 1; i <= static_cast<std::int64_t>(SubjectActs::MAX_KEPT) + 10; ++i)
+        acts.Seen(i * MS, SubjectActs::Kind::Key);
     EXPECT_EQ(acts.Size(), SubjectActs::MAX_KEPT);
     // The oldest went: the nearest left to the first act is the 11th.
     EXPECT_EQ(acts.Take(1 * MS), 11 * MS);
