@@ -1311,6 +1311,8 @@ bool EngineMorvath::GetResponses(const MorvathCommand& command) {
     if (IsVerification()) Log("\t%s : %s", Text("IDS_START_INPUT").c_str(), command.text.c_str());
     const int count = GetResponseItemCount();
     m_activeItems.assign(static_cast<size_t>(count) + 1, 0);
+    // A new answer window: a post of the page answers it.
+    m_answeredPage = 0;
     std::string block = key.GetParamValueByName("RESPONSE_BLOCK");
     if (block.empty()) block = platform::FormatC("1-%d", count - 1);
     DataListOrder order;
@@ -1356,6 +1358,15 @@ bool EngineMorvath::PostResponses(const std::string& text) {
     // While the list waits for its WAIT or its page, a post (a second click on
     // a submit button) must neither skip the wait nor run a command twice.
     if (!anyActive && (m_listWait == ListWait::Timer || m_listWait == ListWait::Page)) return true;
+    // The page's answer was taken and the list ran on (a NEXT_TRIAL_AUTO
+    // on its way): a second post of that page, before the next (a Return on
+    // the button just clicked, a double click), is no second answer. It
+    // would time the trial from its own act and run the trial's commands
+    // again.
+    if (!anyActive && m_answeredPage != 0 && m_answeredPage == m_pageNumber) {
+        Log("\t%s", Text("IDS_SECOND_POST_OF_ANSWERED_PAGE").c_str());
+        return true;
+    }
 
     if (m_chronoOriginNs) {
         // The frame that showed the page when it came before the subject's
@@ -1476,6 +1487,7 @@ bool EngineMorvath::PostResponses(const std::string& text) {
         }
     }
     std::fill(m_activeItems.begin(), m_activeItems.end(), 0);
+    m_answeredPage = m_pageNumber;
     NoteListResumed();
     RunTrialCommands(m_trialRow);
     return ok;

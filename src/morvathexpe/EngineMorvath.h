@@ -343,6 +343,9 @@ private:
     int m_chronoTrialsBeforeFrame = 0;
     // The number of the page last asked for (PageWindow).
     std::uint64_t m_pageNumber = 0;
+    // The page whose post last closed an answer window (0: none since the
+    // last GET_RESPONSES).
+    std::uint64_t m_answeredPage = 0;
     // When the engine last asked for a change of the page shown: no frame
     // before it shows the page as the commands left it.
     std::int64_t m_pageChangeNs = 0;

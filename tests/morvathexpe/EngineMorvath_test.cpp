@@ -1459,6 +1459,45 @@ TEST(EngineMorvathChrono, APageShownBeforeStartChronoIsTimedFromTheCommand) {
     platform::SetClock(previous);
 }
 
+// The subject clicks the submit button and, a few ms later, presses Return
+// on it, or clicks it twice: both posts reach the engine before the
+// NEXT_TRIAL_AUTO the first one ran. The first answers the trial; the
+// second changes neither its reaction time nor its answer, and runs no
+// command of the trial again.
+TEST(EngineMorvathChrono, ASecondPostOfAnAnsweredPageChangesNothing) {
+    platform::FakeClock clock;
+    platform::Clock* previous = platform::SetClock(&clock);
+    {
+        MorvathRun run;
+        run.Script(PageScript("TRIAL_ORDER=<1-2>\nRESPONSE_FORMAT=<$RTIME><$RESPONSE1>\nRESPONSE_ITEM1=<ITEM answer>\n",
+                              "X10=SHOW_TEMPLATE<page.htm>\n"
+                              "X20=START_CHRONO\n"
+                              "X30=GET_RESPONSES\n"
+                              "X40=NEXT_TRIAL_AUTO\n"));
+        run.Page("page.htm", kTemplate);
+        ASSERT_EQ(run.Start(), 0) << run.Log();
+        run.Click("COMMAND::INSTRUCTIONS_READ");
+        const std::int64_t chrono = clock.NowNs();
+        const auto at = [&](int ms) { return chrono + std::int64_t{ms} * 1'000'000; };
+        run.Click("COMMAND::NEXT_TRIAL");
+        ASSERT_FALSE(run.page.frameStamps.empty());
+        const std::uint64_t trialPage = run.page.screenPage;
+        MorvathEventQueue& events = run.engine->GetEvents();
+        events.PostFrameShown(run.page.frameStamps.back(), at(40));
+        run.Pump();
+        clock.AdvanceMs(450);
+        events.PostCommand(*pagetext::CommandFromLink("COMMAND::POST_RESPONSES", "answer=cat"), trialPage, at(300));
+        events.PostCommand(*pagetext::CommandFromLink("COMMAND::POST_RESPONSES", "answer=dog"), trialPage, at(302));
+        run.Pump();
+        EXPECT_EQ(run.ResponseFile(), "260\tcat\t\r\n");
+        EXPECT_NE(run.page.screenPage, trialPage) << "the second trial's page came once";
+        EXPECT_NE(run.Log().find(run.Text("IDS_SECOND_POST_OF_ANSWERED_PAGE")), std::string::npos) << run.Log();
+        run.engine->GetEvents().PostQuit();
+        EXPECT_TRUE(run.engine->RunMessageLoop());
+    }
+    platform::SetClock(previous);
+}
+
 // The page window's thread can flush the page before the engine's thread
 // gets from the page's command to START_CHRONO (a busy machine): that frame
 // is the origin, as the list ran on with no time of the script's own. A
