@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,9 +122,76 @@ fs::path BinFolder() {
     return fs::read_symlink("/proc/self/exe", ec).parent_path();
 }
 
+// What the process's GUI thread (its first) is doing: blocked in poll, and
+// the CPU time it has used so far. The syscall file is that of the kernel's
+// trace hook; where it cannot be read, a thread that sleeps stands for one
+// that polls.
+struct GuiThreadState {
+    bool polls = false;
+    long long cpuTicks = -1;
+};
+
+GuiThreadState GuiThreadOf(pid_t pid) {
+    GuiThreadState state;
+    const std::string task = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid);
+    std::ifstream statFile(task + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+    // The name, in parentheses, may hold spaces: the fields count from its end.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return state;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    char run = '?';
+    long long utime = 0;
+    long long stime = 0;
+    fields >> run;
+    for (int i = 4; i < 14 && fields >> field; ++i) {
+    }
+    if (!(fields >> utime >> stime)) return state;
+    state.cpuTicks = utime + stime;
+    std::ifstream syscallFile(task + "/syscall");
+    std::string call;
+    if (syscallFile >> call) {
+        char* end = nullptr;
+        const long number = std::strtol(call.c_str(), &end, 10);
+        state.polls = end != call.c_str() && *end == '\0' &&
+#ifdef SYS_poll
+                      (number == SYS_poll || number == SYS_ppoll);
+#else
+                      number == SYS_ppoll;
+#endif
+    } else {
+        state.polls = run == 'S';
+    }
+    return state;
+}
+
+// Waits until the GUI thread waits for events: in poll, without using any
+// CPU, at three looks in a row. A signal then finds it free to end the run
+// in order; one sent while it still builds its windows, on a busy machine,
+// may find it busy past the signal's grace, and the runner then ends at
+// once and says so on the standard error, as it should. False when the
+// process ended, or never waited within a minute.
+bool WaitUntilIdle(pid_t pid) {
+    long long ticks = -1;
+    int still = 0;
+    for (int i = 0; i < 1200; ++i) {
+        // Looked at, not reaped: the test still waits for its status.
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+            return false;
+        const GuiThreadState state = GuiThreadOf(pid);
+        still = state.polls && state.cpuTicks == ticks ? still + 1 : 0;
+        ticks = state.cpuTicks;
+        if (still >= 3) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // Both runners started as env -i starts them (no XDG_RUNTIME_DIR, no
 // DISPLAY: offscreen), without a script, then ended by a signal once they
-// run: nothing on the standard error, from start to end.
+// wait for the user: nothing on the standard error, from start to end.
 TEST(QuietStart, ARunnerStartedInAnEmptyEnvironmentWritesNothingOnTheStandardError) {
     for (const char* program : {"SZandrelExperiment", "MorvathExpe"}) {
         const fs::path path = BinFolder() / program;
@@ -164,6 +234,7 @@ TEST(QuietStart, ARunnerStartedInAnEmptyEnvironmentWritesNothingOnTheStandardErr
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ASSERT_FALSE(ended) << program << " ended by itself: " << testsupport::ReadAll(err);
+        ASSERT_TRUE(WaitUntilIdle(pid)) << program << " never waited for the user: " << testsupport::ReadAll(err);
         ::kill(pid, SIGTERM);
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status)) << program;
