@@ -79,11 +79,12 @@
 //
 // Escape during a load: trial 1 is a plain page, trial 2 a page of 20 MB of
 // text; the probe clicks trial 1's link and presses Escape 100 ms later,
-// while trial 2's page loads, and times the key to the first look at
-// neither page (the runner's cancel page), which must stay; trial 1's line
-// must be in the response file. One run of the runner per sample (10 by
-// default); a sample in which the big page came before the key is counted
-// apart, not timed.
+// while trial 2's page loads, and times the key to the first look at the
+// runner's cancel page (white where the probe looks, its dark title in the
+// upper middle), which must stay; a look at neither page nor it before (a
+// blank) is counted; trial 1's line must be in the response file. One run
+// of the runner per sample (10 by default); a sample in which the big page
+// came before the key is counted apart, not timed.
 //
 // By default each of the first two runs and of the first five kinds has 300
 // page changes, each later kind 100 (its runs for phase: ten trials each, so
@@ -676,10 +677,10 @@ bool ReachFirstTrial(RunnerRun& run, XProbe& x, int lx, int ly, std::uint32_t fi
 struct Figures {
     std::vector<double> paint, line, rtError;
     // Escape to the cancel page, one sample a run; the runs in which the big
-    // page came before the key, the cancel page did not stay, or trial 1's
-    // line was missing.
+    // page came before the key, something else came before the cancel page,
+    // the cancel page did not stay, or trial 1's line was missing.
     std::vector<double> escape;
-    int escapeLoadedFirst = 0, escapeNotStayed = 0, escapeLineLost = 0;
+    int escapeLoadedFirst = 0, escapeOtherFirst = 0, escapeNotStayed = 0, escapeLineLost = 0;
     std::string escapeFailure;
     double escapeLoad = -1;
     // Page changes in which the probe saw another trial's page (its longest
@@ -798,15 +799,18 @@ void MeasureEscape(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const Clock::time_point pressed = x.Key(xprobe::KEY_ESCAPE, true);
         Clock::time_point cancelled{};
-        bool released = false, loadedFirst = false;
+        bool released = false, loadedFirst = false, otherFirst = false;
         const auto deadline = pressed + std::chrono::seconds(30);
         while (Clock::now() < deadline) {
             const std::uint32_t seen = x.Pixel(lx, ly);
             const Clock::time_point at = Clock::now();
             if (seen == BIG_COLOUR) loadedFirst = true;
             if (seen != BIG_COLOUR && seen != PAGE_COLOURS[0]) {
-                cancelled = at;
-                break;
+                if (seen == BLANK_WHITE && x.AnyDark(x.Width() / 2 - 300, 0, 600, x.Height() / 3, 2)) {
+                    cancelled = at;
+                    break;
+                }
+                otherFirst = true;
             }
             if (!released && at - pressed >= std::chrono::milliseconds(20)) {
                 x.Key(xprobe::KEY_ESCAPE, false);
@@ -819,6 +823,7 @@ void MeasureEscape(const Options& o, XProbe& x, int lx, int ly, Figures* f) {
             f->escapeFailure = "run " + std::to_string(sample + 1) + ": no cancel page within 30 s";
             return;
         }
+        if (otherFirst) ++f->escapeOtherFirst;
         if (loadedFirst)
             ++f->escapeLoadedFirst;
         else
@@ -1667,12 +1672,14 @@ int main(int argc, char** argv) {
     }
     if (o.Runs("escape")) {
         const auto runs = static_cast<std::size_t>(o.PagesFor("escape"));
-        char note[320];
+        char note[400];
         std::snprintf(note, sizeof note,
                       "from Escape's press, 100 ms after trial 1's click while trial 2's 20 MB page loads, to the "
-                      "first look at neither page; the big page before the key in %d run%s (not timed); the "
-                      "cancel page did not stay in %d; trial 1's line missing in %d",
-                      f.escapeLoadedFirst, f.escapeLoadedFirst == 1 ? "" : "s", f.escapeNotStayed, f.escapeLineLost);
+                      "first look at the cancel page; the big page before the key in %d run%s (not timed); "
+                      "something else before the cancel page in %d; the cancel page did not stay in %d; trial "
+                      "1's line missing in %d",
+                      f.escapeLoadedFirst, f.escapeLoadedFirst == 1 ? "" : "s", f.escapeOtherFirst, f.escapeNotStayed,
+                      f.escapeLineLost);
         row("Escape during a load to the cancel page", f.escape, runs - static_cast<std::size_t>(f.escapeLoadedFirst),
             f.escapeLoad, "max <= 100", Rank(f.escape, 1.0) <= 100.0 && f.escapeNotStayed == 0 && f.escapeLineLost == 0,
             Rank(f.escape, 0.99), note);
