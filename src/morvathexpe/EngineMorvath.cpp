@@ -758,6 +758,9 @@ bool EngineMorvath::StartViewer() {
     if (!EngineBase::StartViewer()) return false;
     m_pageWindow.reset();
     if (m_pageFactory) m_pageWindow = m_pageFactory(*this, m_events);
+    // The cancel page is ready before any page of the run: Escape, the close
+    // box or a page's process that ends then only bring it in front.
+    if (m_pageWindow) m_pageWindow->PrepareRunnerPage(CancelPageBody(Text("IDS_EXPERIMENT_CANCELED")));
     return m_pageWindow != nullptr;
 }
 
@@ -815,11 +818,13 @@ std::string EngineMorvath::ShowFinishedMessage() {
 
 std::string EngineMorvath::ShowCanceledMessage() {
     std::string text = EngineBase::ShowCanceledMessage();
-    if (m_pageWindow) {
-        std::string link = pagetext::MakeLink(MakeCommandLink(EXPE_CMD_FINISHED), Text("IDS_CLICK_HERE_TO_QUIT"));
-        ReplacePageBody(ForPage(pagetext::MakeTitle(text, ALIGN_CENTRE) + pagetext::MakeParagraph(link, ALIGN_CENTRE)));
-    }
+    if (m_pageWindow) ReplacePageBody(CancelPageBody(text));
     return text;
+}
+
+std::string EngineMorvath::CancelPageBody(const std::string& text) const {
+    const std::string link = pagetext::MakeLink(MakeCommandLink(EXPE_CMD_FINISHED), Text("IDS_CLICK_HERE_TO_QUIT"));
+    return ForPage(pagetext::MakeTitle(text, ALIGN_CENTRE) + pagetext::MakeParagraph(link, ALIGN_CENTRE));
 }
 
 void EngineMorvath::StopDevices() {

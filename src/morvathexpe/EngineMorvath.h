@@ -280,6 +280,8 @@ private:
     std::string Resolved(const std::string& text);
     // Text of the script or of the language table for the page's body.
     static std::string ForPage(const std::string& text);
+    // The cancel page's body, around the cancel message text.
+    std::string CancelPageBody(const std::string& text) const;
     void ReplacePageBody(const std::string& html);
     // The body of the page shown, for a command that writes it ("" without
     // a page window); none, with the error told, when the window gave none.

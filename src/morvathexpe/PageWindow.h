@@ -61,6 +61,11 @@ public:
     // its scripts do: the real window shows it in a page of its own that no
     // page script reaches, until the next Navigate has loaded.
     virtual bool ShowRunnerPage(const std::string& html, std::uint64_t page) = 0;
+    // The runner's text that must come fastest when asked (the cancel page):
+    // a window may keep it loaded and drawn out of sight, so that
+    // ShowRunnerPage with the same text only brings it in front. Nothing is
+    // shown, and no answer is waited for.
+    virtual void PrepareRunnerPage(const std::string& html) { (void)html; }
 
     // ---- The next trial's page, prepared behind the page shown ----
     // Loads a local page behind the page shown, where it stays out of sight,

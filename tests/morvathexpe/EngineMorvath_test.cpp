@@ -1410,6 +1410,10 @@ TEST(EngineMorvathChrono, AnAnswerBeforeTheStopIsTheTrialsWhicheverReportCameFir
                 EXPECT_TRUE(stop.IsSet());
                 EXPECT_TRUE(run.engine->IsEnded());
                 EXPECT_NE(run.page.screen->find(run.Text("IDS_EXPERIMENT_CANCELED")), std::string::npos);
+                // The very text the window was given ready at the start, so
+                // that it only comes in front: a text that differed by a
+                // byte would be loaded on the subject's way out.
+                EXPECT_EQ(run.page.readyRunnerTexts, std::vector<std::string>{*run.page.screen});
                 EXPECT_FALSE(run.page.closed);
                 const std::string canceled = run.Text("IDS_EXPERIMENT_CANCELED");
                 EXPECT_EQ(log.find(canceled), log.rfind(canceled)) << log;

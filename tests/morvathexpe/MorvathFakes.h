@@ -68,6 +68,8 @@ struct PageRecord {
     std::function<void()> onStamp;
     // Called while a body read waits for its answer.
     std::function<void()> onRead;
+    // The runner's texts the engine asked to be kept ready.
+    std::vector<std::string> readyRunnerTexts;
 };
 
 class FakePageWindow : public PageWindow {
@@ -85,6 +87,7 @@ public:
     bool AppendBody(const std::string& html) override;
     void Show() override;
     bool ShowRunnerPage(const std::string& html, std::uint64_t page) override;
+    void PrepareRunnerPage(const std::string& html) override { m_record.readyRunnerTexts.push_back(html); }
     void StampNextFrame(std::uint64_t serial) override {
         Show();
         m_record.frameStamps.push_back(serial);

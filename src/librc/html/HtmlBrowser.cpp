@@ -74,8 +74,8 @@ HtmlBrowser::HtmlBrowser(QWidget* parent) : QWidget(parent) {
         m_onLongProof(m_loads.LastPath(), awaited);
     });
 
-    // The experiment's two views, one over the other, and the runner's over
-    // both, hidden until its page comes. Each view is shown: a covered
+    // The experiment's two views, one over the other, and the runner's under
+    // both until its page comes over them. Each view is shown: a covered
     // view keeps taking its page's frames.
     for (Slot& slot : m_views) slot.view = new PageView(this);
     m_runner->MakeView(this);
@@ -552,6 +552,7 @@ void HtmlBrowser::RaiseBack() {
     // The page in front left the screen; an act on it gives no command of
     // the page that comes, and its view takes a new page (Carry).
     m_shownView->ShowFront();
+    m_runner->LeftScreen();
     page->ComesInFront();
     m_acts.Clear();
     m_shownView->Focus();
@@ -585,6 +586,10 @@ void HtmlBrowser::ShowRunnerPage(const std::string& html, std::uint64_t showing,
     m_runnerShowing = showing;
     Carry(m_loads.RunnerAsked());
     m_runner->ShowText(html, std::move(done));
+}
+
+void HtmlBrowser::PrepareRunnerPage(const std::string& html) {
+    if (!m_destroying) m_runner->SetReadyText(html);
 }
 
 // ---------------------------------------------------------------------------
@@ -636,6 +641,7 @@ void HtmlBrowser::WriteBody(HtmlPage* page, const std::string& html, bool replac
     // show: it begins again after the write.
     const bool experiments = ViewOf(page) >= 0;
     const bool front = experiments && page == Shown();
+    if (page == m_runner->Page()) m_runner->BodyWritten();
     std::uint64_t marker = 0;
     if (page == Current() && experiments) {
         m_prover.PageChanged();

@@ -213,6 +213,11 @@ public:
     // unless the owner has asked for a page of its own meanwhile;
     // done(true) once the text has loaded.
     void ShowRunnerPage(const std::string& html, std::uint64_t showing, BodyWrite done);
+    // The runner's text that must come fastest (the cancel page, after
+    // Escape): kept loaded and drawn under the experiment's pages while the
+    // runner's page is out of sight, so that ShowRunnerPage with it only
+    // brings it in front.
+    void PrepareRunnerPage(const std::string& html);
 
     // Show(), and when the page last loaded, as it is now, reaches the
     // screen: done(ns, proven) once, with the instant (platform clock) at

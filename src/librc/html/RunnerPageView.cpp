@@ -22,7 +22,8 @@ RunnerPageView::~RunnerPageView() { Destroy(); }
 void RunnerPageView::MakeView(HtmlBrowser* window) {
     m_view = new PageView(window);
     m_view->setPage(m_page);
-    m_view->hide();
+    m_view->setGeometry(window->rect());
+    m_view->lower();
 }
 
 void RunnerPageView::Destroy() {
@@ -36,8 +37,38 @@ void RunnerPageView::Destroy() {
     m_page = nullptr;
 }
 
+void RunnerPageView::SetReadyText(const std::string& html) {
+    if (html == m_ready) return;
+    m_ready = html;
+    m_readyLoaded = false;
+    LoadReady();
+}
+
+void RunnerPageView::LoadReady() {
+    // While a text loads, its end loads the ready one if need be; while the
+    // page is shown, its text stays.
+    if (m_closing || m_ready.empty() || m_readyLoaded || m_loading || m_shown()) return;
+    m_hasDocument = false;
+    LoadText(m_ready, nullptr);
+}
+
 void RunnerPageView::ShowText(const std::string& html, BodyWrite done) {
     m_html = html;
+    if (!m_loading && m_readyLoaded && html == m_ready) {
+        // Drawn already, under the others: no load on the way.
+        m_hasDocument = true;
+        if (m_loaded) m_loaded();
+        done(true);
+        return;
+    }
+    if (m_loading && !m_done && html == m_loadingHtml) {
+        // The ready text on its way is the one asked for: it comes once
+        // loaded, and nothing asked before it does.
+        if (m_next && m_next->done) m_next->done(false);
+        m_next.reset();
+        m_done = std::move(done);
+        return;
+    }
     if (m_loading) {
         // One text at a time: the newest waits for the one loading.
         if (m_next && m_next->done) m_next->done(false);
@@ -49,6 +80,8 @@ void RunnerPageView::ShowText(const std::string& html, BodyWrite done) {
 
 void RunnerPageView::LoadText(const std::string& html, BodyWrite done) {
     m_loading = true;
+    m_loadingHtml = html;
+    m_readyLoaded = false;
     m_done = std::move(done);
     m_page->setHtml(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>") +
                     QString::fromStdString(html) + QStringLiteral("</body></html>"));
@@ -65,13 +98,24 @@ void RunnerPageView::OnLoadFinished(bool ok) {
         LoadText(next.html, std::move(next.done));
         return;
     }
-    // The text made ready at the start is shown to nobody.
-    if (!done) return;
+    if (!done) {
+        // Loaded for nobody: the ready text, or the empty one that started
+        // the process. A ready text that changed meanwhile comes now; one
+        // that fails is not tried again.
+        if (!m_ready.empty() && m_loadingHtml == m_ready)
+            m_readyLoaded = ok;
+        else
+            LoadReady();
+        return;
+    }
     if (ok) {
         m_hasDocument = true;
         if (m_loaded) m_loaded();
     }
     done(ok);
+    // Loaded too late to come in front (the experiment's next page came
+    // first): the ready text goes back under it.
+    LoadReady();
 }
 
 void RunnerPageView::OnProcessTerminated(int status) {
@@ -80,7 +124,21 @@ void RunnerPageView::OnProcessTerminated(int status) {
     if (status == QWebEnginePage::NormalTerminationStatus) return;
     // The runner's text comes again, in a process of its own again.
     m_hasDocument = false;
-    if (!m_loading && !m_shown()) return;
+    m_readyLoaded = false;
+    if (m_loading && !m_done) {
+        // A text loading for nobody: the owner's next text, if one waits,
+        // or the ready one.
+        m_loading = false;
+        if (m_next) {
+            Text next = std::move(*m_next);
+            m_next.reset();
+            LoadText(next.html, std::move(next.done));
+        } else {
+            LoadReady();
+        }
+        return;
+    }
+    if (!m_loading && !m_shown()) return LoadReady();
     BodyWrite done = m_loading ? std::exchange(m_done, nullptr) : BodyWrite([](bool) {});
     if (!done) done = [](bool) {};
     LoadText(m_html, std::move(done));

@@ -7,6 +7,12 @@
 // loaded, so that it comes in front; a text lost with its process comes
 // again. Which page is in front stays the window's to decide.
 //
+// One text, the ready one (the cancel page), is kept loaded whenever the
+// page is out of sight, in its view under the experiment's: asked for, it
+// only comes in front. On a busy machine a text's load took 90 to 190 ms
+// beside a large page loading, where the subject's way out must show
+// within a tenth of a second.
+//
 // Everything here runs on the GUI thread.
 #include <functional>
 #include <optional>
@@ -33,12 +39,22 @@ public:
     RunnerPageView& operator=(const RunnerPageView&) = delete;
     ~RunnerPageView();
 
-    // The view over the window, hidden until its page comes. Made once the
-    // experiment's views are, so that it is the window's last child.
+    // The view over the window, shown under the experiment's views until its
+    // page comes, so that it keeps taking its page's frames. Made once the
+    // experiment's views are.
     void MakeView(HtmlBrowser* window);
     // The page is made ready now, with its own process, so that a cancel
     // page never waits for one to start.
     void MakeReady() { LoadText(std::string(), nullptr); }
+    // The text to keep loaded while the page is out of sight; loaded now if
+    // it is.
+    void SetReadyText(const std::string& html);
+    // The page went out of sight (an experiment's page came in front): the
+    // ready text is loaded again if another one took its place.
+    void LeftScreen() { LoadReady(); }
+    // The owner writes into the text shown: the document no longer holds
+    // the ready text, if it did.
+    void BodyWritten() { m_readyLoaded = false; }
 
     HtmlPage* Page() const { return m_page; }
     PageView* View() const { return m_view; }
@@ -46,7 +62,8 @@ public:
     bool HasDocument() const { return m_hasDocument; }
 
     // The owner's text as the page's body; done(true) once it has loaded
-    // (and loaded() has brought it in front).
+    // (and loaded() has brought it in front). The ready text, loaded, comes
+    // in front at once, before the call returns.
     void ShowText(const std::string& html, BodyWrite done);
 
     // The window closes: nothing the browser does with the page counts any
@@ -58,6 +75,7 @@ public:
 
 private:
     void LoadText(const std::string& html, BodyWrite done);
+    void LoadReady();
     void OnLoadFinished(bool ok);
     void OnProcessTerminated(int status);
 
@@ -72,9 +90,13 @@ private:
         BodyWrite done;
     };
     bool m_loading = false;
+    std::string m_loadingHtml;
     BodyWrite m_done;
     std::optional<Text> m_next;
     std::string m_html;
+    // The ready text, and whether the page's document holds it.
+    std::string m_ready;
+    bool m_readyLoaded = false;
     bool m_hasDocument = false;
     bool m_closing = false;
 };

@@ -22,7 +22,9 @@ void ShownView::ShowFront() {
     front.view->raise();
     front.page->setAudioMuted(false);
     m_views.Back().page->setAudioMuted(true);
-    if (m_runner.View()) m_runner.View()->hide();
+    // Under the others, not hidden: it keeps its frame, so that it shows at
+    // once when it comes again.
+    if (m_runner.View()) m_runner.View()->lower();
 }
 
 void ShownView::ShowRunner() { m_page = m_runner.Page(); }

@@ -28,7 +28,7 @@ public:
     void Forget(const HtmlPage* page);
 
     // The view in front, with its page heard, is the one shown, over the
-    // other; the runner's page leaves the screen.
+    // other; the runner's page leaves the screen, under both.
     void ShowFront();
     // The runner's page is the page shown; its view comes over the others
     // with RaiseRunnerView.

@@ -368,6 +368,14 @@ bool HtmlPageProxy::WriteBody(const std::string& html, Write how, std::uint64_t 
     return Await(*m_shared, answer, experiments).value_or(false);
 }
 
+void HtmlPageProxy::PrepareRunnerPage(const std::string& html) {
+    if (m_shared->closed) return;
+    std::shared_ptr<Shared> shared = m_shared;
+    OnGuiThread([shared, html] {
+        if (HtmlBrowser* browser = shared->Browser()) browser->PrepareRunnerPage(html);
+    });
+}
+
 void HtmlPageProxy::StampNextFrame(std::uint64_t serial) {
     if (m_shared->closed) return;
     std::shared_ptr<Shared> shared = m_shared;

@@ -61,6 +61,7 @@ public:
     bool ReplaceBody(const std::string& html) override;
     bool AppendBody(const std::string& html) override;
     bool ShowRunnerPage(const std::string& html, std::uint64_t page) override;
+    void PrepareRunnerPage(const std::string& html) override;
     void StampNextFrame(std::uint64_t serial) override;
     void Close() override;
 

@@ -1543,6 +1543,96 @@ TEST_F(PageWindow, TheRunnersOwnPageAlwaysShowsAndCommands) {
     EXPECT_NE(webtest::RunnerPage(browser())->profile(), webtest::Views(browser())[0]->page()->profile());
 }
 
+// The runner's ready text (the cancel page) waits loaded under the
+// experiment's pages: asked for, it comes in front before the call returns,
+// without a load. Another text of the runner's takes its place only while
+// shown: once an experiment's page is in front again, the ready text is
+// loaded again under it (also after a write into it); one still there is
+// not; and after the runner's process ended out of sight, it comes again in
+// a new one.
+TEST_F(PageWindow, TheReadyRunnersTextComesInFrontWithoutALoad) {
+    const std::string ready = "<p style=\"margin:0;background:#0000ff;color:#ffffff\">Cancelled</p>";
+    QWebEnginePage* runner = webtest::RunnerPage(browser());
+    int started = 0;
+    QObject::connect(runner, &QWebEnginePage::loadStarted, [&] { ++started; });
+    const auto textOf = [](QWebEnginePage* page) {
+        QString text;
+        bool done = false;
+        page->runJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"),
+                            QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                                text = v.toString();
+                                done = true;
+                            });
+        EXPECT_TRUE(uitest::WaitFor([&] { return done; }));
+        return text.toStdString();
+    };
+    QWebEngineView* runnerView = nullptr;
+    for (QWebEngineView* view : webtest::Views(browser()))
+        if (webtest::IsRunners(view)) runnerView = view;
+    ASSERT_NE(runnerView, nullptr);
+    // The view holds a frame of the ready text (its blue paragraph, inside
+    // the body's margin, right of its word), covered or not.
+    const auto drawn = [&] {
+        const QRgb pixel = runnerView->grab(QRect(0, 0, 320, 24)).toImage().pixel(300, 16);
+        return qBlue(pixel) > 200 && qRed(pixel) < 50 && qGreen(pixel) < 50;
+    };
+    const auto readyUnder = [&] {
+        return uitest::WaitFor([&] { return !runner->isLoading() && textOf(runner) == "Cancelled" && drawn(); }) &&
+               !webtest::RunnerShown(browser());
+    };
+    const auto comesAtOnce = [&] {
+        const int before = started;
+        bool done = false, ok = false;
+        ShowRunnerPage(ready, [&](bool result) {
+            ok = result;
+            done = true;
+        });
+        EXPECT_TRUE(done && ok) << "answered before the call returned";
+        EXPECT_TRUE(webtest::RunnerShown(browser()));
+        EXPECT_TRUE(drawn());
+        EXPECT_EQ(started, before) << "no load";
+        EXPECT_EQ(Run("document.body.innerText", QWebEngineScript::ApplicationWorld).toString(), "Cancelled");
+    };
+    Load(Env().pages + "page.htm");
+    browser()->PrepareRunnerPage(ready);
+    ASSERT_TRUE(readyUnder());
+    comesAtOnce();
+
+    // Another text is loaded, shown, and replaced by the ready one once the
+    // experiment's page is back in front.
+    bool done = false;
+    ShowRunnerPage("<p>Phase two</p>", [&](bool) { done = true; });
+    EXPECT_FALSE(done);
+    ASSERT_TRUE(uitest::WaitFor([&] { return done && webtest::RunnerShown(browser()); }));
+    EXPECT_EQ(Run("document.body.innerText", QWebEngineScript::ApplicationWorld).toString(), "Phase two");
+    Load(Env().pages + "page.htm");
+    ASSERT_TRUE(readyUnder());
+    comesAtOnce();
+
+    // Left holding it: nothing to load again.
+    const int before = started;
+    Load(Env().pages + "page.htm");
+    EXPECT_TRUE(readyUnder());
+    EXPECT_EQ(started, before);
+
+    // Written into while shown: loaded again once out of sight.
+    comesAtOnce();
+    bool written = false;
+    browser()->SetBodyHtml("<p>written</p>", true, [&](bool ok) { written = ok; });
+    ASSERT_TRUE(uitest::WaitFor([&] { return written; }));
+    Load(Env().pages + "page.htm");
+    ASSERT_TRUE(readyUnder());
+    EXPECT_GT(started, before);
+
+    // Its process ends out of sight: the text comes again in another.
+    const qint64 pid = runner->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    ::kill(static_cast<pid_t>(pid), SIGKILL);
+    ASSERT_TRUE(uitest::WaitFor([&] { return runner->renderProcessPid() > 0 && runner->renderProcessPid() != pid; }));
+    ASSERT_TRUE(readyUnder());
+    comesAtOnce();
+}
+
 // A page of the experiment's that tries to read a file from elsewhere in
 // five ways: a fetch, a synchronous request, a picture drawn and read back,
 // a link in its folder to a file outside, and the text of a frame kept in
