@@ -44,6 +44,12 @@ void RunnerPageView::SetReadyText(const std::string& html) {
     LoadReady();
 }
 
+void RunnerPageView::LoadNext() {
+    Text next = std::move(*m_next);
+    m_next.reset();
+    LoadText(next.html, std::move(next.done));
+}
+
 void RunnerPageView::LoadReady() {
     // While a text loads, its end loads the ready one if need be; while the
     // page is shown, its text stays.
@@ -92,10 +98,8 @@ void RunnerPageView::OnLoadFinished(bool ok) {
     m_loading = false;
     BodyWrite done = std::exchange(m_done, nullptr);
     if (m_next) {
-        Text next = std::move(*m_next);
-        m_next.reset();
         if (done) done(false);
-        LoadText(next.html, std::move(next.done));
+        LoadNext();
         return;
     }
     if (!done) {
@@ -129,13 +133,10 @@ void RunnerPageView::OnProcessTerminated(int status) {
         // A text loading for nobody: the owner's next text, if one waits,
         // or the ready one.
         m_loading = false;
-        if (m_next) {
-            Text next = std::move(*m_next);
-            m_next.reset();
-            LoadText(next.html, std::move(next.done));
-        } else {
+        if (m_next)
+            LoadNext();
+        else
             LoadReady();
-        }
         return;
     }
     if (!m_loading && !m_shown()) return LoadReady();

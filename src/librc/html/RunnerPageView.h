@@ -75,6 +75,8 @@ public:
 
 private:
     void LoadText(const std::string& html, BodyWrite done);
+    // The owner's text that waited for the one loading.
+    void LoadNext();
     void LoadReady();
     void OnLoadFinished(bool ok);
     void OnProcessTerminated(int status);
